@@ -1,0 +1,18 @@
+// Entry point of the viewer tests: a headless application, and messages
+// collected instead of shown, so that no test ever blocks on a modal box.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ui/messages.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    SetMessagePresenter([](const QString& text) {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+    });
+    return RUN_ALL_TESTS();
+}
