@@ -1,0 +1,273 @@
+#pragma once
+// The visualisation window: one view of the loaded data set inside the main
+// window's MDI area. It keeps its own copy of the grid description (sharing
+// the points), a share of the current timestep, its view transforms, colours
+// and parameters, and composes every picture off-screen into a 24-bit frame
+// (blue, green, red per pixel) that the paint event only copies.
+//
+// Spaces and the matrices between them:
+//   grid coordinates --FGridToUnit--> unit square --FView--> view
+//   --FUnitToScreen--> window pixels --FSuperSample--> frame pixels.
+// W x H, the size all view arithmetic uses, is the sub-window's outer size
+// (frame and caption included), or the render size set for headless use.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dataset/vis.h"
+#include "geometry/matrix.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPainter;
+
+// Platform colour: red in the lowest byte, green in the next, blue in the third.
+using TColor = uint32_t;
+
+enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+
+// Bounding box of the x and y of a grid's points.
+struct TGridBounds {
+    float MinX = 0;
+    float MaxX = 0;
+    float MinY = 0;
+    float MaxY = 0;
+};
+
+// Integrator kinds handed to DrawStreamlines.
+inline constexpr uint8_t kEulerKind = 0;
+inline constexpr uint8_t kRungeKuttaKind = 1;
+
+class TQuorvelForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Asks for a colour, given the colour last chosen in this window; nullopt on Cancel.
+    using TColorChooser = std::function<std::optional<QColor>(QWidget* parent, const QColor& last)>;
+    // Asks for a text: title, label of the edit field, initial text; the edited
+    // text on OK, nullopt on Cancel.
+    using TTextAsker = std::function<std::optional<QString>(
+        QWidget* parent, const QString& caption, const QString& prompt, const QString& text)>;
+
+    explicit TQuorvelForm(QWidget* parent = nullptr);  // runs FormCreate
+    ~TQuorvelForm() override;
+
+    // A form inside a new sub-window of area, destroyed when closed, outer size
+    // 614 x 518, caption "QuorvelForm"; not shown yet.
+    static TQuorvelForm* CreateChild(QMdiArea* area);
+
+    // Takes a copy of the grid, derives bounds, FGridToUnit and the base view,
+    // then runs FormResize. Raises EQuorvelError for a grid without points or
+    // without extent; the window then keeps its earlier state.
+    void SetGrid(const TGridData& grid);
+    void SetFileList(const std::vector<std::string>* list);  // not owned
+    void LoadTimestep(int index, bool Reverse, bool Hurricane);
+    // Shares data and redraws; an array that does not fit this window's grid
+    // exactly is skipped and the window keeps its data and picture.
+    void UpdateDataSet(const TDataSet& data);
+    bool FitsGrid(const TDataSet& data) const;
+    void UpdateDataRanges();
+    TGridBounds GridBounds() const;
+    float GridAspect() const;
+
+    // Makes the current state visible: composes and shows the frame at once.
+    void Redraw();
+    // Composes and shows through the paint path whatever ForceRepaint1 says.
+    void Repaint();
+    void ResetView();
+
+    // W x H: the sub-window's outer size, or the render size when one is set.
+    QSize OuterSize() const;
+    // Headless use: lay the view out over this W x H instead of a window's.
+    void SetRenderSize(QSize outer);
+
+    // Frame composition. The raw frame is k*W x k*H (k = 2 with 2x2SS),
+    // Format_BGR888, white with the selected layer; ComposeFrame reduces it
+    // to W x H by averaging each 2 x 2 block. useClickSeed composes the
+    // Ctrl-click frame: the streamline layer alone, seeded at FSeedX/FSeedY.
+    QImage ComposeFrame(bool useClickSeed = false);
+    QImage ComposeRawFrame(bool useClickSeed = false);
+    // The last composed frame (W x H) and what the window shows right now
+    // (the frame, moved by a pan in progress or crossed by the rubber band).
+    const QImage& Frame() const { return FFrame; }
+    const QImage& ShownFrame() const { return FScreen; }
+
+    int SuperSampleFactor() const;
+    TDisplayMode DisplayMode() const;
+    QList<QAction*> MergedMenuActions() const;  // "&Visualisation", then FitToWindow1
+
+    // Drawing on a frame (Format_BGR888) from the window's state.
+    void MapScreenToGrid(const TMatrix3& Inverse, std::vector<int32_t>& Columns,
+                         std::vector<int32_t>& Rows) const;
+    void DrawBackground(QImage& Bitmap);
+    void DrawDataGrid(QImage& Bitmap);
+    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize);
+    void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length);
+    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed);
+    // ((FSuperSample * FUnitToScreen) * FView) * FGridToUnit
+    TMatrix3 GridToFrame() const;
+    // MatInverse of ((FUnitToScreen * FView) * FGridToUnit): window pixel to grid.
+    TMatrix3 WindowToGrid() const;
+
+    // Replaceable dialogs (tests install their own; empty restores the platform's).
+    static void SetColorChooser(TColorChooser chooser);
+    static void SetTextAsker(TTextAsker asker);
+    float AskFloat(const QString& Caption, const QString& Prompt, float Value);
+
+    // Event handlers; Qt's events route to them.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormClose();
+    void FormPaint();
+    void FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void FormMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos);
+    void FormKeyPress(QChar Key);
+    void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
+    void Label1MouseMove();
+    void ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+
+    void DataGrid1Click();
+    void ArrowPlot1Click();
+    void EulerIntegration1Click();
+    void RungeKuttaIntegration1Click();
+    void Enable1Click();
+    void LowColor1Click();
+    void MediumColor1Click();
+    void HighColor1Click();
+    void ArrowAreaSize1Click();
+    void VariableArrowLength1Click();
+    void ArrowColor1Click();
+    void Setdt1Click();
+    void SetdSep1Click();
+    void SetdTest1Click();
+    void StreamlineColor1Click();
+    void GlyphMapping1Click();
+    void SetGlyphSize1Click();
+    void ForceRepaint1Click();
+    void N2x2SSAntialiasing1Click();
+    void FitToWindow1Click();
+
+    // Window state.
+    TGridData FGrid;
+    const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
+    TDataSet FData;
+    bool FGridSet = false;
+    float FMinX = 0, FMaxX = 0, FMinY = 0, FMaxY = 0;
+    float FMaxValue[10] = {};  // per record component, never below 0
+    float FMinValue[10] = {};  // per record component, never above 0
+    float FMaxMagnitude = 0;   // over every timestep this window was given
+    TMatrix3 FGridToUnit;
+    TMatrix3 FView;
+    TMatrix3 FUnitToScreen;
+    TMatrix3 FSuperSample;
+    int32_t FDragStartX = -1, FDragStartY = 0;  // FDragStartX = -1: no drag
+    int32_t FDragX = 0, FDragY = 0;
+    Qt::MouseButton FDragButton = Qt::LeftButton;
+    TColor FLowColor = 0;
+    TColor FMediumColor = 0;
+    TColor FHighColor = 0;
+    TColor FArrowColor = 0;
+    TColor FStreamlineColor = 0;
+    float FArrowAreaSize = 0;
+    float FDt = 0;
+    float FDSep = 0;
+    float FDTest = 0;
+    float FGlyphSize = 0;
+    int32_t FSeedX = 0, FSeedY = 0;
+
+    // Legend.
+    QLabel* Label1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QFrame* Shape3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+
+    // Menu.
+    QMenu* Visualisation1 = nullptr;
+    QAction* DataGrid1 = nullptr;
+    QAction* ArrowPlot1 = nullptr;
+    QAction* EulerIntegration1 = nullptr;
+    QAction* RungeKuttaIntegration1 = nullptr;
+    QMenu* Background1 = nullptr;
+    QAction* Enable1 = nullptr;
+    QAction* LowColor1 = nullptr;
+    QAction* MediumColor1 = nullptr;
+    QAction* HighColor1 = nullptr;
+    QAction* ArrowAreaSize1 = nullptr;
+    QAction* VariableArrowLength1 = nullptr;
+    QAction* ArrowColor1 = nullptr;
+    QAction* Setdt1 = nullptr;
+    QAction* SetdSep1 = nullptr;
+    QAction* SetdTest1 = nullptr;
+    QAction* StreamlineColor1 = nullptr;
+    QAction* GlyphMapping1 = nullptr;
+    QAction* SetGlyphSize1 = nullptr;
+    QAction* ForceRepaint1 = nullptr;
+    QAction* N2x2SSAntialiasing1 = nullptr;
+    QAction* FitToWindow1 = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateLegend();
+    void CreateMenus();
+    QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                         bool checkable = false, bool checked = false);
+    // Shows a composed frame: keeps it and hands it to the screen.
+    void ShowFrame(QImage frame);
+    void ChooseColor(TColor& field, QFrame* legendSquare);
+    void SelectMode(QAction* item);
+    void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void ScrollScreen(int dx, int dy);
+    QRect ClientRect() const;
+    TMatrix3 UnitToScreenScale(double s) const;
+
+    QActionGroup* FModeGroup = nullptr;
+    QAction* FVisualisationAction = nullptr;
+    QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
+    QImage FFrame;              // last composed frame, W x H, Format_BGR888
+    QImage FScreen;             // what the window shows, W x H, Format_RGB32
+    QColor FLastColor = Qt::black;  // last colour chosen in this window's colour dialog
+    bool FComposeOnPaint = false;  // Repaint asked the paint event to compose
+    std::exception_ptr FPaintError;  // an error raised while the paint event composed
+};
+
+// Colour as a frame pixel: blue in the lowest byte, then green, then red.
+uint32_t ColorToBGR(TColor Color);
+// TColor <-> QColor.
+QColor ColorToQColor(TColor Color);
+TColor QColorToColor(const QColor& color);
