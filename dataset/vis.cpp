@@ -159,6 +159,11 @@ void ConvertValues(float* values, std::size_t count, int32_t stride, bool Revers
             std::swap(values[record], values[record + 1]);
 }
 
+std::int64_t PointBlockSize(const TGridHeader& header) {
+    return static_cast<std::int64_t>(header.DimX) * header.DimY * header.DimZ *
+           static_cast<std::int64_t>(kPointRecordSize);
+}
+
 std::vector<TVector3> AllocatePoints(const TGridHeader& header, const std::string& name) {
     const auto count = static_cast<std::size_t>(header.DimX) * header.DimY * header.DimZ;
     try {
@@ -223,12 +228,10 @@ TGridHeader ParseGridHeader(std::span<const char, kGridHeaderSize> header) {
 TGridData ParseGrid(std::string_view bytes, bool Reverse, bool Hurricane, const std::string& name) {
     if (bytes.size() < kGridHeaderSize) throw EQuorvelError(kFileTooSmallMessage);
     const TGridHeader header = ParseGridHeader(std::span<const char, kGridHeaderSize>(bytes.data(), kGridHeaderSize));
+    const std::int64_t blockSize = PointBlockSize(header);
+    const auto available = static_cast<std::int64_t>(bytes.size() - kGridHeaderSize);
+    if (available < blockSize) throw EQuorvelError(ShortPointBlockMessage(name, blockSize, available));
     std::vector<TVector3> points = AllocatePoints(header, name);
-    const std::size_t blockSize = points.size() * kPointRecordSize;
-    const std::size_t available = bytes.size() - kGridHeaderSize;
-    if (available < blockSize)
-        throw EQuorvelError(ShortPointBlockMessage(name, static_cast<std::int64_t>(blockSize),
-                                                   static_cast<std::int64_t>(available)));
     if (blockSize > 0) std::memcpy(points.data(), bytes.data() + kGridHeaderSize, blockSize);
     ConvertPoints(points, Reverse, Hurricane);
     return MakeGrid(header, std::move(points));
@@ -240,12 +243,14 @@ TGridData LoadGrid(const std::string& FileName, bool Reverse, bool Hurricane) {
     if (file.Read(headerBytes.data(), kGridHeaderSize) < kGridHeaderSize)
         throw EQuorvelError(kFileTooSmallMessage);
     const TGridHeader header = ParseGridHeader(headerBytes);
+    // The size is known before anything is allocated, so a header that
+    // promises more points than the file holds costs no memory.
+    const std::int64_t blockSize = PointBlockSize(header);
+    const std::int64_t available = file.Size() - static_cast<std::int64_t>(kGridHeaderSize);
+    if (available < blockSize) throw EQuorvelError(ShortPointBlockMessage(FileName, blockSize, available));
     std::vector<TVector3> points = AllocatePoints(header, FileName);
-    const std::size_t blockSize = points.size() * kPointRecordSize;
-    const std::size_t got = file.Read(points.data(), blockSize);
-    if (got < blockSize)
-        throw EQuorvelError(ShortPointBlockMessage(FileName, static_cast<std::int64_t>(blockSize),
-                                                   static_cast<std::int64_t>(got)));
+    const auto got = static_cast<std::int64_t>(file.Read(points.data(), static_cast<std::size_t>(blockSize)));
+    if (got < blockSize) throw EQuorvelError(ShortPointBlockMessage(FileName, blockSize, got));
     ConvertPoints(points, Reverse, Hurricane);
     return MakeGrid(header, std::move(points));
 }

@@ -1,0 +1,82 @@
+# Quorvel: the two commands that set up, build and check everything on a fresh
+# Debian machine.
+#   make run   builds the viewer and opens it on the bundled demo data set
+#   make test  builds and runs every test, normally and under ASan/UBSan
+
+SHELL := /bin/bash
+BUILD ?= build/release
+SANITIZE_BUILD ?= build/sanitize
+FUZZ_BUILD ?= build/fuzz
+DEMO ?= build/demo
+FUZZ_SECONDS ?= 60
+JOBS ?= $(shell nproc)
+
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+            qt6-base-dev qt6-base-dev-tools
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test deps build demo bench fuzz clean
+
+# Installs whatever of the named packages is missing.
+define install_missing
+	@missing=""; for package in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	@mkdir -p $(DEMO)
+	@[ -f $(DEMO)/demo.gri ] || $(BUILD)/sn4dbgen --kind gyre --size 160x80 --timesteps 21 --fields 2 --delta 0.5 -o $(DEMO)/demo
+	@$(BUILD)/sn4dbgen --summary $(DEMO)/demo.gri | head -n 8
+
+run: demo
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/ui/quorvel $(DEMO)/demo.gri; \
+	else \
+	  echo "No display found (DISPLAY is not set): writing demo frames instead of opening the viewer."; \
+	  $(BUILD)/ui/quorvel render $(DEMO)/demo.gri -o $(DEMO)/arrows.png --mode arrows --background && echo "  $(DEMO)/arrows.png"; \
+	  $(BUILD)/ui/quorvel render $(DEMO)/demo.gri -o $(DEMO)/grid.png --mode grid && echo "  $(DEMO)/grid.png"; \
+	  $(BUILD)/ui/quorvel render $(DEMO)/demo.gri -o $(DEMO)/streamlines.png --mode rk --background && echo "  $(DEMO)/streamlines.png"; \
+	fi
+
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/bench/core_bench
+	[ ! -x $(BUILD)/bench/ui_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui_bench
+
+# Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated files.
+fuzz: build
+	$(call install_missing,$(FUZZ_PACKAGES))
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_UI=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target grid_header_fuzz grid_file_fuzz timestep_file_fuzz
+	@mkdir -p $(FUZZ_BUILD)/seed
+	$(BUILD)/sn4dbgen --size 4x3 --timesteps 1 --fields 2 -o $(FUZZ_BUILD)/seed/small >/dev/null
+	$(BUILD)/sn4dbgen --size 3x2 --timesteps 1 --fields 0 --big-endian --swap-xy -o $(FUZZ_BUILD)/seed/swapped >/dev/null
+	for target in grid_header_fuzz grid_file_fuzz timestep_file_fuzz; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && cp -n $(FUZZ_BUILD)/seed/* $(FUZZ_BUILD)/corpus/$$target/; \
+	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/regressions || exit 1; \
+	done
+
+clean:
+	rm -rf build
