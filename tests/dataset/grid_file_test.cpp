@@ -166,6 +166,18 @@ TEST(GridFile, LoadGridReadsFromDiskAndNamesMissingFiles) {
     } catch (const EQuorvelError& error) {
         EXPECT_NE(std::string(error.what()).find("missing.gri"), std::string::npos);
     }
+    // A header that promises more points than the file holds fails before
+    // anything is allocated for them.
+    WriteFile(folder.File("huge.gri"), EncodeGridHeader({40000, 4000, 1, 0, 1, 1.0f}) + std::string(24, '\0'));
+    try {
+        LoadGrid(folder.File("huge.gri"), false, false);
+        FAIL();
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Grid file " + folder.File("huge.gri") +
+                      " is too short: its header announces 1920000000 bytes of grid points, but only "
+                      "24 bytes follow the header");
+    }
     WriteFile(folder.File("small.gri"), "SN4DB 1");
     EXPECT_THROW(LoadGrid(folder.File("small.gri"), false, false), EQuorvelError);
     EXPECT_THROW(LoadGrid(folder.Path().string(), false, false), EQuorvelError);
