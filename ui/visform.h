@@ -253,8 +253,9 @@ private:
     void SelectMode(QAction* item);
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
+    void RestoreScreen();  // shows the kept frame again, without composing
+    void ShowReadout(int X, int Y);
     QRect ClientRect() const;
-    TMatrix3 UnitToScreenScale(double s) const;
 
     QActionGroup* FModeGroup = nullptr;
     QAction* FVisualisationAction = nullptr;
@@ -268,6 +269,10 @@ private:
 
 // Colour as a frame pixel: blue in the lowest byte, then green, then red.
 uint32_t ColorToBGR(TColor Color);
+// One number of the readout caption: two decimals after rounding to five
+// significant digits, scientific beyond five digits before the point, with
+// the user's decimal separator.
+QString FormatReadoutNumber(float value);
 // TColor <-> QColor.
 QColor ColorToQColor(TColor Color);
 TColor QColorToColor(const QColor& color);

@@ -1,0 +1,256 @@
+// The window's menu, its command handlers, the colour dialog and the number
+// entry. Every setting is a field or a check mark of this window only.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPalette>
+
+#include <cmath>
+
+#include "geometry/floatops.h"
+#include "ui/messages.h"
+#include "ui/visform.h"
+
+namespace {
+
+constexpr const char* kNotANumberMessage = "You must specify integer values.";
+constexpr const char* kAreaSizeMessage = "The arrow area size must be at least 1 pixel.";
+constexpr const char* kDtMessage = "dt must not be 0.";
+constexpr const char* kDSepMessage = "dSep must be greater than 0.";
+constexpr const char* kDTestMessage = "dTest must not be negative.";
+constexpr int kAskFloatDigits = 15;
+
+TQuorvelForm::TColorChooser& ColorChooser() {
+    static TQuorvelForm::TColorChooser chooser;
+    return chooser;
+}
+
+TQuorvelForm::TTextAsker& TextAsker() {
+    static TQuorvelForm::TTextAsker asker;
+    return asker;
+}
+
+std::optional<QColor> PlatformColorDialog(QWidget* parent, const QColor& last) {
+    const QColor chosen = QColorDialog::getColor(last, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> PlatformInputBox(QWidget* parent, const QString& caption,
+                                        const QString& prompt, const QString& text) {
+    bool ok = false;
+    const QString edited =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return edited;
+}
+
+enum class TItemKind { Command, Radio, Toggle };
+
+}  // namespace
+
+void TQuorvelForm::SetColorChooser(TColorChooser chooser) { ColorChooser() = std::move(chooser); }
+
+void TQuorvelForm::SetTextAsker(TTextAsker asker) { TextAsker() = std::move(asker); }
+
+QAction* TQuorvelForm::AddMenuItem(QMenu* menu, const QString& caption,
+                                   void (TQuorvelForm::*handler)(), bool checkable,
+                                   bool checked) {
+    QAction* item = menu != nullptr ? menu->addAction(caption) : new QAction(caption, this);
+    item->setCheckable(checkable);
+    item->setChecked(checked);
+    connect(item, &QAction::triggered, this, [this, item, handler](bool nowChecked) {
+        // Qt has already toggled a check item that is not a radio item; the
+        // handler toggles it itself, as it does when called from code.
+        if (item->isCheckable() && item->actionGroup() == nullptr) item->setChecked(!nowChecked);
+        try {
+            (this->*handler)();
+        } catch (const EQuorvelError& error) {
+            // Errors must not cross Qt's signal delivery: report them here.
+            ShowMessage(QString::fromStdString(error.what()));
+        }
+    });
+    return item;
+}
+
+void TQuorvelForm::CreateMenus() {
+    Visualisation1 = new QMenu("&Visualisation", this);
+    FModeGroup = new QActionGroup(this);
+    FModeGroup->setExclusive(true);
+    auto radio = [this](const QString& caption, void (TQuorvelForm::*handler)(), bool checked) {
+        QAction* item = AddMenuItem(Visualisation1, caption, handler, true, checked);
+        FModeGroup->addAction(item);
+        return item;
+    };
+    DataGrid1 = radio("&Data Grid", &TQuorvelForm::DataGrid1Click, true);
+    ArrowPlot1 = radio("&Arrow Plot", &TQuorvelForm::ArrowPlot1Click, false);
+    EulerIntegration1 = radio("&Euler Integration", &TQuorvelForm::EulerIntegration1Click, false);
+    RungeKuttaIntegration1 =
+        radio("&Runge Kutta Integration", &TQuorvelForm::RungeKuttaIntegration1Click, false);
+    Visualisation1->addSeparator();
+
+    Background1 = Visualisation1->addMenu("&Background");
+    Enable1 = AddMenuItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, true, false);
+    Background1->addSeparator();
+    LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
+    MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
+    HighColor1 = AddMenuItem(Background1, "&High Color", &TQuorvelForm::HighColor1Click);
+
+    ArrowAreaSize1 =
+        AddMenuItem(Visualisation1, "&Arrow Area Size", &TQuorvelForm::ArrowAreaSize1Click);
+    VariableArrowLength1 = AddMenuItem(Visualisation1, "Variable Arrow Length",
+                                       &TQuorvelForm::VariableArrowLength1Click, true, true);
+    ArrowColor1 = AddMenuItem(Visualisation1, "Arrow Color", &TQuorvelForm::ArrowColor1Click);
+    Visualisation1->addSeparator();
+    Setdt1 = AddMenuItem(Visualisation1, "Set dt", &TQuorvelForm::Setdt1Click);
+    SetdSep1 = AddMenuItem(Visualisation1, "Set dSep", &TQuorvelForm::SetdSep1Click);
+    SetdTest1 = AddMenuItem(Visualisation1, "Set dTest", &TQuorvelForm::SetdTest1Click);
+    StreamlineColor1 =
+        AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
+    GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
+                                &TQuorvelForm::GlyphMapping1Click, true, false);
+    SetGlyphSize1 =
+        AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
+    Visualisation1->addSeparator();
+    ForceRepaint1 = AddMenuItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
+                                true, false);
+    N2x2SSAntialiasing1 = AddMenuItem(Visualisation1, "2x2SS Antialiasing",
+                                      &TQuorvelForm::N2x2SSAntialiasing1Click, true, false);
+
+    FitToWindow1 = AddMenuItem(nullptr, "Fit To &Page", &TQuorvelForm::FitToWindow1Click);
+    FVisualisationAction = Visualisation1->menuAction();
+}
+
+QList<QAction*> TQuorvelForm::MergedMenuActions() const {
+    return {FVisualisationAction, FitToWindow1};
+}
+
+// Display modes.
+
+void TQuorvelForm::SelectMode(QAction* item) {
+    item->setChecked(true);  // the group unchecks the other three
+    Redraw();
+}
+
+void TQuorvelForm::DataGrid1Click() { SelectMode(DataGrid1); }
+void TQuorvelForm::ArrowPlot1Click() { SelectMode(ArrowPlot1); }
+void TQuorvelForm::EulerIntegration1Click() { SelectMode(EulerIntegration1); }
+void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(RungeKuttaIntegration1); }
+
+// Switches.
+
+void TQuorvelForm::Enable1Click() {
+    Enable1->setChecked(!Enable1->isChecked());
+    Redraw();
+}
+
+void TQuorvelForm::VariableArrowLength1Click() {
+    VariableArrowLength1->setChecked(!VariableArrowLength1->isChecked());
+    Repaint();
+}
+
+void TQuorvelForm::GlyphMapping1Click() {
+    GlyphMapping1->setChecked(!GlyphMapping1->isChecked());
+    Repaint();
+}
+
+void TQuorvelForm::ForceRepaint1Click() {
+    // Changes only how later redraws reach the screen.
+    ForceRepaint1->setChecked(!ForceRepaint1->isChecked());
+}
+
+void TQuorvelForm::N2x2SSAntialiasing1Click() {
+    N2x2SSAntialiasing1->setChecked(!N2x2SSAntialiasing1->isChecked());
+    FormResize();
+}
+
+// Colours.
+
+void TQuorvelForm::ChooseColor(TColor& field, QFrame* legendSquare) {
+    const TColorChooser& chooser = ColorChooser() ? ColorChooser() : PlatformColorDialog;
+    const std::optional<QColor> chosen = chooser(this, FLastColor);
+    if (!chosen || !chosen->isValid()) return;
+    FLastColor = *chosen;
+    field = QColorToColor(*chosen);
+    if (legendSquare != nullptr) {
+        QPalette fill = legendSquare->palette();
+        fill.setColor(QPalette::Window, ColorToQColor(field));
+        legendSquare->setPalette(fill);
+    }
+    Repaint();
+}
+
+void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, Shape3); }
+void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, Shape2); }
+void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, Shape1); }
+void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, nullptr); }
+void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, nullptr); }
+
+// Numbers.
+
+float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, float Value) {
+    const QLocale locale;
+    QString text = QString::number(static_cast<double>(Value), 'g', kAskFloatDigits);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    const TTextAsker& asker = TextAsker() ? TextAsker() : PlatformInputBox;
+    const std::optional<QString> edited = asker(this, Caption, Prompt, text);
+    if (!edited) return Value;
+    bool converted = false;
+    const double number = locale.toDouble(edited->trimmed(), &converted);
+    // A number that rounds to infinity as a float is beyond its range.
+    if (!converted || !std::isfinite(number) || std::isinf(static_cast<float>(number))) {
+        ShowMessage(kNotANumberMessage);
+        return Value;
+    }
+    return static_cast<float>(number);
+}
+
+void TQuorvelForm::ArrowAreaSize1Click() {
+    const float size = AskFloat("Please enter the desired arrow size", "size:", FArrowAreaSize);
+    // The arrow plot tiles the frame with areas of at least one pixel.
+    if (RoundToInt(size) < 1)
+        ShowMessage(kAreaSizeMessage);
+    else
+        FArrowAreaSize = size;
+    Redraw();
+}
+
+void TQuorvelForm::Setdt1Click() {
+    const float dt = AskFloat("Please enter the desired value for dt", "size:", FDt);
+    // A zero step never leaves its seed; a negative one traces the flow backwards.
+    if (dt == 0.0f)
+        ShowMessage(kDtMessage);
+    else
+        FDt = dt;
+    Repaint();
+}
+
+void TQuorvelForm::SetdSep1Click() {
+    const float dSep = AskFloat("Please enter the desired value for dSep", "size:", FDSep);
+    if (!(dSep > 0.0f))
+        ShowMessage(kDSepMessage);
+    else
+        FDSep = dSep;
+    Repaint();
+}
+
+void TQuorvelForm::SetdTest1Click() {
+    const float dTest = AskFloat("Please enter the desired value for dTest", "size:", FDTest);
+    if (dTest < 0.0f)
+        ShowMessage(kDTestMessage);
+    else
+        FDTest = dTest;
+    Repaint();
+}
+
+void TQuorvelForm::SetGlyphSize1Click() {
+    FGlyphSize =
+        AskFloat("Please enter the desired Glyph Size", "size relativ to DT:", FGlyphSize);
+    Repaint();
+}
