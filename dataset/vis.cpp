@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <utility>
@@ -76,9 +77,27 @@ std::array<std::string, kHeaderFieldCount> SplitHeaderFields(std::span<const cha
     return fields;
 }
 
+// Product of the factors, saturated at the int64 range: three 31-bit
+// dimensions and a stride can exceed even 64 bits.
+std::int64_t SaturatedProduct(std::initializer_list<std::int64_t> factors) {
+    std::int64_t product = 1;
+    for (std::int64_t factor : factors) {
+        std::int64_t next = 0;
+        if (__builtin_mul_overflow(product, factor, &next))
+            return ((product < 0) == (factor < 0)) ? std::numeric_limits<std::int64_t>::max()
+                                                   : std::numeric_limits<std::int64_t>::min();
+        product = next;
+    }
+    return product;
+}
+
+std::int64_t PointBlockSize(const TGridHeader& header) {
+    return SaturatedProduct({header.DimX, header.DimY, header.DimZ,
+                             static_cast<std::int64_t>(kPointRecordSize)});
+}
+
 void CheckGridSize(const TGridHeader& grid) {
-    const std::int64_t points = static_cast<std::int64_t>(grid.DimX) * grid.DimY * grid.DimZ;
-    const std::int64_t pointBytes = points * static_cast<std::int64_t>(kPointRecordSize);
+    const std::int64_t pointBytes = PointBlockSize(grid);
     const std::int64_t timestepBytes = TimestepFileSize(grid);
     if (pointBytes > kLargestFileBlock || timestepBytes > kLargestFileBlock) {
         throw EQuorvelError("Grid dimensions " + std::to_string(grid.DimX) + " : " +
@@ -159,11 +178,6 @@ void ConvertValues(float* values, std::size_t count, int32_t stride, bool Revers
             std::swap(values[record], values[record + 1]);
 }
 
-std::int64_t PointBlockSize(const TGridHeader& header) {
-    return static_cast<std::int64_t>(header.DimX) * header.DimY * header.DimZ *
-           static_cast<std::int64_t>(kPointRecordSize);
-}
-
 std::vector<TVector3> AllocatePoints(const TGridHeader& header, const std::string& name) {
     const auto count = static_cast<std::size_t>(header.DimX) * header.DimY * header.DimZ;
     try {
@@ -205,8 +219,9 @@ float SwapFloatBytes(float stored) {
 }
 
 std::int64_t TimestepFileSize(const TGridHeader& grid) {
-    return static_cast<std::int64_t>(grid.DimX) * grid.DimY * grid.DimZ *
-           (static_cast<std::int64_t>(grid.AdditionalFields) + kVelocityFieldCount) * 4;
+    return SaturatedProduct({grid.DimX, grid.DimY, grid.DimZ,
+                             static_cast<std::int64_t>(grid.AdditionalFields) + kVelocityFieldCount,
+                             static_cast<std::int64_t>(sizeof(float))});
 }
 
 TGridHeader ParseGridHeader(std::span<const char, kGridHeaderSize> header) {

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"ProductsBeyond32Bits", Header("SN4DB 100000 100000 1 0 1 1"),
                     "Grid dimensions 100000 : 100000 : 1 with 0 additional fields are too large: the "
                     "point block or a timestep file would exceed 2147483647 bytes"},
+        THeaderCase{"ProductsBeyond64Bits", Header("SN4DB 100000 1000000000 100000 1 0 1"),
+                    "Grid dimensions 100000 : 1000000000 : 100000 with 1 additional fields are too "
+                    "large: the point block or a timestep file would exceed 2147483647 bytes"},
         THeaderCase{"TimestepBeyond32Bits", Header("SN4DB 10000 10000 1 3 1 1"),
                     "Grid dimensions 10000 : 10000 : 1 with 3 additional fields are too large: the "
                     "point block or a timestep file would exceed 2147483647 bytes"}),
