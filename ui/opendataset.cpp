@@ -1,0 +1,243 @@
+#include "ui/opendataset.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "ui/application.h"
+
+namespace {
+
+const QString kTimestepSuffix = QStringLiteral(".dat");
+const QString kGridSuffix = QStringLiteral("gri");
+const QString kBytesSuffix = QStringLiteral(" bytes");
+
+// The dialog as designed: client area and outer size.
+constexpr QSize kDesignedClientSize(543, 463);
+constexpr QSize kOuterSize(551, 490);
+constexpr int kFileNameColumnWidth = 350;
+constexpr int kSizeColumnWidth = 100;
+
+enum TAnchor : unsigned { kAnchorRight = 1, kAnchorBottom = 2 };
+
+// Designed geometry and anchors of one control. A right (bottom) anchor
+// keeps the distance to the parent's right (bottom) edge: a stretching
+// control, anchored on the opposite side too, grows with the parent; any
+// other control moves with that edge.
+struct TPlacement {
+    QWidget* Control;
+    QRect Designed;
+    bool Stretches;
+    unsigned Anchors;
+};
+
+QRect Place(const TPlacement& placement, QSize growth) {
+    QRect area = placement.Designed;
+    if (placement.Anchors & kAnchorRight) {
+        if (placement.Stretches)
+            area.setWidth(area.width() + growth.width());
+        else
+            area.translate(growth.width(), 0);
+    }
+    if (placement.Anchors & kAnchorBottom) {
+        if (placement.Stretches)
+            area.setHeight(area.height() + growth.height());
+        else
+            area.translate(0, growth.height());
+    }
+    return area;
+}
+
+bool IsTimestepName(const QString& name, const QString& stemName) {
+    return name.size() >= stemName.size() + kTimestepSuffix.size() &&
+           name.startsWith(stemName, Qt::CaseInsensitive) &&
+           name.endsWith(kTimestepSuffix, Qt::CaseInsensitive);
+}
+
+QCollator CaptionCollator() {
+    QCollator collator;  // the user's locale
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+}  // namespace
+
+QString RemoveExtension(const QString& fileText) {
+    const qsizetype nameStart = fileText.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = fileText.lastIndexOf(QLatin1Char('.'));
+    return dot >= nameStart ? fileText.left(dot) : fileText;
+}
+
+QString DirectoryPart(const QString& fileText) {
+    return fileText.left(fileText.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::string ToFileName(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+QString FromFileName(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
+    const QString directory = DirectoryPart(gridFileText);
+    const QString stemName = RemoveExtension(gridFileText).mid(directory.size());
+    // No name filter: the platform's wildcards would read '[' and ']' in the
+    // grid file's name as a character class. Without QDir::Hidden and
+    // QDir::System, dot files, broken links, sockets and pipes stay out;
+    // QDir::Files leaves out directories and links to them.
+    const QDir folder(directory.isEmpty() ? QStringLiteral(".") : directory);
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
+
+    std::vector<TTimestepFile> found;
+    for (const QFileInfo& entry : entries) {
+        if (!IsTimestepName(entry.fileName(), stemName)) continue;
+        found.push_back({directory + entry.fileName(), entry.size()});
+    }
+    const QCollator collator = CaptionCollator();
+    std::stable_sort(found.begin(), found.end(), [&](const TTimestepFile& a, const TTimestepFile& b) {
+        return collator.compare(a.Caption, b.Caption) < 0;
+    });
+    return found;
+}
+
+QString ChooseGridFileWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(kGridSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                         Qt::WindowCloseButtonHint),
+      FChooseGridFile(ChooseGridFileWithDialog) {
+    setObjectName(QStringLiteral("OpenDataSetDialog"));
+    setWindowTitle(QStringLiteral("Open Dataset"));
+    CreateControls();
+    resize(kDesignedClientSize);
+    LayOutControls();
+    SetOuterSize(this, kOuterSize);
+}
+
+void TOpenDataSetDialog::CreateControls() {
+    // Created in tab order.
+    GroupBox1 = new QGroupBox(QStringLiteral("Grid File"), this);
+    GridFileEdit = new QLineEdit(GroupBox1);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                              QStringLiteral("&Browse"), GroupBox1);
+    ReverseBox = new QCheckBox(QStringLiteral("Reverse Bytes"), GroupBox1);
+    HurricaneBox = new QCheckBox(QStringLiteral("Hurricane-Hack"), GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Data Files"), this);
+    BitBtn4 = new QPushButton(style()->standardIcon(QStyle::SP_DialogResetButton),
+                              QStringLiteral("&Clear"), GroupBox2);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                              QStringLiteral("&Automatic"), GroupBox2);
+    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon),
+                              QStringLiteral("Add &Files"), GroupBox2);
+    DataFileList = new QTreeWidget(GroupBox2);
+    DataFileList->setHeaderLabels({QStringLiteral("FileName"), QStringLiteral("Size")});
+    DataFileList->setColumnWidth(0, kFileNameColumnWidth);
+    DataFileList->setColumnWidth(1, kSizeColumnWidth);
+    DataFileList->setRootIsDecorated(false);
+    DataFileList->setItemsExpandable(false);
+    DataFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataFileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DataFileList->setSortingEnabled(false);  // Automatic adds the items in caption order
+    DataFileList->header()->setSectionsClickable(false);
+
+    Ok = new QPushButton(QStringLiteral("&Ok"), this);
+    Ok->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);  // Esc rejects a QDialog
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn4Click);
+    connect(Ok, &QPushButton::clicked, this, &TOpenDataSetDialog::OkClick);
+    connect(Button2, &QPushButton::clicked, this, &TOpenDataSetDialog::Button2Click);
+}
+
+void TOpenDataSetDialog::LayOutControls() {
+    const QSize growth = size() - kDesignedClientSize;
+    const TPlacement placements[] = {
+        {GroupBox1, {0, 0, 543, 89}, true, kAnchorRight},
+        {GridFileEdit, {16, 24, 415, 21}, true, kAnchorRight},
+        {BitBtn1, {438, 24, 89, 25}, false, kAnchorRight},
+        {ReverseBox, {24, 56, 97, 17}, true, 0},
+        {HurricaneBox, {136, 56, 97, 17}, true, 0},
+        {GroupBox2, {0, 96, 543, 325}, true, kAnchorRight | kAnchorBottom},
+        {BitBtn4, {246, 16, 89, 25}, false, kAnchorRight},
+        {BitBtn2, {342, 16, 89, 25}, false, kAnchorRight},
+        {BitBtn3, {438, 16, 89, 25}, false, kAnchorRight},
+        {DataFileList, {16, 48, 511, 261}, true, kAnchorRight | kAnchorBottom},
+        {Ok, {350, 432, 89, 25}, false, kAnchorRight | kAnchorBottom},
+        {Button2, {446, 432, 89, 25}, false, kAnchorRight | kAnchorBottom},
+    };
+    for (const TPlacement& placement : placements)
+        placement.Control->setGeometry(Place(placement, growth));
+}
+
+void TOpenDataSetDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayOutControls();
+}
+
+void TOpenDataSetDialog::BitBtn1Click() {
+    const QString chosen = FChooseGridFile ? FChooseGridFile(this) : ChooseGridFileWithDialog(this);
+    if (chosen.isEmpty()) return;
+    const TGridData grid =
+        LoadGrid(ToFileName(chosen), ReverseBox->isChecked(), HurricaneBox->isChecked());
+    FGrid = grid;
+    GridFileEdit->setText(chosen);
+    BitBtn2Click();
+}
+
+void TOpenDataSetDialog::BitBtn2Click() {
+    const std::vector<TTimestepFile> found = FindTimestepFiles(GridFileEdit->text());
+    if (found.empty()) return;
+    DataFileList->clear();
+    for (const TTimestepFile& file : found) {
+        auto* item = new QTreeWidgetItem(DataFileList);
+        item->setText(0, file.Caption);
+        item->setText(1, QString::number(file.Size) + kBytesSuffix);
+    }
+    OkClick();
+}
+
+void TOpenDataSetDialog::BitBtn4Click() {
+    DataFileList->clear();
+}
+
+void TOpenDataSetDialog::OkClick() {
+    accept();
+}
+
+void TOpenDataSetDialog::Button2Click() {
+    reject();
+}
+
+std::vector<std::string> TOpenDataSetDialog::FileNames() const {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(DataFileList->topLevelItemCount()));
+    for (int row = 0; row < DataFileList->topLevelItemCount(); ++row)
+        names.push_back(ToFileName(DataFileList->topLevelItem(row)->text(0)));
+    return names;
+}

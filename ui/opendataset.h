@@ -1,0 +1,100 @@
+#pragma once
+// The modal dialog in which the user chooses a data set: one grid file (loaded
+// as soon as it is picked), the byte-order and axis-swap options, and the
+// timestep files, which are found beside the grid file by name. The dialog
+// ends with Ok as soon as the search finds any; the main window then reads
+// FGrid, the two boxes and the captions of DataFileList.
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dataset/vis.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// One timestep file found beside a grid file.
+struct TTimestepFile {
+    QString Caption;   // the directory part of the grid file's text, then the file's name
+    int64_t Size = 0;  // bytes
+};
+
+// The grid file's text without its extension: the last '.' of the file-name
+// part and everything after it go; a name without '.' is kept whole.
+QString RemoveExtension(const QString& fileText);
+// The directory part of a file's text, with its trailing separator; empty
+// for a bare name.
+QString DirectoryPart(const QString& fileText);
+
+// Finds the timestep files of the grid file named by gridFileText: the
+// ordinary, visible files (no directories, no dot files, no links to
+// directories) in its folder whose names begin with its name without
+// extension and end in ".dat", both ignoring case. Names are compared
+// literally: '*', '?' and brackets in them are ordinary characters. The
+// result is ordered as DataFileList keeps its items: by caption, with the
+// user's locale-aware, case-sensitive text comparison, digits compared as
+// text (run10 before run2).
+std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText);
+
+// The caption of a file name as the file system sees it, and back.
+std::string ToFileName(const QString& text);
+QString FromFileName(const std::string& name);
+
+class TOpenDataSetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Asks for a grid file; returns its path, or an empty text for Cancel.
+    using TFileChooser = std::function<QString(QWidget* parent)>;
+
+    explicit TOpenDataSetDialog(QWidget* owner = nullptr);
+
+    // Event handlers of the buttons.
+    void BitBtn1Click();  // Browse
+    void BitBtn2Click();  // Automatic
+    void BitBtn4Click();  // Clear
+    void OkClick();
+    void Button2Click();  // Cancel
+
+    // The captions of DataFileList, first to last: the timestep file names.
+    std::vector<std::string> FileNames() const;
+
+    // The grid of the last successful Browse; all zero before it.
+    TGridData FGrid;
+
+    // How Browse asks for the grid file; the platform's open-file dialog
+    // unless replaced.
+    TFileChooser FChooseGridFile;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* GridFileEdit = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QCheckBox* ReverseBox = nullptr;
+    QCheckBox* HurricaneBox = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QTreeWidget* DataFileList = nullptr;
+    QPushButton* Ok = nullptr;
+    QPushButton* Button2 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void LayOutControls();
+};
+
+// The platform's open-file dialog for a grid file: no filter, no title, no
+// initial folder, ".gri" added to a name typed without extension.
+QString ChooseGridFileWithDialog(QWidget* parent);
