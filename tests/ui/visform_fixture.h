@@ -1,0 +1,130 @@
+#pragma once
+// Shared fixtures of the visualisation window tests: hand-made rectilinear
+// grids and timesteps, a window laid out over a fixed W x H without being
+// shown, captured messages and frame pixel readers.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dataset/vis.h"
+#include "ui/messages.h"
+#include "ui/visform.h"
+
+namespace visform_test {
+
+inline constexpr QSize kWindow(614, 518);
+
+// A grid with x = x0 + i * dx and y = y0 + j * dy; one layer.
+inline TGridData RectilinearGrid(int32_t dimX, int32_t dimY, float x0, float dx, float y0,
+                                 float dy, int32_t additionalFields = 1) {
+    TGridData grid;
+    grid.DimX = dimX;
+    grid.DimY = dimY;
+    grid.DimZ = 1;
+    grid.AdditionalFields = additionalFields;
+    grid.Timesteps = 1;
+    auto points = std::make_shared<std::vector<TVector3>>();
+    for (int32_t j = 0; j < dimY; ++j)
+        for (int32_t i = 0; i < dimX; ++i)
+            points->push_back(Vector3(x0 + i * dx, y0 + j * dy, 0.0f));
+    grid.Points = points;
+    return grid;
+}
+
+// A grid from explicit points, i running fastest.
+inline TGridData PointGrid(int32_t dimX, int32_t dimY, std::vector<TVector3> points,
+                           int32_t additionalFields = 1) {
+    TGridData grid;
+    grid.DimX = dimX;
+    grid.DimY = dimY;
+    grid.DimZ = 1;
+    grid.AdditionalFields = additionalFields;
+    grid.Points = std::make_shared<std::vector<TVector3>>(std::move(points));
+    return grid;
+}
+
+// One timestep whose record of grid point (i, j) is record(i, j), padded or
+// cut to the grid's stride.
+inline TDataSet MakeData(const TGridData& grid,
+                         const std::function<std::vector<float>(int32_t, int32_t)>& record) {
+    const int32_t stride = RecordStride(grid);
+    const std::size_t length = static_cast<std::size_t>(grid.DimX) * grid.DimY * grid.DimZ * stride;
+    std::shared_ptr<float[]> values(new float[length]());
+    for (int32_t k = 0; k < grid.DimZ; ++k)
+        for (int32_t j = 0; j < grid.DimY; ++j)
+            for (int32_t i = 0; i < grid.DimX; ++i) {
+                const std::vector<float> r = record(i, j);
+                const std::size_t base =
+                    ((static_cast<std::size_t>(k) * grid.DimY + j) * grid.DimX + i) * stride;
+                for (int32_t c = 0; c < stride && c < static_cast<int32_t>(r.size()); ++c)
+                    values[base + c] = r[static_cast<std::size_t>(c)];
+            }
+    return TDataSet(std::move(values), length);
+}
+
+// Every record the same.
+inline TDataSet UniformData(const TGridData& grid, std::vector<float> record) {
+    return MakeData(grid, [record](int32_t, int32_t) { return record; });
+}
+
+// Collects the messages shown while it lives.
+class TMessageCapture {
+public:
+    TMessageCapture() {
+        FPrevious = SetMessagePresenter([this](const QString& text) { Messages << text; });
+    }
+    ~TMessageCapture() { SetMessagePresenter(std::move(FPrevious)); }
+    QStringList Messages;
+
+private:
+    TMessagePresenter FPrevious;
+};
+
+// Red, green, blue of a frame pixel.
+struct TRgb {
+    int Red, Green, Blue;
+    bool operator==(const TRgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TRgb& c) {
+    return out << "(" << c.Red << ", " << c.Green << ", " << c.Blue << ")";
+}
+
+inline TRgb PixelAt(const QImage& image, int x, int y) {
+    const QRgb pixel = image.pixel(x, y);
+    return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+}
+
+inline constexpr TRgb kWhite{255, 255, 255};
+inline constexpr TRgb kGrey{150, 150, 150};
+inline constexpr TRgb kBlack{0, 0, 0};
+
+inline bool IsDark(const QImage& image, int x, int y) {
+    const TRgb c = PixelAt(image, x, y);
+    return c.Red < 100 && c.Green < 100 && c.Blue < 100;
+}
+
+inline int CountPixels(const QImage& image, const std::function<bool(TRgb)>& test) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (test(PixelAt(image, x, y))) ++count;
+    return count;
+}
+
+// A window laid out over W x H without being shown.
+inline std::unique_ptr<TQuorvelForm> MakeForm(QSize outer = kWindow) {
+    auto form = std::make_unique<TQuorvelForm>();
+    form->SetRenderSize(outer);
+    return form;
+}
+
+}  // namespace visform_test

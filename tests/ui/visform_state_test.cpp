@@ -1,0 +1,364 @@
+// Window state and transforms: defaults, SetGrid, the fitted scale, data
+// ranges, timestep loading and the life of a sub-window.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/dataset/test_files.h"
+#include "tests/ui/visform_fixture.h"
+#include "tools/fields.h"
+#include "ui/visform.h"
+
+using namespace visform_test;
+
+namespace {
+
+TMatrix3 ZeroMatrix() { return TMatrix3{}; }
+
+void ExpectSameState(const TQuorvelForm& a, const TQuorvelForm& b) {
+    EXPECT_EQ(a.FGridSet, b.FGridSet);
+    EXPECT_EQ(a.FMinX, b.FMinX);
+    EXPECT_EQ(a.FMaxX, b.FMaxX);
+    EXPECT_EQ(a.FMinY, b.FMinY);
+    EXPECT_EQ(a.FMaxY, b.FMaxY);
+    EXPECT_EQ(a.FGridToUnit, b.FGridToUnit);
+    EXPECT_EQ(a.FView, b.FView);
+    EXPECT_EQ(a.FUnitToScreen, b.FUnitToScreen);
+    EXPECT_EQ(a.FSuperSample, b.FSuperSample);
+    EXPECT_EQ(a.FGrid.DimX, b.FGrid.DimX);
+    EXPECT_EQ(a.FGrid.Points, b.FGrid.Points);
+}
+
+}  // namespace
+
+TEST(VisFormState, CreationSetsTheDefaults) {
+    TQuorvelForm form;
+    EXPECT_EQ(form.windowTitle(), "QuorvelForm");
+    EXPECT_EQ(form.FDragStartX, -1);
+    EXPECT_EQ(form.FDragStartY, 0);
+    EXPECT_FALSE(form.FGridSet);
+    EXPECT_EQ(form.FLowColor, 0x00FF00u);
+    EXPECT_EQ(form.FMediumColor, 0x00FFFFu);
+    EXPECT_EQ(form.FHighColor, 0x0000FFu);
+    EXPECT_EQ(form.FArrowColor, 0u);
+    EXPECT_EQ(form.FStreamlineColor, 0u);
+    EXPECT_EQ(form.FArrowAreaSize, 20.0f);
+    EXPECT_EQ(form.FDt, 0.1f);
+    EXPECT_EQ(form.FDSep, 0.8f);
+    EXPECT_EQ(form.FDTest, 0.5f);
+    EXPECT_EQ(form.FGlyphSize, 0.3f);
+    EXPECT_EQ(form.FSuperSample, MatIdentity());
+    EXPECT_EQ(form.FGridToUnit, ZeroMatrix());
+    EXPECT_EQ(form.FView, ZeroMatrix());
+    EXPECT_EQ(form.FUnitToScreen, ZeroMatrix());
+    EXPECT_EQ(form.FMaxMagnitude, 0.0f);
+    EXPECT_EQ(form.FFileList, nullptr);
+    EXPECT_TRUE(form.FData.Empty());
+}
+
+TEST(VisFormState, BeforeSetGridShowingAndResizingChangeNothing) {
+    TQuorvelForm reference;
+    TQuorvelForm form;
+    form.SetRenderSize(QSize(300, 200));
+    form.FormShow();
+    form.FormResize();
+    form.N2x2SSAntialiasing1Click();
+    form.N2x2SSAntialiasing1Click();
+    ExpectSameState(form, reference);
+    // Nothing to draw yet: a white frame of the window's size.
+    const QImage frame = form.ComposeFrame();
+    EXPECT_EQ(frame.size(), QSize(300, 200));
+    EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kWhite); }), 0);
+}
+
+struct TFitRow {
+    const char* Name;
+    float Width, Height;
+    float UnitScale;
+    float ScreenScale;
+};
+
+inline void PrintTo(const TFitRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormFit : public ::testing::TestWithParam<TFitRow> {};
+
+TEST_P(VisFormFit, ScalesTheGridIntoTheWindow) {
+    const TFitRow& row = GetParam();
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(3, 3, -1.0f, row.Width / 2, 4.0f, row.Height / 2));
+    EXPECT_EQ(form->FGridToUnit.m[0][0], row.UnitScale);
+    EXPECT_EQ(form->FGridToUnit.m[1][1], row.UnitScale);
+    // The translation acts first: the corner (-1, 4) goes to (0, 0).
+    EXPECT_FLOAT_EQ(form->FGridToUnit.m[0][2], row.UnitScale * 1.0f);
+    EXPECT_FLOAT_EQ(form->FGridToUnit.m[1][2], row.UnitScale * -4.0f);
+    EXPECT_EQ(form->FView, MatIdentity());
+    EXPECT_EQ(form->FUnitToScreen, MatScale(Vector2(row.ScreenScale, row.ScreenScale)));
+    EXPECT_EQ(form->FSuperSample, MatIdentity());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, VisFormFit,
+    ::testing::Values(TFitRow{"TwoWideOneHigh", 2.0f, 1.0f, 0.5f, 307.0f},
+                      TFitRow{"OneWideTwoHigh", 1.0f, 2.0f, 0.5f, 518.0f},
+                      TFitRow{"Square", 4.0f, 4.0f, 0.25f, 518.0f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormState, SupersamplingScalesTheFrameOnly) {
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 0.5f));
+    const TMatrix3 unitToScreen = form->FUnitToScreen;
+    form->N2x2SSAntialiasing1Click();
+    EXPECT_EQ(form->FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
+    EXPECT_EQ(form->FUnitToScreen, unitToScreen);
+    EXPECT_EQ(form->GridToFrame(),
+              MatMultiply(MatMultiply(MatMultiply(MatScale(Vector2(2.0f, 2.0f)), unitToScreen),
+                                      form->FView),
+                          form->FGridToUnit));
+}
+
+TEST(VisFormState, GridBoundsCoverEveryPoint) {
+    auto form = MakeForm();
+    form->SetGrid(PointGrid(2, 2,
+                            {Vector3(0.5f, -2.0f, 9.0f), Vector3(-3.0f, 1.0f, -9.0f),
+                             Vector3(2.0f, 0.0f, 0.0f), Vector3(1.0f, 7.0f, 0.0f)}));
+    const TGridBounds bounds = form->GridBounds();
+    EXPECT_EQ(bounds.MinX, -3.0f);
+    EXPECT_EQ(bounds.MaxX, 2.0f);
+    EXPECT_EQ(bounds.MinY, -2.0f);
+    EXPECT_EQ(bounds.MaxY, 7.0f);
+    EXPECT_EQ(form->FMinX, -3.0f);
+    EXPECT_EQ(form->FMaxY, 7.0f);
+    EXPECT_FLOAT_EQ(form->GridAspect(), 5.0f / 9.0f);
+}
+
+struct TBadGridRow {
+    const char* Name;
+    TGridData Grid;
+    const char* Message;
+};
+
+inline void PrintTo(const TBadGridRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormBadGrid : public ::testing::TestWithParam<TBadGridRow> {};
+
+TEST_P(VisFormBadGrid, IsRefusedAndTheWindowKeepsItsState) {
+    const TGridData grid = RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->ZoomToRect(10, 10, 200, 150);
+    auto reference = MakeForm();
+    reference->SetGrid(grid);
+    reference->ZoomToRect(10, 10, 200, 150);
+    const qint64 frameKey = form->Frame().cacheKey();
+
+    try {
+        form->SetGrid(GetParam().Grid);
+        FAIL() << "the grid was accepted";
+    } catch (const EQuorvelError& error) {
+        EXPECT_STREQ(error.what(), GetParam().Message);
+    }
+    ExpectSameState(*form, *reference);
+    EXPECT_EQ(form->Frame().cacheKey(), frameKey);
+    // And the window keeps working.
+    form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_NE(form->FView, reference->FView);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, VisFormBadGrid,
+    ::testing::Values(
+        TBadGridRow{"NoPoints", PointGrid(0, 0, {}), "The grid has no points."},
+        TBadGridRow{"FlatInY", RectilinearGrid(3, 2, 0.0f, 1.0f, 5.0f, 0.0f),
+                    "The grid has no extent in y: all its points have the same y."},
+        TBadGridRow{"AllPointsCoincide", RectilinearGrid(2, 2, 1.0f, 0.0f, 1.0f, 0.0f),
+                    "The grid has no extent in y: all its points have the same y."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormState, AGridWithoutExtentInXIsShownAsALine) {
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(1, 3, 2.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(form->GridAspect(), 0.0f);
+    EXPECT_EQ(form->FUnitToScreen, MatScale(Vector2(518.0f, 518.0f)));
+}
+
+struct TRangeRow {
+    const char* Name;
+    int32_t AdditionalFields;
+    float FieldLow, FieldHigh;  // component 3 runs between these
+    float ExpectedMin3, ExpectedMax3;
+};
+
+inline void PrintTo(const TRangeRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormRanges : public ::testing::TestWithParam<TRangeRow> {};
+
+TEST_P(VisFormRanges, StartFromZeroAndCoverEveryRecord) {
+    const TRangeRow& row = GetParam();
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(4, 2, 0.0f, 1.0f, 0.0f, 1.0f, row.AdditionalFields);
+    form->SetGrid(grid);
+    const int32_t stride = RecordStride(grid);
+    form->UpdateDataSet(MakeData(grid, [&](int32_t i, int32_t j) {
+        std::vector<float> record(static_cast<std::size_t>(stride));
+        const float t = static_cast<float>(i + 4 * j) / 7.0f;
+        for (int32_t c = 0; c < stride; ++c) record[static_cast<std::size_t>(c)] = 1.0f + c;
+        if (stride > 3) record[3] = row.FieldLow + t * (row.FieldHigh - row.FieldLow);
+        return record;
+    }));
+    EXPECT_FLOAT_EQ(form->FMinValue[3], row.ExpectedMin3);
+    EXPECT_FLOAT_EQ(form->FMaxValue[3], row.ExpectedMax3);
+    for (int32_t c = 0; c < 10; ++c) {
+        EXPECT_EQ(form->FMinValue[c], c == 3 ? row.ExpectedMin3 : 0.0f) << "component " << c;
+        if (c == 3) continue;
+        EXPECT_EQ(form->FMaxValue[c], c < stride ? 1.0f + c : 0.0f) << "component " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, VisFormRanges,
+    ::testing::Values(TRangeRow{"Positive", 1, 2.0f, 5.0f, 0.0f, 5.0f},
+                      TRangeRow{"Negative", 1, -3.0f, -1.0f, -3.0f, 0.0f},
+                      TRangeRow{"NoAdditionalField", 0, 0.0f, 0.0f, 0.0f, 0.0f},
+                      TRangeRow{"EightAdditionalFields", 8, 2.0f, 5.0f, 0.0f, 5.0f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormState, LargestMagnitudeIsKeptAcrossTimesteps) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(2, 2, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t) {
+        return i == 0 ? std::vector<float>{0.6f, 0.8f, 0, 0} : std::vector<float>{1.8f, 2.4f, 0, 0};
+    }));
+    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
+    form->UpdateDataSet(UniformData(grid, {1.2f, 1.6f, 0, 0}));
+    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
+    EXPECT_FLOAT_EQ(form->FMaxValue[0], 1.2f);
+    form->FData = TDataSet();
+    form->UpdateDataRanges();
+    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
+    EXPECT_EQ(form->FMaxValue[0], 0.0f);
+}
+
+TEST(VisFormState, AnArrayOfTheWrongSizeIsSkipped) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    const TDataSet data = UniformData(grid, {1, 1, 0, 2});
+    form->UpdateDataSet(data);
+    const qint64 frameKey = form->Frame().cacheKey();
+    const TDataSet other = UniformData(RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f), {5, 5, 0, 9});
+    EXPECT_FALSE(form->FitsGrid(other));
+    form->UpdateDataSet(other);
+    EXPECT_TRUE(form->FData.SameArray(data));
+    EXPECT_EQ(form->FMaxValue[3], 2.0f);
+    EXPECT_EQ(form->Frame().cacheKey(), frameKey);
+}
+
+TEST(VisFormState, UpdateDataSetSharesTheArrayAndRedraws) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    const qint64 frameKey = form->Frame().cacheKey();
+    const TDataSet data = UniformData(grid, {1, 1, 0, 2});
+    form->UpdateDataSet(data);
+    EXPECT_TRUE(form->FData.SameArray(data));
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+}
+
+TEST(VisFormState, LoadTimestepReadsTheNamedFile) {
+    TScratchFolder folder;
+    TFieldOptions options;
+    options.DimX = 8;
+    options.DimY = 6;
+    options.Timesteps = 3;
+    const std::string gridFile = WriteDataSet(options, folder.File("flow"));
+    const TGridData grid = LoadGrid(gridFile, false, false);
+    std::vector<std::string> files;
+    for (int step = 0; step < options.Timesteps; ++step) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flow%04d.dat", step);
+        files.push_back(folder.File(name));
+    }
+    auto form = MakeForm();
+    form->SetGrid(grid);
+
+    form->LoadTimestep(0, false, false);  // no list yet
+    EXPECT_TRUE(form->FData.Empty());
+
+    form->SetFileList(&files);
+    form->LoadTimestep(3, false, false);  // one past the last name
+    EXPECT_TRUE(form->FData.Empty());
+    form->LoadTimestep(-1, false, false);
+    EXPECT_TRUE(form->FData.Empty());
+
+    form->LoadTimestep(2, false, false);
+    const TDataSet expected = LoadDataSet(files[2], grid, false, false);
+    ASSERT_EQ(form->FData.Length(), expected.Length());
+    for (std::size_t n = 0; n < expected.Length(); ++n) ASSERT_EQ(form->FData[n], expected[n]);
+    EXPECT_GT(form->FMaxMagnitude, 0.0f);
+}
+
+TEST(VisFormState, AFailedLoadKeepsTheTimestep) {
+    TScratchFolder folder;
+    TFieldOptions options;
+    options.DimX = 5;
+    options.DimY = 4;
+    options.Timesteps = 1;
+    const std::string gridFile = WriteDataSet(options, folder.File("flow"));
+    std::vector<std::string> files{folder.File("flow0000.dat"), folder.File("short.dat")};
+    WriteFile(files[1], "too short");
+    auto form = MakeForm();
+    form->SetGrid(LoadGrid(gridFile, false, false));
+    form->SetFileList(&files);
+    form->LoadTimestep(0, false, false);
+    const TDataSet before = form->FData;
+    const float maxValue = form->FMaxValue[3];
+    const qint64 frameKey = form->Frame().cacheKey();
+    EXPECT_THROW(form->LoadTimestep(1, false, false), EQuorvelError);
+    EXPECT_TRUE(form->FData.SameArray(before));
+    EXPECT_EQ(form->FMaxValue[3], maxValue);
+    EXPECT_EQ(form->Frame().cacheKey(), frameKey);
+}
+
+TEST(VisFormState, ResetViewShowsTheWholeGridAgain) {
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 1.0f));
+    form->FormKeyPress('+');
+    form->FormKeyUp(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_NE(form->FView, MatIdentity());
+    form->FitToWindow1Click();
+    EXPECT_EQ(form->FView, MatIdentity());
+    // The bounding box's corner is at the window's top-left.
+    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(corner, Vector3(0.0f, 0.0f, 1.0f));
+}
+
+TEST(VisFormState, ChildWindowHasItsSizeCaptionAndDiesOnClose) {
+    QMdiArea area;
+    area.resize(1000, 800);
+    QPointer<TQuorvelForm> form = TQuorvelForm::CreateChild(&area);
+    ASSERT_FALSE(form.isNull());
+    auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(614, 518));
+    EXPECT_EQ(form->OuterSize(), QSize(614, 518));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(window->windowTitle(), "QuorvelForm");
+    area.show();
+    window->show();
+    form->SetGrid(RectilinearGrid(3, 2, 0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(form->Frame().size(), QSize(614, 518));
+    EXPECT_EQ(form->MergedMenuActions().size(), 2);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+}
