@@ -221,7 +221,8 @@ void TQuorvelForm::RestoreScreen() {
 }
 
 void TQuorvelForm::DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-    if (FScreen.isNull()) return;
+    // A band without extent is never shown: the pointer has not moved yet.
+    if (FScreen.isNull() || (X1 == X2 && Y1 == Y2)) return;
     QPainter canvas(&FScreen);
     // NotXor: drawing the same rectangle again restores every pixel under it.
     canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
