@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include <QFont>
 #include <QSize>
 #include <QWidget>
 
@@ -25,6 +26,14 @@ bool RunEventHandler(const std::function<bool()>& handle) {
         ShowMessage(QString::fromUtf8(kUnknownErrorMessage));
     }
     return false;
+}
+
+QFont FormFont() {
+    constexpr int kPixelSize = 11;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kPixelSize);
+    return font;
 }
 
 QSize OuterSize(const QWidget* window) {

@@ -28,8 +28,13 @@ inline constexpr const char* kQuorvelVersion = "0.1.0";
 // The message shown for a failure that carries no text of its own.
 inline constexpr const char* kUnknownErrorMessage = "An unexpected error occurred.";
 
-class QWidget;
+class QFont;
 class QSize;
+class QWidget;
+
+// The forms' font: "MS Sans Serif" at 8 points (11 pixels high), or the
+// platform's sans-serif face of that size where it is missing.
+QFont FormFont();
 
 // A top-level window's outer size: its frame and caption included, as far as
 // the platform reports them (a window not yet shown has no frame yet).

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -131,6 +132,7 @@ TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
       FChooseGridFile(ChooseGridFileWithDialog) {
     setObjectName(QStringLiteral("OpenDataSetDialog"));
     setWindowTitle(QStringLiteral("Open Dataset"));
+    setFont(FormFont());
     CreateControls();
     resize(kDesignedClientSize);
     LayOutControls();
@@ -193,11 +195,23 @@ void TOpenDataSetDialog::LayOutControls() {
     };
     for (const TPlacement& placement : placements)
         placement.Control->setGeometry(Place(placement, growth));
+    // Captions in a face wider than the designed one would be cut short.
+    for (QCheckBox* box : {ReverseBox, HurricaneBox})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 }
 
 void TOpenDataSetDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     LayOutControls();
+}
+
+void TOpenDataSetDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FPlaced) return;
+    FPlaced = true;
+    // The frame's extent is known once the platform window exists: the
+    // designed size is the outer one.
+    SetOuterSize(this, kOuterSize);
 }
 
 void TOpenDataSetDialog::BitBtn1Click() {

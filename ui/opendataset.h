@@ -89,10 +89,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
     void LayOutControls();
+
+    bool FPlaced = false;  // designed outer size applied
 };
 
 // The platform's open-file dialog for a grid file: no filter, no title, no

@@ -112,7 +112,9 @@ TEST_F(OpenDataSetDialogTest, FormHasTheDesignedControls) {
 
 TEST_F(OpenDataSetDialogTest, ControlsFollowTheirAnchorsWhenResized) {
     FDialog.show();
-    EXPECT_EQ(FDialog.DataFileList->geometry(), QRect(16, 48, 511 + 8, 261 + 27));
+    EXPECT_EQ(OuterSize(&FDialog), QSize(551, 490));
+    const QSize growth = FDialog.size() - QSize(543, 463);
+    EXPECT_EQ(FDialog.DataFileList->geometry(), QRect(QPoint(16, 48), QSize(511, 261) + growth));
     const QRect okBefore = FDialog.Ok->geometry();
     const QRect listBefore = FDialog.DataFileList->geometry();
     const QRect editBefore = FDialog.GridFileEdit->geometry();
@@ -121,7 +123,8 @@ TEST_F(OpenDataSetDialogTest, ControlsFollowTheirAnchorsWhenResized) {
     EXPECT_EQ(FDialog.DataFileList->geometry().size(), listBefore.size() + QSize(40, 30));
     EXPECT_EQ(FDialog.DataFileList->geometry().topLeft(), listBefore.topLeft());
     EXPECT_EQ(FDialog.GridFileEdit->geometry().size(), editBefore.size() + QSize(40, 0));
-    EXPECT_EQ(FDialog.ReverseBox->geometry(), QRect(24, 56, 97, 17));
+    EXPECT_EQ(FDialog.ReverseBox->pos(), QPoint(24, 56));
+    EXPECT_EQ(FDialog.HurricaneBox->pos(), QPoint(136, 56));
 }
 
 TEST_F(OpenDataSetDialogTest, BrowseLoadsTheGridListsItsTimestepFilesAndEndsWithOk) {
