@@ -1,0 +1,217 @@
+// Timeline capture: the track bar stepped through its range, the window
+// saved at a size made a multiple of 8, one numbered bitmap per position.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QSlider>
+
+#include <QMdiArea>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/ui/shell_fixture.h"
+#include "ui/application.h"
+#include "ui/capture.h"
+#include "ui/visform.h"
+
+namespace {
+
+using shell_test::ShellTest;
+using shell_test::SmallField;
+using shell_test::TMessageLog;
+
+std::string TimestepPath(const std::string& gridPath, int n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
+    return gridPath.substr(0, gridPath.size() - 4) + suffix;
+}
+
+class CaptureTest : public ShellTest {
+protected:
+    CaptureTest() {
+        std::filesystem::create_directory(Path("frames"));
+        FForm.FCaptureFolder = FromFileName(Path("frames"));
+    }
+
+    // The names of the files in the capture folder, sorted.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path("frames")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QImage Frame(const std::string& name) const {
+        return QImage(FromFileName(Path("frames/" + name)));
+    }
+};
+
+TEST_F(CaptureTest, WithoutDataSetWritesElevenFramesOfTheWindow) {
+    TMessageLog log;
+    FForm.CaptureVideo1Click();
+    EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp",
+                                                   "video03.bmp", "video04.bmp", "video05.bmp",
+                                                   "video06.bmp", "video07.bmp", "video08.bmp",
+                                                   "video09.bmp", "video10.bmp"}));
+    EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
+    EXPECT_EQ(FForm.Timebar->value(), 10);
+    EXPECT_EQ(Frame("video00.bmp").size(), QSize(784, 544));
+    // An uncompressed bitmap of 24 bits per pixel.
+    std::ifstream file(Path("frames/video00.bmp"), std::ios::binary);
+    char header[34] = {};
+    ASSERT_TRUE(file.read(header, sizeof header));
+    EXPECT_EQ(std::string(header, 2), "BM");
+    EXPECT_EQ(header[28], 24);
+    EXPECT_EQ(header[30], 0);
+}
+
+struct TRoundRow {
+    const char* Name;
+    QSize Before;
+    QSize After;
+};
+
+class CaptureSizeTest : public CaptureTest, public ::testing::WithParamInterface<TRoundRow> {};
+
+TEST_P(CaptureSizeTest, OuterSizeIsRoundedUpToMultiplesOfEight) {
+    SetOuterSize(&FForm, GetParam().Before);
+    ASSERT_EQ(OuterSize(&FForm), GetParam().Before);
+    TMessageLog log;
+    FForm.CaptureVideo1Click();
+    EXPECT_EQ(OuterSize(&FForm), GetParam().After);
+    EXPECT_EQ(Frame("video00.bmp").size(), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CaptureSizeTest,
+                         ::testing::Values(TRoundRow{"Designed", {783, 540}, {784, 544}},
+                                           TRoundRow{"AlreadyAligned", {800, 600}, {800, 600}},
+                                           TRoundRow{"OnePast", {801, 601}, {808, 608}},
+                                           TRoundRow{"OneShort", {799, 599}, {800, 600}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CaptureTest, OneFramePerTimestepShowingEachTimestep) {
+    const std::string grid = WriteSet("gyre", SmallField(3));
+    Open(grid);
+    TQuorvelForm* form = FForm.ChildForms().at(0);
+    form->ArrowPlot1Click();
+    FForm.Timebar->setValue(2);  // the capture starts again from the minimum
+
+    // The pictures the window shows at each position, as the capture sets it.
+    std::vector<QImage> shown;
+    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm,
+                     [&] { shown.push_back(form->ShownFrame()); });
+    TMessageLog log;
+    FForm.CaptureVideo1Click();
+
+    EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp"}));
+    EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
+    EXPECT_EQ(FForm.Timebar->value(), 2);
+    ASSERT_EQ(shown.size(), 3u);
+
+    // Each frame holds the window's picture of its timestep at the window's place.
+    const QPoint origin = form->mapTo(&FForm, QPoint(0, 0)) +
+                          (FForm.geometry().topLeft() - FForm.frameGeometry().topLeft());
+    // The part of the window inside the client area, in window pixels.
+    const QWidget* viewport = FForm.ClientArea->viewport();
+    const QRect visible =
+        form->rect().intersected(QRect(form->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+    for (int n = 0; n < 3; ++n) {
+        const QImage frame = Frame(QStringLiteral("video%1.bmp").arg(n, 2, 10, QLatin1Char('0')).toStdString());
+        int compared = 0;
+        for (int y = visible.top(); y <= visible.bottom(); y += 7) {
+            for (int x = visible.left(); x <= visible.right(); x += 7) {
+                if (x >= shown[n].width() || y >= shown[n].height()) continue;
+                if (form->childAt(x, y)) continue;  // the legend covers its corner
+                ASSERT_EQ(frame.pixel(origin + QPoint(x, y)), shown[n].pixel(x, y))
+                    << "frame " << n << " at " << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1000);
+    }
+    // The timesteps differ, and so do their pictures.
+    EXPECT_NE(shown[0], shown[2]);
+}
+
+TEST_F(CaptureTest, FailingTimestepEndsTheCaptureKeepingEarlierFrames) {
+    const std::string grid = WriteSet("gyre", SmallField(4));
+    Open(grid);
+    WriteFile(TimestepPath(grid, 2), "short");
+    TMessageLog log;
+    try {
+        FForm.CaptureVideo1Click();
+        FAIL() << "the capture went past a wrong-size timestep";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Dataset File ") +
+                                                       FromFileName(TimestepPath(grid, 2)) +
+                                                       QStringLiteral(" has wrong size!"));
+    }
+    EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp"}));
+    EXPECT_TRUE(log.Messages().isEmpty());
+    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_EQ(OuterSize(&FForm), QSize(784, 544));  // the enlarged size stays
+}
+
+TEST_F(CaptureTest, UnwritableFolderIsAnError) {
+    FForm.FCaptureFolder = FromFileName(Path("missing"));
+    TMessageLog log;
+    try {
+        FForm.CaptureVideo1Click();
+        FAIL() << "a frame was saved into a missing folder";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Cannot write file \"") + FromFileName(Path("missing/video00.bmp")) +
+                      QStringLiteral("\"."));
+    }
+    EXPECT_TRUE(log.Messages().isEmpty());
+}
+
+TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
+    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+        if (position != 3) return;
+        auto* progress = FForm.findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+    });
+    TMessageLog log;
+    FForm.CaptureVideo1Click();
+    EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp",
+                                                   "video03.bmp"}));
+    EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: 4 of 11 timeline images written."});
+    EXPECT_EQ(FForm.Timebar->value(), 3);
+}
+
+TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {
+    FForm.FCaptureFolder.clear();
+    EXPECT_EQ(FForm.CaptureFolder(), QCoreApplication::applicationDirPath());
+}
+
+struct TNameRow {
+    const char* Name;
+    int Position;
+    const char* Suffix;
+    const char* Expected;
+};
+
+class CaptureFileNameTest : public ::testing::TestWithParam<TNameRow> {};
+
+TEST_P(CaptureFileNameTest, AtLeastTwoDigits) {
+    EXPECT_EQ(CaptureFileName(QStringLiteral("/frames"), GetParam().Position,
+                              QString::fromLatin1(GetParam().Suffix)),
+              QString::fromLatin1(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CaptureFileNameTest,
+                         ::testing::Values(TNameRow{"Zero", 0, "bmp", "/frames/video00.bmp"},
+                                           TNameRow{"Seven", 7, "bmp", "/frames/video07.bmp"},
+                                           TNameRow{"FortyTwo", 42, "bmp", "/frames/video42.bmp"},
+                                           TNameRow{"Hundreds", 123, "bmp", "/frames/video123.bmp"},
+                                           TNameRow{"Png", 5, "png", "/frames/video05.png"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace

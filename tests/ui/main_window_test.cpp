@@ -1,0 +1,444 @@
+// The main window: opening a data set, the summary, the track bar reaching
+// every window, the window commands and the menus of the active child.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSlider>
+#include <QSplitter>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "tests/ui/shell_fixture.h"
+#include "ui/application.h"
+#include "ui/visform.h"
+
+namespace {
+
+using shell_test::ShellTest;
+using shell_test::SmallField;
+using shell_test::TMessageLog;
+
+QString MessageOf(const std::string& path) {
+    return QStringLiteral("Dataset File ") + FromFileName(path) + QStringLiteral(" has wrong size!");
+}
+
+// The timestep file n of a data set written with WriteDataSet.
+std::string TimestepPath(const std::string& gridPath, int n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
+    return gridPath.substr(0, gridPath.size() - 4) + suffix;
+}
+
+TDataSet LoadStep(const std::string& gridPath, int n) {
+    return LoadDataSet(TimestepPath(gridPath, n), LoadGrid(gridPath, false, false), false, false);
+}
+
+bool SameValues(const TDataSet& a, const TDataSet& b) {
+    return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
+}
+
+// A key press on the track bar, delivered as an event through the
+// application's event boundary.
+bool PressKey(QWidget* target, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    return RunEventHandler([&] { return QCoreApplication::sendEvent(target, &press); });
+}
+
+TEST_F(ShellTest, StartsWithoutDataSet) {
+    EXPECT_EQ(FForm.windowTitle(), "Quorvel - Exercise 2");
+    EXPECT_EQ(OuterSize(&FForm), QSize(783, 540));
+    EXPECT_EQ(FForm.frameGeometry().topLeft(), QPoint(198, 153));
+    EXPECT_EQ(FForm.Label1->text(), "Dimensions:");
+    EXPECT_EQ(FForm.Label2->text(), "Additional Data Fields:");
+    EXPECT_EQ(FForm.Label3->text(), "Expected Timesteps:");
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps:");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta:");
+    EXPECT_EQ(FForm.GroupBox1->title(), "Dataset");
+    EXPECT_EQ(FForm.GroupBox2->title(), "Options");
+    EXPECT_EQ(FForm.ReverseBox->text(), "Reverse Byte Order");
+    EXPECT_EQ(FForm.HurricaneBox->text(), "Hurricane-Hack");
+    EXPECT_FALSE(FForm.ReverseBox->isEnabled());
+    EXPECT_FALSE(FForm.HurricaneBox->isChecked());
+    EXPECT_FALSE(FForm.NewWindow1->isEnabled());
+    EXPECT_EQ(FForm.Timebar->minimum(), 0);
+    EXPECT_EQ(FForm.Timebar->maximum(), 10);
+    EXPECT_EQ(FForm.Timebar->value(), 0);
+    EXPECT_EQ(FForm.Timebar->pageStep(), 2);
+    EXPECT_EQ(FForm.Timebar->singleStep(), 1);
+    EXPECT_EQ(FForm.Timebar->tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(FForm.Panel1->width(), 185);
+    EXPECT_EQ(FForm.GroupBox1->geometry(), QRect(8, 8, 169, 113));
+    EXPECT_EQ(FForm.Timebar->geometry(), QRect(8, 72, 153, 33));
+    EXPECT_TRUE(FForm.FFileList.empty());
+    EXPECT_TRUE(FForm.FData.Empty());
+    EXPECT_EQ(FForm.FGrid.PointCount(), 0u);
+    EXPECT_EQ(FForm.ChildForms().size(), 0);
+
+    // Moving the track bar loads nothing.
+    FForm.Timebar->setValue(3);
+    EXPECT_TRUE(FForm.FData.Empty());
+}
+
+TEST_F(ShellTest, MenusHaveTheirItems) {
+    const QList<QAction*> bar = FForm.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0]->text(), "&File");
+    EXPECT_EQ(bar[1]->text(), "&Windows");
+    const QList<QAction*> file = FForm.File1->actions();
+    ASSERT_EQ(file.size(), 4);
+    EXPECT_EQ(file[0], FForm.OpenDataSet);
+    EXPECT_EQ(file[0]->text(), "&Open Dataset");
+    EXPECT_EQ(file[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(file[1]->text(), "Capture Video");
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3]->text(), "E&xit");
+    EXPECT_EQ(file[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    const QList<QAction*> windows = FForm.Windows1->actions();
+    ASSERT_EQ(windows.size(), 6);
+    EXPECT_EQ(windows[0]->text(), "&New Window");
+    EXPECT_EQ(windows[1]->text(), "&Cascade");
+    EXPECT_TRUE(windows[2]->isSeparator());
+    EXPECT_EQ(windows[3]->text(), "Set Window To 640x480");
+    EXPECT_EQ(windows[4]->text(), "Set Window To 800x600");
+    EXPECT_EQ(windows[5]->text(), "Set Window To 1024x768");
+}
+
+TEST_F(ShellTest, OpeningThroughTheDialogTakesOverTheDataSet) {
+    const std::string grid = WriteSet("gyre", SmallField(3));
+    Open(grid);
+
+    EXPECT_EQ(FDialogRuns, 1);
+    EXPECT_EQ(FForm.FGrid.DimX, 16);
+    EXPECT_EQ(FForm.FGrid.DimY, 8);
+    ASSERT_EQ(FForm.FFileList.size(), 3u);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(FForm.FFileList[n], TimestepPath(grid, n));
+    EXPECT_EQ(FForm.Timebar->maximum(), 2);
+    EXPECT_TRUE(FForm.NewWindow1->isEnabled());
+    // FData keeps its earlier (empty) array until the track bar loads one.
+    EXPECT_TRUE(FForm.FData.Empty());
+
+    const QList<TQuorvelForm*> forms = FForm.ChildForms();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0]->FFileList, &FForm.FFileList);
+    EXPECT_EQ(forms[0]->FGrid.Points, FForm.FGrid.Points);
+    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 0)));
+    EXPECT_TRUE(forms[0]->isVisible());
+}
+
+TEST_F(ShellTest, CancelledDialogChangesNothing) {
+    FChosenPath.clear();
+    FForm.OpenDataSetExecute();
+    EXPECT_EQ(FDialogRuns, 1);
+    EXPECT_FALSE(FForm.NewWindow1->isEnabled());
+    EXPECT_EQ(FForm.Label1->text(), "Dimensions:");
+    EXPECT_EQ(FForm.ChildForms().size(), 0);
+}
+
+TEST_F(ShellTest, DialogOptionsAreTakenOver) {
+    TFieldOptions options = SmallField(2);
+    options.BigEndian = true;
+    options.SwapXY = true;
+    const std::string grid = WriteSet("big", options);
+    FForm.FRunDialog = [grid](TOpenDataSetDialog& dialog) {
+        dialog.ReverseBox->setChecked(true);
+        dialog.HurricaneBox->setChecked(true);
+        dialog.FChooseGridFile = [grid](QWidget*) { return FromFileName(grid); };
+        dialog.BitBtn1Click();
+        return dialog.result();
+    };
+    FForm.OpenDataSetExecute();
+    EXPECT_TRUE(FForm.ReverseBox->isChecked());
+    EXPECT_TRUE(FForm.HurricaneBox->isChecked());
+    FForm.Timebar->setValue(1);
+    EXPECT_TRUE(SameValues(FForm.FData, LoadDataSet(TimestepPath(grid, 1), FForm.FGrid, true, true)));
+}
+
+struct TSummaryRow {
+    const char* Name;
+    int32_t DimX;
+    int32_t DimY;
+    int32_t AdditionalFields;
+    int32_t Timesteps;
+    float Delta;
+    const char* Dimensions;
+    const char* Fields;
+    const char* Expected;
+    const char* Opened;
+    const char* DeltaText;
+};
+
+class SummaryTest : public ShellTest, public ::testing::WithParamInterface<TSummaryRow> {};
+
+TEST_P(SummaryTest, LabelsShowTheHeader) {
+    const TSummaryRow& row = GetParam();
+    TFieldOptions options = SmallField(row.Timesteps);
+    options.DimX = row.DimX;
+    options.DimY = row.DimY;
+    options.AdditionalFields = row.AdditionalFields;
+    options.TimestepDelta = row.Delta;
+    Open(WriteSet("set", options));
+    EXPECT_EQ(FForm.Label1->text(), row.Dimensions);
+    EXPECT_EQ(FForm.Label2->text(), row.Fields);
+    EXPECT_EQ(FForm.Label3->text(), row.Expected);
+    EXPECT_EQ(FForm.Label4->text(), row.Opened);
+    EXPECT_EQ(FForm.Label5->text(), row.DeltaText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SummaryTest,
+    ::testing::Values(
+        TSummaryRow{"Wide", 120, 80, 1, 2, 0.1f, "Dimensions: 120 : 80 : 1",
+                    "Additional Data Fields: 1", "Expected Timesteps: 2", "Opened Timesteps: 2",
+                    "Timestep Delta: 0.100000001490116"},
+        TSummaryRow{"HalfDelta", 16, 8, 3, 1, 0.5f, "Dimensions: 16 : 8 : 1",
+                    "Additional Data Fields: 3", "Expected Timesteps: 1", "Opened Timesteps: 1",
+                    "Timestep Delta: 0.5"},
+        TSummaryRow{"LargeDelta", 16, 8, 1, 1, 1234567.0f, "Dimensions: 16 : 8 : 1",
+                    "Additional Data Fields: 1", "Expected Timesteps: 1", "Opened Timesteps: 1",
+                    "Timestep Delta: 1234567"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
+    const std::string grid = WriteSet("empty", SmallField(0));
+    FForm.Timebar->setValue(6);
+    Open(grid);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
+    EXPECT_EQ(FForm.Timebar->maximum(), 10);
+    EXPECT_EQ(FForm.Timebar->value(), 6);
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    EXPECT_TRUE(FForm.ChildForms()[0]->FGridSet);
+    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+    FForm.Timebar->setValue(7);
+    EXPECT_TRUE(FForm.FData.Empty());
+}
+
+TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) {
+    const std::string ten = WriteSet("ten", SmallField(10));
+    const std::string five = WriteSet("five", SmallField(5));
+    Open(ten);
+    FForm.Timebar->setValue(8);
+    TQuorvelForm* earlier = FForm.ChildForms().at(0);
+
+    // What the labels say while the track bar's change runs.
+    QString opened;
+    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm,
+                     [&] { opened = FForm.Label4->text(); });
+    Open(five);
+
+    EXPECT_EQ(FForm.Timebar->value(), 4);
+    EXPECT_EQ(FForm.Timebar->maximum(), 4);
+    EXPECT_EQ(opened, "Opened Timesteps: 10");
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
+    EXPECT_TRUE(SameValues(FForm.FData, LoadStep(five, 4)));
+    EXPECT_TRUE(earlier->FData.SameArray(FForm.FData));
+
+    const QList<TQuorvelForm*> forms = FForm.ChildForms();
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_EQ(forms[0], earlier);
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+    // The earlier window sees the refilled list: the same object.
+    EXPECT_EQ(earlier->FFileList, &FForm.FFileList);
+}
+
+TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWindow) {
+    const std::string grid = WriteSet("gyre", SmallField(4));
+    Open(grid);
+    FForm.Timebar->setValue(2);
+    FForm.NewWindow1Click();
+    FForm.NewWindow1Click();
+    const QList<TQuorvelForm*> forms = FForm.ChildForms();
+    ASSERT_EQ(forms.size(), 3);
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 0)));
+    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 0)));
+
+    FForm.Timebar->setValue(3);
+    EXPECT_TRUE(SameValues(FForm.FData, LoadStep(grid, 3)));
+    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
+}
+
+TEST_F(ShellTest, SettingTheSamePositionLoadsNothing) {
+    const std::string grid = WriteSet("gyre", SmallField(3));
+    Open(grid);
+    FForm.Timebar->setValue(1);
+    const TDataSet loaded = FForm.FData;
+    std::filesystem::remove(TimestepPath(grid, 1));
+    FForm.Timebar->setValue(1);
+    EXPECT_TRUE(FForm.FData.SameArray(loaded));
+}
+
+TEST_F(ShellTest, WrongSizeTimestepShowsTheMessageAndEveryWindowKeepsItsData) {
+    const std::string grid = WriteSet("gyre", SmallField(3));
+    Open(grid);
+    FForm.NewWindow1Click();
+    FForm.Timebar->setValue(1);
+    const TDataSet before = FForm.FData;
+    WriteFile(TimestepPath(grid, 2), "short");
+
+    TMessageLog log;
+    FForm.Timebar->setFocus();
+    PressKey(FForm.Timebar, Qt::Key_Right);
+
+    EXPECT_EQ(log.Messages(), QStringList{MessageOf(TimestepPath(grid, 2))});
+    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_TRUE(FForm.FData.SameArray(before));
+    for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(before));
+}
+
+TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
+    const std::string grid = WriteSet("gyre", SmallField(2));
+    WriteFile(TimestepPath(grid, 0), "short");
+    try {
+        Open(grid);
+        FAIL() << "the first window loaded a wrong-size file";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), MessageOf(TimestepPath(grid, 0)));
+    }
+    EXPECT_EQ(FForm.FFileList.size(), 2u);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+    EXPECT_TRUE(FForm.NewWindow1->isEnabled());
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+}
+
+struct TSizeRow {
+    const char* Name;
+    void (TForm1::*Command)();
+    QSize Outer;
+};
+
+class SizeCommandTest : public ShellTest, public ::testing::WithParamInterface<TSizeRow> {};
+
+TEST_P(SizeCommandTest, SetsTheOuterSize) {
+    (FForm.*GetParam().Command)();
+    EXPECT_EQ(OuterSize(&FForm), GetParam().Outer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SizeCommandTest,
+    ::testing::Values(TSizeRow{"Small", &TForm1::SetWindowTo640x4801Click, {640, 480}},
+                      TSizeRow{"Medium", &TForm1::SetWindowTo800x6001Click, {800, 600}},
+                      TSizeRow{"Large", &TForm1::SetWindowTo1024x7681Click, {1024, 768}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ShellTest, PanelKeepsItsWidthWhenTheWindowGrows) {
+    FForm.SetWindowTo1024x7681Click();
+    EXPECT_EQ(FForm.Panel1->width(), 185);
+    EXPECT_EQ(FForm.ClientArea->width(), FForm.Splitter1->width() - 185 - 8);
+}
+
+TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
+    Open(WriteSet("gyre", SmallField(2)));
+    FForm.NewWindow1Click();
+    const QList<TQuorvelForm*> forms = FForm.ChildForms();
+    ASSERT_EQ(forms.size(), 2);
+
+    auto barShows = [&](TQuorvelForm* form) {
+        QList<QAction*> expected{FForm.File1->menuAction(), FForm.Windows1->menuAction()};
+        expected += form->MergedMenuActions();
+        return FForm.menuBar()->actions() == expected;
+    };
+    FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget()));
+    EXPECT_TRUE(barShows(forms[0]));
+    FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[1]->parentWidget()));
+    EXPECT_TRUE(barShows(forms[1]));
+
+    // Closing every child leaves the main window's own menus.
+    FForm.ClientArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FForm.menuBar()->actions(),
+              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction()}));
+}
+
+TEST_F(ShellTest, CascadeStaggersTheWindows) {
+    Open(WriteSet("gyre", SmallField(1)));
+    FForm.NewWindow1Click();
+    FForm.cascade1Click();
+    const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_NE(windows[0]->pos(), windows[1]->pos());
+}
+
+TEST_F(ShellTest, DroppedGridFileOpensItsDataSet) {
+    const std::string grid = WriteSet("gyre", SmallField(2));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(FromFileName(grid))});
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &drop);
+
+    EXPECT_EQ(FDialogRuns, 0);  // timestep files found: no dialog
+    EXPECT_EQ(FForm.FFileList.size(), 2u);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+    EXPECT_EQ(FForm.ChildForms().size(), 1);
+}
+
+TEST_F(ShellTest, GridFileWithoutTimestepsContinuesInTheDialog) {
+    const std::string grid = WriteSet("lonely", SmallField(0));
+    QString shownText;
+    FForm.FRunDialog = [&](TOpenDataSetDialog& dialog) {
+        shownText = dialog.GridFileEdit->text();
+        EXPECT_EQ(dialog.FGrid.DimX, 16);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    FForm.OpenGridFile(FromFileName(grid), false, false);
+    EXPECT_EQ(shownText, FromFileName(grid));
+    EXPECT_EQ(FForm.FGrid.DimX, 16);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
+}
+
+TEST_F(ShellTest, ClosingReleasesTheListAndTheWindows) {
+    Open(WriteSet("gyre", SmallField(2)));
+    FForm.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FForm.FFileList.empty());
+    EXPECT_EQ(FForm.ChildForms().size(), 0);
+    FForm.Timebar->setValue(1);  // no list: nothing happens
+    EXPECT_TRUE(FForm.FData.Empty());
+}
+
+struct TFailureRow {
+    const char* Name;
+    std::function<void()> Raise;
+    const char* Message;
+};
+
+class EventBoundaryTest : public ::testing::TestWithParam<TFailureRow> {};
+
+TEST_P(EventBoundaryTest, FailureIsShownAndEndsTheEvent) {
+    TMessageLog log;
+    const bool handled = RunEventHandler([] {
+        GetParam().Raise();
+        return true;
+    });
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(log.Messages(), QStringList{QString::fromUtf8(GetParam().Message)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EventBoundaryTest,
+    ::testing::Values(
+        TFailureRow{"ProjectError", [] { throw EQuorvelError("No correct header found!"); },
+                    "No correct header found!"},
+        TFailureRow{"StandardError", [] { throw std::out_of_range("index 7"); }, "index 7"},
+        TFailureRow{"Anything", [] { throw 42; }, kUnknownErrorMessage}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(EventBoundary, HandledEventPassesItsResult) {
+    EXPECT_TRUE(RunEventHandler([] { return true; }));
+    EXPECT_FALSE(RunEventHandler([] { return false; }));
+}
+
+}  // namespace

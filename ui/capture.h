@@ -1,0 +1,25 @@
+#pragma once
+// Timeline frames as files: their names, their saving, and the picture of a
+// top-level window as it is shown.
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+inline constexpr const char* kBitmapSuffix = "bmp";
+inline constexpr const char* kPngSuffix = "png";
+
+// folder/"video" + position with at least two digits + "." + suffix:
+// video00.bmp, video07.bmp, video42.bmp, video123.bmp.
+QString CaptureFileName(const QString& folder, int position, const QString& suffix);
+
+// Writes frame to path in the format its suffix names; an existing file is
+// overwritten. Raises "Cannot write file "path"." when that fails.
+void SaveFrame(const QImage& frame, const QString& path);
+
+// The window as it is shown, at its outer size: its contents rendered by Qt
+// at their place inside the frame, the frame strips (drawn by the platform,
+// not by Qt) in the window's background colour. Unlike a copy of the screen,
+// other windows that cover it do not appear in the picture.
+QImage GrabWindowFrame(QWidget* window);

@@ -1,0 +1,382 @@
+#include "ui/main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QShowEvent>
+#include <QSlider>
+#include <QSplitter>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/capture.h"
+#include "ui/messages.h"
+#include "ui/opendataset.h"
+#include "ui/visform.h"
+
+namespace {
+
+constexpr QPoint kDesignedPosition(198, 153);
+constexpr QSize kDesignedOuterSize(783, 540);
+constexpr int kPanelWidth = 185;
+constexpr int kSplitterWidth = 8;
+constexpr int kPanelMargin = 8;  // around the group boxes, and around the track bar
+constexpr int kGroupBoxHeight = 113;
+constexpr int kGroupBox2Top = 128;
+constexpr int kTimebarTop = 72;
+constexpr int kTimebarHeight = 33;
+constexpr int kInitialTimebarMaximum = 10;
+constexpr int kTimebarPageStep = 2;
+constexpr int kCaptureAlignment = 8;  // frame sides are made multiples of this
+
+const QString kCaptureFinishedMessage = QStringLiteral("Timeline images created!");
+
+// The smallest multiple of kCaptureAlignment not below length.
+int AlignCaptureLength(int length) {
+    const int remainder = length % kCaptureAlignment;
+    return remainder == 0 ? length : length - remainder + kCaptureAlignment;
+}
+
+QLabel* AddLabel(QWidget* parent, const QString& caption, int left, int top) {
+    auto* label = new QLabel(caption, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QCheckBox* AddDisplayBox(QWidget* parent, const QString& caption, QRect area) {
+    auto* box = new QCheckBox(caption, parent);
+    // A caption in a face wider than the designed one would be cut short.
+    box->setGeometry(area.adjusted(0, 0, std::max(0, box->sizeHint().width() - area.width()), 0));
+    box->setEnabled(false);  // shows the data set's option, set by opening a data set
+    return box;
+}
+
+// "Timestep Delta" shows the stored 32-bit value widened, with 15 significant
+// digits and the user's decimal separator: 0.1 reads 0.100000001490116.
+QString FormatTimestepDelta(float delta) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<double>(delta), 'g', 15);
+}
+
+QMdiSubWindow* SubWindowOf(QWidget* form) {
+    for (QWidget* widget = form; widget; widget = widget->parentWidget())
+        if (auto* window = qobject_cast<QMdiSubWindow*>(widget)) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
+    setFont(FormFont());
+    setAcceptDrops(true);
+    CreateControls();
+    CreateActions();
+    CreateMenus();
+    move(kDesignedPosition);
+    SetOuterSize(this, kDesignedOuterSize);
+    FormCreate();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FPlaced) return;
+    FPlaced = true;
+    // The frame's extent is known once the platform window exists: the
+    // designed size is the outer one.
+    SetOuterSize(this, kDesignedOuterSize);
+}
+
+TForm1::~TForm1() {
+    // The windows refer to FFileList, which goes before the widgets do.
+    disconnect(ClientArea, nullptr, this, nullptr);
+    qDeleteAll(ClientArea->subWindowList());
+}
+
+void TForm1::CreateControls() {
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(kSplitterWidth);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    setCentralWidget(Splitter1);
+
+    Panel1 = new QFrame(Splitter1);
+    Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Panel1->installEventFilter(this);
+    ClientArea = new QMdiArea(Splitter1);
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(ClientArea);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kPanelWidth, kDesignedOuterSize.width() - kPanelWidth - kSplitterWidth});
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Dataset"), Panel1);
+    Label1 = AddLabel(GroupBox1, QStringLiteral("Dimensions:"), 16, 24);
+    Label2 = AddLabel(GroupBox1, QStringLiteral("Additional Data Fields:"), 16, 40);
+    Label3 = AddLabel(GroupBox1, QStringLiteral("Expected Timesteps:"), 16, 56);
+    Label4 = AddLabel(GroupBox1, QStringLiteral("Opened Timesteps:"), 16, 72);
+    Label5 = AddLabel(GroupBox1, QStringLiteral("Timestep Delta:"), 16, 88);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
+    ReverseBox = AddDisplayBox(GroupBox2, QStringLiteral("Reverse Byte Order"), {16, 24, 121, 17});
+    HurricaneBox = AddDisplayBox(GroupBox2, QStringLiteral("Hurricane-Hack"), {16, 48, 97, 17});
+    Timebar = new QSlider(Qt::Horizontal, GroupBox2);
+    Timebar->setTickPosition(QSlider::TicksBelow);
+    Timebar->setTickInterval(1);
+    Timebar->setRange(0, kInitialTimebarMaximum);
+    Timebar->setSingleStep(1);
+    Timebar->setPageStep(kTimebarPageStep);
+    // Qt reports only real changes: setting the position it already has is silent.
+    connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarChange);
+
+    connect(ClientArea, &QMdiArea::subWindowActivated, this, &TForm1::MergeChildMenus);
+    LayOutPanel();
+}
+
+void TForm1::CreateActions() {
+    OpenDataSet = new QAction(QStringLiteral("&Open Dataset"), this);
+    OpenDataSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(OpenDataSet, &QAction::triggered, this, &TForm1::OpenDataSetExecute);
+
+    CaptureVideo1 = new QAction(QStringLiteral("Capture Video"), this);
+    connect(CaptureVideo1, &QAction::triggered, this, &TForm1::CaptureVideo1Click);
+
+    FileExit1 = new QAction(QStringLiteral("E&xit"), this);
+    FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    FileExit1->setToolTip(QStringLiteral("Exit"));
+    FileExit1->setStatusTip(QStringLiteral("Quits the application"));
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+
+    NewWindow1 = new QAction(QStringLiteral("&New Window"), this);
+    NewWindow1->setEnabled(false);  // until a data set is opened
+    connect(NewWindow1, &QAction::triggered, this, &TForm1::NewWindow1Click);
+    cascade1 = new QAction(QStringLiteral("&Cascade"), this);
+    connect(cascade1, &QAction::triggered, this, &TForm1::cascade1Click);
+    SetWindowTo640x4801 = new QAction(QStringLiteral("Set Window To 640x480"), this);
+    connect(SetWindowTo640x4801, &QAction::triggered, this, &TForm1::SetWindowTo640x4801Click);
+    SetWindowTo800x6001 = new QAction(QStringLiteral("Set Window To 800x600"), this);
+    connect(SetWindowTo800x6001, &QAction::triggered, this, &TForm1::SetWindowTo800x6001Click);
+    SetWindowTo1024x7681 = new QAction(QStringLiteral("Set Window To 1024x768"), this);
+    connect(SetWindowTo1024x7681, &QAction::triggered, this, &TForm1::SetWindowTo1024x7681Click);
+}
+
+void TForm1::CreateMenus() {
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1->addAction(OpenDataSet);
+    File1->addAction(CaptureVideo1);
+    File1->addSeparator();
+    File1->addAction(FileExit1);
+
+    Windows1 = menuBar()->addMenu(QStringLiteral("&Windows"));
+    Windows1->addAction(NewWindow1);
+    Windows1->addAction(cascade1);
+    Windows1->addSeparator();
+    Windows1->addAction(SetWindowTo640x4801);
+    Windows1->addAction(SetWindowTo800x6001);
+    Windows1->addAction(SetWindowTo1024x7681);
+}
+
+void TForm1::LayOutPanel() {
+    // The group boxes and the track bar keep their margins to the panel's
+    // right edge when the splitter resizes the panel.
+    const int boxWidth = Panel1->width() - 2 * kPanelMargin;
+    GroupBox1->setGeometry(kPanelMargin, kPanelMargin, boxWidth, kGroupBoxHeight);
+    GroupBox2->setGeometry(kPanelMargin, kGroupBox2Top, boxWidth, kGroupBoxHeight);
+    Timebar->setGeometry(kPanelMargin, kTimebarTop, boxWidth - 2 * kPanelMargin, kTimebarHeight);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1 && event->type() == QEvent::Resize) LayOutPanel();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate() {
+    FFileList.clear();
+}
+
+void TForm1::FormClose() {
+    FFileList.clear();
+    FFileList.shrink_to_fit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    ClientArea->closeAllSubWindows();
+    FormClose();
+    event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(), HurricaneBox->isChecked());
+}
+
+void TForm1::OpenDataSetExecute() {
+    TOpenDataSetDialog dialog(this);
+    if (FRunDialog(dialog) != QDialog::Accepted) return;
+    AdoptDataSet(dialog);
+}
+
+void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
+    TOpenDataSetDialog dialog(this);
+    dialog.ReverseBox->setChecked(Reverse);
+    dialog.HurricaneBox->setChecked(Hurricane);
+    TOpenDataSetDialog::TFileChooser chooser = std::move(dialog.FChooseGridFile);
+    dialog.FChooseGridFile = [path](QWidget*) { return path; };
+    dialog.BitBtn1Click();
+    dialog.FChooseGridFile = std::move(chooser);
+    // Browse ends the dialog with Ok once it finds timestep files; without
+    // any the user goes on in the dialog, as after a Browse there.
+    if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;
+    AdoptDataSet(dialog);
+}
+
+void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
+    FGrid = dialog.FGrid;
+    ReverseBox->setChecked(dialog.ReverseBox->isChecked());
+    HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
+    FFileList = dialog.FileNames();  // refilled in place: the windows keep referring to it
+    ApplyTimebarRange();
+    FillSummary();
+    NewWindow1->setEnabled(true);
+    NewWindow1Click();
+}
+
+void TForm1::ApplyTimebarRange() {
+    // With no files the maximum -1 would lie below the minimum; the range stays.
+    if (FFileList.empty()) return;
+    // A position beyond the new maximum moves to it, and TimebarChange runs now.
+    Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1);
+}
+
+void TForm1::FillSummary() {
+    Label1->setText(QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
+    Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
+    Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FFileList.size()));
+    Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
+}
+
+void TForm1::NewWindow1Click() {
+    TQuorvelForm* form = TQuorvelForm::CreateChild(ClientArea);
+    if (QMdiSubWindow* window = SubWindowOf(form))
+        window->show();
+    else
+        form->show();
+    form->SetGrid(FGrid);
+    form->SetFileList(&FFileList);
+    // A new window starts at the first timestep, wherever the track bar is.
+    form->LoadTimestep(0, ReverseBox->isChecked(), HurricaneBox->isChecked());
+}
+
+void TForm1::TimebarChange() {
+    const int position = Timebar->value();
+    if (position < 0 || static_cast<std::size_t>(position) >= FFileList.size()) return;
+    const TDataSet data = LoadDataSet(FFileList[static_cast<std::size_t>(position)], FGrid,
+                                      ReverseBox->isChecked(), HurricaneBox->isChecked());
+    FData = data;
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+}
+
+QList<TQuorvelForm*> TForm1::ChildForms() const {
+    QList<TQuorvelForm*> forms;
+    for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* form = qobject_cast<TQuorvelForm*>(window->widget())) forms.append(form);
+    return forms;
+}
+
+void TForm1::cascade1Click() {
+    ClientArea->cascadeSubWindows();
+}
+
+void TForm1::SetWindowTo640x4801Click() {
+    SetOuterSize(this, {640, 480});
+}
+
+void TForm1::SetWindowTo800x6001Click() {
+    SetOuterSize(this, {800, 600});
+}
+
+void TForm1::SetWindowTo1024x7681Click() {
+    SetOuterSize(this, {1024, 768});
+}
+
+void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
+    // Qt reports no active child while the whole program is inactive (a
+    // dialog in front, another program); the current child keeps its menus.
+    QMdiSubWindow* window = activated ? activated : ClientArea->currentSubWindow();
+    if (window && window == FMergedWindow) return;
+    for (const QPointer<QAction>& action : std::as_const(FMergedActions))
+        if (action) menuBar()->removeAction(action);
+    FMergedActions.clear();
+    FMergedWindow = window;
+    auto* form = window ? qobject_cast<TQuorvelForm*>(window->widget()) : nullptr;
+    if (!form) return;
+    for (QAction* action : form->MergedMenuActions()) {
+        menuBar()->addAction(action);  // after "&Windows", the last of the main window's menus
+        FMergedActions.append(action);
+    }
+}
+
+QString TForm1::CaptureFolder() const {
+    return FCaptureFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FCaptureFolder;
+}
+
+void TForm1::CaptureVideo1Click() {
+    SetOuterWidth(this, AlignCaptureLength(OuterSize(this).width()));
+    SetOuterHeight(this, AlignCaptureLength(OuterSize(this).height()));
+
+    const QString folder = CaptureFolder();
+    const int first = Timebar->minimum();
+    const int last = Timebar->maximum();
+    const int total = last - first + 1;
+    QProgressDialog progress(QString(), QStringLiteral("&Cancel"), 0, total, this);
+    progress.setWindowTitle(CaptureVideo1->text());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+
+    int written = 0;
+    for (int position = first; position <= last; ++position) {
+        progress.setLabelText(QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
+        progress.setValue(written);
+        // Loads timestep `position` and redraws every window before returning;
+        // an error ends the capture here, with the frames written so far kept.
+        Timebar->setValue(position);
+        SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, QString::fromLatin1(kBitmapSuffix)));
+        ++written;
+        if (progress.wasCanceled() && position < last) {
+            ShowMessage(QStringLiteral("Capture cancelled: %1 of %2 timeline images written.")
+                            .arg(written)
+                            .arg(total));
+            return;
+        }
+    }
+    progress.setValue(total);
+    ShowMessage(kCaptureFinishedMessage);
+}

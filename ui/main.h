@@ -1,0 +1,125 @@
+#pragma once
+// The main window: a multi-document frame whose left panel shows a summary of
+// the open data set, its options and the timestep track bar, and whose client
+// area holds the visualisation windows. It owns the data set (grid, timestep
+// file names, the timestep last chosen with the track bar), opens data sets
+// through the open-dataset dialog, hands every new timestep to all windows
+// and captures the timeline as numbered frames.
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dataset/vis.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSlider;
+class QSplitter;
+class TOpenDataSetDialog;
+class TQuorvelForm;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Runs the open-dataset dialog modally and returns its result
+    // (QDialog::Accepted for Ok); exec() unless replaced.
+    using TDialogRunner = std::function<int(TOpenDataSetDialog& dialog)>;
+
+    explicit TForm1(QWidget* parent = nullptr);  // runs FormCreate
+    ~TForm1() override;
+
+    void FormCreate();
+    void FormClose();
+
+    // "&Open Dataset": runs a new dialog and takes over its data set on Ok.
+    void OpenDataSetExecute();
+    // Opens the grid file path as the dialog's Browse and Automatic would:
+    // on timestep files found, the data set is taken over at once; otherwise
+    // the dialog is run with that grid loaded. A grid that fails to load
+    // raises its error and changes nothing.
+    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane);
+    void NewWindow1Click();
+    void TimebarChange();
+    void cascade1Click();
+    void SetWindowTo640x4801Click();
+    void SetWindowTo800x6001Click();
+    void SetWindowTo1024x7681Click();
+    // Steps the track bar from its minimum to its maximum and saves the
+    // window as shown at every position (see CaptureFolder).
+    void CaptureVideo1Click();
+
+    // The visualisation windows in the client area, in creation order.
+    QList<TQuorvelForm*> ChildForms() const;
+    // Where the captured frames go: FCaptureFolder, or the executable's folder.
+    QString CaptureFolder() const;
+
+    TGridData FGrid;                     // grid of the current data set; all zero before one
+    std::vector<std::string> FFileList;  // timestep file paths, entry n is timestep n;
+                                         // the windows refer to this one object
+    TDataSet FData;                      // timestep last loaded through the track bar
+
+    TDialogRunner FRunDialog;
+    QString FCaptureFolder;  // empty: the executable's folder
+
+    QFrame* Panel1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QMdiArea* ClientArea = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* ReverseBox = nullptr;
+    QCheckBox* HurricaneBox = nullptr;
+    QSlider* Timebar = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* OpenDataSet = nullptr;
+    QAction* CaptureVideo1 = nullptr;
+    QAction* FileExit1 = nullptr;
+    QMenu* Windows1 = nullptr;
+    QAction* NewWindow1 = nullptr;
+    QAction* cascade1 = nullptr;
+    QAction* SetWindowTo640x4801 = nullptr;
+    QAction* SetWindowTo800x6001 = nullptr;
+    QAction* SetWindowTo1024x7681 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateActions();
+    void CreateMenus();
+    void LayOutPanel();
+    // Steps 2 to 8 of opening: grid, options, file list, track bar range,
+    // summary, "&New Window", first window.
+    void AdoptDataSet(const TOpenDataSetDialog& dialog);
+    void ApplyTimebarRange();
+    void FillSummary();
+    // Shows the active child's menus after "&Windows", and only those.
+    void MergeChildMenus(QMdiSubWindow* activated);
+
+    QList<QPointer<QAction>> FMergedActions;  // child menu items now in the menu bar
+    QPointer<QMdiSubWindow> FMergedWindow;    // the child they belong to
+    bool FPlaced = false;                     // designed place and outer size applied
+};
