@@ -1,0 +1,435 @@
+// The window's menu: items and check marks, the display modes, the switches,
+// the colour commands with the legend, the number entry and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFrame>
+#include <QLocale>
+#include <QMenu>
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/ui/visform_fixture.h"
+#include "ui/visform.h"
+
+using namespace visform_test;
+
+namespace {
+
+std::unique_ptr<TQuorvelForm> MenuForm() {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{1.0f + i, 1.0f + j, 0.0f, static_cast<float>(i - j)};
+    }));
+    return form;
+}
+
+// Installs a text asker answering with the given texts in turn (nullopt:
+// Cancel) and records what each dialog showed.
+class TScriptedAsker {
+public:
+    explicit TScriptedAsker(std::vector<std::optional<QString>> answers)
+        : FAnswers(std::move(answers)) {
+        QLocale::setDefault(QLocale::c());
+        TQuorvelForm::SetTextAsker([this](QWidget*, const QString& caption,
+                                          const QString& prompt, const QString& text) {
+            Captions << caption;
+            Prompts << prompt;
+            Texts << text;
+            if (FNext >= FAnswers.size()) return std::optional<QString>();
+            return FAnswers[FNext++];
+        });
+    }
+    ~TScriptedAsker() { TQuorvelForm::SetTextAsker(nullptr); }
+    QStringList Captions, Prompts, Texts;
+
+private:
+    std::vector<std::optional<QString>> FAnswers;
+    std::size_t FNext = 0;
+};
+
+class TScriptedColors {
+public:
+    explicit TScriptedColors(std::vector<std::optional<QColor>> answers)
+        : FAnswers(std::move(answers)) {
+        TQuorvelForm::SetColorChooser([this](QWidget*, const QColor& last) {
+            Offered.push_back(last);
+            if (FNext >= FAnswers.size()) return std::optional<QColor>();
+            return FAnswers[FNext++];
+        });
+    }
+    ~TScriptedColors() { TQuorvelForm::SetColorChooser(nullptr); }
+    std::vector<QColor> Offered;
+
+private:
+    std::vector<std::optional<QColor>> FAnswers;
+    std::size_t FNext = 0;
+};
+
+QColor FillOf(const QFrame* square) { return square->palette().color(QPalette::Window); }
+
+}  // namespace
+
+TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
+    TQuorvelForm form;
+    EXPECT_EQ(form.Visualisation1->title(), "&Visualisation");
+    EXPECT_EQ(form.Background1->title(), "&Background");
+    EXPECT_EQ(form.FitToWindow1->text(), "Fit To &Page");
+    const QList<QAction*> merged = form.MergedMenuActions();
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0], form.Visualisation1->menuAction());
+    EXPECT_EQ(merged[1], form.FitToWindow1);
+
+    QStringList captions;
+    for (QAction* item : form.Visualisation1->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(captions, QStringList({"&Data Grid", "&Arrow Plot", "&Euler Integration",
+                                     "&Runge Kutta Integration", "-", "&Background",
+                                     "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
+                                     "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
+                                     "&Glyph Mapping", "Set Glyph Size", "-", "Force-Repaint",
+                                     "2x2SS Antialiasing"}));
+    captions.clear();
+    for (QAction* item : form.Background1->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(captions,
+              QStringList({"&Enable", "-", "&Low Color", "&Medium Color", "&High Color"}));
+
+    EXPECT_TRUE(form.DataGrid1->isChecked());
+    EXPECT_FALSE(form.ArrowPlot1->isChecked());
+    EXPECT_FALSE(form.EulerIntegration1->isChecked());
+    EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
+    EXPECT_FALSE(form.Enable1->isChecked());
+    EXPECT_TRUE(form.VariableArrowLength1->isChecked());
+    EXPECT_FALSE(form.GlyphMapping1->isChecked());
+    EXPECT_FALSE(form.ForceRepaint1->isChecked());
+    EXPECT_FALSE(form.N2x2SSAntialiasing1->isChecked());
+    for (QAction* item : form.Visualisation1->actions()) EXPECT_TRUE(item->shortcut().isEmpty());
+}
+
+TEST(VisFormMenu, ModesFormOneRadioGroupAndRedrawEvenWhenChosenAgain) {
+    auto form = MenuForm();
+    QAction* modes[] = {form->DataGrid1, form->ArrowPlot1, form->EulerIntegration1,
+                        form->RungeKuttaIntegration1};
+    const TDisplayMode expected[] = {TDisplayMode::DataGrid, TDisplayMode::ArrowPlot,
+                                     TDisplayMode::Euler, TDisplayMode::RungeKutta};
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        for (int again = 0; again < 2; ++again) {
+            const qint64 frameKey = form->Frame().cacheKey();
+            modes[chosen]->trigger();  // as a click in the menu does
+            EXPECT_NE(form->Frame().cacheKey(), frameKey);
+            for (int other = 0; other < 4; ++other)
+                EXPECT_EQ(modes[other]->isChecked(), other == chosen);
+            EXPECT_EQ(form->DisplayMode(), expected[chosen]);
+        }
+    }
+    form->DataGrid1Click();
+    EXPECT_TRUE(form->DataGrid1->isChecked());
+    EXPECT_FALSE(form->RungeKuttaIntegration1->isChecked());
+}
+
+struct TToggleRow {
+    const char* Name;
+    QAction* TQuorvelForm::*Item;
+    void (TQuorvelForm::*Handler)();
+    bool Redraws;
+};
+
+inline void PrintTo(const TToggleRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormToggle : public ::testing::TestWithParam<TToggleRow> {};
+
+TEST_P(VisFormToggle, FlipsOnceWhetherClickedOrCalled) {
+    auto form = MenuForm();
+    QAction* item = form.get()->*GetParam().Item;
+    const bool start = item->isChecked();
+    qint64 frameKey = form->Frame().cacheKey();
+    (form.get()->*GetParam().Handler)();
+    EXPECT_EQ(item->isChecked(), !start);
+    EXPECT_EQ(form->Frame().cacheKey() != frameKey, GetParam().Redraws);
+    frameKey = form->Frame().cacheKey();
+    item->trigger();
+    EXPECT_EQ(item->isChecked(), start);
+    EXPECT_EQ(form->Frame().cacheKey() != frameKey, GetParam().Redraws);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, VisFormToggle,
+    ::testing::Values(
+        TToggleRow{"Enable", &TQuorvelForm::Enable1, &TQuorvelForm::Enable1Click, true},
+        TToggleRow{"VariableArrowLength", &TQuorvelForm::VariableArrowLength1,
+                   &TQuorvelForm::VariableArrowLength1Click, true},
+        TToggleRow{"GlyphMapping", &TQuorvelForm::GlyphMapping1,
+                   &TQuorvelForm::GlyphMapping1Click, true},
+        TToggleRow{"ForceRepaintDoesNotRedraw", &TQuorvelForm::ForceRepaint1,
+                   &TQuorvelForm::ForceRepaint1Click, false},
+        TToggleRow{"Supersampling", &TQuorvelForm::N2x2SSAntialiasing1,
+                   &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormMenu, EnableInDataGridModeChangesNothingVisible) {
+    auto form = MenuForm();
+    const QImage before = form->Frame();
+    form->Enable1Click();
+    EXPECT_EQ(form->Frame(), before);
+    form->ArrowPlot1Click();
+    const QImage plain = form->Frame();
+    form->Enable1Click();
+    EXPECT_NE(form->Frame(), plain);
+}
+
+TEST(VisFormMenu, ForceRepaintStillComposesEveryRedraw) {
+    auto form = MenuForm();
+    form->ForceRepaint1Click();
+    form->ArrowPlot1Click();
+    const QImage direct = form->ComposeFrame();
+    EXPECT_EQ(form->Frame(), direct);
+    form->show();  // now through the paint event
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const qint64 frameKey = form->Frame().cacheKey();
+    form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+    EXPECT_EQ(form->Frame(), form->ComposeFrame());
+    form->hide();
+}
+
+TEST(VisFormMenu, SupersamplingTogglesTheFrameSize) {
+    auto form = MenuForm();
+    form->ArrowPlot1Click();
+    const QImage single = form->Frame();
+    form->N2x2SSAntialiasing1Click();
+    EXPECT_EQ(form->FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
+    EXPECT_EQ(form->ComposeRawFrame().size(), QSize(1228, 1036));
+    EXPECT_EQ(form->Frame().size(), QSize(614, 518));
+    EXPECT_NE(form->Frame(), single);  // smoothed edges
+    form->N2x2SSAntialiasing1Click();
+    EXPECT_EQ(form->FSuperSample, MatIdentity());
+    EXPECT_EQ(form->ComposeRawFrame().size(), QSize(614, 518));
+    EXPECT_EQ(form->Frame(), single);
+}
+
+struct TAskRow {
+    const char* Name;
+    void (TQuorvelForm::*Handler)();
+    float TQuorvelForm::*Field;
+    const char* Caption;
+    const char* Prompt;
+    const char* Shown;  // the text the dialog opens with
+};
+
+inline void PrintTo(const TAskRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormAsk : public ::testing::TestWithParam<TAskRow> {};
+
+TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
+    const TAskRow& row = GetParam();
+    auto form = MenuForm();
+    TScriptedAsker asker({QString("2.5"), std::nullopt});
+    qint64 frameKey = form->Frame().cacheKey();
+    (form.get()->*row.Handler)();
+    ASSERT_EQ(asker.Texts.size(), 1);
+    EXPECT_EQ(asker.Texts[0].toStdString(), row.Shown);
+    EXPECT_EQ(asker.Captions[0].toStdString(), row.Caption);
+    EXPECT_EQ(asker.Prompts[0].toStdString(), row.Prompt);
+    EXPECT_EQ(form.get()->*row.Field, 2.5f);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+    // Cancel keeps the value and still refreshes.
+    frameKey = form->Frame().cacheKey();
+    (form.get()->*row.Handler)();
+    EXPECT_EQ(asker.Texts[1], "2.5");
+    EXPECT_EQ(form.get()->*row.Field, 2.5f);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, VisFormAsk,
+    ::testing::Values(
+        TAskRow{"Dt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt,
+                "Please enter the desired value for dt", "size:", "0.100000001490116"},
+        TAskRow{"DSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
+                "Please enter the desired value for dSep", "size:", "0.800000011920929"},
+        TAskRow{"DTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
+                "Please enter the desired value for dTest", "size:", "0.5"},
+        TAskRow{"GlyphSize", &TQuorvelForm::SetGlyphSize1Click, &TQuorvelForm::FGlyphSize,
+                "Please enter the desired Glyph Size", "size relativ to DT:",
+                "0.300000011920929"},
+        TAskRow{"ArrowAreaSize", &TQuorvelForm::ArrowAreaSize1Click,
+                &TQuorvelForm::FArrowAreaSize, "Please enter the desired arrow size", "size:",
+                "20"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TRefusalRow {
+    const char* Name;
+    void (TQuorvelForm::*Handler)();
+    float TQuorvelForm::*Field;
+    const char* Entry;
+    const char* Message;  // empty: accepted
+    float Stored;
+};
+
+inline void PrintTo(const TRefusalRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormRefusal : public ::testing::TestWithParam<TRefusalRow> {};
+
+TEST_P(VisFormRefusal, KeepsTheOldValueWithAClearMessage) {
+    const TRefusalRow& row = GetParam();
+    auto form = MenuForm();
+    TScriptedAsker asker({QString(row.Entry)});
+    TMessageCapture messages;
+    const qint64 frameKey = form->Frame().cacheKey();
+    (form.get()->*row.Handler)();
+    if (*row.Message == '\0')
+        EXPECT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join("|").toStdString();
+    else
+        EXPECT_EQ(messages.Messages, QStringList(row.Message));
+    EXPECT_EQ(form.get()->*row.Field, row.Stored);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);  // refreshed in every case
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, VisFormRefusal,
+    ::testing::Values(
+        TRefusalRow{"NotANumber", &TQuorvelForm::ArrowAreaSize1Click,
+                    &TQuorvelForm::FArrowAreaSize, "abc", "You must specify integer values.",
+                    20.0f},
+        TRefusalRow{"BeyondFloat", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "1e39",
+                    "You must specify integer values.", 0.1f},
+        TRefusalRow{"Empty", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "",
+                    "You must specify integer values.", 0.8f},
+        TRefusalRow{"SpacesAround", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
+                    " 1.25 ", "", 1.25f},
+        TRefusalRow{"AreaBelowOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
+                    &TQuorvelForm::FArrowAreaSize, "0.4",
+                    "The arrow area size must be at least 1 pixel.", 20.0f},
+        TRefusalRow{"AreaOfOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
+                    &TQuorvelForm::FArrowAreaSize, "0.6", "", 0.6f},
+        TRefusalRow{"ZeroDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "0",
+                    "dt must not be 0.", 0.1f},
+        TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "-0.2", "",
+                    -0.2f},
+        TRefusalRow{"ZeroDSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "0",
+                    "dSep must be greater than 0.", 0.8f},
+        TRefusalRow{"NegativeDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
+                    "-1", "dTest must not be negative.", 0.5f},
+        TRefusalRow{"ZeroDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest, "0", "",
+                    0.0f},
+        TRefusalRow{"AnyGlyphSize", &TQuorvelForm::SetGlyphSize1Click,
+                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormMenu, AskFloatUsesTheUsersDecimalSeparator) {
+    auto form = MenuForm();
+    TScriptedAsker asker({QString("2,25")});
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const float value = form->AskFloat("caption", "prompt", 0.5f);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(asker.Texts, QStringList("0,5"));
+    EXPECT_EQ(value, 2.25f);
+}
+
+struct TColorRow {
+    const char* Name;
+    void (TQuorvelForm::*Handler)();
+    TColor TQuorvelForm::*Field;
+    QFrame* TQuorvelForm::*Square;  // nullptr: no legend square
+};
+
+inline void PrintTo(const TColorRow& row, std::ostream* out) { *out << row.Name; }
+
+class VisFormColor : public ::testing::TestWithParam<TColorRow> {};
+
+TEST_P(VisFormColor, CancelChangesNothingAndOkRecolours) {
+    const TColorRow& row = GetParam();
+    auto form = MenuForm();
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    TScriptedColors colors({std::nullopt, QColor(10, 20, 30), QColor(40, 50, 60)});
+    const TColor before = form.get()->*row.Field;
+    const qint64 frameKey = form->Frame().cacheKey();
+    std::vector<QColor> fills;
+    for (QFrame* square : {form->Shape1, form->Shape2, form->Shape3}) fills.push_back(FillOf(square));
+
+    (form.get()->*row.Handler)();  // cancelled
+    EXPECT_EQ(form.get()->*row.Field, before);
+    EXPECT_EQ(form->Frame().cacheKey(), frameKey);
+
+    (form.get()->*row.Handler)();
+    EXPECT_EQ(form.get()->*row.Field, 0x1E140Au);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+    int index = 0;
+    for (QFrame* square : {form->Shape1, form->Shape2, form->Shape3}) {
+        if (row.Square != nullptr && square == form.get()->*row.Square)
+            EXPECT_EQ(FillOf(square), QColor(10, 20, 30));
+        else
+            EXPECT_EQ(FillOf(square), fills[static_cast<std::size_t>(index)]);
+        ++index;
+    }
+    // The dialog opens with the colour last chosen in this window, black first.
+    (form.get()->*row.Handler)();
+    ASSERT_EQ(colors.Offered.size(), 3u);
+    EXPECT_EQ(colors.Offered[0], QColor(Qt::black));
+    EXPECT_EQ(colors.Offered[1], QColor(Qt::black));
+    EXPECT_EQ(colors.Offered[2], QColor(10, 20, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, VisFormColor,
+    ::testing::Values(
+        TColorRow{"Low", &TQuorvelForm::LowColor1Click, &TQuorvelForm::FLowColor,
+                  &TQuorvelForm::Shape3},
+        TColorRow{"Medium", &TQuorvelForm::MediumColor1Click, &TQuorvelForm::FMediumColor,
+                  &TQuorvelForm::Shape2},
+        TColorRow{"High", &TQuorvelForm::HighColor1Click, &TQuorvelForm::FHighColor,
+                  &TQuorvelForm::Shape1},
+        TColorRow{"Arrow", &TQuorvelForm::ArrowColor1Click, &TQuorvelForm::FArrowColor, nullptr},
+        TColorRow{"Streamline", &TQuorvelForm::StreamlineColor1Click,
+                  &TQuorvelForm::FStreamlineColor, nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(VisFormMenu, LegendSquaresStartWithTheBackgroundColours) {
+    TQuorvelForm form;
+    EXPECT_EQ(FillOf(form.Shape1), QColor(255, 0, 0));
+    EXPECT_EQ(FillOf(form.Shape2), QColor(255, 255, 0));
+    EXPECT_EQ(FillOf(form.Shape3), QColor(0, 255, 0));
+    EXPECT_EQ(form.Shape1->geometry(), QRect(8, 16, 17, 17));
+    EXPECT_EQ(form.Shape3->geometry(), QRect(8, 64, 17, 17));
+}
+
+TEST(VisFormMenu, ANewBackgroundColourShowsInTheFrame) {
+    auto form = MenuForm();
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    TScriptedColors colors({QColor(0, 0, 255)});
+    form->HighColor1Click();
+    // Cell (4, 0) takes 4 of the field's maximum 5: 0.8 of the way from
+    // yellow to the new blue.
+    const TMatrix3 toFrame = form->GridToFrame();
+    const TVector3 inside = MatTransform(toFrame, Vector3(4.1f, 0.1f, 1.0f));
+    EXPECT_EQ(PixelAt(form->Frame(), static_cast<int>(inside.x), static_cast<int>(inside.y)),
+              (TRgb{51, 51, 204}));
+}
+
+TEST(VisFormMenu, SettingsBelongToEachWindow) {
+    auto first = MenuForm();
+    auto second = MenuForm();
+    TScriptedAsker asker({QString("3")});
+    first->Setdt1Click();
+    first->GlyphMapping1Click();
+    EXPECT_EQ(first->FDt, 3.0f);
+    EXPECT_EQ(second->FDt, 0.1f);
+    EXPECT_FALSE(second->GlyphMapping1->isChecked());
+}
+
+TEST(VisFormMenu, FitToPageRestoresTheWholeGrid) {
+    auto form = MenuForm();
+    form->FormKeyPress('+');
+    form->FitToWindow1->trigger();
+    EXPECT_EQ(form->FView, MatIdentity());
+}
