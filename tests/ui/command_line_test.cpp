@@ -1,0 +1,354 @@
+// The command line: argument parsing, and render and capture writing the
+// frames of a headless visualisation window.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/dataset/test_files.h"
+#include "tools/fields.h"
+#include "ui/application.h"
+#include "ui/commandline.h"
+#include "ui/opendataset.h"
+
+namespace {
+
+// Every field of a parsed command line, one per line, for readable differences.
+std::string Describe(const TCommandLine& command) {
+    std::ostringstream out;
+    const TViewOptions& view = command.View;
+    out << "command " << static_cast<int>(command.Command) << "\ngrid " << command.GridFile.toStdString()
+        << "\noutput " << command.Output.toStdString() << "\ntimestep " << command.Timestep
+        << "\npng " << command.Png << "\nreverse " << command.Reverse << "\nswap " << command.Hurricane
+        << "\nmode " << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
+        << view.Size.height() << "\nsupersample " << view.SuperSample << "\nbackground "
+        << view.Background << "\nfixed arrows " << view.FixedArrows << "\nglyphs " << view.Glyphs;
+    if (view.Seed) out << "\nseed " << view.Seed->x() << "," << view.Seed->y();
+    if (view.Dt) out << "\ndt " << *view.Dt;
+    if (view.DSep) out << "\ndsep " << *view.DSep;
+    if (view.DTest) out << "\ndtest " << *view.DTest;
+    if (view.GlyphSize) out << "\nglyph size " << *view.GlyphSize;
+    return out.str();
+}
+
+TCommandLine Command(TCommandKind kind, const char* grid = "", const char* output = "") {
+    TCommandLine command;
+    command.Command = kind;
+    command.GridFile = QString::fromUtf8(grid);
+    command.Output = QString::fromUtf8(output);
+    return command;
+}
+
+struct TParseRow {
+    const char* Name;
+    QStringList Arguments;
+    std::function<TCommandLine()> Expected;
+};
+
+class ParseGoodTest : public ::testing::TestWithParam<TParseRow> {};
+
+TEST_P(ParseGoodTest, Parses) {
+    EXPECT_EQ(Describe(ParseCommandLine(GetParam().Arguments)), Describe(GetParam().Expected()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseGoodTest,
+    ::testing::Values(
+        TParseRow{"NoArguments", {}, [] { return Command(TCommandKind::Interactive); }},
+        TParseRow{"GridFile", {"a.gri"}, [] { return Command(TCommandKind::Interactive, "a.gri"); }},
+        TParseRow{"GridFileWithOptions",
+                  {"--swap-xy", "a.gri", "--reverse-bytes"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Interactive, "a.gri");
+                      c.Reverse = true;
+                      c.Hurricane = true;
+                      return c;
+                  }},
+        TParseRow{"HelpWins", {"render", "a.gri", "--help"}, [] { return Command(TCommandKind::Help); }},
+        TParseRow{"ShortHelp", {"-h"}, [] { return Command(TCommandKind::Help); }},
+        TParseRow{"Version", {"--version"}, [] { return Command(TCommandKind::Version); }},
+        TParseRow{"RenderDefaults",
+                  {"render", "a.gri", "-o", "f.png"},
+                  [] { return Command(TCommandKind::Render, "a.gri", "f.png"); }},
+        TParseRow{"RenderEverything",
+                  {"render", "a.gri", "-o", "f.bmp", "--timestep", "3", "--mode", "rk", "--size",
+                   "320x200", "--supersample", "--background", "--fixed-arrows", "--glyphs",
+                   "--seed", "10,20", "--dt", "0.05", "--dsep", "1.5", "--dtest=0.25",
+                   "--glyph-size", "0.4", "--reverse-bytes", "--swap-xy"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Render, "a.gri", "f.bmp");
+                      c.Timestep = 3;
+                      c.Reverse = true;
+                      c.Hurricane = true;
+                      c.View.Mode = TDisplayMode::RungeKutta;
+                      c.View.Size = {320, 200};
+                      c.View.SuperSample = true;
+                      c.View.Background = true;
+                      c.View.FixedArrows = true;
+                      c.View.Glyphs = true;
+                      c.View.Seed = QPoint(10, 20);
+                      c.View.Dt = 0.05f;
+                      c.View.DSep = 1.5f;
+                      c.View.DTest = 0.25f;
+                      c.View.GlyphSize = 0.4f;
+                      return c;
+                  }},
+        TParseRow{"OutputLongFormUpperCaseSuffix",
+                  {"render", "--output=F.PNG", "a.gri", "--mode=arrows"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Render, "a.gri", "F.PNG");
+                      c.View.Mode = TDisplayMode::ArrowPlot;
+                      return c;
+                  }},
+        TParseRow{"Capture",
+                  {"capture", "a.gri", "-o", "out", "--png", "--mode", "euler"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Capture, "a.gri", "out");
+                      c.Png = true;
+                      c.View.Mode = TDisplayMode::Euler;
+                      return c;
+                  }},
+        TParseRow{"GridFileNamedLikeACommand",
+                  {"./render"},
+                  [] { return Command(TCommandKind::Interactive, "./render"); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TRefuseRow {
+    const char* Name;
+    QStringList Arguments;
+    const char* Message;
+};
+
+class ParseBadTest : public ::testing::TestWithParam<TRefuseRow> {};
+
+TEST_P(ParseBadTest, IsRefusedWithItsReason) {
+    try {
+        const TCommandLine command = ParseCommandLine(GetParam().Arguments);
+        FAIL() << "accepted:\n" << Describe(command);
+    } catch (const EQuorvelError& error) {
+        EXPECT_STREQ(error.what(), GetParam().Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseBadTest,
+    ::testing::Values(
+        TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
+        TRefuseRow{"ViewOptionWithoutCommand", {"a.gri", "--mode", "rk"}, "Unknown option \"--mode\""},
+        TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
+        TRefuseRow{"RenderWithoutOutput", {"render", "a.gri"}, "render needs -o"},
+        TRefuseRow{"RenderWithoutGrid", {"render", "-o", "f.png"}, "render needs a grid file"},
+        TRefuseRow{"CaptureWithoutOutput", {"capture", "a.gri"}, "capture needs -o"},
+        TRefuseRow{"OutputWithoutValue", {"render", "a.gri", "-o"}, "-o needs a value"},
+        TRefuseRow{"UnknownFrameFormat", {"render", "a.gri", "-o", "f.jpg"},
+                   "-o needs a file name ending in .png or .bmp, not \"f.jpg\""},
+        TRefuseRow{"UnknownMode", {"render", "a.gri", "-o", "f.png", "--mode", "lines"},
+                   "--mode needs grid, arrows, euler or rk, not \"lines\""},
+        TRefuseRow{"SizeWithoutHeight", {"render", "a.gri", "-o", "f.png", "--size", "640"},
+                   "--size needs WxH with sides from 1 to 16384, not \"640\""},
+        TRefuseRow{"SizeZero", {"render", "a.gri", "-o", "f.png", "--size", "0x10"},
+                   "--size needs WxH with sides from 1 to 16384, not \"0x10\""},
+        TRefuseRow{"SizeHuge", {"render", "a.gri", "-o", "f.png", "--size", "100000x10"},
+                   "--size needs WxH with sides from 1 to 16384, not \"100000x10\""},
+        TRefuseRow{"NegativeTimestep", {"render", "a.gri", "-o", "f.png", "--timestep", "-1"},
+                   "--timestep needs a whole number of at least 0, not \"-1\""},
+        TRefuseRow{"TextForNumber", {"render", "a.gri", "-o", "f.png", "--dt", "abc"},
+                   "--dt needs a number, not \"abc\""},
+        TRefuseRow{"BeyondFloat", {"render", "a.gri", "-o", "f.png", "--dsep", "1e39"},
+                   "--dsep needs a number, not \"1e39\""},
+        TRefuseRow{"NotANumber", {"render", "a.gri", "-o", "f.png", "--dtest", "nan"},
+                   "--dtest needs a number, not \"nan\""},
+        TRefuseRow{"SeedWithoutStreamlines", {"render", "a.gri", "-o", "f.png", "--seed", "5,5"},
+                   "--seed needs --mode euler or --mode rk"},
+        TRefuseRow{"SeedOutsideWindow",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--seed", "614,10"},
+                   "--seed 614,10 lies outside the 614x518 window"},
+        TRefuseRow{"SeedNotAPair", {"render", "a.gri", "-o", "f.png", "--seed", "5"},
+                   "--seed needs X,Y in window pixels, not \"5\""},
+        TRefuseRow{"TimestepForCapture", {"capture", "a.gri", "-o", "out", "--timestep", "1"},
+                   "--timestep belongs to render"},
+        TRefuseRow{"PngForRender", {"render", "a.gri", "-o", "f.png", "--png"},
+                   "--png belongs to capture"},
+        TRefuseRow{"FlagWithValue", {"render", "a.gri", "-o", "f.png", "--supersample=yes"},
+                   "--supersample takes no value"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+class BatchCommandTest : public ::testing::Test {
+protected:
+    BatchCommandTest() {
+        TFieldOptions options;
+        options.DimX = 24;
+        options.DimY = 12;
+        options.Timesteps = 3;
+        FGrid = WriteDataSet(options, FFolder.File("gyre"));
+    }
+
+    int Run(const QStringList& arguments) {
+        FOut.str({});
+        FErr.str({});
+        return RunBatchCommand(ParseCommandLine(arguments), FOut, FErr);
+    }
+
+    QString Grid() const { return FromFileName(FGrid); }
+    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
+
+    TScratchFolder FFolder;
+    std::string FGrid;
+    std::ostringstream FOut;
+    std::ostringstream FErr;
+};
+
+TEST_F(BatchCommandTest, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(Run({"--help"}), kExitSuccess);
+    EXPECT_EQ(FOut.str(), UsageText().toStdString());
+    EXPECT_TRUE(FErr.str().empty());
+    EXPECT_EQ(Run({"--version"}), kExitSuccess);
+    EXPECT_EQ(FOut.str(), std::string("quorvel ") + kQuorvelVersion + "\n");
+}
+
+struct TModePixelRow {
+    const char* Name;
+    const char* Mode;
+    QRgb OutsideGrid;
+};
+
+class RenderModeTest : public BatchCommandTest, public ::testing::WithParamInterface<TModePixelRow> {};
+
+TEST_P(RenderModeTest, WritesTheFrameOfTheRequestedSize) {
+    const QString frame = File("frame.png");
+    ASSERT_EQ(Run({"render", Grid(), "-o", frame, "--size", "320x200", "--mode",
+                   QString::fromLatin1(GetParam().Mode)}),
+              kExitSuccess)
+        << FErr.str();
+    const QImage image(frame);
+    ASSERT_EQ(image.size(), QSize(320, 200));
+    // The grid fills the top left of the view; its lower right corner lies outside.
+    EXPECT_EQ(image.pixel(318, 198), GetParam().OutsideGrid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RenderModeTest,
+                         ::testing::Values(TModePixelRow{"Grid", "grid", kWhite},
+                                           TModePixelRow{"Arrows", "arrows", kNoDataGrey},
+                                           TModePixelRow{"Euler", "euler", kNoDataGrey},
+                                           TModePixelRow{"RungeKutta", "rk", kNoDataGrey}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(BatchCommandTest, GridModeDrawsOneDotPerGridPoint) {
+    const QString frame = File("grid.bmp");
+    ASSERT_EQ(Run({"render", Grid(), "-o", frame}), kExitSuccess) << FErr.str();
+    const QImage image(frame);
+    ASSERT_EQ(image.size(), QSize(614, 518));
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == 0xFF000000;
+    EXPECT_EQ(black, 24 * 12);
+}
+
+TEST_F(BatchCommandTest, SupersampledFrameKeepsTheWindowSize) {
+    const QString frame = File("fine.png");
+    ASSERT_EQ(Run({"render", Grid(), "-o", frame, "--mode", "arrows", "--supersample", "--size",
+                   "200x150"}),
+              kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(QImage(frame).size(), QSize(200, 150));
+}
+
+TEST_F(BatchCommandTest, TimestepsGiveTheirOwnFrames) {
+    const QStringList common{"--mode", "arrows", "--background", "--size", "300x200"};
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t0.png"), "--timestep", "0"} + common), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t2.png"), "--timestep", "2"} + common), kExitSuccess);
+    EXPECT_NE(QImage(File("t0.png")), QImage(File("t2.png")));
+}
+
+TEST_F(BatchCommandTest, SeededStreamlinesAreRendered) {
+    const QString frame = File("seeded.png");
+    ASSERT_EQ(Run({"render", Grid(), "-o", frame, "--mode", "rk", "--seed", "100,50", "--glyphs"}),
+              kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(QImage(frame).size(), QSize(614, 518));
+}
+
+TEST_F(BatchCommandTest, MissingTimestepIsAnError) {
+    EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--timestep", "3"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: Timestep 3 does not exist: " + FGrid + " has 3 timestep files\n");
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("f.png")));
+}
+
+TEST_F(BatchCommandTest, BadGridFileIsAnError) {
+    WriteFile(FFolder.File("bad.gri"), std::string(64, 'x'));
+    EXPECT_EQ(Run({"render", File("bad.gri"), "-o", File("f.png")}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: No correct header found!\n");
+}
+
+TEST_F(BatchCommandTest, UnwritableFrameIsAnError) {
+    const QString frame = File("missing/f.png");
+    EXPECT_EQ(Run({"render", Grid(), "-o", frame}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: Cannot write file \"" + frame.toStdString() + "\".\n");
+}
+
+TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
+    TFieldOptions options;
+    options.Timesteps = 0;
+    const std::string grid = WriteDataSet(options, FFolder.File("bare"));
+    const QString frame = File("bare.png");
+    ASSERT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(QImage(frame).pixel(10, 10), kNoDataGrey);  // no data anywhere
+}
+
+struct TCaptureRow {
+    const char* Name;
+    QStringList Options;
+    std::vector<std::string> Files;
+};
+
+class CaptureCommandTest : public BatchCommandTest, public ::testing::WithParamInterface<TCaptureRow> {};
+
+TEST_P(CaptureCommandTest, WritesOneFramePerTimestep) {
+    const QString folder = File("frames");
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", folder, "--size", "160x120"} + GetParam().Options),
+              kExitSuccess)
+        << FErr.str();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder.File("frames")))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, GetParam().Files);
+    for (const std::string& name : written)
+        EXPECT_EQ(QImage(File("frames/" + name)).size(), QSize(160, 120));
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\rWriting frame 3 of 3\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CaptureCommandTest,
+    ::testing::Values(
+        TCaptureRow{"Bitmaps", {"--mode", "arrows"}, {"video00.bmp", "video01.bmp", "video02.bmp"}},
+        TCaptureRow{"Png", {"--png"}, {"video00.png", "video01.png", "video02.png"}},
+        TCaptureRow{"Seeded", {"--mode", "euler", "--seed", "20,20"},
+                    {"video00.bmp", "video01.bmp", "video02.bmp"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(BatchCommandTest, CapturedFramesMatchRenderedOnes) {
+    // The arrow plot uses no random seed, so a capture frame and a render of
+    // the same timestep agree pixel for pixel.
+    ASSERT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--mode", "arrows", "--background"}), kExitSuccess);
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("one.bmp"), "--mode", "arrows", "--background", "--timestep", "0"}),
+              kExitSuccess);
+    EXPECT_EQ(QImage(File("frames/video00.bmp")), QImage(File("one.bmp")));
+}
+
+TEST_F(BatchCommandTest, CaptureWithoutTimestepsIsAnError) {
+    TFieldOptions options;
+    options.Timesteps = 0;
+    const std::string grid = WriteDataSet(options, FFolder.File("bare"));
+    EXPECT_EQ(Run({"capture", FromFileName(grid), "-o", File("frames")}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: No timestep files found for " + grid + "\n");
+}
+
+}  // namespace

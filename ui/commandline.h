@@ -1,0 +1,74 @@
+#pragma once
+// The program's command line:
+//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]
+//   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
+//   quorvel capture GRIDFILE -o DIR [view options] [--png]
+//   quorvel --help | --version
+// render and capture compose frames exactly as a visualisation window of the
+// given outer size would show them, without a display.
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <iosfwd>
+#include <optional>
+
+#include "ui/visform.h"
+
+enum class TCommandKind { Interactive, Render, Capture, Help, Version };
+
+// How a headless visualisation window is set up; unset values keep the
+// window's defaults.
+struct TViewOptions {
+    TDisplayMode Mode = TDisplayMode::DataGrid;
+    QSize Size{614, 518};      // outer W x H
+    bool SuperSample = false;  // 2x2SS Antialiasing
+    bool Background = false;   // Background/Enable
+    bool FixedArrows = false;  // Variable Arrow Length off
+    bool Glyphs = false;       // Glyph Mapping
+    std::optional<QPoint> Seed;  // window pixel of a Ctrl-click seed
+    std::optional<float> Dt;
+    std::optional<float> DSep;
+    std::optional<float> DTest;
+    std::optional<float> GlyphSize;
+};
+
+struct TCommandLine {
+    TCommandKind Command = TCommandKind::Interactive;
+    QString GridFile;  // empty: none given (interactive only)
+    QString Output;    // render: the frame file; capture: the folder
+    int Timestep = 0;  // render
+    bool Png = false;  // capture: PNG instead of BMP frames
+    bool Reverse = false;
+    bool Hurricane = false;
+    TViewOptions View;
+};
+
+// Parses the arguments after the program name. Raises EQuorvelError with a
+// one-line English message for anything it does not accept.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The usage text that --help prints and a bad argument follows.
+QString UsageText();
+
+// Applies the view options to a window: the checks of its menu items and its
+// parameters. The mode, background and arrow items are set without redrawing.
+void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view);
+
+// Writes the frame of render's timestep to its output file.
+void RenderFrame(const TCommandLine& command);
+// Writes one frame per timestep into capture's folder, reporting progress on
+// progress; returns the number of frames written.
+int CaptureFrames(const TCommandLine& command, std::ostream& progress);
+
+// Exit codes.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs a command that needs no window of its own (help, version, render,
+// capture), writing to out and err; an application object must exist for
+// render and capture. Returns the exit code.
+int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
