@@ -1,0 +1,102 @@
+// Frame composition cost of the visualisation window: an arrow-plot frame
+// with the background enabled over a 512 x 512 double gyre, at the window's
+// size and supersampled, and the background layer alone per pixel.
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+
+#include <memory>
+
+#include "dataset/vis.h"
+#include "tools/fields.h"
+#include "ui/frame.h"
+#include "ui/visform.h"
+
+namespace {
+
+constexpr QSize kWindow(614, 518);
+constexpr int32_t kGridSide = 512;
+
+struct TBenchData {
+    TGridData Grid;
+    TDataSet Data;
+};
+
+const TBenchData& GyreData() {
+    static const TBenchData data = [] {
+        TFieldOptions options;
+        options.Kind = TFieldKind::DoubleGyre;
+        options.DimX = kGridSide;
+        options.DimY = kGridSide;
+        options.Timesteps = 1;
+        options.AdditionalFields = 1;
+        TBenchData loaded;
+        loaded.Grid = ParseGrid(GridFileBytes(options), false, false, "gyre.gri");
+        loaded.Data = ParseDataSet(TimestepFileBytes(options, 0), loaded.Grid, false, false,
+                                   "gyre0000.dat");
+        return loaded;
+    }();
+    return data;
+}
+
+std::unique_ptr<TQuorvelForm> ArrowPlotForm(bool superSample) {
+    auto form = std::make_unique<TQuorvelForm>();
+    form->SetRenderSize(kWindow);
+    form->SetGrid(GyreData().Grid);
+    form->UpdateDataSet(GyreData().Data);
+    form->Enable1Click();
+    form->ArrowPlot1Click();
+    if (superSample) form->N2x2SSAntialiasing1Click();
+    return form;
+}
+
+// range(0): 1 for the window's size, 2 for 2 x 2 supersampling.
+void ArrowPlotFrame(benchmark::State& state) {
+    const bool superSample = state.range(0) == 2;
+    auto form = ArrowPlotForm(superSample);
+    for (auto _ : state) {
+        QImage frame = form->ComposeFrame();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(superSample ? "1228x1036 reduced to 614x518" : "614x518");
+}
+BENCHMARK(ArrowPlotFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BackgroundPerPixel(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    auto form = ArrowPlotForm(factor == 2);
+    QImage frame = NewFrame(kWindow * factor);
+    for (auto _ : state) {
+        form->DrawBackground(frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    const double pixels = static_cast<double>(frame.width()) * frame.height();
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
+                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BackgroundPerPixel)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void Reduction(benchmark::State& state) {
+    QImage raw = NewFrame(kWindow * 2);
+    for (auto _ : state) {
+        QImage reduced = ReduceFrame2x2(raw);
+        benchmark::DoNotOptimize(reduced.constBits());
+    }
+}
+BENCHMARK(Reduction)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
