@@ -38,6 +38,10 @@ constexpr TModeName kModeNames[] = {
     throw EQuorvelError(message.toStdString());
 }
 
+QString Quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 // Walks the arguments; options take their value from the next argument or
 // after '=' (--dt=0.05).
 class TArgumentReader {
@@ -78,7 +82,8 @@ private:
 int ParseCount(const QString& option, const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < 0) Refuse(option + QStringLiteral(" needs a whole number of at least 0, not \"") + text + QLatin1Char('"'));
+    if (!ok || value < 0)
+        Refuse(option + QStringLiteral(" needs a whole number of at least 0, not ") + Quoted(text));
     return value;
 }
 
@@ -87,14 +92,14 @@ float ParseFloat(const QString& option, const QString& text) {
     const double value = text.toDouble(&ok);
     const bool fits = ok && std::isfinite(value) &&
                       std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
-    if (!fits) Refuse(option + QStringLiteral(" needs a number, not \"") + text + QLatin1Char('"'));
+    if (!fits) Refuse(option + QStringLiteral(" needs a number, not ") + Quoted(text));
     return static_cast<float>(value);
 }
 
 TDisplayMode ParseMode(const QString& text) {
     for (const TModeName& entry : kModeNames)
         if (text == QLatin1String(entry.Name)) return entry.Mode;
-    Refuse(QStringLiteral("--mode needs grid, arrows, euler or rk, not \"") + text + QLatin1Char('"'));
+    Refuse(QStringLiteral("--mode needs grid, arrows, euler or rk, not ") + Quoted(text));
 }
 
 QSize ParseSize(const QString& text) {
@@ -105,8 +110,9 @@ QSize ParseSize(const QString& text) {
     const int height = parts.size() == 2 ? parts[1].toInt(&heightOk) : 0;
     if (!widthOk || !heightOk || width < 1 || height < 1 || width > kLargestFrameSide ||
         height > kLargestFrameSide)
-        Refuse(QStringLiteral("--size needs WxH with sides from 1 to %1, not \"").arg(kLargestFrameSide) +
-               text + QLatin1Char('"'));
+        Refuse(QStringLiteral("--size needs WxH with sides from 1 to %1, not ")
+                   .arg(kLargestFrameSide) +
+               Quoted(text));
     return {width, height};
 }
 
@@ -116,7 +122,8 @@ QPoint ParseSeed(const QString& text) {
     bool yOk = false;
     const int x = parts.size() == 2 ? parts[0].toInt(&xOk) : 0;
     const int y = parts.size() == 2 ? parts[1].toInt(&yOk) : 0;
-    if (!xOk || !yOk) Refuse(QStringLiteral("--seed needs X,Y in window pixels, not \"") + text + QLatin1Char('"'));
+    if (!xOk || !yOk)
+        Refuse(QStringLiteral("--seed needs X,Y in window pixels, not ") + Quoted(text));
     return {x, y};
 }
 
@@ -142,10 +149,14 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.GlyphSize = ParseFloat(option, reader.Value(option));
     } else {
         bool* flag = nullptr;
-        if (option == QLatin1String("--supersample")) flag = &view.SuperSample;
-        else if (option == QLatin1String("--background")) flag = &view.Background;
-        else if (option == QLatin1String("--fixed-arrows")) flag = &view.FixedArrows;
-        else if (option == QLatin1String("--glyphs")) flag = &view.Glyphs;
+        if (option == QLatin1String("--supersample"))
+            flag = &view.SuperSample;
+        else if (option == QLatin1String("--background"))
+            flag = &view.Background;
+        else if (option == QLatin1String("--fixed-arrows"))
+            flag = &view.FixedArrows;
+        else if (option == QLatin1String("--glyphs"))
+            flag = &view.Glyphs;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -155,8 +166,10 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
 
 bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommandLine& command) {
     bool* flag = nullptr;
-    if (option == QLatin1String("--reverse-bytes")) flag = &command.Reverse;
-    else if (option == QLatin1String("--swap-xy")) flag = &command.Hurricane;
+    if (option == QLatin1String("--reverse-bytes"))
+        flag = &command.Reverse;
+    else if (option == QLatin1String("--swap-xy"))
+        flag = &command.Hurricane;
     if (!flag) return false;
     reader.NoValue(option);
     *flag = true;
@@ -164,7 +177,8 @@ bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommand
 }
 
 void TakeGridFile(const QString& argument, TCommandLine& command) {
-    if (!command.GridFile.isEmpty()) Refuse(QStringLiteral("Unexpected argument \"") + argument + QLatin1Char('"'));
+    if (!command.GridFile.isEmpty())
+        Refuse(QStringLiteral("Unexpected argument ") + Quoted(argument));
     command.GridFile = argument;
 }
 
@@ -179,18 +193,23 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
     if (command.Command == TCommandKind::Render) {
         const QString suffix = QFileInfo(command.Output).suffix().toLower();
         if (suffix != QLatin1String(kPngSuffix) && suffix != QLatin1String(kBitmapSuffix))
-            Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not \"") + command.Output + QLatin1Char('"'));
+            Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not ") +
+                   Quoted(command.Output));
         if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
     } else if (timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
     if (view.Seed) {
-        if (!IsStreamlineMode(view.Mode)) Refuse(QStringLiteral("--seed needs --mode euler or --mode rk"));
+        if (!IsStreamlineMode(view.Mode))
+            Refuse(QStringLiteral("--seed needs --mode euler or --mode rk"));
         const QRect window(QPoint(0, 0), view.Size);
         if (!window.contains(*view.Seed))
             Refuse(QStringLiteral("--seed %1,%2 lies outside the %3x%4 window")
-                       .arg(view.Seed->x()).arg(view.Seed->y()).arg(view.Size.width()).arg(view.Size.height()));
+                       .arg(view.Seed->x())
+                       .arg(view.Seed->y())
+                       .arg(view.Size.width())
+                       .arg(view.Size.height()));
     }
 }
 
@@ -212,7 +231,7 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
             command.Png = true;
         } else if (!ParseViewOption(argument, reader, command.View) &&
                    !ParseDataSetOption(argument, reader, command)) {
-            Refuse(QStringLiteral("Unknown option \"") + argument + QLatin1Char('"'));
+            Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
         }
     }
     CheckBatchCommand(command, timestepGiven);
@@ -226,7 +245,7 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
         if (!IsOption(argument))
             TakeGridFile(argument, command);
         else if (!ParseDataSetOption(argument, reader, command))
-            Refuse(QStringLiteral("Unknown option \"") + argument + QLatin1Char('"'));
+            Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
     return command;
 }
@@ -234,7 +253,8 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
 // The timestep files of a grid file, found as the open-dataset dialog finds them.
 std::vector<std::string> TimestepFilesOf(const QString& gridFile) {
     std::vector<std::string> names;
-    for (const TTimestepFile& file : FindTimestepFiles(gridFile)) names.push_back(ToFileName(file.Caption));
+    for (const TTimestepFile& file : FindTimestepFiles(gridFile))
+        names.push_back(ToFileName(file.Caption));
     return names;
 }
 
@@ -326,7 +346,8 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
 }
 
 void RenderFrame(const TCommandLine& command) {
-    const TGridData grid = LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
+    const TGridData grid =
+        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
     const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
     // Without timestep files, timestep 0 shows the grid without data, as a
     // first window does.
@@ -343,10 +364,12 @@ void RenderFrame(const TCommandLine& command) {
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
-    const TGridData grid = LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
+    const TGridData grid =
+        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
     const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
     if (files.empty()) Refuse(QStringLiteral("No timestep files found for ") + command.GridFile);
-    if (!QDir().mkpath(command.Output)) Refuse(QStringLiteral("Cannot create folder \"") + command.Output + QStringLiteral("\"."));
+    if (!QDir().mkpath(command.Output))
+        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QLatin1Char('.'));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(files.size());
 

@@ -23,11 +23,11 @@ enum class TCommandKind { Interactive, Render, Capture, Help, Version };
 // window's defaults.
 struct TViewOptions {
     TDisplayMode Mode = TDisplayMode::DataGrid;
-    QSize Size{614, 518};      // outer W x H
-    bool SuperSample = false;  // 2x2SS Antialiasing
-    bool Background = false;   // Background/Enable
-    bool FixedArrows = false;  // Variable Arrow Length off
-    bool Glyphs = false;       // Glyph Mapping
+    QSize Size{614, 518};        // outer W x H
+    bool SuperSample = false;    // 2x2SS Antialiasing
+    bool Background = false;     // Background/Enable
+    bool FixedArrows = false;    // Variable Arrow Length off
+    bool Glyphs = false;         // Glyph Mapping
     std::optional<QPoint> Seed;  // window pixel of a Ctrl-click seed
     std::optional<float> Dt;
     std::optional<float> DSep;

@@ -233,7 +233,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
     event->acceptProposedAction();
-    OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(), HurricaneBox->isChecked());
+    OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
+                 HurricaneBox->isChecked());
 }
 
 void TForm1::OpenDataSetExecute() {
@@ -275,7 +276,8 @@ void TForm1::ApplyTimebarRange() {
 }
 
 void TForm1::FillSummary() {
-    Label1->setText(QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
+    Label1->setText(
+        QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FFileList.size()));
@@ -363,12 +365,14 @@ void TForm1::CaptureVideo1Click() {
 
     int written = 0;
     for (int position = first; position <= last; ++position) {
-        progress.setLabelText(QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
+        progress.setLabelText(
+            QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
         progress.setValue(written);
         // Loads timestep `position` and redraws every window before returning;
         // an error ends the capture here, with the frames written so far kept.
         Timebar->setValue(position);
-        SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, QString::fromLatin1(kBitmapSuffix)));
+        SaveFrame(GrabWindowFrame(this),
+                  CaptureFileName(folder, position, QString::fromLatin1(kBitmapSuffix)));
         ++written;
         if (progress.wasCanceled() && position < last) {
             ShowMessage(QStringLiteral("Capture cancelled: %1 of %2 timeline images written.")

@@ -110,9 +110,10 @@ std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
         found.push_back({directory + entry.fileName(), entry.size()});
     }
     const QCollator collator = CaptionCollator();
-    std::stable_sort(found.begin(), found.end(), [&](const TTimestepFile& a, const TTimestepFile& b) {
-        return collator.compare(a.Caption, b.Caption) < 0;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const TTimestepFile& a, const TTimestepFile& b) {
+                         return collator.compare(a.Caption, b.Caption) < 0;
+                     });
     return found;
 }
 

@@ -54,10 +54,10 @@ protected:
 TEST_F(CaptureTest, WithoutDataSetWritesElevenFramesOfTheWindow) {
     TMessageLog log;
     FForm.CaptureVideo1Click();
-    EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp",
-                                                   "video03.bmp", "video04.bmp", "video05.bmp",
-                                                   "video06.bmp", "video07.bmp", "video08.bmp",
-                                                   "video09.bmp", "video10.bmp"}));
+    EXPECT_EQ(Written(),
+              (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp", "video03.bmp",
+                                        "video04.bmp", "video05.bmp", "video06.bmp", "video07.bmp",
+                                        "video08.bmp", "video09.bmp", "video10.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
     EXPECT_EQ(FForm.Timebar->value(), 10);
     EXPECT_EQ(Frame("video00.bmp").size(), QSize(784, 544));
@@ -121,7 +121,8 @@ TEST_F(CaptureTest, OneFramePerTimestepShowingEachTimestep) {
     const QRect visible =
         form->rect().intersected(QRect(form->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
     for (int n = 0; n < 3; ++n) {
-        const QImage frame = Frame(QStringLiteral("video%1.bmp").arg(n, 2, 10, QLatin1Char('0')).toStdString());
+        const QImage frame =
+            Frame(QStringLiteral("video%1.bmp").arg(n, 2, 10, QLatin1Char('0')).toStdString());
         int compared = 0;
         for (int y = visible.top(); y <= visible.bottom(); y += 7) {
             for (int x = visible.left(); x <= visible.right(); x += 7) {
@@ -164,9 +165,9 @@ TEST_F(CaptureTest, UnwritableFolderIsAnError) {
         FForm.CaptureVideo1Click();
         FAIL() << "a frame was saved into a missing folder";
     } catch (const EQuorvelError& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()),
-                  QStringLiteral("Cannot write file \"") + FromFileName(Path("missing/video00.bmp")) +
-                      QStringLiteral("\"."));
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Cannot write file \"") +
+                                                       FromFileName(Path("missing/video00.bmp")) +
+                                                       QStringLiteral("\"."));
     }
     EXPECT_TRUE(log.Messages().isEmpty());
 }

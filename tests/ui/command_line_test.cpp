@@ -20,10 +20,11 @@ namespace {
 std::string Describe(const TCommandLine& command) {
     std::ostringstream out;
     const TViewOptions& view = command.View;
-    out << "command " << static_cast<int>(command.Command) << "\ngrid " << command.GridFile.toStdString()
-        << "\noutput " << command.Output.toStdString() << "\ntimestep " << command.Timestep
-        << "\npng " << command.Png << "\nreverse " << command.Reverse << "\nswap " << command.Hurricane
-        << "\nmode " << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
+    out << "command " << static_cast<int>(command.Command) << "\ngrid "
+        << command.GridFile.toStdString() << "\noutput " << command.Output.toStdString()
+        << "\ntimestep " << command.Timestep << "\npng " << command.Png << "\nreverse "
+        << command.Reverse << "\nswap " << command.Hurricane << "\nmode "
+        << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
         << view.Size.height() << "\nsupersample " << view.SuperSample << "\nbackground "
         << view.Background << "\nfixed arrows " << view.FixedArrows << "\nglyphs " << view.Glyphs;
     if (view.Seed) out << "\nseed " << view.Seed->x() << "," << view.Seed->y();
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseGoodTest,
     ::testing::Values(
         TParseRow{"NoArguments", {}, [] { return Command(TCommandKind::Interactive); }},
-        TParseRow{"GridFile", {"a.gri"}, [] { return Command(TCommandKind::Interactive, "a.gri"); }},
+        TParseRow{
+            "GridFile", {"a.gri"}, [] { return Command(TCommandKind::Interactive, "a.gri"); }},
         TParseRow{"GridFileWithOptions",
                   {"--swap-xy", "a.gri", "--reverse-bytes"},
                   [] {
@@ -67,17 +69,39 @@ INSTANTIATE_TEST_SUITE_P(
                       c.Hurricane = true;
                       return c;
                   }},
-        TParseRow{"HelpWins", {"render", "a.gri", "--help"}, [] { return Command(TCommandKind::Help); }},
+        TParseRow{
+            "HelpWins", {"render", "a.gri", "--help"}, [] { return Command(TCommandKind::Help); }},
         TParseRow{"ShortHelp", {"-h"}, [] { return Command(TCommandKind::Help); }},
         TParseRow{"Version", {"--version"}, [] { return Command(TCommandKind::Version); }},
         TParseRow{"RenderDefaults",
                   {"render", "a.gri", "-o", "f.png"},
                   [] { return Command(TCommandKind::Render, "a.gri", "f.png"); }},
         TParseRow{"RenderEverything",
-                  {"render", "a.gri", "-o", "f.bmp", "--timestep", "3", "--mode", "rk", "--size",
-                   "320x200", "--supersample", "--background", "--fixed-arrows", "--glyphs",
-                   "--seed", "10,20", "--dt", "0.05", "--dsep", "1.5", "--dtest=0.25",
-                   "--glyph-size", "0.4", "--reverse-bytes", "--swap-xy"},
+                  {"render",
+                   "a.gri",
+                   "-o",
+                   "f.bmp",
+                   "--timestep",
+                   "3",
+                   "--mode",
+                   "rk",
+                   "--size",
+                   "320x200",
+                   "--supersample",
+                   "--background",
+                   "--fixed-arrows",
+                   "--glyphs",
+                   "--seed",
+                   "10,20",
+                   "--dt",
+                   "0.05",
+                   "--dsep",
+                   "1.5",
+                   "--dtest=0.25",
+                   "--glyph-size",
+                   "0.4",
+                   "--reverse-bytes",
+                   "--swap-xy"},
                   [] {
                       TCommandLine c = Command(TCommandKind::Render, "a.gri", "f.bmp");
                       c.Timestep = 3;
@@ -137,42 +161,57 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
-        TRefuseRow{"ViewOptionWithoutCommand", {"a.gri", "--mode", "rk"}, "Unknown option \"--mode\""},
+        TRefuseRow{
+            "ViewOptionWithoutCommand", {"a.gri", "--mode", "rk"}, "Unknown option \"--mode\""},
         TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
         TRefuseRow{"RenderWithoutOutput", {"render", "a.gri"}, "render needs -o"},
         TRefuseRow{"RenderWithoutGrid", {"render", "-o", "f.png"}, "render needs a grid file"},
         TRefuseRow{"CaptureWithoutOutput", {"capture", "a.gri"}, "capture needs -o"},
         TRefuseRow{"OutputWithoutValue", {"render", "a.gri", "-o"}, "-o needs a value"},
-        TRefuseRow{"UnknownFrameFormat", {"render", "a.gri", "-o", "f.jpg"},
+        TRefuseRow{"UnknownFrameFormat",
+                   {"render", "a.gri", "-o", "f.jpg"},
                    "-o needs a file name ending in .png or .bmp, not \"f.jpg\""},
-        TRefuseRow{"UnknownMode", {"render", "a.gri", "-o", "f.png", "--mode", "lines"},
+        TRefuseRow{"UnknownMode",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "lines"},
                    "--mode needs grid, arrows, euler or rk, not \"lines\""},
-        TRefuseRow{"SizeWithoutHeight", {"render", "a.gri", "-o", "f.png", "--size", "640"},
+        TRefuseRow{"SizeWithoutHeight",
+                   {"render", "a.gri", "-o", "f.png", "--size", "640"},
                    "--size needs WxH with sides from 1 to 16384, not \"640\""},
-        TRefuseRow{"SizeZero", {"render", "a.gri", "-o", "f.png", "--size", "0x10"},
+        TRefuseRow{"SizeZero",
+                   {"render", "a.gri", "-o", "f.png", "--size", "0x10"},
                    "--size needs WxH with sides from 1 to 16384, not \"0x10\""},
-        TRefuseRow{"SizeHuge", {"render", "a.gri", "-o", "f.png", "--size", "100000x10"},
+        TRefuseRow{"SizeHuge",
+                   {"render", "a.gri", "-o", "f.png", "--size", "100000x10"},
                    "--size needs WxH with sides from 1 to 16384, not \"100000x10\""},
-        TRefuseRow{"NegativeTimestep", {"render", "a.gri", "-o", "f.png", "--timestep", "-1"},
+        TRefuseRow{"NegativeTimestep",
+                   {"render", "a.gri", "-o", "f.png", "--timestep", "-1"},
                    "--timestep needs a whole number of at least 0, not \"-1\""},
-        TRefuseRow{"TextForNumber", {"render", "a.gri", "-o", "f.png", "--dt", "abc"},
+        TRefuseRow{"TextForNumber",
+                   {"render", "a.gri", "-o", "f.png", "--dt", "abc"},
                    "--dt needs a number, not \"abc\""},
-        TRefuseRow{"BeyondFloat", {"render", "a.gri", "-o", "f.png", "--dsep", "1e39"},
+        TRefuseRow{"BeyondFloat",
+                   {"render", "a.gri", "-o", "f.png", "--dsep", "1e39"},
                    "--dsep needs a number, not \"1e39\""},
-        TRefuseRow{"NotANumber", {"render", "a.gri", "-o", "f.png", "--dtest", "nan"},
+        TRefuseRow{"NotANumber",
+                   {"render", "a.gri", "-o", "f.png", "--dtest", "nan"},
                    "--dtest needs a number, not \"nan\""},
-        TRefuseRow{"SeedWithoutStreamlines", {"render", "a.gri", "-o", "f.png", "--seed", "5,5"},
+        TRefuseRow{"SeedWithoutStreamlines",
+                   {"render", "a.gri", "-o", "f.png", "--seed", "5,5"},
                    "--seed needs --mode euler or --mode rk"},
         TRefuseRow{"SeedOutsideWindow",
                    {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--seed", "614,10"},
                    "--seed 614,10 lies outside the 614x518 window"},
-        TRefuseRow{"SeedNotAPair", {"render", "a.gri", "-o", "f.png", "--seed", "5"},
+        TRefuseRow{"SeedNotAPair",
+                   {"render", "a.gri", "-o", "f.png", "--seed", "5"},
                    "--seed needs X,Y in window pixels, not \"5\""},
-        TRefuseRow{"TimestepForCapture", {"capture", "a.gri", "-o", "out", "--timestep", "1"},
+        TRefuseRow{"TimestepForCapture",
+                   {"capture", "a.gri", "-o", "out", "--timestep", "1"},
                    "--timestep belongs to render"},
-        TRefuseRow{"PngForRender", {"render", "a.gri", "-o", "f.png", "--png"},
+        TRefuseRow{"PngForRender",
+                   {"render", "a.gri", "-o", "f.png", "--png"},
                    "--png belongs to capture"},
-        TRefuseRow{"FlagWithValue", {"render", "a.gri", "-o", "f.png", "--supersample=yes"},
+        TRefuseRow{"FlagWithValue",
+                   {"render", "a.gri", "-o", "f.png", "--supersample=yes"},
                    "--supersample takes no value"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -218,7 +257,8 @@ struct TModePixelRow {
     QRgb OutsideGrid;
 };
 
-class RenderModeTest : public BatchCommandTest, public ::testing::WithParamInterface<TModePixelRow> {};
+class RenderModeTest : public BatchCommandTest,
+                       public ::testing::WithParamInterface<TModePixelRow> {};
 
 TEST_P(RenderModeTest, WritesTheFrameOfTheRequestedSize) {
     const QString frame = File("frame.png");
@@ -261,8 +301,10 @@ TEST_F(BatchCommandTest, SupersampledFrameKeepsTheWindowSize) {
 
 TEST_F(BatchCommandTest, TimestepsGiveTheirOwnFrames) {
     const QStringList common{"--mode", "arrows", "--background", "--size", "300x200"};
-    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t0.png"), "--timestep", "0"} + common), kExitSuccess);
-    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t2.png"), "--timestep", "2"} + common), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t0.png"), "--timestep", "0"} + common),
+              kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("t2.png"), "--timestep", "2"} + common),
+              kExitSuccess);
     EXPECT_NE(QImage(File("t0.png")), QImage(File("t2.png")));
 }
 
@@ -276,7 +318,8 @@ TEST_F(BatchCommandTest, SeededStreamlinesAreRendered) {
 
 TEST_F(BatchCommandTest, MissingTimestepIsAnError) {
     EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--timestep", "3"}), kExitFailure);
-    EXPECT_EQ(FErr.str(), "quorvel: Timestep 3 does not exist: " + FGrid + " has 3 timestep files\n");
+    EXPECT_EQ(FErr.str(),
+              "quorvel: Timestep 3 does not exist: " + FGrid + " has 3 timestep files\n");
     EXPECT_FALSE(std::filesystem::exists(FFolder.File("f.png")));
 }
 
@@ -308,12 +351,14 @@ struct TCaptureRow {
     std::vector<std::string> Files;
 };
 
-class CaptureCommandTest : public BatchCommandTest, public ::testing::WithParamInterface<TCaptureRow> {};
+class CaptureCommandTest : public BatchCommandTest,
+                           public ::testing::WithParamInterface<TCaptureRow> {};
 
 TEST_P(CaptureCommandTest, WritesOneFramePerTimestep) {
     const QString folder = File("frames");
-    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", folder, "--size", "160x120"} + GetParam().Options),
-              kExitSuccess)
+    ASSERT_EQ(
+        Run(QStringList{"capture", Grid(), "-o", folder, "--size", "160x120"} + GetParam().Options),
+        kExitSuccess)
         << FErr.str();
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(FFolder.File("frames")))
@@ -330,15 +375,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCaptureRow{"Bitmaps", {"--mode", "arrows"}, {"video00.bmp", "video01.bmp", "video02.bmp"}},
         TCaptureRow{"Png", {"--png"}, {"video00.png", "video01.png", "video02.png"}},
-        TCaptureRow{"Seeded", {"--mode", "euler", "--seed", "20,20"},
+        TCaptureRow{"Seeded",
+                    {"--mode", "euler", "--seed", "20,20"},
                     {"video00.bmp", "video01.bmp", "video02.bmp"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BatchCommandTest, CapturedFramesMatchRenderedOnes) {
     // The arrow plot uses no random seed, so a capture frame and a render of
     // the same timestep agree pixel for pixel.
-    ASSERT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--mode", "arrows", "--background"}), kExitSuccess);
-    ASSERT_EQ(Run({"render", Grid(), "-o", File("one.bmp"), "--mode", "arrows", "--background", "--timestep", "0"}),
+    ASSERT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--mode", "arrows", "--background"}),
+              kExitSuccess);
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("one.bmp"), "--mode", "arrows", "--background",
+                   "--timestep", "0"}),
               kExitSuccess);
     EXPECT_EQ(QImage(File("frames/video00.bmp")), QImage(File("one.bmp")));
 }

@@ -30,7 +30,8 @@ using shell_test::SmallField;
 using shell_test::TMessageLog;
 
 QString MessageOf(const std::string& path) {
-    return QStringLiteral("Dataset File ") + FromFileName(path) + QStringLiteral(" has wrong size!");
+    return QStringLiteral("Dataset File ") + FromFileName(path) +
+           QStringLiteral(" has wrong size!");
 }
 
 // The timestep file n of a data set written with WriteDataSet.
@@ -161,7 +162,8 @@ TEST_F(ShellTest, DialogOptionsAreTakenOver) {
     EXPECT_TRUE(FForm.ReverseBox->isChecked());
     EXPECT_TRUE(FForm.HurricaneBox->isChecked());
     FForm.Timebar->setValue(1);
-    EXPECT_TRUE(SameValues(FForm.FData, LoadDataSet(TimestepPath(grid, 1), FForm.FGrid, true, true)));
+    EXPECT_TRUE(
+        SameValues(FForm.FData, LoadDataSet(TimestepPath(grid, 1), FForm.FGrid, true, true)));
 }
 
 struct TSummaryRow {
@@ -197,16 +199,15 @@ TEST_P(SummaryTest, LabelsShowTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SummaryTest,
-    ::testing::Values(
-        TSummaryRow{"Wide", 120, 80, 1, 2, 0.1f, "Dimensions: 120 : 80 : 1",
-                    "Additional Data Fields: 1", "Expected Timesteps: 2", "Opened Timesteps: 2",
-                    "Timestep Delta: 0.100000001490116"},
-        TSummaryRow{"HalfDelta", 16, 8, 3, 1, 0.5f, "Dimensions: 16 : 8 : 1",
-                    "Additional Data Fields: 3", "Expected Timesteps: 1", "Opened Timesteps: 1",
-                    "Timestep Delta: 0.5"},
-        TSummaryRow{"LargeDelta", 16, 8, 1, 1, 1234567.0f, "Dimensions: 16 : 8 : 1",
-                    "Additional Data Fields: 1", "Expected Timesteps: 1", "Opened Timesteps: 1",
-                    "Timestep Delta: 1234567"}),
+    ::testing::Values(TSummaryRow{"Wide", 120, 80, 1, 2, 0.1f, "Dimensions: 120 : 80 : 1",
+                                  "Additional Data Fields: 1", "Expected Timesteps: 2",
+                                  "Opened Timesteps: 2", "Timestep Delta: 0.100000001490116"},
+                      TSummaryRow{"HalfDelta", 16, 8, 3, 1, 0.5f, "Dimensions: 16 : 8 : 1",
+                                  "Additional Data Fields: 3", "Expected Timesteps: 1",
+                                  "Opened Timesteps: 1", "Timestep Delta: 0.5"},
+                      TSummaryRow{"LargeDelta", 16, 8, 1, 1, 1234567.0f, "Dimensions: 16 : 8 : 1",
+                                  "Additional Data Fields: 1", "Expected Timesteps: 1",
+                                  "Opened Timesteps: 1", "Timestep Delta: 1234567"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {

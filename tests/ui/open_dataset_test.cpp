@@ -138,7 +138,8 @@ TEST_F(OpenDataSetDialogTest, BrowseLoadsTheGridListsItsTimestepFilesAndEndsWith
     EXPECT_EQ(FDialog.FGrid.DimX, 4);
     EXPECT_EQ(FDialog.FGrid.DimY, 3);
     EXPECT_EQ(FDialog.FGrid.PointCount(), 12u);
-    EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("run0001.dat"), Path("run0002.dat")}));
+    EXPECT_EQ(Captions(FDialog),
+              (std::vector<std::string>{Path("run0001.dat"), Path("run0002.dat")}));
     ASSERT_EQ(FDialog.DataFileList->topLevelItemCount(), 2);
     EXPECT_EQ(FDialog.DataFileList->topLevelItem(0)->text(1), "240 bytes");
     EXPECT_EQ(FDialog.DataFileList->topLevelItem(1)->text(1), "240 bytes");
@@ -147,7 +148,8 @@ TEST_F(OpenDataSetDialogTest, BrowseLoadsTheGridListsItsTimestepFilesAndEndsWith
 TEST_F(OpenDataSetDialogTest, NamesMatchIgnoringCase) {
     const std::string grid = WriteSet("Run.GRI", {"RUN0001.DAT", "run0002.Dat"});
     Browse(grid);
-    EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("RUN0001.DAT"), Path("run0002.Dat")}));
+    EXPECT_EQ(Captions(FDialog),
+              (std::vector<std::string>{Path("RUN0001.DAT"), Path("run0002.Dat")}));
 }
 
 TEST_F(OpenDataSetDialogTest, DirectoriesHiddenFilesAndLinksToDirectoriesAreSkipped) {
@@ -166,11 +168,13 @@ TEST_F(OpenDataSetDialogTest, DirectoriesHiddenFilesAndLinksToDirectoriesAreSkip
     EXPECT_TRUE(FDialog.isVisible());
 
     Browse(Path("flow.gri"));
-    EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("flow0001.dat"), Path("flow0004.dat")}));
+    EXPECT_EQ(Captions(FDialog),
+              (std::vector<std::string>{Path("flow0001.dat"), Path("flow0004.dat")}));
 }
 
 TEST_F(OpenDataSetDialogTest, BracketsAndWildcardsInNamesAreTakenLiterally) {
-    const std::string grid = WriteSet("run[1]?.gri", {"run[1]?0001.dat", "run1x0001.dat", "run[1]x0001.dat"});
+    const std::string grid =
+        WriteSet("run[1]?.gri", {"run[1]?0001.dat", "run1x0001.dat", "run[1]x0001.dat"});
     Browse(grid);
     EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("run[1]?0001.dat")}));
 }
@@ -295,10 +299,11 @@ TEST_P(DialogKeyTest, KeyEndsTheDialog) {
     EXPECT_EQ(dialog.result(), GetParam().Result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
-                         ::testing::Values(TKeyRow{"EnterPressesOk", Qt::Key_Return, QDialog::Accepted},
-                                           TKeyRow{"EscapeCancels", Qt::Key_Escape, QDialog::Rejected}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DialogKeyTest,
+    ::testing::Values(TKeyRow{"EnterPressesOk", Qt::Key_Return, QDialog::Accepted},
+                      TKeyRow{"EscapeCancels", Qt::Key_Escape, QDialog::Rejected}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OpenDataSetDialogClose, TitleBarCloseCountsAsCancel) {
     TOpenDataSetDialog dialog;
@@ -349,17 +354,24 @@ TEST_P(CaptionOrderTest, ListIsSortedByCaption) {
     EXPECT_EQ(dialog.FileNames(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CaptionOrderTest,
-    ::testing::Values(
-        TOrderRow{"DigitsAsText", "en_US", {"run2.dat", "run10.dat"}, {"run10.dat", "run2.dat"}},
-        TOrderRow{"LowerBeforeUpperInEnglish", "en_US", {"runb.dat", "runA.dat", "runa.dat"},
-                  {"runa.dat", "runA.dat", "runb.dat"}},
-        TOrderRow{"CodePointsInC", "C", {"runb.dat", "runA.dat", "runa.dat"},
-                  {"runA.dat", "runa.dat", "runb.dat"}},
-        TOrderRow{"AccentAfterBaseLetterInGerman", "de_DE", {"runz.dat", "runä.dat", "runa.dat"},
-                  {"runa.dat", "runä.dat", "runz.dat"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CaptionOrderTest,
+                         ::testing::Values(TOrderRow{"DigitsAsText",
+                                                     "en_US",
+                                                     {"run2.dat", "run10.dat"},
+                                                     {"run10.dat", "run2.dat"}},
+                                           TOrderRow{"LowerBeforeUpperInEnglish",
+                                                     "en_US",
+                                                     {"runb.dat", "runA.dat", "runa.dat"},
+                                                     {"runa.dat", "runA.dat", "runb.dat"}},
+                                           TOrderRow{"CodePointsInC",
+                                                     "C",
+                                                     {"runb.dat", "runA.dat", "runa.dat"},
+                                                     {"runA.dat", "runa.dat", "runb.dat"}},
+                                           TOrderRow{"AccentAfterBaseLetterInGerman",
+                                                     "de_DE",
+                                                     {"runz.dat", "runä.dat", "runa.dat"},
+                                                     {"runa.dat", "runä.dat", "runz.dat"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TStemRow {
     const char* Name;
@@ -371,8 +383,10 @@ struct TStemRow {
 class FileTextTest : public ::testing::TestWithParam<TStemRow> {};
 
 TEST_P(FileTextTest, ExtensionAndDirectory) {
-    EXPECT_EQ(RemoveExtension(QString::fromUtf8(GetParam().Text)), QString::fromUtf8(GetParam().Stem));
-    EXPECT_EQ(DirectoryPart(QString::fromUtf8(GetParam().Text)), QString::fromUtf8(GetParam().Directory));
+    EXPECT_EQ(RemoveExtension(QString::fromUtf8(GetParam().Text)),
+              QString::fromUtf8(GetParam().Stem));
+    EXPECT_EQ(DirectoryPart(QString::fromUtf8(GetParam().Text)),
+              QString::fromUtf8(GetParam().Directory));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,8 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStemRow{"DotInFolder", "/d.x/flow", "/d.x/flow", "/d.x/"},
                       TStemRow{"LastDotOnly", "/d/a.b.gri", "/d/a.b", "/d/"},
                       TStemRow{"BareName", "flow.gri", "flow", ""},
-                      TStemRow{"DotFile", "/d/.gri", "/d/", "/d/"},
-                      TStemRow{"Empty", "", "", ""}),
+                      TStemRow{"DotFile", "/d/.gri", "/d/", "/d/"}, TStemRow{"Empty", "", "", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
