@@ -254,6 +254,7 @@ private:
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
     void RestoreScreen();  // shows the kept frame again, without composing
+    void SetView(const TMatrix3& view, const char* context);  // raises on overflow
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "geometry/floatops.h"
 #include "ui/handcursor.h"
@@ -127,7 +128,7 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
         constexpr const char* kContext = "while panning";
         const TVector2 d = Vector2(DivideChecked(X - startX, side, kContext),
                                    DivideChecked(Y - startY, side, kContext));
-        FView = MatMultiply(MatTranslate(d), FView);
+        SetView(MatMultiply(MatTranslate(d), FView), kContext);
         Redraw();
     } else if (FDragButton == Qt::LeftButton) {
         DrawRubberBand(startX, startY, FDragX, FDragY);
@@ -137,35 +138,47 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
 }
 
 void TQuorvelForm::ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-    const int32_t w = Right - Left;
-    const int32_t h = Bottom - Top;
+    // Wide integers: a far-out wheel turn asks for rectangles near the int range.
+    int64_t left = Left, top = Top, right = Right, bottom = Bottom;
+    const int64_t w = right - left;
+    const int64_t h = bottom - top;
     if (w == 0 || h == 0) return;
     if (!FGridSet) return;  // no view to change yet
     constexpr const char* kContext = "while zooming";
     const QSize outer = OuterSize();
-    const float rectAspect = DivideChecked(w, h, kContext);
+    const float rectAspect = DivideChecked(static_cast<double>(w), static_cast<double>(h), kContext);
     const float windowAspect = DivideChecked(outer.width(), outer.height(), kContext);
     // Widen the rectangle, centred, to the window's proportions.
     if (rectAspect > windowAspect) {
-        const int32_t c = RoundToInt((w / static_cast<double>(windowAspect) - h) * 0.5);
-        Top -= c;
-        Bottom += c;
+        const int64_t c = RoundToInt((w / static_cast<double>(windowAspect) - h) * 0.5);
+        top -= c;
+        bottom += c;
     } else {
-        const int32_t c = RoundToInt((h * static_cast<double>(windowAspect) - w) * 0.5);
-        Left -= c;
-        Right += c;
+        const int64_t c = RoundToInt((h * static_cast<double>(windowAspect) - w) * 0.5);
+        left -= c;
+        right += c;
     }
     const TMatrix3 windowToUnit = MatInverse(MatMultiply(FUnitToScreen, FView));
     const TVector3 u1 = MatTransform(
-        windowToUnit, Vector3(static_cast<float>(Left), static_cast<float>(Top), 1.0f));
+        windowToUnit, Vector3(static_cast<float>(left), static_cast<float>(top), 1.0f));
     const TVector3 u2 = MatTransform(
-        windowToUnit, Vector3(static_cast<float>(Right), static_cast<float>(Bottom), 1.0f));
+        windowToUnit, Vector3(static_cast<float>(right), static_cast<float>(bottom), 1.0f));
     const float ex = StoreFloat(static_cast<double>(u2.x) - u1.x, kContext);
     const float ey = StoreFloat(static_cast<double>(u2.y) - u1.y, kContext);
     const float extent = rectAspect < 1.0f ? std::max(ex, ey) : std::min(ex, ey);
     const float zoom = DivideChecked(1.0, extent, kContext);
-    FView = MatMultiply(MatScale(Vector2(zoom, zoom)), MatTranslate(Vector2(-u1.x, -u1.y)));
+    SetView(MatMultiply(MatScale(Vector2(zoom, zoom)), MatTranslate(Vector2(-u1.x, -u1.y))),
+            kContext);
     Redraw();
+}
+
+void TQuorvelForm::SetView(const TMatrix3& view, const char* context) {
+    // A zoom or pan far beyond float range must not leave infinities behind.
+    for (const auto& row : view.m)
+        for (float element : row)
+            if (!std::isfinite(element))
+                throw EQuorvelError(std::string(kOverflowMessage) + " " + context);
+    FView = view;
 }
 
 void TQuorvelForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint) {
@@ -207,7 +220,7 @@ void TQuorvelForm::FormKeyUp(int Key, Qt::KeyboardModifiers) {
     case Qt::Key_Down: d = Vector2(0.0f, -kArrowKeyStep); break;
     default: return;
     }
-    FView = MatMultiply(MatTranslate(d), FView);
+    SetView(MatMultiply(MatTranslate(d), FView), "while panning");
     Redraw();
 }
 

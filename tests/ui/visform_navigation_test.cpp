@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <string>
 
 #include "tests/ui/visform_fixture.h"
@@ -414,4 +415,27 @@ TEST(VisFormNavigation, CtrlClickInAStreamlineModeSeedsAndComposes) {
     EXPECT_EQ(form->FDragStartX, -1);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
     EXPECT_EQ(form->Frame().size(), kWindow);
+}
+
+TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
+    // Zooming in stops at float precision; zooming out shrinks the view's
+    // scale toward zero until a transform can no longer be inverted.
+    auto form = MakeForm();
+    form->SetGrid(NavigationGrid());
+    bool raised = false;
+    for (int press = 0; press < 2000 && !raised; ++press) {
+        const TMatrix3 view = form->FView;
+        try {
+            form->FormKeyPress('-');
+        } catch (const EQuorvelError&) {
+            raised = true;
+            EXPECT_EQ(form->FView, view);
+        }
+    }
+    EXPECT_TRUE(raised);
+    for (const auto& row : form->FView.m)
+        for (float element : row) EXPECT_TRUE(std::isfinite(element));
+    // The window keeps working.
+    form->FitToWindow1Click();
+    EXPECT_EQ(form->FView, MatIdentity());
 }

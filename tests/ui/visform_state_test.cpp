@@ -358,6 +358,9 @@ TEST(VisFormState, ChildWindowHasItsSizeCaptionAndDiesOnClose) {
     form->SetGrid(RectilinearGrid(3, 2, 0.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_EQ(form->Frame().size(), QSize(614, 518));
     EXPECT_EQ(form->MergedMenuActions().size(), 2);
+    // The readout caption is the sub-window's caption.
+    form->FormMouseMove(Qt::NoModifier, 50, 50);
+    EXPECT_TRUE(window->windowTitle().startsWith("GridPos: ")) << window->windowTitle().toStdString();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
