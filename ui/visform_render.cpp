@@ -60,6 +60,68 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
 
 constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
 constexpr uint32_t kWhiteBGR = 0xFFFFFF;
+constexpr std::size_t kBackgroundField = 3;  // the first additional field
+
+// The background's colour scale: the field's minimum shows the low colour,
+// 0 the medium colour and the maximum the high colour (frame byte order).
+struct TBackgroundScale {
+    uint32_t Low, Medium, High;
+    bool Coloured;  // Enable checked and a field to colour
+    float MinValue, MaxValue;
+
+    // The colour of the pixels whose base grid point holds record.
+    uint32_t ColourOf(const float* record) const {
+        const float vx = record[0];
+        const float vy = record[1];
+        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
+        if (!Coloured) return kWhiteBGR;
+        constexpr const char* kContext = "in the background scale";
+        const float v = record[kBackgroundField];
+        if (v >= 0.0f) {
+            // A field that is nowhere positive shows its zeros in the medium colour.
+            if (MaxValue == 0.0f && v == 0.0f) return Medium;
+            return Blend(Medium, High, DivideChecked(v, MaxValue, kContext));
+        }
+        return Blend(Low, Medium,
+                     DivideChecked(static_cast<double>(v) - MinValue, 0.0 - MinValue, kContext));
+    }
+};
+
+// The records of the first layer of a timestep, found by grid index.
+struct TRecordTable {
+    const float* Values;
+    std::size_t Length;
+    std::size_t Stride;
+    int32_t DimX, DimY;
+    std::size_t Needed;  // leading values of a record that must be present
+
+    // The record of grid point (i, j), or nullptr outside the grid or the array.
+    const float* At(int32_t i, int32_t j) const {
+        if (i < 0 || i >= DimX || j < 0 || j >= DimY) return nullptr;
+        const std::size_t first =
+            (static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(DimX)) *
+            Stride;
+        return first + Needed <= Length ? Values + first : nullptr;
+    }
+};
+
+// One frame row of grid row j. Neighbouring columns mostly share a grid
+// column, so a colour is worked out once per change of the column entry.
+void PaintBackgroundRow(uchar* line, const std::vector<int32_t>& columns, int32_t j,
+                        const TRecordTable& records, const TBackgroundScale& scale) {
+    int32_t lastColumn = kNoColumn;
+    uint32_t colour = kGreyBGR;
+    const int width = static_cast<int>(columns.size());
+    for (int c = 0; c < width; ++c) {
+        const int32_t i = columns[static_cast<std::size_t>(c)];
+        if (i != lastColumn) {
+            lastColumn = i;
+            const float* record = records.At(i, j);
+            colour = record != nullptr ? scale.ColourOf(record) : kGreyBGR;
+        }
+        PutPixel(line, c, colour);
+    }
+}
 
 }  // namespace
 
@@ -82,62 +144,23 @@ void TQuorvelForm::DrawBackground(QImage& Bitmap) {
     std::vector<int32_t> rows(static_cast<std::size_t>(height));
     MapScreenToGrid(MatInverse(GridToFrame()), columns, rows);
 
-    const uint32_t low = ColorToBGR(FLowColor);
-    const uint32_t medium = ColorToBGR(FMediumColor);
-    const uint32_t high = ColorToBGR(FHighColor);
     // Without an additional field there is nothing to colour: the inside stays white.
-    const bool coloured = Enable1->isChecked() && FGrid.AdditionalFields >= 1;
-    constexpr int kField = 3;
-    const std::size_t stride = static_cast<std::size_t>(RecordStride(FGrid));
-    const std::size_t recordEnd = coloured ? kField + 1 : 2;
-    const float* values = FData.Values();
-    const std::size_t length = FData.Length();
-    const float maxValue = FMaxValue[kField];
-    const float minValue = FMinValue[kField];
-
-    auto colourOf = [&](const float* record) -> uint32_t {
-        const float vx = record[0];
-        const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
-        if (!coloured) return kWhiteBGR;
-        const float v = record[kField];
-        if (v >= 0.0f) {
-            // A field that is nowhere positive shows its zeros in the medium colour.
-            if (maxValue == 0.0f && v == 0.0f) return medium;
-            return Blend(medium, high, DivideChecked(v, maxValue, "in the background scale"));
-        }
-        const float g = DivideChecked(static_cast<double>(v) - minValue, 0.0 - minValue,
-                                      "in the background scale");
-        return Blend(low, medium, g);
-    };
-
+    const TBackgroundScale scale{ColorToBGR(FLowColor),
+                                 ColorToBGR(FMediumColor),
+                                 ColorToBGR(FHighColor),
+                                 Enable1->isChecked() && FGrid.AdditionalFields >= 1,
+                                 FMinValue[kBackgroundField],
+                                 FMaxValue[kBackgroundField]};
+    const TRecordTable records{FData.Values(), FData.Length(),
+                               static_cast<std::size_t>(RecordStride(FGrid)), FGrid.DimX,
+                               FGrid.DimY, scale.Coloured ? kBackgroundField + 1u : 2u};
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * kFrameBytesPerPixel;
     for (int r = 0; r < height; ++r) {
         uchar* line = Bitmap.scanLine(r);
-        if (r > 0 && rows[r] == rows[r - 1]) {
-            // Rows of one grid row look alike.
-            std::memcpy(line, Bitmap.constScanLine(r - 1),
-                        static_cast<std::size_t>(width) * kFrameBytesPerPixel);
-            continue;
-        }
-        const int32_t j = rows[r];
-        const bool rowInside = j >= 0 && j < FGrid.DimY;
-        int32_t lastColumn = kNoColumn;
-        uint32_t colour = kGreyBGR;
-        for (int c = 0; c < width; ++c) {
-            const int32_t i = columns[c];
-            if (i != lastColumn) {
-                lastColumn = i;
-                colour = kGreyBGR;
-                if (rowInside && i >= 0 && i < FGrid.DimX) {
-                    const std::size_t first =
-                        (static_cast<std::size_t>(i) +
-                         static_cast<std::size_t>(j) * static_cast<std::size_t>(FGrid.DimX)) *
-                        stride;
-                    if (first + recordEnd <= length) colour = colourOf(values + first);
-                }
-            }
-            PutPixel(line, c, colour);
-        }
+        if (r > 0 && rows[r] == rows[r - 1])
+            std::memcpy(line, Bitmap.constScanLine(r - 1), rowBytes);  // same grid row
+        else
+            PaintBackgroundRow(line, columns, rows[r], records, scale);
     }
 }
 
