@@ -87,7 +87,8 @@ public:
     TGridBounds GridBounds() const;
     float GridAspect() const;
 
-    // Makes the current state visible: composes and shows the frame at once.
+    // Makes the current state visible before returning: composes the frame and
+    // shows it, through the paint event when ForceRepaint1 is checked.
     void Redraw();
     // Composes and shows through the paint path whatever ForceRepaint1 says.
     void Repaint();
