@@ -1,0 +1,289 @@
+#pragma once
+// The streamline engine: evenly spaced streamline placement over a rectangle
+// of grid indices of one timestep.
+//
+// Three pieces work together:
+//  - TDSepGrid, a uniform grid of square cells dSep wide over an axis-aligned
+//    box in grid coordinates, answers "is a sample of some streamline near this
+//    point?" by looking at the 3 x 3 cells around the point only;
+//  - TIntegrator steps along the normalised velocity (one step is exactly |dt|
+//    long in grid coordinates, whatever the speed), keeping track of the grid
+//    cell of the moving position without searching;
+//  - ComputeStreamlines traces a first streamline from a seed in both
+//    directions, then proposes seeds dSep + 0.1 to the left and right of every
+//    sample and traces every free one, streamline after streamline.
+//
+// All positions are grid coordinates (the coordinates stored in the grid
+// file); cells of the separation grid are (column, row) pairs; grid indices
+// are (I, J) pairs. The engine is plain C++ and runs synchronously.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dataset/vis.h"
+#include "geometry/matrix.h"
+
+// Outcome of the step taken from a streamline sample. Value 1 is not used.
+enum TTraceStatus : uint8_t {
+    tsRunning = 0,       // the trace goes on (or its next position was refused by the separation grid)
+    tsOutOfRange = 2,    // the seed's base grid point lies outside the working region
+    tsZeroVelocity = 3,  // a normalised velocity of the step, or at the seed, is exactly (0, 0)
+    tsTurned = 4,        // the accumulated turning angle of the half-streamline reached pi
+    // The half-streamline was stopped because it made no progress: a step left
+    // the position exactly where it was (dt = 0, or dt below the float spacing
+    // of the coordinates), or the half reached its step limit (see
+    // TIntegrator::StepLimit), which catches a field whose direction reverses
+    // exactly at every step and so never turns nor leaves.
+    tsStalled = 5,
+};
+
+// One sample of a streamline.
+struct TStreamSample {
+    int32_t I = 0;         // base grid point of the cell that holds Pos
+    int32_t J = 0;
+    TVector2 Pos;          // grid coordinates
+    TVector2 Normal;       // unit normal of the arrival direction, turned by +90 degrees (left)
+    TTraceStatus Status = tsRunning;  // outcome of the step taken from this sample
+};
+
+// A point with its base grid point: a seed, a seed candidate, an entry of the
+// rejected list, or the current-cell record of a trace (whose Pos then holds
+// the coordinates of the base grid point, or the seed position before the
+// first step of a half-streamline). Only x and y of Pos are read.
+struct TSeedPoint {
+    int32_t I = 0;
+    int32_t J = 0;
+    TVector3 Pos;
+};
+
+// One recorded point of the separation grid: the number of the streamline
+// that recorded it (0 for the first streamline of a run) and the point.
+struct TSepEntry {
+    int32_t Id = 0;
+    TVector2 Pos;
+};
+
+// Uniform grid of square cells, each dSep wide, over the box [BoxMin, BoxMax]
+// (grid coordinates, all bounds inclusive). Every recorded point is kept with
+// the number of its streamline; entries are never removed or moved.
+//
+// Two tests: the tracing test (TryInsert) fails when a point of another
+// streamline lies within dSep * dTest and records the point when it passes;
+// the seed test (IsValidSeed) fails when a point of any streamline lies within
+// dSep and records nothing. A point at exactly the threshold distance blocks.
+//
+// A box with max below min in x or y (an empty working region), a NaN corner
+// or a negative dSep gives a grid that contains no point: one cell, every test
+// false. dSep = 0 raises the division-by-zero error; a dSep so small that the
+// box would need more than kMaxSeparationCells cells raises an error too.
+class TDSepGrid {
+public:
+    static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 24;
+
+    enum class TThreshold { Seed, Tracing };
+
+    TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner);
+
+    // True when P lies in the box, bounds included; a NaN coordinate is outside.
+    bool Contains(TVector2 P) const;
+    // (column, row) of a point that Contains accepts; always a valid cell then.
+    TPoint CellOf(TVector2 P) const;
+    // False when an entry of a streamline other than Id lies within the chosen
+    // threshold of P in the 3 x 3 cells around Cell (rows, then columns, each
+    // from low to high). Id -1 skips no entry.
+    bool IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold) const;
+    // The tracing test; records P for streamline Id (0 or more) when it passes.
+    bool TryInsert(int32_t Id, TVector2 P);
+    // The seed test; records nothing.
+    bool IsValidSeed(TVector2 P) const;
+
+    float DSep() const { return FDSep; }
+    float InvDSep() const { return FInvDSep; }
+    float DTest() const { return FDTest; }
+    float SepDistSqr() const { return FSepDistSqr; }
+    float TestDistSqr() const { return FTestDistSqr; }
+    TVector2 BoxMin() const { return FBoxMin; }
+    TVector2 BoxMax() const { return FBoxMax; }
+    uint32_t Columns() const { return FColumns; }
+    uint32_t Rows() const { return FRows; }
+    // True when the box contains no point (inverted or NaN box, negative dSep).
+    bool IsEmpty() const { return FEmpty; }
+    // Number of points recorded so far.
+    std::size_t EntryCount() const { return FEntryCount; }
+    // The entries of one cell in insertion order; empty for a cell outside the grid.
+    std::span<const TSepEntry> CellEntries(TPoint Cell) const;
+
+private:
+    // The entries of one cell: a block of the arena FEntries starting at First.
+    // A block holds max(kFirstBlock, bit_ceil(Count)) slots; a full block is
+    // copied to a block twice its size at the end of the arena, so each cell's
+    // entries stay contiguous without one allocation per entry.
+    struct TSepCell {
+        uint32_t First = 0;
+        uint32_t Count = 0;
+    };
+    static constexpr uint32_t kFirstBlock = 4;
+
+    void SetupCells();
+    double CellCoordinate(float Value, float Min) const;
+    bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
+    void Append(TSepCell& Cell, TSepEntry Entry);
+
+    float FDSep = 0;
+    float FInvDSep = 0;
+    float FDTest = 0;
+    float FSepDistSqr = 0;
+    float FTestDistSqr = 0;
+    TVector2 FBoxMin;
+    TVector2 FBoxMax;
+    uint32_t FColumns = 1;
+    uint32_t FRows = 1;
+    bool FEmpty = false;
+    std::size_t FEntryCount = 0;
+    std::vector<TSepCell> FCells;     // FColumns * FRows cells, row after row
+    std::vector<TSepEntry> FEntries;  // arena of the cells' blocks
+};
+
+// A half-streamline: the samples of one trace from the seed outwards.
+using THalfStreamline = std::vector<TStreamSample>;
+
+// The streamline engine for one placement run over one timestep. It holds a
+// copy of the grid description (sharing its points), a share of the timestep
+// values, the working region of grid indices (inclusive), the step length dt
+// (grid-coordinate units; a negative dt traces against the flow), its
+// separation grid, the streamlines placed so far and the seed candidates that
+// started none. ComputeStreamlines is called once; the streamlines are then
+// read with StreamlineCount and Streamline.
+//
+// Every half-streamline ends: when its next position leaves the separation
+// grid's box or comes within dSep * dTest of another streamline (tsRunning on
+// its last sample), when the field vanishes (tsZeroVelocity), when it has
+// turned by pi (tsTurned), or when it makes no progress (tsStalled: a step
+// that does not move the position, or StepLimit samples).
+//
+// The working region is intersected with the grid's index range; a region
+// that is empty in either index places nothing.
+class TIntegrator {
+public:
+    // A half-streamline may hold kStepLimitPerimeters box perimeters' worth of
+    // steps, plus kStepLimitAllowance, before it counts as stalled.
+    static constexpr double kStepLimitPerimeters = 8.0;
+    static constexpr double kStepLimitAllowance = 1024.0;
+
+    TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
+                float Dt, float DSep, float DTest);
+    virtual ~TIntegrator();
+    TIntegrator(const TIntegrator&) = delete;
+    TIntegrator& operator=(const TIntegrator&) = delete;
+
+    // One integration step of signed length H from Pos, sampling the field in
+    // the cell of Cell's base grid point spanned towards Dir. Vel receives the
+    // unit direction of the move, Pos the new position. tsRunning or
+    // tsZeroVelocity. A step that overflows the float range raises an error.
+    virtual TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                              TVector2& Pos) const = 0;
+
+    static bool InIndexRange(int32_t V, int32_t Lo, int32_t Hi) { return Lo <= V && V <= Hi; }
+    // The base grid point of P, walked from Start along Dir (first along I,
+    // then along J) while P lies strictly beyond the next grid point; never
+    // leaves the working region and never moves against Dir.
+    TPoint LocateCell(TVector2 P, TPoint Start, TPoint Dir) const;
+
+    // Places the streamlines, starting from Seed (I, J: a grid point near the
+    // seed; Pos: the seed position). Nothing is placed for a seed outside the
+    // working region or the separation grid's box, or where the field vanishes.
+    void ComputeStreamlines(const TSeedPoint& Seed);
+
+    // Number of streamlines placed (FStreamlineCount).
+    std::size_t StreamlineCount() const { return FStreamlineCount; }
+    // Streamline n, in creation order, from the far end of its backward half
+    // through the seed to the far end of its forward half. Raises an error
+    // for n >= StreamlineCount().
+    std::span<const TStreamSample> Streamline(std::size_t n) const;
+    // Seed candidates that started no streamline, in the order they failed.
+    const std::vector<TSeedPoint>& Rejected() const { return FRejected; }
+
+    // The building blocks of ComputeStreamlines.
+    // One half-streamline from Seed with steps of signed length H (+dt or
+    // -dt), recorded in the separation grid under the number of the streamline
+    // being built (StreamlineCount()).
+    THalfStreamline Trace(const TSeedPoint& Seed, float H);
+    void Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half);
+    // Appends the streamline made of Backward (reversed) and Forward, the
+    // seed once; false (and nothing appended) when both are empty.
+    bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
+    // Traces both halves from Seed and joins them.
+    bool TraceFromSeed(const TSeedPoint& Seed);
+    // The candidate dSep + 0.1 from Pos along the unit vector Dir, with its
+    // base grid point walked from From's; none when the seed test refuses it.
+    std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
+    // False when Q matches a rejected candidate by cell and position.
+    bool IsNewSeed(const TSeedPoint& Q) const;
+    static bool SamePosition(TVector3 A, TVector3 B);
+    static bool SameCell(const TSeedPoint& A, const TSeedPoint& B);
+
+    const TGridData& Grid() const { return FGrid; }
+    const TDataSet& Data() const { return FData; }
+    TPoint IndexMin() const { return FIndexMin; }
+    TPoint IndexMax() const { return FIndexMax; }
+    float Dt() const { return FDt; }
+    const TDSepGrid& SepGrid() const { return FSepGrid; }
+    // Most samples a half-streamline may hold before it ends with tsStalled:
+    // kStepLimitPerimeters * (perimeter of the separation grid's box) / |dt|
+    // + kStepLimitAllowance, unbounded for dt = 0 (a step that does not move
+    // ends the half at once then).
+    std::size_t StepLimit() const { return FStepLimit; }
+
+protected:
+    // Velocity at P interpolated over the cell of base grid point (I, J)
+    // spanned towards Dir; a zero component of Dir collapses the cell.
+    TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    // P + Direction * H, raising the overflow error instead of an infinity.
+    static TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
+
+private:
+    struct TTraceState;
+
+    TTraceState StartTrace(const TSeedPoint& Seed) const;
+    TStreamSample AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const;
+    int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
+    int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
+    std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
+    std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K) const;
+    std::size_t SampleCount(std::size_t Line) const;
+
+    TGridData FGrid;
+    TDataSet FData;
+    TPoint FIndexMin;
+    TPoint FIndexMax;
+    float FDt = 0;
+    TDSepGrid FSepGrid;
+    std::size_t FStepLimit = 0;
+    std::size_t FStreamlineCount = 0;
+    // All samples of all streamlines, streamline after streamline; streamline
+    // n occupies [FStarts[n], FStarts[n + 1]).
+    std::vector<TStreamSample> FSamples;
+    std::vector<std::size_t> FStarts{0};
+    std::vector<TSeedPoint> FRejected;
+    THalfStreamline FForward;   // reused buffers of TraceFromSeed
+    THalfStreamline FBackward;
+};
+
+// Explicit Euler step along the normalised field.
+class TEulerIntegrator : public TIntegrator {
+public:
+    using TIntegrator::TIntegrator;
+    TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                      TVector2& Pos) const override;
+};
+
+// Second-order (midpoint) Runge-Kutta step along the normalised field.
+class TRungeKutta2Integrator : public TIntegrator {
+public:
+    using TIntegrator::TIntegrator;
+    TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                      TVector2& Pos) const override;
+};

@@ -1,0 +1,183 @@
+// Evenly spaced streamline placement: tracing, joining and seeding.
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "streamlines/ess.h"
+
+namespace {
+
+constexpr double kHalfTurn = std::numbers::pi;
+// Seeds are proposed this far beyond dSep beside a sample, in grid units.
+constexpr double kSeedMargin = 0.1;
+constexpr float kSamePositionTolerance = 1e-6f;
+
+TPoint SignsOfDifference(TVector2 a, TVector3 b) {
+    return {SignOfDifference(a.x, b.x), SignOfDifference(a.y, b.y)};
+}
+
+// The accumulated turning angle after a step from direction v to direction n
+// (both unit vectors): counter-clockwise turns add, others subtract. Exactly
+// equal or exactly opposite directions add nothing.
+float TurnedAngle(float w, TVector2 v, TVector2 n) {
+    const float u = VecDot(v, n);
+    if (!(-1.0f < u && u < 1.0f)) return w;
+    const float angle = static_cast<float>(std::acos(static_cast<double>(u)));
+    const double turned = VecCross(v, n) > 0.0f ? static_cast<double>(w) + angle
+                                                 : static_cast<double>(w) - angle;
+    return static_cast<float>(turned);
+}
+
+bool HasTurnedHalfWay(float w) { return std::fabs(static_cast<double>(w)) >= kHalfTurn; }
+
+}  // namespace
+
+// Working state of one half-streamline.
+struct TIntegrator::TTraceState {
+    TSeedPoint Cur;    // current base grid point and its coordinates (the seed before the first step)
+    TPoint D;          // direction pair of the current cell
+    TVector2 P;        // current position
+    TVector2 V;        // arrival direction at P
+    TVector2 N;        // direction of the latest step
+    float W = 0;       // accumulated turning angle, radians
+    int32_t Id = 0;    // number of the streamline being built
+    TTraceStatus Status = tsRunning;
+};
+
+TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
+    TTraceState state;
+    state.Cur = Seed;
+    state.Id = static_cast<int32_t>(FStreamlineCount);
+    if (!InIndexRange(Seed.I, FIndexMin.x, FIndexMax.x) || !InIndexRange(Seed.J, FIndexMin.y, FIndexMax.y)) {
+        // The half stays empty; its direction and velocity are never read.
+        state.Status = tsOutOfRange;
+        return state;
+    }
+    state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), GridPoint(FGrid, Seed.I, Seed.J));
+    state.P = Vector2(Seed.Pos.x, Seed.Pos.y);
+    state.V = VecNormalize(CellVelocity(Seed.I, Seed.J, state.D, state.P));
+    if (state.V.x == 0.0f && state.V.y == 0.0f) state.Status = tsZeroVelocity;
+    state.N = state.V;
+    return state;
+}
+
+// Records the sample at the current position (already accepted by the
+// separation grid), takes one step from it and returns the sample with the
+// status of that step. SampleCount counts the samples including this one.
+TStreamSample TIntegrator::AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const {
+    TStreamSample sample{State.Cur.I, State.Cur.J, State.P, VecPerpendicular(TVector2{}, State.N), tsRunning};
+    State.Status = Step(State.Cur, State.D, H, State.N, State.P);
+    State.W = TurnedAngle(State.W, State.V, State.N);
+    if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
+    if (State.Status == tsRunning && (State.P == sample.Pos || SampleCount >= FStepLimit))
+        State.Status = tsStalled;
+    State.V = State.N;
+    State.D = SignsOfDifference(State.P, State.Cur.Pos);
+    const TPoint cell = LocateCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
+    State.Cur = TSeedPoint{cell.x, cell.y, GridPoint(FGrid, cell.x, cell.y)};
+    sample.Status = State.Status;
+    return sample;
+}
+
+void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
+    Half.clear();
+    TTraceState state = StartTrace(Seed);
+    while (state.Status == tsRunning) {
+        // A refused position ends the half without a sample of its own.
+        if (!FSepGrid.TryInsert(state.Id, state.P)) break;
+        Half.push_back(AdvanceTrace(state, H, Half.size() + 1));
+    }
+}
+
+THalfStreamline TIntegrator::Trace(const TSeedPoint& Seed, float H) {
+    THalfStreamline half;
+    Trace(Seed, H, half);
+    return half;
+}
+
+bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward) {
+    if (Forward.empty() && Backward.empty()) return false;
+    // Both halves start at the seed; it is kept once, from the forward half.
+    const std::size_t skipped = Forward.empty() ? 0 : 1;
+    if (Backward.size() > skipped) FSamples.insert(FSamples.end(), Backward.rbegin(), Backward.rend() - skipped);
+    FSamples.insert(FSamples.end(), Forward.begin(), Forward.end());
+    FStarts.push_back(FSamples.size());
+    ++FStreamlineCount;
+    return true;
+}
+
+bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
+    Trace(Seed, FDt, FForward);
+    Trace(Seed, -FDt, FBackward);
+    return JoinHalves(FForward, FBackward);
+}
+
+std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
+    if (n >= FStreamlineCount)
+        throw EQuorvelError("There is no streamline " + std::to_string(n) + ": the engine holds " +
+                            std::to_string(FStreamlineCount));
+    return {FSamples.data() + FStarts[n], FStarts[n + 1] - FStarts[n]};
+}
+
+std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStarts[Line + 1] - FStarts[Line]; }
+
+std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
+    const float distance = static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin);
+    const TVector2 q = VecAdd(Pos, VecScale(Dir, distance));
+    const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
+    if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
+    const TPoint cell = LocateCell(q, TPoint{From.I, From.J}, d);
+    return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
+}
+
+bool TIntegrator::SamePosition(TVector3 A, TVector3 B) {
+    return std::fabs(static_cast<double>(A.x) - B.x) < kSamePositionTolerance &&
+           std::fabs(static_cast<double>(A.y) - B.y) < kSamePositionTolerance;
+}
+
+bool TIntegrator::SameCell(const TSeedPoint& A, const TSeedPoint& B) { return A.I == B.I && A.J == B.J; }
+
+bool TIntegrator::IsNewSeed(const TSeedPoint& Q) const {
+    for (const TSeedPoint& rejected : FRejected) {
+        if (SameCell(rejected, Q) && SamePosition(rejected.Pos, Q.Pos)) return false;
+    }
+    return true;
+}
+
+std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const {
+    std::optional<TSeedPoint> candidate = MakeSeed(Sample.Pos, Direction, Sample);
+    if (candidate && !IsNewSeed(*candidate)) candidate.reset();
+    return candidate;
+}
+
+// The next candidate along streamline Line from sample K on, left side before
+// right side. K stays at a sample whose left side gave the candidate, so that
+// its right side is tried next time; the last two samples propose nothing.
+std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
+    while (K + 2 < SampleCount(Line)) {
+        const TStreamSample sample = FSamples[FStarts[Line] + K];
+        if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
+        auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
+        ++K;
+        if (right) return right;
+    }
+    return std::nullopt;
+}
+
+void TIntegrator::ComputeStreamlines(const TSeedPoint& Seed) {
+    if (!TraceFromSeed(Seed)) return;
+    // Streamlines are scanned first in, first out; new ones join the end.
+    std::size_t line = 0;
+    std::size_t k = 0;
+    for (;;) {
+        if (const std::optional<TSeedPoint> candidate = NextCandidate(line, k)) {
+            if (!TraceFromSeed(*candidate)) FRejected.push_back(*candidate);
+        } else if (line + 1 < FStreamlineCount) {
+            ++line;
+            k = 0;
+        } else {
+            return;
+        }
+    }
+}

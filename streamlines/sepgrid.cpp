@@ -1,0 +1,147 @@
+// The separation grid of the streamline engine.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "streamlines/ess.h"
+
+namespace {
+
+// The shortest decimal text that reads back as the same float.
+std::string FormatFloat(float value) {
+    char text[32];
+    for (int digits = 6; digits < 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) return text;
+    }
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+// A cell count in full while it is of a printable size.
+std::string FormatCount(double count) {
+    constexpr double kLargestPrinted = 1e15;
+    char text[32];
+    std::snprintf(text, sizeof text, count < kLargestPrinted ? "%.0f" : "%.6g", count);
+    return text;
+}
+
+// One cell count along an axis: the extent times 1 / dSep, truncated, plus one.
+double CellCount(double scaledExtent) { return std::trunc(scaledExtent) + 1.0; }
+
+}  // namespace
+
+TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner)
+    : FDSep(DSep),
+      FInvDSep(DivideChecked(1.0, DSep, "while computing 1 / dSep for the separation grid")),
+      FDTest(DTest),
+      FSepDistSqr(StoreFloat(static_cast<double>(DSep) * DSep, "while squaring dSep")),
+      FTestDistSqr(StoreFloat(static_cast<double>(DSep) * DTest * DSep * DTest,
+                              "while squaring dSep * dTest")),
+      FBoxMin{MinCorner.x, MinCorner.y},
+      FBoxMax{MaxCorner.x, MaxCorner.y} {
+    // Written as negated comparisons so that a NaN corner also empties the box.
+    FEmpty = !(FBoxMax.x >= FBoxMin.x) || !(FBoxMax.y >= FBoxMin.y) || DSep < 0.0f;
+    SetupCells();
+}
+
+double TDSepGrid::CellCoordinate(float Value, float Min) const {
+    return (static_cast<double>(Value) - Min) * FInvDSep;
+}
+
+void TDSepGrid::SetupCells() {
+    if (FEmpty) {
+        FColumns = FRows = 1;
+    } else {
+        // The extent goes through the same expression as CellOf, so a point
+        // on the upper bound lands in the last column or row.
+        const double columns = CellCount(CellCoordinate(FBoxMax.x, FBoxMin.x));
+        const double rows = CellCount(CellCoordinate(FBoxMax.y, FBoxMin.y));
+        const double limit = static_cast<double>(kMaxSeparationCells);
+        if (!(columns <= limit && rows <= limit && columns * rows <= limit)) {
+            throw EQuorvelError("dSep " + FormatFloat(FDSep) +
+                                " is too small for the visible region: it would need " +
+                                FormatCount(columns) + " x " + FormatCount(rows) +
+                                " separation cells, more than " + std::to_string(kMaxSeparationCells));
+        }
+        FColumns = static_cast<uint32_t>(columns);
+        FRows = static_cast<uint32_t>(rows);
+    }
+    FCells.assign(static_cast<std::size_t>(FColumns) * FRows, TSepCell{});
+}
+
+bool TDSepGrid::Contains(TVector2 P) const {
+    return !FEmpty && FBoxMin.x <= P.x && P.x <= FBoxMax.x && FBoxMin.y <= P.y &&
+           P.y <= FBoxMax.y;
+}
+
+TPoint TDSepGrid::CellOf(TVector2 P) const {
+    return {TruncToInt(CellCoordinate(P.x, FBoxMin.x)), TruncToInt(CellCoordinate(P.y, FBoxMin.y))};
+}
+
+std::span<const TSepEntry> TDSepGrid::CellEntries(TPoint Cell) const {
+    if (Cell.x < 0 || Cell.y < 0 || static_cast<uint32_t>(Cell.x) >= FColumns ||
+        static_cast<uint32_t>(Cell.y) >= FRows)
+        return {};
+    const TSepCell& cell = FCells[static_cast<std::size_t>(Cell.y) * FColumns + Cell.x];
+    return {FEntries.data() + cell.First, cell.Count};
+}
+
+bool TDSepGrid::CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const {
+    const TSepEntry* entries = FEntries.data() + Cell.First;
+    for (uint32_t n = 0; n < Cell.Count; ++n) {
+        if (entries[n].Id != Id && VecDistSqr(P, entries[n].Pos) <= Limit) return false;
+    }
+    return true;
+}
+
+bool TDSepGrid::IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold) const {
+    const float limit = Threshold == TThreshold::Seed ? FSepDistSqr : FTestDistSqr;
+    // Cells beyond the grid are skipped by clipping the 3 x 3 block.
+    const int64_t firstRow = std::max<int64_t>(int64_t{Cell.y} - 1, 0);
+    const int64_t lastRow = std::min<int64_t>(int64_t{Cell.y} + 1, int64_t{FRows} - 1);
+    const int64_t firstColumn = std::max<int64_t>(int64_t{Cell.x} - 1, 0);
+    const int64_t lastColumn = std::min<int64_t>(int64_t{Cell.x} + 1, int64_t{FColumns} - 1);
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
+        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+            if (!CellIsFree(cells[column], Id, P, limit)) return false;
+        }
+    }
+    return true;
+}
+
+void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
+    const bool blockFull = Cell.Count == 0 || (Cell.Count >= kFirstBlock && std::has_single_bit(Cell.Count));
+    if (blockFull) {
+        const std::size_t capacity = Cell.Count == 0 ? kFirstBlock : std::size_t{Cell.Count} * 2;
+        const std::size_t first = FEntries.size();
+        if (first + capacity > std::numeric_limits<uint32_t>::max())
+            throw EQuorvelError("Too many streamline samples for the separation grid");
+        FEntries.resize(first + capacity);
+        std::copy_n(FEntries.begin() + Cell.First, Cell.Count, FEntries.begin() + first);
+        Cell.First = static_cast<uint32_t>(first);
+    }
+    FEntries[Cell.First + Cell.Count] = Entry;
+    ++Cell.Count;
+    ++FEntryCount;
+}
+
+bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
+    // Negative numbers are reserved for "no streamline" (the seed test).
+    if (Id < 0 || !Contains(P)) return false;
+    const TPoint cell = CellOf(P);
+    if (!IsFree(Id, P, cell, TThreshold::Tracing)) return false;
+    Append(FCells[static_cast<std::size_t>(cell.y) * FColumns + cell.x], TSepEntry{Id, P});
+    return true;
+}
+
+bool TDSepGrid::IsValidSeed(TVector2 P) const {
+    if (!Contains(P)) return false;
+    return IsFree(-1, P, CellOf(P), TThreshold::Seed);
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <vector>
+
+#include "tests/ui/visform_fixture.h"
+#include "ui/streamlinedisplay.h"
+
+namespace {
+
+using namespace visform_test;
+
+QImage WhiteImage(int width, int height) {
+    QImage image(width, height, QImage::Format_BGR888);
+    image.fill(Qt::white);
+    return image;
+}
+
+TStreamSample Sample(float x, float y) { return TStreamSample{0, 0, Vector2(x, y), {}, tsRunning}; }
+
+int DarkPixels(const QImage& image) {
+    return CountPixels(image, [](TRgb c) { return c.Red < 100 && c.Green < 100 && c.Blue < 100; });
+}
+
+void Draw(QImage& image, const std::vector<TStreamSample>& samples, bool glyphs, float glyphSize) {
+    QPainter canvas(&image);
+    canvas.setPen(QPen(Qt::black, 1));
+    canvas.setBrush(Qt::black);
+    DrawStreamline(canvas, MatIdentity(), samples, glyphs, glyphSize);
+}
+
+// A window over a 41 x 41 grid on [0, 4]^2 with a uniform flow whose
+// components are both non-zero, so the background stays white inside.
+std::unique_ptr<TQuorvelForm> UniformFlowForm(TDisplayMode mode) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(41, 41, 0.0f, 0.1f, 0.0f, 0.1f);
+    form->SetGrid(grid);
+    form->UpdateDataSet(UniformData(grid, {1.0f, 0.5f, 0.0f, 0.0f}));
+    (mode == TDisplayMode::Euler ? form->EulerIntegration1 : form->RungeKuttaIntegration1)->setChecked(true);
+    form->FDSep = 0.5f;
+    form->FDt = 0.05f;
+    return form;
+}
+
+TEST(StreamlineDrawing, TwoSamplesShowAsSegmentButNotAsGlyph) {
+    const std::vector<TStreamSample> two{Sample(10, 10), Sample(40, 10)};
+    QImage line = WhiteImage(60, 30), glyphs = WhiteImage(60, 30);
+    Draw(line, two, false, 0.3f);
+    Draw(glyphs, two, true, 0.3f);
+    EXPECT_GE(DarkPixels(line), 30);
+    EXPECT_EQ(DarkPixels(glyphs), 0);
+    QImage single = WhiteImage(60, 30);
+    Draw(single, {Sample(10, 10)}, false, 0.3f);
+    EXPECT_EQ(DarkPixels(single), 0);
+}
+
+TEST(StreamlineDrawing, GlyphStandsOnTheLeftOfTravelFromTheSegmentStart) {
+    // The first segment carries no glyph; the second, from (10, 50) to (60, 50)
+    // with glyph size 0.5, is a right triangle up to (10, 25).
+    QImage image = WhiteImage(80, 80);
+    Draw(image, {Sample(0, 50), Sample(10, 50), Sample(60, 50)}, true, 0.5f);
+    EXPECT_TRUE(IsDark(image, 14, 40));   // inside the tooth, above the line
+    EXPECT_TRUE(IsDark(image, 10, 26));   // near its square corner
+    EXPECT_FALSE(IsDark(image, 14, 60));  // below the line
+    EXPECT_FALSE(IsDark(image, 4, 45));   // beside the first segment
+    EXPECT_FALSE(IsDark(image, 55, 30));  // beyond the sloping edge
+}
+
+TEST(StreamlineSeed, ClickSeedsTheSameGridPointWithAndWithoutSupersampling) {
+    auto form = UniformFlowForm(TDisplayMode::RungeKutta);
+    std::vector<int32_t> columns1(614), rows1(518);
+    form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns1, rows1);
+    form->N2x2SSAntialiasing1->setChecked(true);
+    form->FormResize();
+    std::vector<int32_t> columns2(1228), rows2(1036);
+    form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns2, rows2);
+    for (auto [x, y] : {std::pair{0, 0}, {13, 7}, {100, 250}, {317, 401}, {517, 517}}) {
+        const TSeedPoint plain = SeedAtPixel(form->FGrid, columns1, rows1, x, y);
+        const TSeedPoint fine = SeedAtPixel(form->FGrid, columns2, rows2, 2 * x, 2 * y);
+        EXPECT_EQ(plain.I, fine.I) << x << "," << y;
+        EXPECT_EQ(plain.J, fine.J) << x << "," << y;
+        EXPECT_EQ(plain.Pos, fine.Pos);
+    }
+}
+
+TEST(StreamlineSeed, VisibleRangeIsClampedToTheGrid) {
+    const TGridData grid = RectilinearGrid(5, 4, 0, 1, 0, 1);
+    TPoint low, high;
+    VisibleIndexRange(grid, {-1, -1, 0, 2, 5}, {-1, 1, 4}, low, high);
+    EXPECT_EQ(low, MakePoint(0, 0));
+    EXPECT_EQ(high, MakePoint(4, 3));
+    VisibleIndexRange(grid, {1, 2}, {2, 2}, low, high);
+    EXPECT_EQ(low, MakePoint(1, 2));
+    EXPECT_EQ(high, MakePoint(2, 2));
+}
+
+TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
+    const TGridData grid = RectilinearGrid(6, 6, 0, 1, 0, 1);
+    const TDataSet still = UniformData(grid, {0.0f, 0.0f, 0.0f, 1.0f});
+    const std::vector<int32_t> columns{0, 1, 2, 3, 4}, rows{0, 1, 2};
+    const TSeedPoint seed = RandomSeed(grid, still, columns, rows);
+    EXPECT_GE(seed.I, 0);
+    EXPECT_LE(seed.I, 4);
+    EXPECT_LE(seed.J, 2);
+}
+
+class StreamlineModes : public ::testing::TestWithParam<TDisplayMode> {};
+
+TEST_P(StreamlineModes, StreamlinesCoverTheGridAndNothingOutsideIt) {
+    auto form = UniformFlowForm(GetParam());
+    const QImage frame = form->ComposeRawFrame();
+    // The grid spans 4 x 4 units in a 614 x 518 window: 518 / 4 pixels a unit.
+    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(4, 4, 1));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (IsDark(frame, x, y)) (x <= corner.x + 1 && y <= corner.y + 1 ? inside : outside)++;
+    EXPECT_EQ(outside, 0);
+    // Parallel lines dSep + 0.1 = 0.6 apart over a 4 x 4 square: several lines, each
+    // hundreds of pixels long.
+    EXPECT_GT(inside, 2000);
+}
+
+TEST_P(StreamlineModes, ClickOutsideTheGridShowsTheBackgroundAlone) {
+    auto form = UniformFlowForm(GetParam());
+    form->FSeedX = 600;  // right of the square grid, which ends at x = 518
+    form->FSeedY = 10;
+    const QImage clicked = form->ComposeRawFrame(true);
+    QImage background = WhiteImage(clicked.width(), clicked.height());
+    form->DrawBackground(background);
+    EXPECT_EQ(clicked, background);
+
+    form->FSeedX = 200;
+    form->FSeedY = 200;
+    const QImage seeded = form->ComposeRawFrame(true);
+    // The clicked grid point lies on the first streamline.
+    const TVector3 seed = MatTransform(form->GridToFrame(),
+                                       GridPoint(form->FGrid, 200 * 40 / 518, 200 * 40 / 518));
+    EXPECT_TRUE(IsDark(seeded, RoundToInt(seed.x), RoundToInt(seed.y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, StreamlineModes,
+                         ::testing::Values(TDisplayMode::Euler, TDisplayMode::RungeKutta),
+                         [](const auto& info) {
+                             return info.param == TDisplayMode::Euler ? "Euler" : "RungeKutta";
+                         });
+
+}  // namespace
