@@ -284,4 +284,30 @@ TEST(SepGrid, CellsKeepTheirEntriesInInsertionOrder) {
     EXPECT_TRUE(grid.CellEntries(MakePoint(-1, 0)).empty());
 }
 
+TEST(SepGrid, ManyGrowingCellsKeepTheirOwnEntries) {
+    // Cells outgrow their blocks at different times, so outgrown blocks are
+    // handed on to other cells; every cell must still hold exactly its own
+    // entries, in order.
+    constexpr int32_t kSide = 6;
+    TDSepGrid grid(Corner(0, 0), 1.0f, 0.0f, Corner(kSide, kSide));
+    std::vector<std::vector<TSepEntry>> expected(kSide * kSide);
+    for (int n = 0; n < 3000; ++n) {
+        const int32_t cell = (n * 7 + n / 11) % (kSide * kSide);
+        const int32_t column = cell % kSide, row = cell / kSide;
+        const float offset = static_cast<float>(expected[cell].size() + 1) / 4096.0f;
+        const TSepEntry entry{n / 100, Vector2(column + offset, row + 0.5f)};
+        ASSERT_TRUE(grid.TryInsert(entry.Id, entry.Pos));
+        expected[cell].push_back(entry);
+    }
+    for (int32_t cell = 0; cell < kSide * kSide; ++cell) {
+        const auto stored = grid.CellEntries(MakePoint(cell % kSide, cell / kSide));
+        ASSERT_EQ(stored.size(), expected[cell].size()) << "cell " << cell;
+        for (std::size_t n = 0; n < stored.size(); ++n) {
+            EXPECT_EQ(stored[n].Id, expected[cell][n].Id);
+            EXPECT_EQ(stored[n].Pos, expected[cell][n].Pos);
+        }
+    }
+    EXPECT_EQ(grid.EntryCount(), 3000u);
+}
+
 }  // namespace
