@@ -18,7 +18,10 @@
 // are (I, J) pairs. The engine is plain C++ and runs synchronously.
 
 #include <cstddef>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -66,6 +69,39 @@ struct TSepEntry {
     TVector2 Pos;
 };
 
+// Contiguous runs of plain values carved out of a few large chunks. A run
+// never moves once handed out and growing the store copies nothing, so memory
+// is written once; chunks double in size up to kLargestChunk values (a larger
+// request gets a chunk of its own). Values are left uninitialised.
+template <class T>
+class TChunkStore {
+public:
+    static constexpr std::size_t kFirstChunk = 4096;
+    static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+
+    T* Allocate(std::size_t count) {
+        if (count > FFree) NewChunk(count);
+        T* run = FNext;
+        FNext += count;
+        FFree -= count;
+        return run;
+    }
+
+private:
+    void NewChunk(std::size_t count) {
+        FChunkSize = FChunks.empty() ? kFirstChunk : std::min(FChunkSize * 2, kLargestChunk);
+        const std::size_t size = std::max(count, FChunkSize);
+        FChunks.push_back(std::make_unique_for_overwrite<T[]>(size));
+        FNext = FChunks.back().get();
+        FFree = size;
+    }
+
+    std::vector<std::unique_ptr<T[]>> FChunks;
+    T* FNext = nullptr;
+    std::size_t FFree = 0;
+    std::size_t FChunkSize = 0;
+};
+
 // Uniform grid of square cells, each dSep wide, over the box [BoxMin, BoxMax]
 // (grid coordinates, all bounds inclusive). Every recorded point is kept with
 // the number of its streamline; entries are never removed or moved.
@@ -81,11 +117,16 @@ struct TSepEntry {
 // box would need more than kMaxSeparationCells cells raises an error too.
 class TDSepGrid {
 public:
-    static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 24;
+    static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 23;
 
     enum class TThreshold { Seed, Tracing };
 
     TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner);
+    // Cells point into the grid's own store: it moves, it is not copied.
+    TDSepGrid(const TDSepGrid&) = delete;
+    TDSepGrid& operator=(const TDSepGrid&) = delete;
+    TDSepGrid(TDSepGrid&&) = default;
+    TDSepGrid& operator=(TDSepGrid&&) = default;
 
     // True when P lies in the box, bounds included; a NaN coordinate is outside.
     bool Contains(TVector2 P) const;
@@ -117,16 +158,23 @@ public:
     std::span<const TSepEntry> CellEntries(TPoint Cell) const;
 
 private:
-    // The entries of one cell: a block of the arena FEntries starting at First.
-    // A block holds max(kFirstBlock, bit_ceil(Count)) slots; a full block is
-    // copied to a block twice its size at the end of the arena, so each cell's
-    // entries stay contiguous without one allocation per entry.
+    // The entries of one cell: a block of Capacity(Count) slots from FStore,
+    // Capacity(n) = max(kFirstBlock, bit_ceil(n)). A full block is copied to
+    // one twice its size and goes back to FSpareBlocks for another cell, so
+    // each cell's entries stay contiguous without one allocation per entry.
+    // Entries RunStart .. Count - 1 all belong to the streamline that recorded
+    // the last entry. The engine records streamline after streamline, so a
+    // growing streamline's own entries form that run in every cell it crossed;
+    // the tracing test skips them anyway and need not look at them.
     struct TSepCell {
-        uint32_t First = 0;
+        TSepEntry* Entries = nullptr;
         uint32_t Count = 0;
+        uint32_t RunStart = 0;
     };
     static constexpr uint32_t kFirstBlock = 4;
+    static constexpr int kBlockSizes = 33;  // capacities 2^0 .. 2^32
 
+    TSepEntry* NewBlock(std::size_t Capacity);
     void SetupCells();
     double CellCoordinate(float Value, float Min) const;
     bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
@@ -142,9 +190,12 @@ private:
     uint32_t FColumns = 1;
     uint32_t FRows = 1;
     bool FEmpty = false;
+    double FSeedReach = 0;     // how far, in cells, the seed test can find an entry
+    double FTracingReach = 0;  // the same for the tracing test
     std::size_t FEntryCount = 0;
-    std::vector<TSepCell> FCells;     // FColumns * FRows cells, row after row
-    std::vector<TSepEntry> FEntries;  // arena of the cells' blocks
+    std::vector<TSepCell> FCells;  // FColumns * FRows cells, row after row
+    TChunkStore<TSepEntry> FStore;  // the cells' blocks
+    std::array<std::vector<TSepEntry*>, kBlockSizes> FSpareBlocks;  // outgrown blocks by log2 capacity
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -263,10 +314,9 @@ private:
     TDSepGrid FSepGrid;
     std::size_t FStepLimit = 0;
     std::size_t FStreamlineCount = 0;
-    // All samples of all streamlines, streamline after streamline; streamline
-    // n occupies [FStarts[n], FStarts[n + 1]).
-    std::vector<TStreamSample> FSamples;
-    std::vector<std::size_t> FStarts{0};
+    // The streamlines in creation order, each a run of samples in FSamples.
+    std::vector<std::span<const TStreamSample>> FStreamlines;
+    TChunkStore<TStreamSample> FSamples;
     std::vector<TSeedPoint> FRejected;
     THalfStreamline FForward;   // reused buffers of TraceFromSeed
     THalfStreamline FBackward;

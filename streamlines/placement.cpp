@@ -1,5 +1,6 @@
 // Evenly spaced streamline placement: tracing, joining and seeding.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -99,10 +100,10 @@ THalfStreamline TIntegrator::Trace(const TSeedPoint& Seed, float H) {
 bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward) {
     if (Forward.empty() && Backward.empty()) return false;
     // Both halves start at the seed; it is kept once, from the forward half.
-    const std::size_t skipped = Forward.empty() ? 0 : 1;
-    if (Backward.size() > skipped) FSamples.insert(FSamples.end(), Backward.rbegin(), Backward.rend() - skipped);
-    FSamples.insert(FSamples.end(), Forward.begin(), Forward.end());
-    FStarts.push_back(FSamples.size());
+    const std::size_t backward = Backward.size() - (Forward.empty() || Backward.empty() ? 0 : 1);
+    TStreamSample* line = FSamples.Allocate(backward + Forward.size());
+    std::copy(Forward.begin(), Forward.end(), std::reverse_copy(Backward.end() - backward, Backward.end(), line));
+    FStreamlines.push_back({line, backward + Forward.size()});
     ++FStreamlineCount;
     return true;
 }
@@ -117,10 +118,10 @@ std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
     if (n >= FStreamlineCount)
         throw EQuorvelError("There is no streamline " + std::to_string(n) + ": the engine holds " +
                             std::to_string(FStreamlineCount));
-    return {FSamples.data() + FStarts[n], FStarts[n + 1] - FStarts[n]};
+    return FStreamlines[n];
 }
 
-std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStarts[Line + 1] - FStarts[Line]; }
+std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStreamlines[Line].size(); }
 
 std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
     const float distance = static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin);
@@ -156,7 +157,7 @@ std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample
 // its right side is tried next time; the last two samples propose nothing.
 std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
     while (K + 2 < SampleCount(Line)) {
-        const TStreamSample sample = FSamples[FStarts[Line] + K];
+        const TStreamSample sample = FStreamlines[Line][K];
         if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
         auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
         ++K;

@@ -34,6 +34,24 @@ std::string FormatCount(double count) {
 // One cell count along an axis: the extent times 1 / dSep, truncated, plus one.
 double CellCount(double scaledExtent) { return std::trunc(scaledExtent) + 1.0; }
 
+// Relative allowance on the reach of a test: far above the rounding of a
+// float distance, so a cell left out never holds an entry that the float
+// comparison would find within the threshold.
+constexpr double kReachMargin = 1e-5;
+
+// Reach of a threshold (a squared distance) in cell units, with the allowance.
+double ReachInCells(float threshold, float invDSep) {
+    return std::sqrt(static_cast<double>(threshold) * (1.0 + kReachMargin)) * std::fabs(invDSep);
+}
+
+// Narrows the cells first .. last along one axis to those that the interval
+// u - reach .. u + reach touches (cell k spans k .. k + 1 in cell units).
+// A NaN leaves the range as it is.
+void NarrowToReach(double u, double reach, int64_t& first, int64_t& last) {
+    while (first <= last && u - reach >= static_cast<double>(first) + 1.0) ++first;
+    while (first <= last && u + reach < static_cast<double>(last)) --last;
+}
+
 }  // namespace
 
 TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner)
@@ -47,6 +65,8 @@ TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCo
       FBoxMax{MaxCorner.x, MaxCorner.y} {
     // Written as negated comparisons so that a NaN corner also empties the box.
     FEmpty = !(FBoxMax.x >= FBoxMin.x) || !(FBoxMax.y >= FBoxMin.y) || DSep < 0.0f;
+    FSeedReach = ReachInCells(FSepDistSqr, FInvDSep);
+    FTracingReach = ReachInCells(FTestDistSqr, FInvDSep);
     SetupCells();
 }
 
@@ -80,8 +100,20 @@ bool TDSepGrid::Contains(TVector2 P) const {
            P.y <= FBoxMax.y;
 }
 
+namespace {
+
+// Truncation toward zero; the plain conversion serves the cell coordinates of
+// points in the box, the saturating one any other value.
+int32_t TruncateCellCoordinate(double value) {
+    constexpr double kLargestIndex = 2147483647.0;
+    return value >= 0.0 && value < kLargestIndex ? static_cast<int32_t>(value) : TruncToInt(value);
+}
+
+}  // namespace
+
 TPoint TDSepGrid::CellOf(TVector2 P) const {
-    return {TruncToInt(CellCoordinate(P.x, FBoxMin.x)), TruncToInt(CellCoordinate(P.y, FBoxMin.y))};
+    return {TruncateCellCoordinate(CellCoordinate(P.x, FBoxMin.x)),
+            TruncateCellCoordinate(CellCoordinate(P.y, FBoxMin.y))};
 }
 
 std::span<const TSepEntry> TDSepGrid::CellEntries(TPoint Cell) const {
@@ -89,24 +121,35 @@ std::span<const TSepEntry> TDSepGrid::CellEntries(TPoint Cell) const {
         static_cast<uint32_t>(Cell.y) >= FRows)
         return {};
     const TSepCell& cell = FCells[static_cast<std::size_t>(Cell.y) * FColumns + Cell.x];
-    return {FEntries.data() + cell.First, cell.Count};
+    return {cell.Entries, cell.Count};
 }
 
 bool TDSepGrid::CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const {
-    const TSepEntry* entries = FEntries.data() + Cell.First;
-    for (uint32_t n = 0; n < Cell.Count; ++n) {
+    const TSepEntry* entries = Cell.Entries;
+    // A trailing run of Id's own entries cannot block: leave it out.
+    const uint32_t count = Cell.Count > 0 && entries[Cell.RunStart].Id == Id ? Cell.RunStart : Cell.Count;
+    for (uint32_t n = 0; n < count; ++n) {
         if (entries[n].Id != Id && VecDistSqr(P, entries[n].Pos) <= Limit) return false;
     }
     return true;
 }
 
 bool TDSepGrid::IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold) const {
-    const float limit = Threshold == TThreshold::Seed ? FSepDistSqr : FTestDistSqr;
+    const bool seedTest = Threshold == TThreshold::Seed;
+    const float limit = seedTest ? FSepDistSqr : FTestDistSqr;
     // Cells beyond the grid are skipped by clipping the 3 x 3 block.
-    const int64_t firstRow = std::max<int64_t>(int64_t{Cell.y} - 1, 0);
-    const int64_t lastRow = std::min<int64_t>(int64_t{Cell.y} + 1, int64_t{FRows} - 1);
-    const int64_t firstColumn = std::max<int64_t>(int64_t{Cell.x} - 1, 0);
-    const int64_t lastColumn = std::min<int64_t>(int64_t{Cell.x} + 1, int64_t{FColumns} - 1);
+    int64_t firstRow = std::max<int64_t>(int64_t{Cell.y} - 1, 0);
+    int64_t lastRow = std::min<int64_t>(int64_t{Cell.y} + 1, int64_t{FRows} - 1);
+    int64_t firstColumn = std::max<int64_t>(int64_t{Cell.x} - 1, 0);
+    int64_t lastColumn = std::min<int64_t>(int64_t{Cell.x} + 1, int64_t{FColumns} - 1);
+    // Cells that lie wholly beyond the threshold cannot hold a blocking
+    // entry; leaving them out changes no answer and spares their scan.
+    // A reach of a cell or more (the seed test) touches the whole block.
+    const double reach = seedTest ? FSeedReach : FTracingReach;
+    if (reach < 1.0) {
+        NarrowToReach(CellCoordinate(P.x, FBoxMin.x), reach, firstColumn, lastColumn);
+        NarrowToReach(CellCoordinate(P.y, FBoxMin.y), reach, firstRow, lastRow);
+    }
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
         for (int64_t column = firstColumn; column <= lastColumn; ++column) {
@@ -116,18 +159,27 @@ bool TDSepGrid::IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold
     return true;
 }
 
+TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
+    std::vector<TSepEntry*>& spare = FSpareBlocks[std::bit_width(Capacity) - 1];
+    if (spare.empty()) return FStore.Allocate(Capacity);
+    TSepEntry* block = spare.back();
+    spare.pop_back();
+    return block;
+}
+
 void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     const bool blockFull = Cell.Count == 0 || (Cell.Count >= kFirstBlock && std::has_single_bit(Cell.Count));
     if (blockFull) {
         const std::size_t capacity = Cell.Count == 0 ? kFirstBlock : std::size_t{Cell.Count} * 2;
-        const std::size_t first = FEntries.size();
-        if (first + capacity > std::numeric_limits<uint32_t>::max())
-            throw EQuorvelError("Too many streamline samples for the separation grid");
-        FEntries.resize(first + capacity);
-        std::copy_n(FEntries.begin() + Cell.First, Cell.Count, FEntries.begin() + first);
-        Cell.First = static_cast<uint32_t>(first);
+        TSepEntry* block = NewBlock(capacity);
+        if (Cell.Count > 0) {
+            std::copy_n(Cell.Entries, Cell.Count, block);
+            FSpareBlocks[std::bit_width(Cell.Count) - 1].push_back(Cell.Entries);
+        }
+        Cell.Entries = block;
     }
-    FEntries[Cell.First + Cell.Count] = Entry;
+    if (Cell.Count > 0 && Cell.Entries[Cell.Count - 1].Id != Entry.Id) Cell.RunStart = Cell.Count;
+    Cell.Entries[Cell.Count] = Entry;
     ++Cell.Count;
     ++FEntryCount;
 }

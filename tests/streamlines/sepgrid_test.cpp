@@ -29,17 +29,16 @@ class SepGridSizing : public ::testing::TestWithParam<TSizingCase> {};
 
 TEST_P(SepGridSizing, ColumnsRowsAndEmptiness) {
     const TSizingCase& c = GetParam();
-    const TDSepGrid grid(c.Min, c.DSep, 0.5f, c.Max);
+    TDSepGrid grid(c.Min, c.DSep, 0.5f, c.Max);
     EXPECT_EQ(grid.Columns(), c.Columns);
     EXPECT_EQ(grid.Rows(), c.Rows);
     EXPECT_EQ(grid.IsEmpty(), c.Empty);
     if (c.Empty) {
         EXPECT_FALSE(grid.Contains(Vector2(c.Min.x, c.Min.y)));
         EXPECT_FALSE(grid.Contains(Vector2(c.Max.x, c.Max.y)));
-        TDSepGrid copy = grid;
-        EXPECT_FALSE(copy.TryInsert(0, Vector2(c.Min.x, c.Min.y)));
-        EXPECT_FALSE(copy.IsValidSeed(Vector2(c.Min.x, c.Min.y)));
-        EXPECT_EQ(copy.EntryCount(), 0u);
+        EXPECT_FALSE(grid.TryInsert(0, Vector2(c.Min.x, c.Min.y)));
+        EXPECT_FALSE(grid.IsValidSeed(Vector2(c.Min.x, c.Min.y)));
+        EXPECT_EQ(grid.EntryCount(), 0u);
     }
 }
 
@@ -86,7 +85,7 @@ TEST(SepGrid, RefusesAnAbsurdNumberOfCells) {
     } catch (const EQuorvelError& error) {
         EXPECT_STREQ(error.what(),
                      "dSep 1e-06 is too small for the visible region: it would need "
-                     "1000000001 x 1000001 separation cells, more than 16777216");
+                     "1000000001 x 1000001 separation cells, more than 8388608");
     }
 }
 
@@ -220,6 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
                        Vector2(0, 0), false, true},
         TThresholdCase{"UpperCornerCellExaminesExistingNeighbours", 3.0f, {{0, Vector2(3.2f, 3.2f)}},
                        1, Vector2(4, 4), false, true},
+        TThresholdCase{"EarlierEntryOfAnotherStreamlineBeforeOwnRun", 0.0f,
+                       {{2, Vector2(0.5f, 0.5f)}, {1, Vector2(0.6f, 0.5f)}, {2, Vector2(0.7f, 0.5f)}}, 2,
+                       Vector2(0.6f, 0.5f), false, false},
+        TThresholdCase{"LaterRunOfAnotherStreamline", 0.0f,
+                       {{2, Vector2(0.5f, 0.5f)}, {1, Vector2(0.6f, 0.5f)}, {2, Vector2(0.7f, 0.5f)}}, 1,
+                       Vector2(0.7f, 0.5f), false, false},
+        TThresholdCase{"OwnEntriesAroundAnotherStreamline", 0.0f,
+                       {{2, Vector2(0.5f, 0.5f)}, {1, Vector2(0.6f, 0.5f)}, {2, Vector2(0.7f, 0.5f)}}, 2,
+                       Vector2(0.5f, 0.5f), true, false},
         TThresholdCase{"AnyEarlierStreamlineBlocksTheSeedTest", 0.5f,
                        {{0, Vector2(0.2f, 3.8f)}, {1, Vector2(2.2f, 2.2f)}, {2, Vector2(3.9f, 0.1f)}}, 0,
                        Vector2(2.9f, 2.2f), true, false}),
@@ -274,6 +282,32 @@ TEST(SepGrid, CellsKeepTheirEntriesInInsertionOrder) {
     EXPECT_EQ(grid.EntryCount(), left.size() + right.size());
     EXPECT_TRUE(grid.CellEntries(MakePoint(2, 0)).empty());
     EXPECT_TRUE(grid.CellEntries(MakePoint(-1, 0)).empty());
+}
+
+TEST(SepGrid, ManyGrowingCellsKeepTheirOwnEntries) {
+    // Cells outgrow their blocks at different times, so outgrown blocks are
+    // handed on to other cells; every cell must still hold exactly its own
+    // entries, in order.
+    constexpr int32_t kSide = 6;
+    TDSepGrid grid(Corner(0, 0), 1.0f, 0.0f, Corner(kSide, kSide));
+    std::vector<std::vector<TSepEntry>> expected(kSide * kSide);
+    for (int n = 0; n < 3000; ++n) {
+        const int32_t cell = (n * 7 + n / 11) % (kSide * kSide);
+        const int32_t column = cell % kSide, row = cell / kSide;
+        const float offset = static_cast<float>(expected[cell].size() + 1) / 4096.0f;
+        const TSepEntry entry{n / 100, Vector2(column + offset, row + 0.5f)};
+        ASSERT_TRUE(grid.TryInsert(entry.Id, entry.Pos));
+        expected[cell].push_back(entry);
+    }
+    for (int32_t cell = 0; cell < kSide * kSide; ++cell) {
+        const auto stored = grid.CellEntries(MakePoint(cell % kSide, cell / kSide));
+        ASSERT_EQ(stored.size(), expected[cell].size()) << "cell " << cell;
+        for (std::size_t n = 0; n < stored.size(); ++n) {
+            EXPECT_EQ(stored[n].Id, expected[cell][n].Id);
+            EXPECT_EQ(stored[n].Pos, expected[cell][n].Pos);
+        }
+    }
+    EXPECT_EQ(grid.EntryCount(), 3000u);
 }
 
 }  // namespace
