@@ -308,7 +308,7 @@ TEST_F(BatchCommandTest, TimestepsGiveTheirOwnFrames) {
     EXPECT_NE(QImage(File("t0.png")), QImage(File("t2.png")));
 }
 
-TEST_F(BatchCommandTest, SeededStreamlinesAreRendered) {
+TEST_F(BatchCommandTest, SeededStreamlineFrameIsWritten) {
     const QString frame = File("seeded.png");
     ASSERT_EQ(Run({"render", Grid(), "-o", frame, "--mode", "rk", "--seed", "100,50", "--glyphs"}),
               kExitSuccess)
