@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -262,10 +263,24 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     ReverseBox->setChecked(dialog.ReverseBox->isChecked());
     HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
     FFileList = dialog.FileNames();  // refilled in place: the windows keep referring to it
-    ApplyTimebarRange();
+    // A timestep that fails to load while the new range moves the track bar
+    // must not leave the data set half taken over (new grid and list, old
+    // labels, no window): the open completes, then the failure is reported.
+    std::exception_ptr reloadFailure;
+    try {
+        ApplyTimebarRange();
+    } catch (...) {
+        reloadFailure = std::current_exception();
+    }
     FillSummary();
     NewWindow1->setEnabled(true);
-    NewWindow1Click();
+    try {
+        NewWindow1Click();
+    } catch (...) {
+        if (reloadFailure) RunEventHandler([&]() -> bool { std::rethrow_exception(reloadFailure); });
+        throw;
+    }
+    if (reloadFailure) std::rethrow_exception(reloadFailure);
 }
 
 void TForm1::ApplyTimebarRange() {

@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
+#include "ui/application.h"
 #include "ui/messages.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
+    // The program's own application object, so errors escaping events reach
+    // the same boundary as in the viewer.
+    TQuorvelApplication application(argc, argv);
     SetMessagePresenter([](const QString& text) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
     });

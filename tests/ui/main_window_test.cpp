@@ -252,6 +252,29 @@ TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) 
     EXPECT_EQ(earlier->FFileList, &FForm.FFileList);
 }
 
+TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
+    const std::string ten = WriteSet("ten", SmallField(10));
+    const std::string five = WriteSet("five", SmallField(5));
+    Open(ten);
+    FForm.Timebar->setValue(8);
+    const TDataSet before = FForm.FData;
+    WriteFile(TimestepPath(five, 4), "short");  // the timestep the track bar moves to
+
+    try {
+        Open(five);
+        FAIL() << "the reload of a wrong-size timestep succeeded";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), MessageOf(TimestepPath(five, 4)));
+    }
+    // The data set is taken over in full; only the failed timestep is missing.
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
+    EXPECT_EQ(FForm.Timebar->value(), 4);
+    EXPECT_TRUE(FForm.FData.SameArray(before));
+    const QList<TQuorvelForm*> forms = FForm.ChildForms();
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+}
+
 TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWindow) {
     const std::string grid = WriteSet("gyre", SmallField(4));
     Open(grid);
