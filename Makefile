@@ -38,7 +38,7 @@ build: deps
 
 demo: build
 	@mkdir -p $(DEMO)
-	@[ -f $(DEMO)/demo.gri ] || $(BUILD)/sn4dbgen --kind gyre --size 160x80 --timesteps 21 --fields 2 --delta 0.5 -o $(DEMO)/demo
+	@[ -f $(DEMO)/demo.gri ] || $(BUILD)/sn4dbgen --kind gyre --size 160x80 --timesteps 21 --fields 2 --delta 0.5 --scale 10 -o $(DEMO)/demo
 	@$(BUILD)/sn4dbgen --summary $(DEMO)/demo.gri | head -n 8
 
 run: demo

@@ -79,12 +79,14 @@ TVector3 FieldPoint(const TFieldOptions& options, int32_t i, int32_t j) {
         x += kBend * width * std::sin(kPi * s) * std::sin(2.0 * kPi * t) / kPi;
         y += kBend * height * std::sin(kPi * t) * std::sin(2.0 * kPi * s) / kPi;
     }
-    return {static_cast<float>(x), static_cast<float>(y), 0.0f};
+    return {static_cast<float>(x * options.Scale), static_cast<float>(y * options.Scale), 0.0f};
 }
 
 std::vector<float> FieldRecord(const TFieldOptions& options, int32_t i, int32_t j, int32_t step) {
     const TVector3 point = FieldPoint(options, i, j);
-    const TFlowSample flow = FlowAt(options, point.x, point.y, step);
+    // The flow is evaluated in the field's own coordinates, whatever the scale.
+    const double scale = options.Scale != 0.0f ? options.Scale : 1.0f;
+    const TFlowSample flow = FlowAt(options, point.x / scale, point.y / scale, step);
     std::vector<float> record{static_cast<float>(flow.u), static_cast<float>(flow.v), 0.0f};
     for (int32_t field = 0; field < options.AdditionalFields; ++field) {
         // Further fields are scaled copies, enough to exercise the stride.

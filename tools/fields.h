@@ -21,6 +21,7 @@ struct TFieldOptions {
     bool SwapXY = false;           // write x and y exchanged (read back with the axis swap)
     bool Curvilinear = true;       // bend the grid lines gently
     float UniformAngleDegrees = 30.0f;
+    float Scale = 1.0f;            // grid coordinates are the field's own times this
 };
 
 // Grid point (i, j) and the record of grid point (i, j) at a timestep,

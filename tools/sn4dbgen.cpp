@@ -17,7 +17,7 @@ namespace {
 const char* const kUsage =
     "usage: sn4dbgen [--kind gyre|vortex|uniform] [--size NXxNY] [--timesteps N]\n"
     "                [--fields K] [--delta DT] [--big-endian] [--swap-xy] [--straight]\n"
-    "                [--angle DEGREES] -o BASE\n"
+    "                [--angle DEGREES] [--scale S] -o BASE\n"
     "       sn4dbgen --summary GRIDFILE [--reverse-bytes] [--swap-xy]\n"
     "Writes BASE.gri and BASE0000.dat, BASE0001.dat, ... ; --summary reads a data set back.\n";
 
@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
             options.AdditionalFields = ParseCount(value(), "fields");
         } else if (arg == "--delta") {
             options.TimestepDelta = std::strtof(value().c_str(), nullptr);
+        } else if (arg == "--scale") {
+            options.Scale = std::strtof(value().c_str(), nullptr);
+            if (!(options.Scale > 0.0f)) Fail("the scale must be a positive number");
         } else if (arg == "--angle") {
             options.UniformAngleDegrees = std::strtof(value().c_str(), nullptr);
         } else if (arg == "--big-endian" || arg == "--reverse-bytes") {
