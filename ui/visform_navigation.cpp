@@ -123,11 +123,12 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
             RestoreScreen();  // pixels moved away and back are shown as they were
             return;
         }
-        const QSize outer = OuterSize();
-        const int32_t side = std::min(outer.width(), outer.height());
+        // One view unit spans FUnitToScreen's scale in pixels, so the picture
+        // lands where the dragged pixels were shown.
+        const double pixelsPerViewUnit = FUnitToScreen.m[0][0];
         constexpr const char* kContext = "while panning";
-        const TVector2 d = Vector2(DivideChecked(X - startX, side, kContext),
-                                   DivideChecked(Y - startY, side, kContext));
+        const TVector2 d = Vector2(DivideChecked(X - startX, pixelsPerViewUnit, kContext),
+                                   DivideChecked(Y - startY, pixelsPerViewUnit, kContext));
         SetView(MatMultiply(MatTranslate(d), FView), kContext);
         Redraw();
     } else if (FDragButton == Qt::LeftButton) {
@@ -166,7 +167,12 @@ void TQuorvelForm::ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t 
     const float ex = StoreFloat(static_cast<double>(u2.x) - u1.x, kContext);
     const float ey = StoreFloat(static_cast<double>(u2.y) - u1.y, kContext);
     const float extent = rectAspect < 1.0f ? std::max(ex, ey) : std::min(ex, ey);
-    const float zoom = DivideChecked(1.0, extent, kContext);
+    // The chosen extent is to span the window's shorter side. A view unit spans
+    // FUnitToScreen's scale in pixels, which is that side except for a grid
+    // wider (relative to its height) than the window: there, without this
+    // factor, "+" would shrink the picture.
+    const double shorterSide = std::min(outer.width(), outer.height());
+    const float zoom = DivideChecked(shorterSide, static_cast<double>(extent) * FUnitToScreen.m[0][0], kContext);
     SetView(MatMultiply(MatScale(Vector2(zoom, zoom)), MatTranslate(Vector2(-u1.x, -u1.y))),
             kContext);
     Redraw();

@@ -237,7 +237,7 @@ TEST(VisFormNavigation, RightDragMovesThePixelsThenPansByTheWholeDisplacement) {
     EXPECT_EQ(form->FView, view);
     form->FormMouseUp(Qt::RightButton, Qt::NoModifier, 150, 130);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
-    // n = min(614, 518): the picture moves by 50 and 30 window pixels.
+    // A view unit spans 518 pixels here: the picture moves by 50 and 30 window pixels.
     EXPECT_EQ(form->FView, MatMultiply(MatTranslate(Vector2(50.0f / 518.0f, 30.0f / 518.0f)), view));
     EXPECT_EQ(Shown(*form), Kept(*form));
 }
@@ -439,3 +439,38 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
     form->FitToWindow1Click();
     EXPECT_EQ(form->FView, MatIdentity());
 }
+
+// Grids of either proportion: a square one fills the window's height, a grid
+// twice as wide as high is laid out 307 pixels a view unit in 614 x 518.
+class VisFormZoomFills : public ::testing::TestWithParam<float> {};
+
+TEST_P(VisFormZoomFills, PlusShowsItsRectangleInTheWholeWindow) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f);
+    form->SetGrid(grid);
+    const TMatrix3 before = form->WindowToGrid();
+    form->FormKeyPress(QChar('+'));
+    // "+" asks for (61, 52)-(552, 466), already of the window's proportions.
+    const TMatrix3 after = MatMultiply(MatInverse(form->FSuperSample), form->GridToFrame());
+    const TVector3 topLeft = MatTransform(after, MatTransform(before, Vector3(61, 52, 1)));
+    const TVector3 bottomRight = MatTransform(after, MatTransform(before, Vector3(552, 466, 1)));
+    EXPECT_NEAR(topLeft.x, 0.0f, 0.01f);
+    EXPECT_NEAR(topLeft.y, 0.0f, 0.01f);
+    EXPECT_NEAR(bottomRight.y, 518.0f, 0.5f);
+    EXPECT_NEAR(bottomRight.x, 614.0f, 0.5f);
+}
+
+TEST_P(VisFormZoomFills, RightDragPanMovesThePictureWithThePointer) {
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f));
+    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(0, 0, 1));
+    form->FormMouseDown(Qt::RightButton, Qt::NoModifier, 100, 100);
+    form->FormMouseMove(Qt::NoModifier, 150, 130);
+    form->FormMouseUp(Qt::RightButton, Qt::NoModifier, 150, 130);
+    const TVector3 moved = MatTransform(form->GridToFrame(), Vector3(0, 0, 1));
+    EXPECT_NEAR(moved.x - corner.x, 50.0f, 0.01f);
+    EXPECT_NEAR(moved.y - corner.y, 30.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, VisFormZoomFills, ::testing::Values(1.0f, 2.0f),
+                         [](const auto& info) { return info.param == 1.0f ? "Square" : "TwiceAsWide"; });
