@@ -164,9 +164,15 @@ void TQuorvelForm::CreateLegend() {
         shape->setPalette(fill);
         return shape;
     };
-    auto label = [this](int top, int width, const char* caption) {
+    constexpr int kLabelLeft = 32;
+    constexpr int kLabelRightMargin = 15;  // between the captions and the box's right edge
+    int groupWidth = GroupBox1->width();
+    auto label = [&](int top, int width, const char* caption) {
         auto* text = new QLabel(caption, GroupBox1);
-        text->setGeometry(32, top, width, 13);
+        // A caption in a face wider than the designed one would be cut short.
+        width = std::max(width, text->sizeHint().width());
+        text->setGeometry(kLabelLeft, top, width, 13);
+        groupWidth = std::max(groupWidth, kLabelLeft + width + kLabelRightMargin);
         return text;
     };
     Shape1 = square(16, kRed);
@@ -175,6 +181,7 @@ void TQuorvelForm::CreateLegend() {
     Label2 = label(18, 66, "High Pressure");
     Label3 = label(42, 66, "Zero Pressure");
     Label4 = label(66, 64, "Low Pressure");
+    GroupBox1->resize(groupWidth, GroupBox1->height());
     GroupBox1->hide();
 }
 

@@ -380,10 +380,17 @@ TEST(VisFormNavigation, LegendOpensOverTheLabelAndClosesOnTheNextMove) {
     EXPECT_TRUE(form->GroupBox1->isHidden());
     EXPECT_EQ(form->Label1->text(), "Legend");
     EXPECT_EQ(form->Label1->geometry(), QRect(0, 0, 81, 13));
-    EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 113, 89));
+    // 113 x 89, wider only where the platform's face needs more room for a caption.
+    EXPECT_EQ(form->GroupBox1->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->GroupBox1->height(), 89);
+    EXPECT_GE(form->GroupBox1->width(), 113);
     EXPECT_EQ(form->Label2->text(), "High Pressure");
     EXPECT_EQ(form->Label3->text(), "Zero Pressure");
     EXPECT_EQ(form->Label4->text(), "Low Pressure");
+    for (QLabel* caption : {form->Label2, form->Label3, form->Label4}) {
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << caption->text().toStdString();
+        EXPECT_LE(caption->geometry().right(), form->GroupBox1->width());
+    }
     QMouseEvent overLabel(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form->Label1, &overLabel);
