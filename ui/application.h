@@ -22,6 +22,19 @@ public:
 // ShowMessage and ends the event, which counts as not handled (false).
 bool RunEventHandler(const std::function<bool()>& handle);
 
+// Runs a slot's or an event override's work and shows whatever it raises.
+// Qt's own code is not built to be unwound by exceptions (objects it holds
+// on the way would leak or stay half-changed), so every handler that Qt
+// calls ends its failures here, before they reach Qt; notify() stays as the
+// last net.
+template <class THandler>
+void ReportFailures(THandler&& handler) {
+    RunEventHandler([&] {
+        handler();
+        return true;
+    });
+}
+
 // The version that --version reports and the application object carries.
 inline constexpr const char* kQuorvelVersion = "0.1.0";
 

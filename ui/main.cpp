@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -147,7 +149,7 @@ void TForm1::CreateControls() {
     Timebar->setSingleStep(1);
     Timebar->setPageStep(kTimebarPageStep);
     // Qt reports only real changes: setting the position it already has is silent.
-    connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarChange);
+    connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarMoved);
 
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TForm1::MergeChildMenus);
     LayOutPanel();
@@ -156,10 +158,10 @@ void TForm1::CreateControls() {
 void TForm1::CreateActions() {
     OpenDataSet = new QAction(QStringLiteral("&Open Dataset"), this);
     OpenDataSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(OpenDataSet, &QAction::triggered, this, &TForm1::OpenDataSetExecute);
+    connect(OpenDataSet, &QAction::triggered, this, [this] { ReportFailures([&] { OpenDataSetExecute(); }); });
 
     CaptureVideo1 = new QAction(QStringLiteral("Capture Video"), this);
-    connect(CaptureVideo1, &QAction::triggered, this, &TForm1::CaptureVideo1Click);
+    connect(CaptureVideo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideo1Click(); }); });
 
     FileExit1 = new QAction(QStringLiteral("E&xit"), this);
     FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -169,7 +171,7 @@ void TForm1::CreateActions() {
 
     NewWindow1 = new QAction(QStringLiteral("&New Window"), this);
     NewWindow1->setEnabled(false);  // until a data set is opened
-    connect(NewWindow1, &QAction::triggered, this, &TForm1::NewWindow1Click);
+    connect(NewWindow1, &QAction::triggered, this, [this] { ReportFailures([&] { NewWindow1Click(); }); });
     cascade1 = new QAction(QStringLiteral("&Cascade"), this);
     connect(cascade1, &QAction::triggered, this, &TForm1::cascade1Click);
     SetWindowTo640x4801 = new QAction(QStringLiteral("Set Window To 640x480"), this);
@@ -234,8 +236,10 @@ void TForm1::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
     event->acceptProposedAction();
-    OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
-                 HurricaneBox->isChecked());
+    ReportFailures([&] {
+        OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
+                     HurricaneBox->isChecked());
+    });
 }
 
 void TForm1::OpenDataSetExecute() {
@@ -287,7 +291,7 @@ void TForm1::ApplyTimebarRange() {
     // With no files the maximum -1 would lie below the minimum; the range stays.
     if (FFileList.empty()) return;
     // A position beyond the new maximum moves to it, and TimebarChange runs now.
-    Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1);
+    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1); });
 }
 
 void TForm1::FillSummary() {
@@ -319,6 +323,28 @@ void TForm1::TimebarChange() {
                                       ReverseBox->isChecked(), HurricaneBox->isChecked());
     FData = data;
     for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+}
+
+void TForm1::TimebarMoved() {
+    try {
+        TimebarChange();
+    } catch (...) {
+        // A move made in code hands the failure to the code that made it;
+        // a move by the user ends here with the message.
+        if (FMovingTimebar) {
+            FTimebarFailure = std::current_exception();
+            return;
+        }
+        ReportFailures([&] { throw; });
+    }
+}
+
+void TForm1::MoveTimebar(const std::function<void()>& move) {
+    FMovingTimebar = true;
+    FTimebarFailure = nullptr;
+    move();
+    FMovingTimebar = false;
+    if (FTimebarFailure) std::rethrow_exception(std::exchange(FTimebarFailure, nullptr));
 }
 
 QList<TQuorvelForm*> TForm1::ChildForms() const {
@@ -385,7 +411,7 @@ void TForm1::CaptureVideo1Click() {
         progress.setValue(written);
         // Loads timestep `position` and redraws every window before returning;
         // an error ends the capture here, with the frames written so far kept.
-        Timebar->setValue(position);
+        MoveTimebar([&] { Timebar->setValue(position); });
         SaveFrame(GrabWindowFrame(this),
                   CaptureFileName(folder, position, QString::fromLatin1(kBitmapSuffix)));
         ++written;

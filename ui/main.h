@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ private:
     // summary, "&New Window", first window.
     void AdoptDataSet(const TOpenDataSetDialog& dialog);
     void ApplyTimebarRange();
+    // The track bar's change notification: runs TimebarChange.
+    void TimebarMoved();
+    // Moves the track bar in code; a timestep that fails to load in the
+    // TimebarChange this runs is raised to the caller.
+    void MoveTimebar(const std::function<void()>& move);
     void FillSummary();
     // Shows the active child's menus after "&Windows", and only those.
     void MergeChildMenus(QMdiSubWindow* activated);
@@ -122,4 +128,6 @@ private:
     QList<QPointer<QAction>> FMergedActions;  // child menu items now in the menu bar
     QPointer<QMdiSubWindow> FMergedWindow;    // the child they belong to
     bool FPlaced = false;                     // designed place and outer size applied
+    bool FMovingTimebar = false;              // the track bar is being moved by MoveTimebar
+    std::exception_ptr FTimebarFailure;       // what a TimebarChange run by MoveTimebar raised
 };

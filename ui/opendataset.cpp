@@ -171,11 +171,11 @@ void TOpenDataSetDialog::CreateControls() {
     Ok->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("&Cancel"), this);  // Esc rejects a QDialog
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TOpenDataSetDialog::BitBtn4Click);
-    connect(Ok, &QPushButton::clicked, this, &TOpenDataSetDialog::OkClick);
-    connect(Button2, &QPushButton::clicked, this, &TOpenDataSetDialog::Button2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ReportFailures([&] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { ReportFailures([&] { BitBtn2Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { ReportFailures([&] { BitBtn4Click(); }); });
+    connect(Ok, &QPushButton::clicked, this, [this] { ReportFailures([&] { OkClick(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { ReportFailures([&] { Button2Click(); }); });
 }
 
 void TOpenDataSetDialog::LayOutControls() {

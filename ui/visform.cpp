@@ -24,6 +24,7 @@
 #include <cstddef>
 
 #include "geometry/floatops.h"
+#include "ui/application.h"
 #include "ui/frame.h"
 #include "ui/handcursor.h"
 
@@ -384,9 +385,13 @@ void TQuorvelForm::paintEvent(QPaintEvent*) {
 
 // Qt events routed to the handlers.
 
-void TQuorvelForm::resizeEvent(QResizeEvent*) { FormResize(); }
+void TQuorvelForm::resizeEvent(QResizeEvent*) {
+    ReportFailures([&] { FormResize(); });
+}
 
-void TQuorvelForm::showEvent(QShowEvent*) { FormShow(); }
+void TQuorvelForm::showEvent(QShowEvent*) {
+    ReportFailures([&] { FormShow(); });
+}
 
 void TQuorvelForm::closeEvent(QCloseEvent* event) {
     FormClose();
@@ -395,39 +400,41 @@ void TQuorvelForm::closeEvent(QCloseEvent* event) {
 
 void TQuorvelForm::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    FormMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+    ReportFailures([&] { FormMouseDown(event->button(), event->modifiers(), at.x(), at.y()); });
 }
 
 void TQuorvelForm::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    FormMouseMove(event->modifiers(), at.x(), at.y());
+    ReportFailures([&] { FormMouseMove(event->modifiers(), at.x(), at.y()); });
 }
 
 void TQuorvelForm::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    FormMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    ReportFailures([&] { FormMouseUp(event->button(), event->modifiers(), at.x(), at.y()); });
 }
 
 void TQuorvelForm::wheelEvent(QWheelEvent* event) {
-    FormMouseWheel(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
+    ReportFailures([&] {
+        FormMouseWheel(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
+    });
     event->ignore();  // the wheel is not consumed here
 }
 
 void TQuorvelForm::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
-    if (text.size() == 1) FormKeyPress(text.front());
+    if (text.size() == 1) ReportFailures([&] { FormKeyPress(text.front()); });
     QWidget::keyPressEvent(event);
 }
 
 void TQuorvelForm::keyReleaseEvent(QKeyEvent* event) {
     // A held key acts once, when it is really released.
-    if (!event->isAutoRepeat()) FormKeyUp(event->key(), event->modifiers());
+    if (!event->isAutoRepeat()) ReportFailures([&] { FormKeyUp(event->key(), event->modifiers()); });
     QWidget::keyReleaseEvent(event);
 }
 
 bool TQuorvelForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label1 && event->type() == QEvent::MouseMove) {
-        Label1MouseMove();
+        ReportFailures([&] { Label1MouseMove(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
