@@ -32,8 +32,6 @@ namespace {
 
 constexpr QSize kInitialOuterSize(614, 518);
 constexpr const char* kInitialCaption = "QuorvelForm";
-constexpr const char* kFontFamily = "MS Sans Serif";
-constexpr int kFontPixelSize = 11;
 
 constexpr TColor kLime = 0x00FF00;
 constexpr TColor kYellow = 0x00FFFF;
@@ -102,9 +100,7 @@ TColor QColorToColor(const QColor& color) {
 
 TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent) {
     setWindowTitle(kInitialCaption);
-    QFont formFont(kFontFamily);
-    formFont.setPixelSize(kFontPixelSize);
-    setFont(formFont);
+    setFont(FormFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
