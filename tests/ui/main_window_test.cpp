@@ -409,6 +409,26 @@ TEST_F(ShellTest, DroppedGridFileOpensItsDataSet) {
     EXPECT_EQ(FForm.ChildForms().size(), 1);
 }
 
+TEST_F(ShellTest, DroppedBadGridFileShowsTheMessageAndKeepsTheDataSet) {
+    const std::string good = WriteSet("gyre", SmallField(2));
+    Open(good);
+    const std::string bad = FFolder.File("bad.gri");
+    WriteFile(bad, std::string(40, 'x'));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(FromFileName(bad))});
+
+    // The failure ends in the window's own drop handler: the event is over,
+    // the message shown, and the data set open before stays.
+    TMessageLog log;
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &enter);
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &drop);
+    EXPECT_EQ(log.Messages(), QStringList{"No correct header found!"});
+    EXPECT_EQ(FForm.FFileList.size(), 2u);
+    EXPECT_EQ(FForm.ChildForms().size(), 1);
+}
+
 TEST_F(ShellTest, GridFileWithoutTimestepsContinuesInTheDialog) {
     const std::string grid = WriteSet("lonely", SmallField(0));
     QString shownText;
