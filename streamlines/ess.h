@@ -174,10 +174,23 @@ private:
     static constexpr uint32_t kFirstBlock = 4;
     static constexpr int kBlockSizes = 33;  // capacities 2^0 .. 2^32
 
+    // Cells FirstColumn .. LastColumn x FirstRow .. LastRow, all inside the grid.
+    struct TBlock {
+        uint32_t FirstColumn, LastColumn, FirstRow, LastRow;
+    };
+
     TSepEntry* NewBlock(std::size_t Capacity);
     void SetupCells();
     double CellCoordinate(float Value, float Min) const;
+    // The cells around (U, V) (cell coordinates of a point in the box) that a
+    // test reaching Reach cells can find an entry in.
+    TBlock BlockAround(double U, double V, double Reach) const;
+    bool BlockIsFree(const TBlock& Block, int32_t Id, TVector2 P, float Limit) const;
     bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
+    // The seed test over Block, the cell (Column, Row) first: true when an
+    // entry blocks, which is then kept in FLastBlocker.
+    bool FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const;
+    bool CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
     void Append(TSepCell& Cell, TSepEntry Entry);
 
     float FDSep = 0;
@@ -196,6 +209,17 @@ private:
     std::vector<TSepCell> FCells;  // FColumns * FRows cells, row after row
     TChunkStore<TSepEntry> FStore;  // the cells' blocks
     std::array<std::vector<TSepEntry*>, kBlockSizes> FSpareBlocks;  // outgrown blocks by log2 capacity
+    // The entry that blocked the latest seed test, with its cell. Candidates
+    // come in runs along a streamline and the entry that blocked one usually
+    // blocks the next, so it is tried before any cell is scanned; entries
+    // never move, so it stays an entry of that cell.
+    struct TSeedBlocker {
+        TVector2 Pos;
+        uint32_t Column = 0;
+        uint32_t Row = 0;
+        bool Valid = false;
+    };
+    mutable TSeedBlocker FLastBlocker;
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -308,6 +332,7 @@ private:
 
     TGridData FGrid;
     TDataSet FData;
+    TFieldSampler FSampler;  // reads FGrid and FData
     TPoint FIndexMin;
     TPoint FIndexMax;
     float FDt = 0;

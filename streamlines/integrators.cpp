@@ -51,6 +51,7 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
                          TPoint IndexMax, float Dt, float DSep, float DTest)
     : FGrid(Grid),
       FData(Data),
+      FSampler(FGrid, FData),
       FIndexMin(ClampedMin(IndexMin)),
       FIndexMax(ClampedMax(Grid, IndexMax)),
       FDt(Dt),
@@ -61,7 +62,7 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
 TIntegrator::~TIntegrator() = default;
 
 TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
-    return InterpolateVector(FGrid, FData, I, Neighbour(I, Sign(Dir.x)), J, Neighbour(J, Sign(Dir.y)), P);
+    return FSampler.Interpolate(I, Neighbour(I, Sign(Dir.x)), J, Neighbour(J, Sign(Dir.y)), P);
 }
 
 TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
@@ -73,24 +74,24 @@ TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
 
 int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
     int32_t i = From.x;
-    float next = GridPoint(FGrid, Neighbour(i, Direction), From.y).x;
+    float next = FSampler.Point(Neighbour(i, Direction), From.y).x;
     bool inRange = true;
     while (IsBeyond(X, next, Direction) && inRange) {
         inRange = InIndexRange(Neighbour(i, Direction), FIndexMin.x, FIndexMax.x);
         if (inRange) i = Neighbour(i, Direction);
-        next = GridPoint(FGrid, Neighbour(i, Direction), From.y).x;
+        next = FSampler.Point(Neighbour(i, Direction), From.y).x;
     }
     return i;
 }
 
 int32_t TIntegrator::WalkAlongJ(float Y, TPoint From, int32_t Direction) const {
     int32_t j = From.y;
-    float next = GridPoint(FGrid, From.x, Neighbour(j, Direction)).y;
+    float next = FSampler.Point(From.x, Neighbour(j, Direction)).y;
     bool inRange = true;
     while (IsBeyond(Y, next, Direction) && inRange) {
         inRange = InIndexRange(Neighbour(j, Direction), FIndexMin.y, FIndexMax.y);
         if (inRange) j = Neighbour(j, Direction);
-        next = GridPoint(FGrid, From.x, Neighbour(j, Direction)).y;
+        next = FSampler.Point(From.x, Neighbour(j, Direction)).y;
     }
     return j;
 }

@@ -55,7 +55,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
         state.Status = tsOutOfRange;
         return state;
     }
-    state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), GridPoint(FGrid, Seed.I, Seed.J));
+    state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), FSampler.Point(Seed.I, Seed.J));
     state.P = Vector2(Seed.Pos.x, Seed.Pos.y);
     state.V = VecNormalize(CellVelocity(Seed.I, Seed.J, state.D, state.P));
     if (state.V.x == 0.0f && state.V.y == 0.0f) state.Status = tsZeroVelocity;
@@ -76,7 +76,7 @@ TStreamSample TIntegrator::AdvanceTrace(TTraceState& State, float H, std::size_t
     State.V = State.N;
     State.D = SignsOfDifference(State.P, State.Cur.Pos);
     const TPoint cell = LocateCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
-    State.Cur = TSeedPoint{cell.x, cell.y, GridPoint(FGrid, cell.x, cell.y)};
+    State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
     sample.Status = State.Status;
     return sample;
 }

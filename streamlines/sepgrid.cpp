@@ -184,16 +184,77 @@ void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     ++FEntryCount;
 }
 
+TDSepGrid::TBlock TDSepGrid::BlockAround(double U, double V, double Reach) const {
+    const auto column = static_cast<uint32_t>(U);
+    const auto row = static_cast<uint32_t>(V);
+    // A neighbour counts when U - Reach .. U + Reach (likewise V) touches it;
+    // a reach of a cell or more takes the whole 3 x 3 block.
+    TBlock block{column, column, row, row};
+    if (column > 0 && U - Reach < column) block.FirstColumn = column - 1;
+    if (column + 1 < FColumns && U + Reach >= column + 1.0) block.LastColumn = column + 1;
+    if (row > 0 && V - Reach < row) block.FirstRow = row - 1;
+    if (row + 1 < FRows && V + Reach >= row + 1.0) block.LastRow = row + 1;
+    return block;
+}
+
+bool TDSepGrid::BlockIsFree(const TBlock& Block, int32_t Id, TVector2 P, float Limit) const {
+    for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
+        const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
+        for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
+            if (!CellIsFree(cells[column], Id, P, Limit)) return false;
+        }
+    }
+    return true;
+}
+
+// Both tests below take the cell coordinates of P once: its cell is their
+// integer part (as CellOf computes it) and the block around it follows from
+// the same values.
+
 bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
     // Negative numbers are reserved for "no streamline" (the seed test).
     if (Id < 0 || !Contains(P)) return false;
-    const TPoint cell = CellOf(P);
-    if (!IsFree(Id, P, cell, TThreshold::Tracing)) return false;
-    Append(FCells[static_cast<std::size_t>(cell.y) * FColumns + cell.x], TSepEntry{Id, P});
+    const double u = CellCoordinate(P.x, FBoxMin.x);
+    const double v = CellCoordinate(P.y, FBoxMin.y);
+    if (!BlockIsFree(BlockAround(u, v, FTracingReach), Id, P, FTestDistSqr)) return false;
+    const std::size_t cell = static_cast<std::size_t>(v) * FColumns + static_cast<std::size_t>(u);
+    Append(FCells[cell], TSepEntry{Id, P});
     return true;
+}
+
+bool TDSepGrid::CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
+    const TSepCell& cell = FCells[static_cast<std::size_t>(Row) * FColumns + Column];
+    for (uint32_t n = 0; n < cell.Count; ++n) {
+        if (VecDistSqr(P, cell.Entries[n].Pos) <= FSepDistSqr) {
+            FLastBlocker = {cell.Entries[n].Pos, Column, Row, true};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const {
+    // The nearest cell is the likeliest to hold a blocking entry.
+    if (CellHasSeedBlocker(Column, Row, P)) return true;
+    for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
+        for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
+            if ((column != Column || row != Row) && CellHasSeedBlocker(column, row, P)) return true;
+        }
+    }
+    return false;
 }
 
 bool TDSepGrid::IsValidSeed(TVector2 P) const {
     if (!Contains(P)) return false;
-    return IsFree(-1, P, CellOf(P), TThreshold::Seed);
+    const double u = CellCoordinate(P.x, FBoxMin.x);
+    const double v = CellCoordinate(P.y, FBoxMin.y);
+    const TBlock block = BlockAround(u, v, FSeedReach);
+    // Every entry counts for the seed test, whatever its streamline; the
+    // answer does not depend on the order in which the block is searched.
+    const TSeedBlocker& last = FLastBlocker;
+    if (last.Valid && block.FirstColumn <= last.Column && last.Column <= block.LastColumn &&
+        block.FirstRow <= last.Row && last.Row <= block.LastRow &&
+        VecDistSqr(P, last.Pos) <= FSepDistSqr)
+        return false;
+    return !FindSeedBlocker(block, static_cast<uint32_t>(u), static_cast<uint32_t>(v), P);
 }
