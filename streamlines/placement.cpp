@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "streamlines/arccos.h"
 #include "streamlines/ess.h"
 
 namespace {
@@ -24,7 +25,7 @@ TPoint SignsOfDifference(TVector2 a, TVector3 b) {
 float TurnedAngle(float w, TVector2 v, TVector2 n) {
     const float u = VecDot(v, n);
     if (!(-1.0f < u && u < 1.0f)) return w;
-    const float angle = static_cast<float>(std::acos(static_cast<double>(u)));
+    const float angle = ArcCosAsFloat(u);
     const double turned = VecCross(v, n) > 0.0f ? static_cast<double>(w) + angle
                                                  : static_cast<double>(w) - angle;
     return static_cast<float>(turned);
