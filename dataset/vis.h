@@ -192,10 +192,16 @@ public:
     }
 
     TVector2 Interpolate(int32_t i0, int32_t i1, int32_t j0, int32_t j1, TVector2 p) const {
-        // Corner (max i, max j) has the highest index of the four.
-        if (InGrid(i0, j0) && InGrid(i1, j1) &&
-            Index(std::max(i0, i1), std::max(j0, j1)) < FCompletePoints)
-            return InterpolateCorners(ReadCorners(i0, i1, j0, j1), i1 == i0, j1 == j0, p);
+        if (InGrid(i0, j0) && InGrid(i1, j1)) {
+            // The four corners as offsets from (i0, j0); corner (max i, max j)
+            // has the highest index of the four.
+            const std::size_t n00 = Index(i0, j0);
+            const std::ptrdiff_t di = static_cast<std::ptrdiff_t>(i1) - i0;
+            const std::ptrdiff_t dj = (static_cast<std::ptrdiff_t>(j1) - j0) * static_cast<std::ptrdiff_t>(FDimX);
+            if (n00 + static_cast<std::size_t>(std::max<std::ptrdiff_t>(di, 0) + std::max<std::ptrdiff_t>(dj, 0)) <
+                FCompletePoints)
+                return InterpolateCorners(ReadCorners(n00, di, dj), di == 0, dj == 0, p);
+        }
         return InterpolateVector(*FGrid, *FData, i0, i1, j0, j1, p);
     }
 
@@ -206,15 +212,15 @@ private:
     std::size_t Index(int32_t i, int32_t j) const {
         return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * FDimX;
     }
-    TVector2 Velocity(std::size_t index) const {
-        const float* record = FValues + index * FStride;
-        return {record[0], record[1]};
-    }
-    TCellCorners ReadCorners(int32_t i0, int32_t i1, int32_t j0, int32_t j1) const {
-        const std::size_t n00 = Index(i0, j0), n10 = Index(i1, j0), n01 = Index(i0, j1),
-                          n11 = Index(i1, j1);
-        return {FPoints[n00].x, FPoints[n00].y, FPoints[n10].x, FPoints[n01].y,
-                Velocity(n00),  Velocity(n10),  Velocity(n01),  Velocity(n11)};
+    // Corners n00, n00 + di, n00 + dj and n00 + di + dj (point indices).
+    TCellCorners ReadCorners(std::size_t n00, std::ptrdiff_t di, std::ptrdiff_t dj) const {
+        const TVector3* q00 = FPoints + n00;
+        const float* v00 = FValues + n00 * FStride;
+        const std::ptrdiff_t ri = di * static_cast<std::ptrdiff_t>(FStride);
+        const std::ptrdiff_t rj = dj * static_cast<std::ptrdiff_t>(FStride);
+        return {q00->x,           q00->y,           q00[di].x,        q00[dj].y,
+                {v00[0], v00[1]}, {v00[ri], v00[ri + 1]}, {v00[rj], v00[rj + 1]},
+                {v00[ri + rj], v00[ri + rj + 1]}};
     }
 
     const TGridData* FGrid;

@@ -177,6 +177,20 @@ private:
     // Cells FirstColumn .. LastColumn x FirstRow .. LastRow, all inside the grid.
     struct TBlock {
         uint32_t FirstColumn, LastColumn, FirstRow, LastRow;
+        bool operator==(const TBlock&) const = default;
+    };
+    // Positions of entries, x and y apart, padded with NaN (which never
+    // blocks) to a whole number of kScanLanes so that a scan runs in fixed
+    // groups.
+    struct TPositions {
+        static constexpr std::size_t kScanLanes = 8;
+        std::vector<float> X, Y;
+        void Clear() { X.clear(), Y.clear(); }
+        void Add(TVector2 P) { X.push_back(P.x), Y.push_back(P.y); }
+        void Pad();
+        // True when a position lies within Limit (a squared distance, as
+        // VecDistSqr measures it) of P.
+        bool AnyWithin(TVector2 P, float Limit) const;
     };
 
     TSepEntry* NewBlock(std::size_t Capacity);
@@ -188,9 +202,12 @@ private:
     bool BlockIsFree(const TBlock& Block, int32_t Id, TVector2 P, float Limit) const;
     bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
     // The seed test over Block, the cell (Column, Row) first: true when an
-    // entry blocks, which is then kept in FLastBlocker.
+    // entry blocks, which is then kept in FSeedBlockers.
     bool FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const;
     bool CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
+    // True when a remembered blocker lies in the 3 x 3 block around
+    // (Column, Row) and within dSep of P.
+    bool KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
     void Append(TSepCell& Cell, TSepEntry Entry);
 
     float FDSep = 0;
@@ -209,17 +226,33 @@ private:
     std::vector<TSepCell> FCells;  // FColumns * FRows cells, row after row
     TChunkStore<TSepEntry> FStore;  // the cells' blocks
     std::array<std::vector<TSepEntry*>, kBlockSizes> FSpareBlocks;  // outgrown blocks by log2 capacity
-    // The entry that blocked the latest seed test, with its cell. Candidates
-    // come in runs along a streamline and the entry that blocked one usually
-    // blocks the next, so it is tried before any cell is scanned; entries
-    // never move, so it stays an entry of that cell.
+    // The entries that blocked the latest seed tests, with their cells.
+    // Candidates come in two runs along a streamline, one on either side, and
+    // the entry that blocked one candidate usually blocks the next on its
+    // side, so these are tried before any cell is scanned; entries never
+    // move, so each stays an entry of its cell. A new blocker replaces the
+    // one that served longer ago.
     struct TSeedBlocker {
         TVector2 Pos;
         uint32_t Column = 0;
         uint32_t Row = 0;
         bool Valid = false;
     };
-    mutable TSeedBlocker FLastBlocker;
+    static constexpr std::size_t kSeedBlockers = 2;
+    mutable std::array<TSeedBlocker, kSeedBlockers> FSeedBlockers;
+    mutable std::size_t FLatestBlocker = 0;
+    // What the tracing test of streamline Id scans in Block: the entries of
+    // other streamlines there. While a streamline is traced only its own
+    // entries are recorded, so the copy stays complete until an entry of
+    // another streamline arrives (which clears Valid) or the block changes.
+    struct TTracingNeighbours {
+        bool Valid = false;
+        int32_t Id = 0;
+        TBlock Block{};
+        TPositions Others;
+    };
+    TTracingNeighbours FNeighbours;
+    void GatherNeighbours(int32_t Id, const TBlock& Block);
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.

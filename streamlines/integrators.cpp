@@ -72,28 +72,35 @@ TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
     return moved;
 }
 
-int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
-    int32_t i = From.x;
-    float next = FSampler.Point(Neighbour(i, Direction), From.y).x;
-    bool inRange = true;
-    while (IsBeyond(X, next, Direction) && inRange) {
-        inRange = InIndexRange(Neighbour(i, Direction), FIndexMin.x, FIndexMax.x);
-        if (inRange) i = Neighbour(i, Direction);
-        next = FSampler.Point(Neighbour(i, Direction), From.y).x;
+namespace {
+
+// Moves Index one step at a time in Direction (+1 or -1) while the next index
+// lies in Lo..Hi and the coordinate P lies strictly beyond Coordinate(next).
+// The range is tested first, so only grid points inside the working region
+// (which lies inside the grid) are read; the result is the same as testing
+// the coordinate first.
+template <class TCoordinate>
+int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, TCoordinate Coordinate) {
+    int64_t index = Index;
+    for (;;) {
+        const int64_t next = index + Direction;
+        if (next < Lo || next > Hi) break;
+        if (!IsBeyond(P, Coordinate(static_cast<int32_t>(next)), Direction)) break;
+        index = next;
     }
-    return i;
+    return static_cast<int32_t>(index);
+}
+
+}  // namespace
+
+int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
+    return Walk(X, From.x, Direction, FIndexMin.x, FIndexMax.x,
+                [&](int32_t i) { return FSampler.Point(i, From.y).x; });
 }
 
 int32_t TIntegrator::WalkAlongJ(float Y, TPoint From, int32_t Direction) const {
-    int32_t j = From.y;
-    float next = FSampler.Point(From.x, Neighbour(j, Direction)).y;
-    bool inRange = true;
-    while (IsBeyond(Y, next, Direction) && inRange) {
-        inRange = InIndexRange(Neighbour(j, Direction), FIndexMin.y, FIndexMax.y);
-        if (inRange) j = Neighbour(j, Direction);
-        next = FSampler.Point(From.x, Neighbour(j, Direction)).y;
-    }
-    return j;
+    return Walk(Y, From.y, Direction, FIndexMin.y, FIndexMax.y,
+                [&](int32_t j) { return FSampler.Point(From.x, j).y; });
 }
 
 TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const {
