@@ -346,19 +346,26 @@ public:
     std::size_t StepLimit() const { return FStepLimit; }
 
 protected:
+    // The pieces of a step, defined inline in streamlines/stepping.h for the
+    // engine's own sources.
     // Velocity at P interpolated over the cell of base grid point (I, J)
     // spanned towards Dir; a zero component of Dir collapses the cell.
-    TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    inline TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    // LocateCell.
+    inline TPoint FindCell(TVector2 P, TPoint Start, TPoint Dir) const;
     // P + Direction * H, raising the overflow error instead of an infinity.
-    static TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
+    static inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
 
 private:
     struct TTraceState;
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
-    TStreamSample AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const;
-    int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
-    int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
+    // The tracing loop, with the step of the engine's own class called
+    // directly (TStepper::Advance) or through Step for any other subclass.
+    template <class TStepper>
+    void TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
+    inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
+    inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
     std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K) const;
     std::size_t SampleCount(std::size_t Line) const;
@@ -386,6 +393,12 @@ public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
+
+private:
+    friend class TIntegrator;
+    // Step itself, inline in streamlines/stepping.h.
+    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                                TVector2& Pos) const;
 };
 
 // Second-order (midpoint) Runge-Kutta step along the normalised field.
@@ -394,4 +407,10 @@ public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
+
+private:
+    friend class TIntegrator;
+    // Step itself, inline in streamlines/stepping.h.
+    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                                TVector2& Pos) const;
 };

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <typeinfo>
 
 #include "streamlines/arccos.h"
 #include "streamlines/ess.h"
+#include "streamlines/stepping.h"
 
 namespace {
 
@@ -64,31 +66,52 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     return state;
 }
 
-// Records the sample at the current position (already accepted by the
-// separation grid), takes one step from it and returns the sample with the
-// status of that step. SampleCount counts the samples including this one.
-TStreamSample TIntegrator::AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const {
-    TStreamSample sample{State.Cur.I, State.Cur.J, State.P, VecPerpendicular(TVector2{}, State.N), tsRunning};
-    State.Status = Step(State.Cur, State.D, H, State.N, State.P);
-    State.W = TurnedAngle(State.W, State.V, State.N);
-    if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
-    if (State.Status == tsRunning && (State.P == sample.Pos || SampleCount >= FStepLimit))
-        State.Status = tsStalled;
-    State.V = State.N;
-    State.D = SignsOfDifference(State.P, State.Cur.Pos);
-    const TPoint cell = LocateCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
-    State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
-    sample.Status = State.Status;
-    return sample;
+// Each pass records the sample at the current position (already accepted by
+// the separation grid), takes one step from it and gives the sample the
+// status of that step.
+template <class TStepper>
+void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half) {
+    while (State.Status == tsRunning) {
+        // A refused position ends the half without a sample of its own.
+        if (!FSepGrid.TryInsert(State.Id, State.P)) break;
+        // Written in place: the sample is not copied once it is complete.
+        TStreamSample& sample = Half.emplace_back();
+        sample.I = State.Cur.I;
+        sample.J = State.Cur.J;
+        sample.Pos = State.P;
+        sample.Normal = VecPerpendicular(TVector2{}, State.N);
+        State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
+        State.W = TurnedAngle(State.W, State.V, State.N);
+        if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
+        if (State.Status == tsRunning && (State.P == sample.Pos || Half.size() >= FStepLimit))
+            State.Status = tsStalled;
+        State.V = State.N;
+        State.D = SignsOfDifference(State.P, State.Cur.Pos);
+        const TPoint cell = FindCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
+        State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
+        sample.Status = State.Status;
+    }
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
     Half.clear();
     TTraceState state = StartTrace(Seed);
-    while (state.Status == tsRunning) {
-        // A refused position ends the half without a sample of its own.
-        if (!FSepGrid.TryInsert(state.Id, state.P)) break;
-        Half.push_back(AdvanceTrace(state, H, Half.size() + 1));
+    // The engine's own classes step without a virtual call per step; any
+    // other subclass steps through Step.
+    if (typeid(*this) == typeid(TRungeKutta2Integrator)) {
+        const auto& engine = static_cast<const TRungeKutta2Integrator&>(*this);
+        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
+    } else if (typeid(*this) == typeid(TEulerIntegrator)) {
+        const auto& engine = static_cast<const TEulerIntegrator&>(*this);
+        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
+    } else {
+        TraceSteps([this](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                          TVector2& Pos) { return Step(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
     }
 }
 
@@ -129,7 +152,7 @@ std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, cons
     const TVector2 q = VecAdd(Pos, VecScale(Dir, distance));
     const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
-    const TPoint cell = LocateCell(q, TPoint{From.I, From.J}, d);
+    const TPoint cell = FindCell(q, TPoint{From.I, From.J}, d);
     return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
 }
 
