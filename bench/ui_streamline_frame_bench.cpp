@@ -15,6 +15,7 @@
 #include <QPen>
 
 #include <memory>
+#include <vector>
 
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
@@ -104,12 +105,18 @@ void RungeKuttaFrameDrawing(benchmark::State& state) {
     engine.ComputeStreamlines({seedI, seedJ, GridPoint(gyre.Grid, seedI, seedJ)});
     std::size_t samples = 0;
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n) samples += engine.Streamline(n).size();
+    // As the display draws: straight into the frame, QPainter for the rest.
+    const uint32_t bgr = ColorToBGR(form->FStreamlineColor);
     for (auto _ : state) {
+        std::vector<std::size_t> painted;
+        for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+            if (!DrawWideStreamline(frame, toFrame, engine.Streamline(n), bgr)) painted.push_back(n);
+        if (painted.empty()) continue;
         QPainter canvas(&frame);
         canvas.setRenderHint(QPainter::Antialiasing, false);
         canvas.setPen(QPen(Qt::black, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         canvas.setBrush(Qt::black);
-        for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        for (const std::size_t n : painted)
             DrawStreamline(canvas, toFrame, engine.Streamline(n), false, form->FGlyphSize);
     }
     state.counters["samples"] = static_cast<double>(samples);
