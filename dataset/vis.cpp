@@ -339,4 +339,5 @@ TFieldSampler::TFieldSampler(const TGridData& grid, const TDataSet& data)
     // Grid point n is complete when n < FPointCount and n * stride + 1 < Length.
     const std::size_t withVelocity = data.Length() < 2 ? 0 : (data.Length() - 2) / FStride + 1;
     FCompletePoints = std::min(FPointCount, withVelocity);
+    FComplete = static_cast<std::size_t>(FDimX) * FDimY <= FCompletePoints;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -205,7 +206,24 @@ public:
         return InterpolateVector(*FGrid, *FData, i0, i1, j0, j1, p);
     }
 
+    // Interpolate over the cell from (i0, j0) towards (i0 + di, j0 + dj), di
+    // and dj each -1, 0 or +1. A cell that spans both indices inside a
+    // complete grid, the common case along a streamline, is read and
+    // interpolated without any further test.
+    TVector2 InterpolateToward(int32_t i0, int32_t j0, int32_t di, int32_t dj, TVector2 p) const {
+        if (FComplete && di != 0 && dj != 0 && InGrid(i0, j0) && InGrid(i0 + di, j0 + dj)) {
+            const std::size_t n00 = Index(i0, j0);
+            return InterpolateCorners(ReadCorners(n00, di, static_cast<std::ptrdiff_t>(dj) * FDimX), false, false, p);
+        }
+        return Interpolate(i0, Beside(i0, di), j0, Beside(j0, dj), p);
+    }
+
 private:
+    // i + d, saturated at the ends of the 32-bit range (outside every grid).
+    static int32_t Beside(int32_t i, int32_t d) {
+        const int64_t next = int64_t{i} + d;
+        return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    }
     bool InGrid(int32_t i, int32_t j) const {
         return static_cast<uint32_t>(i) < FDimX && static_cast<uint32_t>(j) < FDimY;
     }
@@ -234,6 +252,7 @@ private:
     // Grid points below this index have a position and both velocity
     // components in the arrays.
     std::size_t FCompletePoints = 0;
+    bool FComplete = false;  // every grid point of the first layer is complete
 };
 
 inline TVector3 ToHomogeneous(TVector2 v) { return {v.x, v.y, 1.0f}; }

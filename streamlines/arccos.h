@@ -10,7 +10,7 @@ namespace ArcCosDetail {
 // degrees), where the series below converges quickly.
 inline constexpr float kSeriesFloor = 0.98f;
 // A bound, relative to the result, on every error of the fast form
-// (truncation of the series below 1.5e-16, rounding in double below 1e-15)
+// (truncation of the series below 1.5e-16, rounding in double below 2e-15)
 // and of the library's arccos (1 ulp, 2.3e-16), with a wide margin.
 inline constexpr double kTolerance = 1e-14;
 
@@ -31,11 +31,13 @@ inline constexpr double kC6 = 10395.0 / 599040.0;
 inline bool ArcCosBySeries(float u, float& Angle) {
     using namespace ArcCosDetail;
     if (!(u >= kSeriesFloor && u < 1.0f)) return false;
-    // arccos u = 2 arcsin s with s = sqrt((1 - u) / 2); 1 - u and its half
-    // are exact for u in 0.5 .. 1.
-    const double s = std::sqrt((1.0 - static_cast<double>(u)) * 0.5);
-    const double z = s * s;
-    const double series = (((((kC6 * z + kC5) * z + kC4) * z + kC3) * z + kC2) * z + kC1) * z;
+    // arccos u = 2 arcsin s with s = sqrt(z), z = (1 - u) / 2 (exact for u
+    // in 0.5 .. 1). The series runs in z, beside the root rather than after
+    // it, in pairs of terms (Estrin's scheme) to keep its chain short.
+    const double z = (1.0 - static_cast<double>(u)) * 0.5;
+    const double s = std::sqrt(z);
+    const double z2 = z * z;
+    const double series = ((kC1 + kC2 * z) + z2 * ((kC3 + kC4 * z) + z2 * (kC5 + kC6 * z))) * z;
     const double angle = 2.0 * (s + s * series);
     const float low = static_cast<float>(angle * (1.0 - kTolerance));
     const float high = static_cast<float>(angle * (1.0 + kTolerance));

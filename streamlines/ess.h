@@ -378,6 +378,7 @@ private:
     float FDt = 0;
     TDSepGrid FSepGrid;
     std::size_t FStepLimit = 0;
+    float FSeedDistance = 0;  // dSep + 0.1, the distance of a seed candidate from its sample
     std::size_t FStreamlineCount = 0;
     // The streamlines in creation order, each a run of samples in FSamples.
     std::vector<std::span<const TStreamSample>> FStreamlines;

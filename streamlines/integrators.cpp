@@ -10,6 +10,9 @@
 
 namespace {
 
+// Seeds are proposed this far beyond dSep beside a sample, in grid units.
+constexpr double kSeedMargin = 0.1;
+
 // The working region intersected with the grid's index range, so that every
 // walk stays within grid points that exist; an empty region stays empty.
 TPoint ClampedMin(TPoint IndexMin) { return {std::max(IndexMin.x, 0), std::max(IndexMin.y, 0)}; }
@@ -41,7 +44,8 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
       FDt(Dt),
       FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
                GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
-      FStepLimit(ComputeStepLimit(FSepGrid, Dt)) {}
+      FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
+      FSeedDistance(static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin)) {}
 
 TIntegrator::~TIntegrator() = default;
 

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr double kHalfTurn = std::numbers::pi;
-// Seeds are proposed this far beyond dSep beside a sample, in grid units.
-constexpr double kSeedMargin = 0.1;
 constexpr float kSamePositionTolerance = 1e-6f;
 
 TPoint SignsOfDifference(TVector2 a, TVector3 b) {
@@ -148,10 +146,9 @@ std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
 std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStreamlines[Line].size(); }
 
 std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
-    const float distance = static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin);
-    const TVector2 q = VecAdd(Pos, VecScale(Dir, distance));
-    const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
+    const TVector2 q = VecAdd(Pos, VecScale(Dir, FSeedDistance));
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
+    const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
     const TPoint cell = FindCell(q, TPoint{From.I, From.J}, d);
     return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
 }
@@ -181,7 +178,7 @@ std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample
 // its right side is tried next time; the last two samples propose nothing.
 std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
     while (K + 2 < SampleCount(Line)) {
-        const TStreamSample sample = FStreamlines[Line][K];
+        const TStreamSample& sample = FStreamlines[Line][K];
         if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
         auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
         ++K;

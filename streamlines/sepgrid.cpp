@@ -225,26 +225,39 @@ void TDSepGrid::TPositions::Pad() {
     Y.resize(padded, std::numeric_limits<float>::quiet_NaN());
 }
 
+namespace {
+
+// The float pre-test's allowance: far beyond the relative error of a float
+// sum of two float squares (3 * 2^-24), and an absolute floor beyond its
+// error among subnormal numbers.
+constexpr float kRoughMargin = 1e-5f;
+constexpr float kRoughFloor = 1e-40f;
+
+}  // namespace
+
 bool TDSepGrid::TPositions::AnyWithin(TVector2 P, float Limit) const {
     const float* x = X.data();
     const float* y = Y.data();
     const std::size_t count = X.size();
 #if defined(__SSE2__)
-    // Four positions at a time, with the arithmetic of VecDistSqr: float
-    // differences, their squares summed in double, the sum rounded to float.
-    const __m128 px = _mm_set1_ps(P.x), py = _mm_set1_ps(P.y), limit = _mm_set1_ps(Limit);
+    // Four positions at a time, first with squared distances in float
+    // against a limit raised beyond their rounding error: a position that
+    // fails this never lies within Limit. The few that pass are measured as
+    // VecDistSqr measures (squares summed in double, rounded to float).
+    const float rough = Limit * (1.0f + kRoughMargin) + kRoughFloor;
+    const __m128 px = _mm_set1_ps(P.x), py = _mm_set1_ps(P.y), limit = _mm_set1_ps(rough);
     for (std::size_t base = 0; base < count; base += kScanLanes) {
-        __m128 within = _mm_setzero_ps();
+        int near = 0;
         for (std::size_t lane = 0; lane < kScanLanes; lane += 4) {
             const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(x + base + lane));
             const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(y + base + lane));
-            const __m128d dxLow = _mm_cvtps_pd(dx), dxHigh = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
-            const __m128d dyLow = _mm_cvtps_pd(dy), dyHigh = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
-            const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dxLow, dxLow), _mm_mul_pd(dyLow, dyLow)));
-            const __m128 high = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dxHigh, dxHigh), _mm_mul_pd(dyHigh, dyHigh)));
-            within = _mm_or_ps(within, _mm_cmple_ps(_mm_movelh_ps(low, high), limit));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+            near |= _mm_movemask_ps(_mm_cmple_ps(d2, limit)) << lane;
         }
-        if (_mm_movemask_ps(within) != 0) return true;
+        for (; near != 0; near &= near - 1) {
+            const std::size_t n = base + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
+            if (VecDistSqr(P, Vector2(x[n], y[n])) <= Limit) return true;
+        }
     }
 #else
     for (std::size_t base = 0; base < count; base += kScanLanes) {

@@ -11,15 +11,6 @@
 
 namespace EngineStep {
 
-// v + d for a grid index and a direction of -1, 0 or +1, saturated so that an
-// index at the end of the 32-bit range (a seed far outside any grid) cannot
-// overflow; the saturated index lies outside every grid all the same.
-inline int32_t Neighbour(int32_t v, int32_t d) {
-    const int64_t next = int64_t{v} + d;
-    return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 inline int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
 
 // True when coordinate p lies strictly beyond grid coordinate g in the
@@ -51,9 +42,8 @@ int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, 
 }  // namespace EngineStep
 
 inline TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
-    using EngineStep::Neighbour;
     using EngineStep::Sign;
-    return FSampler.Interpolate(I, Neighbour(I, Sign(Dir.x)), J, Neighbour(J, Sign(Dir.y)), P);
+    return FSampler.InterpolateToward(I, J, Sign(Dir.x), Sign(Dir.y), P);
 }
 
 inline TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
