@@ -115,6 +115,10 @@ private:
 // or a negative dSep gives a grid that contains no point: one cell, every test
 // false. dSep = 0 raises the division-by-zero error; a dSep so small that the
 // box would need more than kMaxSeparationCells cells raises an error too.
+//
+// Both tests keep what they found for the next call (the entries near the
+// traced streamline, the entries that blocked recent seeds), even the const
+// seed test: a grid serves one caller at a time.
 class TDSepGrid {
 public:
     static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 23;

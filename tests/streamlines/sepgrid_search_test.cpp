@@ -74,6 +74,38 @@ TEST_P(SepGridSearch, AgreesWithAPlainScanOfTheBlock) {
     EXPECT_GT(seedsBlocked, 0);
 }
 
+// Two walks record points under two numbers in turn, as a caller of the
+// grid other than the engine may: the neighbours gathered for one number
+// must never serve the other.
+TEST(SepGridSearchTurns, StreamlinesRecordingInTurnAgreeWithAPlainScan) {
+    TDSepGrid grid(Vector3(0, 0, 0), 0.05f, 0.8f, Vector3(1, 1, 0));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> turn(-0.3f, 0.3f);
+    TVector2 walkers[2] = {Vector2(0.2f, 0.5f), Vector2(0.23f, 0.52f)};
+    float angles[2] = {0.0f, 0.2f};
+    int refused = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const int32_t id = n % 2 + 2 * (n / 600);
+        TVector2& p = walkers[n % 2];
+        const bool expected = grid.Contains(p) && !PlainScanBlocks(grid, p, id, grid.TestDistSqr());
+        ASSERT_EQ(grid.TryInsert(id, p), expected) << "step " << n;
+        refused += !expected;
+        angles[n % 2] += turn(random);
+        p = VecAdd(p, Vector2(0.004f * std::cos(angles[n % 2]), 0.004f * std::sin(angles[n % 2])));
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(SepGridSearchTurns, ARefusalLeavesNothingBehindForTheNextNumber) {
+    // A refused point records nothing, so nothing tells the grid that the
+    // next test is for another number: its own entries must not block it.
+    TDSepGrid grid(Vector3(0, 0, 0), 0.1f, 0.5f, Vector3(1, 1, 0));
+    ASSERT_TRUE(grid.TryInsert(0, Vector2(0.52f, 0.5f)));
+    EXPECT_FALSE(grid.TryInsert(1, Vector2(0.5f, 0.5f)));
+    EXPECT_TRUE(grid.TryInsert(0, Vector2(0.5f, 0.5f)));
+    EXPECT_FALSE(grid.TryInsert(1, Vector2(0.51f, 0.5f)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Thresholds, SepGridSearch,
                          ::testing::Values(TSearchCase{"HalfDSep", 0.05f, 0.5f},
                                            TSearchCase{"FullDSep", 0.05f, 1.0f},
