@@ -104,13 +104,15 @@ void RungeKuttaFrameDrawing(benchmark::State& state) {
     const int32_t seedI = kGyreDimX * 37 / 100, seedJ = kGyreDimY * 41 / 100;
     engine.ComputeStreamlines({seedI, seedJ, GridPoint(gyre.Grid, seedI, seedJ)});
     std::size_t samples = 0;
-    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n) samples += engine.Streamline(n).size();
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        samples += engine.Streamline(n).size();
     // As the display draws: straight into the frame, QPainter for the rest.
     const uint32_t bgr = ColorToBGR(form->FStreamlineColor);
     for (auto _ : state) {
         std::vector<std::size_t> painted;
         for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
-            if (!DrawWideStreamline(frame, toFrame, engine.Streamline(n), bgr)) painted.push_back(n);
+            if (!DrawWideStreamline(frame, toFrame, engine.Streamline(n), bgr))
+                painted.push_back(n);
         if (painted.empty()) continue;
         QPainter canvas(&frame);
         canvas.setRenderHint(QPainter::Antialiasing, false);

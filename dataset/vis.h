@@ -198,9 +198,10 @@ public:
             // has the highest index of the four.
             const std::size_t n00 = Index(i0, j0);
             const std::ptrdiff_t di = static_cast<std::ptrdiff_t>(i1) - i0;
-            const std::ptrdiff_t dj = (static_cast<std::ptrdiff_t>(j1) - j0) * static_cast<std::ptrdiff_t>(FDimX);
-            if (n00 + static_cast<std::size_t>(std::max<std::ptrdiff_t>(di, 0) + std::max<std::ptrdiff_t>(dj, 0)) <
-                FCompletePoints)
+            const std::ptrdiff_t dj = (static_cast<std::ptrdiff_t>(j1) - j0) * RowStride();
+            const auto beyond = static_cast<std::size_t>(std::max<std::ptrdiff_t>(di, 0) +
+                                                         std::max<std::ptrdiff_t>(dj, 0));
+            if (n00 + beyond < FCompletePoints)
                 return InterpolateCorners(ReadCorners(n00, di, dj), di == 0, dj == 0, p);
         }
         return InterpolateVector(*FGrid, *FData, i0, i1, j0, j1, p);
@@ -213,7 +214,7 @@ public:
     TVector2 InterpolateToward(int32_t i0, int32_t j0, int32_t di, int32_t dj, TVector2 p) const {
         if (FComplete && di != 0 && dj != 0 && InGrid(i0, j0) && InGrid(i0 + di, j0 + dj)) {
             const std::size_t n00 = Index(i0, j0);
-            return InterpolateCorners(ReadCorners(n00, di, static_cast<std::ptrdiff_t>(dj) * FDimX), false, false, p);
+            return InterpolateCorners(ReadCorners(n00, di, dj * RowStride()), false, false, p);
         }
         return Interpolate(i0, Beside(i0, di), j0, Beside(j0, dj), p);
     }
@@ -222,11 +223,13 @@ private:
     // i + d, saturated at the ends of the 32-bit range (outside every grid).
     static int32_t Beside(int32_t i, int32_t d) {
         const int64_t next = int64_t{i} + d;
-        return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
     }
     bool InGrid(int32_t i, int32_t j) const {
         return static_cast<uint32_t>(i) < FDimX && static_cast<uint32_t>(j) < FDimY;
     }
+    std::ptrdiff_t RowStride() const { return static_cast<std::ptrdiff_t>(FDimX); }
     std::size_t Index(int32_t i, int32_t j) const {
         return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * FDimX;
     }

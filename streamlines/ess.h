@@ -203,7 +203,6 @@ private:
     // The cells around (U, V) (cell coordinates of a point in the box) that a
     // test reaching Reach cells can find an entry in.
     TBlock BlockAround(double U, double V, double Reach) const;
-    bool BlockIsFree(const TBlock& Block, int32_t Id, TVector2 P, float Limit) const;
     bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
     // The seed test over Block, the cell (Column, Row) first: true when an
     // entry blocks, which is then kept in FSeedBlockers.

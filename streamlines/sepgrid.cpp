@@ -173,7 +173,8 @@ TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
 
 void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     // Blocks hold kFirstBlock, then every power of two entries.
-    const bool blockFull = Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
+    const bool blockFull =
+        Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
     if (blockFull) {
         const std::size_t capacity = Cell.Count == 0 ? kFirstBlock : std::size_t{Cell.Count} * 2;
         TSepEntry* block = NewBlock(capacity);
@@ -204,20 +205,6 @@ TDSepGrid::TBlock TDSepGrid::BlockAround(double U, double V, double Reach) const
     if (row + 1 < FRows && offsetV + Reach >= 1.0) block.LastRow = row + 1;
     return block;
 }
-
-bool TDSepGrid::BlockIsFree(const TBlock& Block, int32_t Id, TVector2 P, float Limit) const {
-    for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
-        const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
-        for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
-            if (!CellIsFree(cells[column], Id, P, Limit)) return false;
-        }
-    }
-    return true;
-}
-
-// Both tests below take the cell coordinates of P once: its cell is their
-// integer part (as CellOf computes it) and the block around it follows from
-// the same values.
 
 void TDSepGrid::TPositions::Pad() {
     const std::size_t padded = (X.size() + kScanLanes - 1) / kScanLanes * kScanLanes;
@@ -255,7 +242,8 @@ bool TDSepGrid::TPositions::AnyWithin(TVector2 P, float Limit) const {
             near |= _mm_movemask_ps(_mm_cmple_ps(d2, limit)) << lane;
         }
         for (; near != 0; near &= near - 1) {
-            const std::size_t n = base + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
+            const auto lane = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
+            const std::size_t n = base + lane;
             if (VecDistSqr(P, Vector2(x[n], y[n])) <= Limit) return true;
         }
     }
@@ -291,6 +279,10 @@ void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block) {
     FNeighbours.Block = Block;
     FNeighbours.Valid = true;
 }
+
+// Both tests take the cell coordinates of P once: its cell is their integer
+// part (as CellOf computes it) and the block around it follows from the same
+// values.
 
 bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
     // Negative numbers are reserved for "no streamline" (the seed test).

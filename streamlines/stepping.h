@@ -72,16 +72,16 @@ inline TPoint TIntegrator::FindCell(TVector2 P, TPoint Start, TPoint Dir) const 
     return cell;
 }
 
-inline TTraceStatus TEulerIntegrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                              TVector2& Pos) const {
+inline TTraceStatus TEulerIntegrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
+                                              TVector2& Vel, TVector2& Pos) const {
     Vel = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
     if (EngineStep::IsZero(Vel)) return tsZeroVelocity;
     Pos = MoveAlong(Pos, Vel, H);
     return tsRunning;
 }
 
-inline TTraceStatus TRungeKutta2Integrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                                    TVector2& Pos) const {
+inline TTraceStatus TRungeKutta2Integrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
+                                                    TVector2& Vel, TVector2& Pos) const {
     const TVector2 k1 = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
     TTraceStatus status = EngineStep::IsZero(k1) ? tsZeroVelocity : tsRunning;
     const float halfStep = H * 0.5f;

@@ -165,14 +165,15 @@ bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
     std::vector<QPoint> points;
     points.reserve(Samples.size());
     const auto inReach = [&](QPoint p) {
-        return p.x() >= -kDirectMargin && p.x() <= Frame.width() + kDirectMargin && p.y() >= -kDirectMargin &&
-               p.y() <= Frame.height() + kDirectMargin;
+        return p.x() >= -kDirectMargin && p.x() <= Frame.width() + kDirectMargin &&
+               p.y() >= -kDirectMargin && p.y() <= Frame.height() + kDirectMargin;
     };
     for (const TStreamSample& sample : Samples) {
         const QPoint p = FramePoint(GridToFrame, sample.Pos);
         if (!inReach(p)) return false;
         if (!points.empty()) {
-            const int64_t dx = int64_t{p.x()} - points.back().x(), dy = int64_t{p.y()} - points.back().y();
+            const int64_t dx = int64_t{p.x()} - points.back().x();
+            const int64_t dy = int64_t{p.y()} - points.back().y();
             if (std::abs(dx) > kLargestDirectSegment || std::abs(dy) > kLargestDirectSegment ||
                 !KeepsClearOfTheEdge(dx, dy))
                 return false;
@@ -225,10 +226,11 @@ void TQuorvelForm::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSe
     // QPainter's very pixels, which is far cheaper than QPainter's stroker;
     // the others, and glyphs, go through QPainter.
     const bool glyphs = GlyphMapping1->isChecked();
+    const uint32_t bgr = ColorToBGR(FStreamlineColor);
     std::vector<std::size_t> painted;
     for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
         if (glyphs || factor != kWidePenWidth ||
-            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), ColorToBGR(FStreamlineColor)))
+            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
     if (painted.empty()) return;
@@ -238,5 +240,6 @@ void TQuorvelForm::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSe
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    for (const std::size_t n : painted) DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, FGlyphSize);
+    for (const std::size_t n : painted)
+        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, FGlyphSize);
 }

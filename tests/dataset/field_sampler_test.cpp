@@ -59,7 +59,8 @@ TField ShortData() {
 TField ShortPoints() {
     TField field = CurvedGyre();
     const auto& points = *field.Grid.Points;
-    field.Grid.Points = std::make_shared<const std::vector<TVector3>>(points.begin(), points.end() - kDimX - 3);
+    field.Grid.Points =
+        std::make_shared<const std::vector<TVector3>>(points.begin(), points.end() - kDimX - 3);
     return field;
 }
 

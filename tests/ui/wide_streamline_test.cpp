@@ -32,7 +32,8 @@ QImage WhiteFrame(QSize size = kFrame) {
 }
 
 // What the display does for a polyline it cannot draw directly.
-void DrawWithPainter(QImage& frame, const TMatrix3& toFrame, const std::vector<TStreamSample>& samples) {
+void DrawWithPainter(QImage& frame, const TMatrix3& toFrame,
+                     const std::vector<TStreamSample>& samples) {
     QPainter canvas(&frame);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const QColor colour = ColorToQColor(kInk);
@@ -62,7 +63,8 @@ TEST_P(WideStreamline, AcceptedPolylinesMatchThePainterPixelForPixel) {
     std::uniform_real_distribution<float> jitter(-0.45f, 0.45f);
     int accepted = 0;
     for (int n = 0; n < c.Polylines; ++n) {
-        float x = c.Outside ? (chance(random) < 5 ? -3.0f : kFrame.width() + 2.0f) : kFrame.width() / 2.0f;
+        const float edge = chance(random) < 5 ? -3.0f : kFrame.width() + 2.0f;
+        float x = c.Outside ? edge : kFrame.width() / 2.0f;
         float y = c.Outside ? static_cast<float>(chance(random) * 24) : kFrame.height() / 2.0f;
         std::vector<TStreamSample> samples;
         const int count = length(random);
@@ -101,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WideStreamlineEnds, OnePointOrOneRepeatedPointDrawsNothing) {
-    for (const auto& samples : {std::vector<TStreamSample>{At(50, 50)},
-                                std::vector<TStreamSample>{At(50, 50), At(50.2f, 49.9f), At(50, 50)}}) {
+    const std::vector<TStreamSample> single{At(50, 50)};
+    const std::vector<TStreamSample> repeated{At(50, 50), At(50.2f, 49.9f), At(50, 50)};
+    for (const auto& samples : {single, repeated}) {
         QImage direct = WhiteFrame(), painted = WhiteFrame();
         DrawWithPainter(painted, MatIdentity(), samples);
         EXPECT_TRUE(DrawWideStreamline(direct, MatIdentity(), samples, ColorToBGR(kInk)));
@@ -126,15 +129,18 @@ TEST(WideStreamlinePlacement, EveryStreamlineOfAPlacementIsDrawnDirectlyAndAlike
     options.DimY = 128;
     const TGridData grid = ParseGrid(GridFileBytes(options), false, false);
     const TDataSet data = ParseDataSet(TimestepFileBytes(options, 1), grid, false, false, "gyre");
-    TRungeKutta2Integrator engine(grid, data, MakePoint(0, 0), MakePoint(255, 127), 0.005f, 0.04f, 0.5f);
+    TRungeKutta2Integrator engine(grid, data, MakePoint(0, 0), MakePoint(255, 127), 0.005f, 0.04f,
+                                  0.5f);
     engine.ComputeStreamlines({90, 50, GridPoint(grid, 90, 50)});
     ASSERT_GT(engine.StreamlineCount(), 10u);
     const QSize size(1228, 1036);
-    const TMatrix3 toFrame = MatMultiply(MatTranslate(Vector2(3.0f, 1030.0f)), MatScale(Vector2(610.0f, -600.0f)));
+    const TMatrix3 toFrame =
+        MatMultiply(MatTranslate(Vector2(3.0f, 1030.0f)), MatScale(Vector2(610.0f, -600.0f)));
     QImage direct = WhiteFrame(size), painted = WhiteFrame(size);
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n) {
         const auto line = engine.Streamline(n);
-        EXPECT_TRUE(DrawWideStreamline(direct, toFrame, line, ColorToBGR(kInk))) << "streamline " << n;
+        EXPECT_TRUE(DrawWideStreamline(direct, toFrame, line, ColorToBGR(kInk)))
+            << "streamline " << n;
         DrawWithPainter(painted, toFrame, std::vector<TStreamSample>(line.begin(), line.end()));
     }
     EXPECT_EQ(direct, painted);
