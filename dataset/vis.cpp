@@ -301,51 +301,43 @@ TVector2 VelocityAt(const TGridData& grid, const TDataSet& data, int32_t i, int3
     return {DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1)};
 }
 
-// part / extent for a point inside the cell; an extent of 0 (so part is 0
-// too) is the invalid operation 0/0.
-float CellWeight(float part, float extent) {
-    if (extent == 0.0f)
-        throw EQuorvelError(std::string(kInvalidOperationMessage) +
-                            " while interpolating in a grid cell of zero extent");
-    return part / extent;
-}
-
-TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
-    return VecAdd(VecScale(a, weightA), VecScale(b, weightB));
-}
-
 }  // namespace
+
+void RaiseZeroExtentCell() {
+    throw EQuorvelError(std::string(kInvalidOperationMessage) +
+                        " while interpolating in a grid cell of zero extent");
+}
 
 TVector2 InterpolateVector(const TGridData& grid, const TDataSet& data, int32_t i0, int32_t i1,
                            int32_t j0, int32_t j1, TVector2 p) {
-    const TVector2 v00 = VelocityAt(grid, data, i0, j0);
-    if (i1 == i0 && j1 == j0) return v00;
-
+    // Corners outside the grid (or past the arrays) read as zeros.
     const TVector3 q00 = GridPoint(grid, i0, j0);
-    const TVector3 q10 = GridPoint(grid, i1, j0);
-    const TVector3 q01 = GridPoint(grid, i0, j1);
-    const float wx = std::fabs(q10.x - q00.x), ax = std::fabs(p.x - q00.x), bx = std::fabs(q10.x - p.x);
-    const float wy = std::fabs(q01.y - q00.y), ay = std::fabs(p.y - q00.y), by = std::fabs(q01.y - p.y);
-    const bool outsideX = static_cast<double>(ax) + bx > wx;
-    const bool outsideY = static_cast<double>(ay) + by > wy;
+    const TCellCorners corners{q00.x,
+                               q00.y,
+                               GridPoint(grid, i1, j0).x,
+                               GridPoint(grid, i0, j1).y,
+                               VelocityAt(grid, data, i0, j0),
+                               VelocityAt(grid, data, i1, j0),
+                               VelocityAt(grid, data, i0, j1),
+                               VelocityAt(grid, data, i1, j1)};
+    return InterpolateCorners(corners, i1 == i0, j1 == j0, p);
+}
 
-    if (i1 == i0) {
-        const TVector2 v01 = VelocityAt(grid, data, i0, j1);
-        if (outsideY) return v01;
-        return Blend(v00, CellWeight(by, wy), v01, CellWeight(ay, wy));
-    }
-    const TVector2 v10 = VelocityAt(grid, data, i1, j0);
-    if (j1 == j0) {
-        if (outsideX) return v10;
-        return Blend(v00, CellWeight(bx, wx), v10, CellWeight(ax, wx));
-    }
-    const TVector2 v01 = VelocityAt(grid, data, i0, j1);
-    const TVector2 v11 = VelocityAt(grid, data, i1, j1);
-    if (outsideX && outsideY) return v11;
-    if (outsideX) return Blend(v10, CellWeight(by, wy), v11, CellWeight(ay, wy));
-    if (outsideY) return Blend(v01, CellWeight(bx, wx), v11, CellWeight(ax, wx));
-    const float tx0 = CellWeight(bx, wx), tx1 = CellWeight(ax, wx);
-    const TVector2 lower = Blend(v00, tx0, v10, tx1);
-    const TVector2 upper = Blend(v01, tx0, v11, tx1);
-    return Blend(lower, CellWeight(by, wy), upper, CellWeight(ay, wy));
+TFieldSampler::TFieldSampler(const TGridData& grid, const TDataSet& data)
+    : FGrid(&grid),
+      FData(&data),
+      FPoints(grid.PointData()),
+      FValues(data.Values()),
+      FDimX(static_cast<uint32_t>(std::max(grid.DimX, 0))),
+      FDimY(static_cast<uint32_t>(std::max(grid.DimY, 0))),
+      FPointCount(grid.PointCount()) {
+    const int32_t stride = RecordStride(grid);
+    // Records need both velocity components; a stride below 2 would
+    // overlap them, and such a grid is served by the checked lookups alone.
+    if (stride < 2 || FValues == nullptr) return;
+    FStride = static_cast<std::size_t>(stride);
+    // Grid point n is complete when n < FPointCount and n * stride + 1 < Length.
+    const std::size_t withVelocity = data.Length() < 2 ? 0 : (data.Length() - 2) / FStride + 1;
+    FCompletePoints = std::min(FPointCount, withVelocity);
+    FComplete = static_cast<std::size_t>(FDimX) * FDimY <= FCompletePoints;
 }

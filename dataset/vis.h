@@ -7,8 +7,10 @@
 // Loaded grids and timesteps are immutable and shared: copying a TGridData or
 // a TDataSet shares the arrays, which are released with their last holder.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,5 +116,146 @@ inline float DataValue(const TGridData& grid, const TDataSet& data, int32_t i, i
 // A cell of zero extent with p on it raises the invalid-operation error.
 TVector2 InterpolateVector(const TGridData& grid, const TDataSet& data, int32_t i0, int32_t i1,
                            int32_t j0, int32_t j1, TVector2 p);
+
+// What the cell interpolation reads of its corners: the x and y of (i0, j0),
+// the x of (i1, j0), the y of (i0, j1) and the four corner velocities.
+struct TCellCorners {
+    float X00 = 0, Y00 = 0;
+    float X10 = 0;
+    float Y01 = 0;
+    TVector2 V00, V10, V01, V11;
+};
+
+// Raises the invalid-operation error of a weight 0 / 0.
+[[noreturn]] void RaiseZeroExtentCell();
+
+namespace CellInterpolation {
+
+// part / extent for a point inside the cell; an extent of 0 (so part is 0
+// too) is the invalid operation 0/0.
+inline float Weight(float part, float extent) {
+    if (extent == 0.0f) [[unlikely]]
+        RaiseZeroExtentCell();
+    return part / extent;
+}
+
+inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
+    return VecAdd(VecScale(a, weightA), VecScale(b, weightB));
+}
+
+}  // namespace CellInterpolation
+
+// The interpolation itself, on corners already read; SameI stands for
+// i1 = i0 and SameJ for j1 = j0 (a cell collapsed along that index).
+// Distances, weights, products and sums are each rounded to float; only the
+// two sums of the inside tests are compared unrounded.
+inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ, TVector2 p) {
+    using CellInterpolation::Blend;
+    using CellInterpolation::Weight;
+    if (SameI && SameJ) return c.V00;
+
+    const float wx = std::fabs(c.X10 - c.X00), ax = std::fabs(p.x - c.X00), bx = std::fabs(c.X10 - p.x);
+    const float wy = std::fabs(c.Y01 - c.Y00), ay = std::fabs(p.y - c.Y00), by = std::fabs(c.Y01 - p.y);
+    const bool outsideX = static_cast<double>(ax) + bx > wx;
+    const bool outsideY = static_cast<double>(ay) + by > wy;
+
+    if (SameI) {
+        if (outsideY) return c.V01;
+        return Blend(c.V00, Weight(by, wy), c.V01, Weight(ay, wy));
+    }
+    if (SameJ) {
+        if (outsideX) return c.V10;
+        return Blend(c.V00, Weight(bx, wx), c.V10, Weight(ax, wx));
+    }
+    if (outsideX && outsideY) return c.V11;
+    if (outsideX) return Blend(c.V10, Weight(by, wy), c.V11, Weight(ay, wy));
+    if (outsideY) return Blend(c.V01, Weight(bx, wx), c.V11, Weight(ax, wx));
+    const float tx0 = Weight(bx, wx), tx1 = Weight(ax, wx);
+    const TVector2 lower = Blend(c.V00, tx0, c.V10, tx1);
+    const TVector2 upper = Blend(c.V01, tx0, c.V11, tx1);
+    return Blend(lower, Weight(by, wy), upper, Weight(ay, wy));
+}
+
+// GridPoint, the velocity and InterpolateVector of one grid and one timestep
+// for callers that sample them many times: the array sizes are checked once,
+// so a cell whose corners all lie inside the grid is read straight from the
+// arrays. Every answer equals that of the free functions, zeros outside the
+// grid included. Holds plain pointers: the grid and the timestep must
+// outlive it.
+class TFieldSampler {
+public:
+    TFieldSampler(const TGridData& grid, const TDataSet& data);
+
+    TVector3 Point(int32_t i, int32_t j) const {
+        if (!InGrid(i, j)) return {};
+        const std::size_t index = Index(i, j);
+        return index < FPointCount ? FPoints[index] : TVector3{};
+    }
+
+    TVector2 Interpolate(int32_t i0, int32_t i1, int32_t j0, int32_t j1, TVector2 p) const {
+        if (InGrid(i0, j0) && InGrid(i1, j1)) {
+            // The four corners as offsets from (i0, j0); corner (max i, max j)
+            // has the highest index of the four.
+            const std::size_t n00 = Index(i0, j0);
+            const std::ptrdiff_t di = static_cast<std::ptrdiff_t>(i1) - i0;
+            const std::ptrdiff_t dj = (static_cast<std::ptrdiff_t>(j1) - j0) * RowStride();
+            const auto beyond = static_cast<std::size_t>(std::max<std::ptrdiff_t>(di, 0) +
+                                                         std::max<std::ptrdiff_t>(dj, 0));
+            if (n00 + beyond < FCompletePoints)
+                return InterpolateCorners(ReadCorners(n00, di, dj), di == 0, dj == 0, p);
+        }
+        return InterpolateVector(*FGrid, *FData, i0, i1, j0, j1, p);
+    }
+
+    // Interpolate over the cell from (i0, j0) towards (i0 + di, j0 + dj), di
+    // and dj each -1, 0 or +1. A cell that spans both indices inside a
+    // complete grid, the common case along a streamline, is read and
+    // interpolated without any further test.
+    TVector2 InterpolateToward(int32_t i0, int32_t j0, int32_t di, int32_t dj, TVector2 p) const {
+        if (FComplete && di != 0 && dj != 0 && InGrid(i0, j0) && InGrid(i0 + di, j0 + dj)) {
+            const std::size_t n00 = Index(i0, j0);
+            return InterpolateCorners(ReadCorners(n00, di, dj * RowStride()), false, false, p);
+        }
+        return Interpolate(i0, Beside(i0, di), j0, Beside(j0, dj), p);
+    }
+
+private:
+    // i + d, saturated at the ends of the 32-bit range (outside every grid).
+    static int32_t Beside(int32_t i, int32_t d) {
+        const int64_t next = int64_t{i} + d;
+        return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    }
+    bool InGrid(int32_t i, int32_t j) const {
+        return static_cast<uint32_t>(i) < FDimX && static_cast<uint32_t>(j) < FDimY;
+    }
+    std::ptrdiff_t RowStride() const { return static_cast<std::ptrdiff_t>(FDimX); }
+    std::size_t Index(int32_t i, int32_t j) const {
+        return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * FDimX;
+    }
+    // Corners n00, n00 + di, n00 + dj and n00 + di + dj (point indices).
+    TCellCorners ReadCorners(std::size_t n00, std::ptrdiff_t di, std::ptrdiff_t dj) const {
+        const TVector3* q00 = FPoints + n00;
+        const float* v00 = FValues + n00 * FStride;
+        const std::ptrdiff_t ri = di * static_cast<std::ptrdiff_t>(FStride);
+        const std::ptrdiff_t rj = dj * static_cast<std::ptrdiff_t>(FStride);
+        return {q00->x,           q00->y,           q00[di].x,        q00[dj].y,
+                {v00[0], v00[1]}, {v00[ri], v00[ri + 1]}, {v00[rj], v00[rj + 1]},
+                {v00[ri + rj], v00[ri + rj + 1]}};
+    }
+
+    const TGridData* FGrid;
+    const TDataSet* FData;
+    const TVector3* FPoints;
+    const float* FValues;
+    uint32_t FDimX = 0;  // 0 for a negative dimension: then nothing is inside
+    uint32_t FDimY = 0;
+    std::size_t FStride = 0;
+    std::size_t FPointCount = 0;
+    // Grid points below this index have a position and both velocity
+    // components in the arrays.
+    std::size_t FCompletePoints = 0;
+    bool FComplete = false;  // every grid point of the first layer is complete
+};
 
 inline TVector3 ToHomogeneous(TVector2 v) { return {v.x, v.y, 1.0f}; }

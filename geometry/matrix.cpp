@@ -9,24 +9,6 @@ bool operator==(const TMatrix3& a, const TMatrix3& b) {
     return true;
 }
 
-double VecLength(TVector2 v) {
-    const long double x = v.x;
-    const long double y = v.y;
-    return static_cast<double>(std::sqrt(x * x + y * y));
-}
-
-TVector2 VecNormalize(TVector2 v) {
-    // The division uses the length rounded to float, as every stored length is.
-    const float length = static_cast<float>(VecLength(v));
-    if (length == 0.0f) return {0.0f, 0.0f};
-    return {static_cast<float>(static_cast<double>(v.x) / length),
-            static_cast<float>(static_cast<double>(v.y) / length)};
-}
-
-TVector2 VecPerpendicular(TVector2 a, TVector2 b) {
-    return VecNormalize(Vector2(a.y - b.y, b.x - a.x));
-}
-
 TMatrix3 MatIdentity() { return MatScale(Vector2(1.0f, 1.0f)); }
 
 TMatrix3 MatScale(TVector2 v) {

@@ -5,6 +5,7 @@
 // intermediates are formed in double. Transforms compose right to left:
 // MatMultiply(a, b) applies b first.
 
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/error.h"
@@ -44,12 +45,24 @@ inline TVector2 Vector2(float x, float y) { return TVector2{x, y}; }
 inline TPoint MakePoint(int32_t x, int32_t y) { return TPoint{x, y}; }
 inline TVector3 Vector3(float x, float y, float z) { return TVector3{x, y, z}; }
 
-double VecLength(TVector2 v);
+// The squares are exact in double; their sum and the root are rounded once each.
+inline double VecLength(TVector2 v) {
+    return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
+}
 inline TVector2 VecAdd(TVector2 a, TVector2 b) { return {a.x + b.x, a.y + b.y}; }
 inline TVector2 VecScale(TVector2 v, float s) { return {v.x * s, v.y * s}; }
 inline TVector2 VecNegate(TVector2 v) { return {-v.x, -v.y}; }
 inline TVector2 VecSub(TVector2 a, TVector2 b) { return {a.x - b.x, a.y - b.y}; }
-TVector2 VecNormalize(TVector2 v);
+// v divided by its length rounded to float (as every stored length is);
+// (0, 0) for a zero vector.
+inline TVector2 VecNormalize(TVector2 v) {
+    const float length = static_cast<float>(VecLength(v));
+    if (length == 0.0f) return {0.0f, 0.0f};
+    // The quotient of two floats rounded from double equals the float
+    // quotient (double carries more than twice float's digits), so the
+    // division is done in float.
+    return {v.x / length, v.y / length};
+}
 inline float VecDot(TVector2 a, TVector2 b) {
     return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y);
 }
@@ -62,7 +75,9 @@ inline float VecDistSqr(TVector2 a, TVector2 b) {
 }
 // Unit normal of the segment from a to b: the direction a -> b turned by
 // +90 degrees; (0, 0) when a == b.
-TVector2 VecPerpendicular(TVector2 a, TVector2 b);
+inline TVector2 VecPerpendicular(TVector2 a, TVector2 b) {
+    return VecNormalize(Vector2(a.y - b.y, b.x - a.x));
+}
 
 TMatrix3 MatIdentity();
 TMatrix3 MatScale(TVector2 v);

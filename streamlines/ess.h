@@ -115,6 +115,10 @@ private:
 // or a negative dSep gives a grid that contains no point: one cell, every test
 // false. dSep = 0 raises the division-by-zero error; a dSep so small that the
 // box would need more than kMaxSeparationCells cells raises an error too.
+//
+// Both tests keep what they found for the next call (the entries near the
+// traced streamline, the entries that blocked recent seeds), even the const
+// seed test: a grid serves one caller at a time.
 class TDSepGrid {
 public:
     static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 23;
@@ -174,10 +178,39 @@ private:
     static constexpr uint32_t kFirstBlock = 4;
     static constexpr int kBlockSizes = 33;  // capacities 2^0 .. 2^32
 
+    // Cells FirstColumn .. LastColumn x FirstRow .. LastRow, all inside the grid.
+    struct TBlock {
+        uint32_t FirstColumn, LastColumn, FirstRow, LastRow;
+        bool operator==(const TBlock&) const = default;
+    };
+    // Positions of entries, x and y apart, padded with NaN (which never
+    // blocks) to a whole number of kScanLanes so that a scan runs in fixed
+    // groups.
+    struct TPositions {
+        static constexpr std::size_t kScanLanes = 8;
+        std::vector<float> X, Y;
+        void Clear() { X.clear(), Y.clear(); }
+        void Add(TVector2 P) { X.push_back(P.x), Y.push_back(P.y); }
+        void Pad();
+        // True when a position lies within Limit (a squared distance, as
+        // VecDistSqr measures it) of P.
+        bool AnyWithin(TVector2 P, float Limit) const;
+    };
+
     TSepEntry* NewBlock(std::size_t Capacity);
     void SetupCells();
     double CellCoordinate(float Value, float Min) const;
+    // The cells around (U, V) (cell coordinates of a point in the box) that a
+    // test reaching Reach cells can find an entry in.
+    TBlock BlockAround(double U, double V, double Reach) const;
     bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
+    // The seed test over Block, the cell (Column, Row) first: true when an
+    // entry blocks, which is then kept in FSeedBlockers.
+    bool FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const;
+    bool CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
+    // True when a remembered blocker lies in the 3 x 3 block around
+    // (Column, Row) and within dSep of P.
+    bool KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
     void Append(TSepCell& Cell, TSepEntry Entry);
 
     float FDSep = 0;
@@ -196,6 +229,33 @@ private:
     std::vector<TSepCell> FCells;  // FColumns * FRows cells, row after row
     TChunkStore<TSepEntry> FStore;  // the cells' blocks
     std::array<std::vector<TSepEntry*>, kBlockSizes> FSpareBlocks;  // outgrown blocks by log2 capacity
+    // The entries that blocked the latest seed tests, with their cells.
+    // Candidates come in two runs along a streamline, one on either side, and
+    // the entry that blocked one candidate usually blocks the next on its
+    // side, so these are tried before any cell is scanned; entries never
+    // move, so each stays an entry of its cell. A new blocker replaces the
+    // one that served longer ago.
+    struct TSeedBlocker {
+        TVector2 Pos;
+        uint32_t Column = 0;
+        uint32_t Row = 0;
+        bool Valid = false;
+    };
+    static constexpr std::size_t kSeedBlockers = 2;
+    mutable std::array<TSeedBlocker, kSeedBlockers> FSeedBlockers;
+    mutable std::size_t FLatestBlocker = 0;
+    // What the tracing test of streamline Id scans in Block: the entries of
+    // other streamlines there. While a streamline is traced only its own
+    // entries are recorded, so the copy stays complete until an entry of
+    // another streamline arrives (which clears Valid) or the block changes.
+    struct TTracingNeighbours {
+        bool Valid = false;
+        int32_t Id = 0;
+        TBlock Block{};
+        TPositions Others;
+    };
+    TTracingNeighbours FNeighbours;
+    void GatherNeighbours(int32_t Id, const TBlock& Block);
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -289,30 +349,39 @@ public:
     std::size_t StepLimit() const { return FStepLimit; }
 
 protected:
+    // The pieces of a step, defined inline in streamlines/stepping.h for the
+    // engine's own sources.
     // Velocity at P interpolated over the cell of base grid point (I, J)
     // spanned towards Dir; a zero component of Dir collapses the cell.
-    TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    inline TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    // LocateCell.
+    inline TPoint FindCell(TVector2 P, TPoint Start, TPoint Dir) const;
     // P + Direction * H, raising the overflow error instead of an infinity.
-    static TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
+    static inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
 
 private:
     struct TTraceState;
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
-    TStreamSample AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const;
-    int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
-    int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
+    // The tracing loop, with the step of the engine's own class called
+    // directly (TStepper::Advance) or through Step for any other subclass.
+    template <class TStepper>
+    void TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
+    inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
+    inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
     std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K) const;
     std::size_t SampleCount(std::size_t Line) const;
 
     TGridData FGrid;
     TDataSet FData;
+    TFieldSampler FSampler;  // reads FGrid and FData
     TPoint FIndexMin;
     TPoint FIndexMax;
     float FDt = 0;
     TDSepGrid FSepGrid;
     std::size_t FStepLimit = 0;
+    float FSeedDistance = 0;  // dSep + 0.1, the distance of a seed candidate from its sample
     std::size_t FStreamlineCount = 0;
     // The streamlines in creation order, each a run of samples in FSamples.
     std::vector<std::span<const TStreamSample>> FStreamlines;
@@ -328,6 +397,12 @@ public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
+
+private:
+    friend class TIntegrator;
+    // Step itself, inline in streamlines/stepping.h.
+    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                                TVector2& Pos) const;
 };
 
 // Second-order (midpoint) Runge-Kutta step along the normalised field.
@@ -336,4 +411,10 @@ public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
+
+private:
+    friend class TIntegrator;
+    // Step itself, inline in streamlines/stepping.h.
+    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                                TVector2& Pos) const;
 };

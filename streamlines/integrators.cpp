@@ -6,23 +6,12 @@
 #include <string>
 
 #include "streamlines/ess.h"
+#include "streamlines/stepping.h"
 
 namespace {
 
-// v + d for a grid index and a direction of -1, 0 or +1, saturated so that an
-// index at the end of the 32-bit range (a seed far outside any grid) cannot
-// overflow; the saturated index lies outside every grid all the same.
-int32_t Neighbour(int32_t v, int32_t d) {
-    const int64_t next = int64_t{v} + d;
-    return static_cast<int32_t>(std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
-
-// True when coordinate p lies strictly beyond grid coordinate g in the
-// walking direction d (+1 or -1).
-bool IsBeyond(float p, float g, int32_t d) { return d > 0 ? p > g : p < g; }
+// Seeds are proposed this far beyond dSep beside a sample, in grid units.
+constexpr double kSeedMargin = 0.1;
 
 // The working region intersected with the grid's index range, so that every
 // walk stays within grid points that exist; an empty region stays empty.
@@ -43,87 +32,35 @@ std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
     return static_cast<std::size_t>(limit);
 }
 
-bool IsZero(TVector2 v) { return v.x == 0.0f && v.y == 0.0f; }
-
 }  // namespace
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
                          TPoint IndexMax, float Dt, float DSep, float DTest)
     : FGrid(Grid),
       FData(Data),
+      FSampler(FGrid, FData),
       FIndexMin(ClampedMin(IndexMin)),
       FIndexMax(ClampedMax(Grid, IndexMax)),
       FDt(Dt),
       FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
                GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
-      FStepLimit(ComputeStepLimit(FSepGrid, Dt)) {}
+      FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
+      FSeedDistance(static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin)) {}
 
 TIntegrator::~TIntegrator() = default;
 
-TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
-    return InterpolateVector(FGrid, FData, I, Neighbour(I, Sign(Dir.x)), J, Neighbour(J, Sign(Dir.y)), P);
+void EngineStep::RaiseStepOverflow() {
+    throw EQuorvelError(std::string(kOverflowMessage) + " while stepping along a streamline");
 }
 
-TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
-    const TVector2 moved = VecAdd(P, VecScale(Direction, H));
-    if (std::isinf(moved.x) || std::isinf(moved.y))
-        throw EQuorvelError(std::string(kOverflowMessage) + " while stepping along a streamline");
-    return moved;
-}
-
-int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
-    int32_t i = From.x;
-    float next = GridPoint(FGrid, Neighbour(i, Direction), From.y).x;
-    bool inRange = true;
-    while (IsBeyond(X, next, Direction) && inRange) {
-        inRange = InIndexRange(Neighbour(i, Direction), FIndexMin.x, FIndexMax.x);
-        if (inRange) i = Neighbour(i, Direction);
-        next = GridPoint(FGrid, Neighbour(i, Direction), From.y).x;
-    }
-    return i;
-}
-
-int32_t TIntegrator::WalkAlongJ(float Y, TPoint From, int32_t Direction) const {
-    int32_t j = From.y;
-    float next = GridPoint(FGrid, From.x, Neighbour(j, Direction)).y;
-    bool inRange = true;
-    while (IsBeyond(Y, next, Direction) && inRange) {
-        inRange = InIndexRange(Neighbour(j, Direction), FIndexMin.y, FIndexMax.y);
-        if (inRange) j = Neighbour(j, Direction);
-        next = GridPoint(FGrid, From.x, Neighbour(j, Direction)).y;
-    }
-    return j;
-}
-
-TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const {
-    TPoint cell = Start;
-    if (Dir.x != 0) cell.x = WalkAlongI(P.x, cell, Sign(Dir.x));
-    // The walk along J starts afresh even when the walk along I met the bound.
-    if (Dir.y != 0) cell.y = WalkAlongJ(P.y, cell, Sign(Dir.y));
-    return cell;
-}
+TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const { return FindCell(P, Start, Dir); }
 
 TTraceStatus TEulerIntegrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                                     TVector2& Pos) const {
-    Vel = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
-    if (IsZero(Vel)) return tsZeroVelocity;
-    Pos = MoveAlong(Pos, Vel, H);
-    return tsRunning;
+    return Advance(Cell, Dir, H, Vel, Pos);
 }
 
 TTraceStatus TRungeKutta2Integrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                                           TVector2& Pos) const {
-    const TVector2 k1 = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
-    TTraceStatus status = IsZero(k1) ? tsZeroVelocity : tsRunning;
-    const float halfStep = H * 0.5f;
-    const TVector2 mid = MoveAlong(Pos, k1, halfStep);
-    // The midpoint's cell is walked from the current cell, its direction taken
-    // against the current-cell record (the seed position before the first step).
-    const TPoint midDir{SignOfDifference(mid.x, Cell.Pos.x), SignOfDifference(mid.y, Cell.Pos.y)};
-    const TPoint midCell = LocateCell(mid, TPoint{Cell.I, Cell.J}, midDir);
-    const TVector2 k2 = VecNormalize(CellVelocity(midCell.x, midCell.y, midDir, mid));
-    Vel = k2;
-    if (IsZero(k2)) status = tsZeroVelocity;
-    Pos = MoveAlong(Pos, k2, H);
-    return status;
+    return Advance(Cell, Dir, H, Vel, Pos);
 }

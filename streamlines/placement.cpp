@@ -4,14 +4,15 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <typeinfo>
 
+#include "streamlines/arccos.h"
 #include "streamlines/ess.h"
+#include "streamlines/stepping.h"
 
 namespace {
 
 constexpr double kHalfTurn = std::numbers::pi;
-// Seeds are proposed this far beyond dSep beside a sample, in grid units.
-constexpr double kSeedMargin = 0.1;
 constexpr float kSamePositionTolerance = 1e-6f;
 
 TPoint SignsOfDifference(TVector2 a, TVector3 b) {
@@ -24,7 +25,7 @@ TPoint SignsOfDifference(TVector2 a, TVector3 b) {
 float TurnedAngle(float w, TVector2 v, TVector2 n) {
     const float u = VecDot(v, n);
     if (!(-1.0f < u && u < 1.0f)) return w;
-    const float angle = static_cast<float>(std::acos(static_cast<double>(u)));
+    const float angle = ArcCosAsFloat(u);
     const double turned = VecCross(v, n) > 0.0f ? static_cast<double>(w) + angle
                                                  : static_cast<double>(w) - angle;
     return static_cast<float>(turned);
@@ -55,7 +56,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
         state.Status = tsOutOfRange;
         return state;
     }
-    state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), GridPoint(FGrid, Seed.I, Seed.J));
+    state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), FSampler.Point(Seed.I, Seed.J));
     state.P = Vector2(Seed.Pos.x, Seed.Pos.y);
     state.V = VecNormalize(CellVelocity(Seed.I, Seed.J, state.D, state.P));
     if (state.V.x == 0.0f && state.V.y == 0.0f) state.Status = tsZeroVelocity;
@@ -63,31 +64,52 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     return state;
 }
 
-// Records the sample at the current position (already accepted by the
-// separation grid), takes one step from it and returns the sample with the
-// status of that step. SampleCount counts the samples including this one.
-TStreamSample TIntegrator::AdvanceTrace(TTraceState& State, float H, std::size_t SampleCount) const {
-    TStreamSample sample{State.Cur.I, State.Cur.J, State.P, VecPerpendicular(TVector2{}, State.N), tsRunning};
-    State.Status = Step(State.Cur, State.D, H, State.N, State.P);
-    State.W = TurnedAngle(State.W, State.V, State.N);
-    if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
-    if (State.Status == tsRunning && (State.P == sample.Pos || SampleCount >= FStepLimit))
-        State.Status = tsStalled;
-    State.V = State.N;
-    State.D = SignsOfDifference(State.P, State.Cur.Pos);
-    const TPoint cell = LocateCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
-    State.Cur = TSeedPoint{cell.x, cell.y, GridPoint(FGrid, cell.x, cell.y)};
-    sample.Status = State.Status;
-    return sample;
+// Each pass records the sample at the current position (already accepted by
+// the separation grid), takes one step from it and gives the sample the
+// status of that step.
+template <class TStepper>
+void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half) {
+    while (State.Status == tsRunning) {
+        // A refused position ends the half without a sample of its own.
+        if (!FSepGrid.TryInsert(State.Id, State.P)) break;
+        // Written in place: the sample is not copied once it is complete.
+        TStreamSample& sample = Half.emplace_back();
+        sample.I = State.Cur.I;
+        sample.J = State.Cur.J;
+        sample.Pos = State.P;
+        sample.Normal = VecPerpendicular(TVector2{}, State.N);
+        State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
+        State.W = TurnedAngle(State.W, State.V, State.N);
+        if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
+        if (State.Status == tsRunning && (State.P == sample.Pos || Half.size() >= FStepLimit))
+            State.Status = tsStalled;
+        State.V = State.N;
+        State.D = SignsOfDifference(State.P, State.Cur.Pos);
+        const TPoint cell = FindCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
+        State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
+        sample.Status = State.Status;
+    }
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
     Half.clear();
     TTraceState state = StartTrace(Seed);
-    while (state.Status == tsRunning) {
-        // A refused position ends the half without a sample of its own.
-        if (!FSepGrid.TryInsert(state.Id, state.P)) break;
-        Half.push_back(AdvanceTrace(state, H, Half.size() + 1));
+    // The engine's own classes step without a virtual call per step; any
+    // other subclass steps through Step.
+    if (typeid(*this) == typeid(TRungeKutta2Integrator)) {
+        const auto& engine = static_cast<const TRungeKutta2Integrator&>(*this);
+        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
+    } else if (typeid(*this) == typeid(TEulerIntegrator)) {
+        const auto& engine = static_cast<const TEulerIntegrator&>(*this);
+        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
+    } else {
+        TraceSteps([this](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                          TVector2& Pos) { return Step(Cell, Dir, Length, Vel, Pos); },
+                   state, H, Half);
     }
 }
 
@@ -124,11 +146,10 @@ std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
 std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStreamlines[Line].size(); }
 
 std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
-    const float distance = static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin);
-    const TVector2 q = VecAdd(Pos, VecScale(Dir, distance));
-    const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
+    const TVector2 q = VecAdd(Pos, VecScale(Dir, FSeedDistance));
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
-    const TPoint cell = LocateCell(q, TPoint{From.I, From.J}, d);
+    const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
+    const TPoint cell = FindCell(q, TPoint{From.I, From.J}, d);
     return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
 }
 
@@ -157,7 +178,7 @@ std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample
 // its right side is tried next time; the last two samples propose nothing.
 std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
     while (K + 2 < SampleCount(Line)) {
-        const TStreamSample sample = FStreamlines[Line][K];
+        const TStreamSample& sample = FStreamlines[Line][K];
         if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
         auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
         ++K;

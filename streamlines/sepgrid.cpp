@@ -10,6 +10,10 @@
 
 #include "streamlines/ess.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The shortest decimal text that reads back as the same float.
@@ -168,7 +172,9 @@ TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
 }
 
 void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
-    const bool blockFull = Cell.Count == 0 || (Cell.Count >= kFirstBlock && std::has_single_bit(Cell.Count));
+    // Blocks hold kFirstBlock, then every power of two entries.
+    const bool blockFull =
+        Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
     if (blockFull) {
         const std::size_t capacity = Cell.Count == 0 ? kFirstBlock : std::size_t{Cell.Count} * 2;
         TSepEntry* block = NewBlock(capacity);
@@ -182,18 +188,163 @@ void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     Cell.Entries[Cell.Count] = Entry;
     ++Cell.Count;
     ++FEntryCount;
+    if (Entry.Id != FNeighbours.Id) FNeighbours.Valid = false;
 }
+
+TDSepGrid::TBlock TDSepGrid::BlockAround(double U, double V, double Reach) const {
+    const auto column = static_cast<uint32_t>(U);
+    const auto row = static_cast<uint32_t>(V);
+    // A neighbour counts when U - Reach .. U + Reach (likewise V) touches it,
+    // judged by the offset of U in its cell (exact in double); a reach of a
+    // cell or more takes the whole 3 x 3 block.
+    const double offsetU = U - column, offsetV = V - row;
+    TBlock block{column, column, row, row};
+    if (column > 0 && offsetU < Reach) block.FirstColumn = column - 1;
+    if (column + 1 < FColumns && offsetU + Reach >= 1.0) block.LastColumn = column + 1;
+    if (row > 0 && offsetV < Reach) block.FirstRow = row - 1;
+    if (row + 1 < FRows && offsetV + Reach >= 1.0) block.LastRow = row + 1;
+    return block;
+}
+
+void TDSepGrid::TPositions::Pad() {
+    const std::size_t padded = (X.size() + kScanLanes - 1) / kScanLanes * kScanLanes;
+    X.resize(padded, std::numeric_limits<float>::quiet_NaN());
+    Y.resize(padded, std::numeric_limits<float>::quiet_NaN());
+}
+
+namespace {
+
+// The float pre-test's allowance: far beyond the relative error of a float
+// sum of two float squares (3 * 2^-24), and an absolute floor beyond its
+// error among subnormal numbers.
+constexpr float kRoughMargin = 1e-5f;
+constexpr float kRoughFloor = 1e-40f;
+
+}  // namespace
+
+bool TDSepGrid::TPositions::AnyWithin(TVector2 P, float Limit) const {
+    const float* x = X.data();
+    const float* y = Y.data();
+    const std::size_t count = X.size();
+#if defined(__SSE2__)
+    // Four positions at a time, first with squared distances in float
+    // against a limit raised beyond their rounding error: a position that
+    // fails this never lies within Limit. The few that pass are measured as
+    // VecDistSqr measures (squares summed in double, rounded to float).
+    const float rough = Limit * (1.0f + kRoughMargin) + kRoughFloor;
+    const __m128 px = _mm_set1_ps(P.x), py = _mm_set1_ps(P.y), limit = _mm_set1_ps(rough);
+    for (std::size_t base = 0; base < count; base += kScanLanes) {
+        int near = 0;
+        for (std::size_t lane = 0; lane < kScanLanes; lane += 4) {
+            const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(x + base + lane));
+            const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(y + base + lane));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+            near |= _mm_movemask_ps(_mm_cmple_ps(d2, limit)) << lane;
+        }
+        for (; near != 0; near &= near - 1) {
+            const auto lane = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
+            const std::size_t n = base + lane;
+            if (VecDistSqr(P, Vector2(x[n], y[n])) <= Limit) return true;
+        }
+    }
+#else
+    for (std::size_t base = 0; base < count; base += kScanLanes) {
+        // A fixed group without early exit: no branch per position.
+        bool within = false;
+        for (std::size_t lane = 0; lane < kScanLanes; ++lane) {
+            within |= VecDistSqr(P, Vector2(x[base + lane], y[base + lane])) <= Limit;
+        }
+        if (within) return true;
+    }
+#endif
+    return false;
+}
+
+void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block) {
+    FNeighbours.Others.Clear();
+    for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
+        const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
+        for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
+            const TSepCell& cell = cells[column];
+            // A trailing run of Id's own entries cannot block: leave it out.
+            const uint32_t count =
+                cell.Count > 0 && cell.Entries[cell.RunStart].Id == Id ? cell.RunStart : cell.Count;
+            for (uint32_t n = 0; n < count; ++n) {
+                if (cell.Entries[n].Id != Id) FNeighbours.Others.Add(cell.Entries[n].Pos);
+            }
+        }
+    }
+    FNeighbours.Others.Pad();
+    FNeighbours.Id = Id;
+    FNeighbours.Block = Block;
+    FNeighbours.Valid = true;
+}
+
+// Both tests take the cell coordinates of P once: its cell is their integer
+// part (as CellOf computes it) and the block around it follows from the same
+// values.
 
 bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
     // Negative numbers are reserved for "no streamline" (the seed test).
     if (Id < 0 || !Contains(P)) return false;
-    const TPoint cell = CellOf(P);
-    if (!IsFree(Id, P, cell, TThreshold::Tracing)) return false;
-    Append(FCells[static_cast<std::size_t>(cell.y) * FColumns + cell.x], TSepEntry{Id, P});
+    const double u = CellCoordinate(P.x, FBoxMin.x);
+    const double v = CellCoordinate(P.y, FBoxMin.y);
+    const TBlock block = BlockAround(u, v, FTracingReach);
+    if (!FNeighbours.Valid || FNeighbours.Id != Id || !(FNeighbours.Block == block))
+        GatherNeighbours(Id, block);
+    if (FNeighbours.Others.AnyWithin(P, FTestDistSqr)) return false;
+    const std::size_t cell = static_cast<std::size_t>(v) * FColumns + static_cast<std::size_t>(u);
+    Append(FCells[cell], TSepEntry{Id, P});
     return true;
+}
+
+bool TDSepGrid::CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
+    const TSepCell& cell = FCells[static_cast<std::size_t>(Row) * FColumns + Column];
+    for (uint32_t n = 0; n < cell.Count; ++n) {
+        if (VecDistSqr(P, cell.Entries[n].Pos) <= FSepDistSqr) {
+            FLatestBlocker = (FLatestBlocker + 1) % kSeedBlockers;
+            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row, true};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const {
+    // The nearest cell is the likeliest to hold a blocking entry.
+    if (CellHasSeedBlocker(Column, Row, P)) return true;
+    for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
+        for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
+            if ((column != Column || row != Row) && CellHasSeedBlocker(column, row, P)) return true;
+        }
+    }
+    return false;
+}
+
+bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
+    // A remembered blocker counts when its cell lies in the 3 x 3 block
+    // around (Column, Row), as any entry the seed test examines does.
+    const auto near = [](uint32_t a, uint32_t b) { return a + 1 >= b && a <= b + 1; };
+    for (std::size_t n = 0; n < kSeedBlockers; ++n) {
+        const std::size_t slot = (FLatestBlocker + kSeedBlockers - n) % kSeedBlockers;
+        const TSeedBlocker& known = FSeedBlockers[slot];
+        if (known.Valid && near(known.Column, Column) && near(known.Row, Row) &&
+            VecDistSqr(P, known.Pos) <= FSepDistSqr) {
+            FLatestBlocker = slot;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TDSepGrid::IsValidSeed(TVector2 P) const {
     if (!Contains(P)) return false;
-    return IsFree(-1, P, CellOf(P), TThreshold::Seed);
+    const double u = CellCoordinate(P.x, FBoxMin.x);
+    const double v = CellCoordinate(P.y, FBoxMin.y);
+    const auto column = static_cast<uint32_t>(u);
+    const auto row = static_cast<uint32_t>(v);
+    // Every entry counts for the seed test, whatever its streamline; the
+    // answer does not depend on the order in which the block is searched.
+    if (KnownSeedBlocker(column, row, P)) return false;
+    return !FindSeedBlocker(BlockAround(u, v, FSeedReach), column, row, P);
 }

@@ -4,12 +4,22 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <numeric>
 
+#include "ui/frame.h"
 #include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 namespace {
+
+// Limits of the direct drawing of wide polylines (see DrawWideStreamline).
+constexpr int64_t kLargestDirectSegment = 64;
+constexpr int64_t kDirectMargin = 1024;
+// As a fraction of the squared half width: twice QPainter's own deviation.
+constexpr double kEdgeClearance = 0.045;
 
 QPoint FramePoint(const TMatrix3& GridToFrame, TVector2 position) {
     const TVector3 p = MatTransform(GridToFrame, Vector3(position.x, position.y, 1.0f));
@@ -19,6 +29,73 @@ QPoint FramePoint(const TMatrix3& GridToFrame, TVector2 position) {
 std::size_t ClampedIndex(int64_t value, std::size_t count) {
     if (value < 0) return 0;
     return std::min(static_cast<std::size_t>(value), count - 1);
+}
+
+// In doubled coordinates (pixel centres at odd values) a pixel centre's
+// distance to the line through two frame points a step (dx, dy) apart is
+// |m| / sqrt(4 L) with L = dx^2 + dy^2 reduced to coprime (dx, dy), where m
+// runs over every integer of the parity of dx + dy. Its square, as a
+// fraction of the squared half width (1), is m^2 / 4L: the direction keeps
+// clear of the edge when no such m^2 lies within kEdgeClearance of 4L.
+bool KeepsClearOfTheEdge(int64_t dx, int64_t dy) {
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    const int64_t divisor = std::gcd(dx, dy);
+    if (divisor == 0) return true;  // no line: only the round ends count
+    dx /= divisor;
+    dy /= divisor;
+    const double fourL = 4.0 * static_cast<double>(dx * dx + dy * dy);
+    const int64_t parity = (dx + dy) % 2;
+    auto m = static_cast<int64_t>(std::sqrt(fourL * (1.0 - kEdgeClearance)));
+    m -= 2;
+    if (m < 0) m = 0;
+    if (m % 2 != parity) ++m;
+    for (; static_cast<double>(m * m) < fourL * (1.0 + kEdgeClearance); m += 2) {
+        if (static_cast<double>(m * m) > fourL * (1.0 - kEdgeClearance)) return false;
+    }
+    return true;
+}
+
+// True when pixel (x, y) has its centre closer than 1 to the segment a-b;
+// exact, in doubled integer coordinates.
+bool CentreWithinPen(int64_t x, int64_t y, QPoint a, QPoint b) {
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    const int64_t ax = 2 * int64_t{a.x()}, ay = 2 * int64_t{a.y()};
+    const int64_t dx = 2 * (int64_t{b.x()} - a.x()), dy = 2 * (int64_t{b.y()} - a.y());
+    const int64_t ex = cx - ax, ey = cy - ay;
+    const int64_t along = ex * dx + ey * dy;
+    const int64_t length = dx * dx + dy * dy;
+    constexpr int64_t kHalfWidthSquared = 4;  // 1 pixel, doubled and squared
+    if (along <= 0) return ex * ex + ey * ey < kHalfWidthSquared;
+    if (along >= length) {
+        const int64_t fx = ex - dx, fy = ey - dy;
+        return fx * fx + fy * fy < kHalfWidthSquared;
+    }
+    const int64_t across = ex * dy - ey * dx;
+    return across * across < kHalfWidthSquared * length;
+}
+
+// The frame's rows, written without a detach check per row.
+struct TFrameRows {
+    uchar* Bits;
+    qsizetype BytesPerLine;
+    int Width;
+    int Height;
+};
+
+void PaintWideSegment(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR) {
+    // Pixel x can have its centre within 1 of the segment only for x from
+    // the lower end - 1 up to the upper end; likewise y.
+    const int64_t left = std::max<int64_t>(std::min(a.x(), b.x()) - 1, 0);
+    const int64_t right = std::min<int64_t>(std::max(a.x(), b.x()), Frame.Width - 1);
+    const int64_t top = std::max<int64_t>(std::min(a.y(), b.y()) - 1, 0);
+    const int64_t bottom = std::min<int64_t>(std::max(a.y(), b.y()), Frame.Height - 1);
+    for (int64_t y = top; y <= bottom; ++y) {
+        uchar* row = Frame.Bits + y * Frame.BytesPerLine;
+        for (int64_t x = left; x <= right; ++x) {
+            if (CentreWithinPen(x, y, a, b)) PutPixel(row, static_cast<int>(x), BGR);
+        }
+    }
 }
 
 std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TGridData& Grid, const TDataSet& Data,
@@ -82,6 +159,36 @@ void DrawGlyph(QPainter& Canvas, const TMatrix3& GridToFrame, const TStreamSampl
     Canvas.drawPolygon(corners, 3);
 }
 
+bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
+                        std::span<const TStreamSample> Samples, uint32_t BGR) {
+    if (Frame.format() != QImage::Format_BGR888) return false;
+    std::vector<QPoint> points;
+    points.reserve(Samples.size());
+    const auto inReach = [&](QPoint p) {
+        return p.x() >= -kDirectMargin && p.x() <= Frame.width() + kDirectMargin &&
+               p.y() >= -kDirectMargin && p.y() <= Frame.height() + kDirectMargin;
+    };
+    for (const TStreamSample& sample : Samples) {
+        const QPoint p = FramePoint(GridToFrame, sample.Pos);
+        if (!inReach(p)) return false;
+        if (!points.empty()) {
+            const int64_t dx = int64_t{p.x()} - points.back().x();
+            const int64_t dy = int64_t{p.y()} - points.back().y();
+            if (std::abs(dx) > kLargestDirectSegment || std::abs(dy) > kLargestDirectSegment ||
+                !KeepsClearOfTheEdge(dx, dy))
+                return false;
+        }
+        points.push_back(p);
+    }
+    // Repeated points add nothing: each lies at the round end of a segment
+    // beside it. A polyline of one point repeated has no outline at all.
+    const TFrameRows rows{Frame.bits(), Frame.bytesPerLine(), Frame.width(), Frame.height()};
+    for (std::size_t n = 1; n < points.size(); ++n) {
+        if (points[n] != points[n - 1]) PaintWideSegment(rows, points[n - 1], points[n], BGR);
+    }
+    return true;
+}
+
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize) {
     if (Glyphs) {
@@ -115,13 +222,24 @@ void TQuorvelForm::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSe
         MakeEngine(Kind, FGrid, FData, indexMin, indexMax, FDt, FDSep, FDTest);
     engine->ComputeStreamlines(seed);
 
+    // Wide polylines are drawn straight into the frame where that gives
+    // QPainter's very pixels, which is far cheaper than QPainter's stroker;
+    // the others, and glyphs, go through QPainter.
+    const bool glyphs = GlyphMapping1->isChecked();
+    const uint32_t bgr = ColorToBGR(FStreamlineColor);
+    std::vector<std::size_t> painted;
+    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
+        if (glyphs || factor != kWidePenWidth ||
+            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
+            painted.push_back(n);
+    }
+    if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const QColor colour = ColorToQColor(FStreamlineColor);
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    const bool glyphs = GlyphMapping1->isChecked();
-    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n)
+    for (const std::size_t n : painted)
         DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, FGlyphSize);
 }

@@ -3,6 +3,7 @@
 // the seed grid point, the working region, and drawing placed streamlines as
 // polylines or glyph chains onto a frame.
 
+#include <QImage>
 #include <QPainter>
 
 #include <cstdint>
@@ -34,6 +35,26 @@ void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Column
 // GlyphSize times the segment long, on the left of the direction of travel.
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize);
+
+// Pen width of streamlines on a supersampled frame, in frame pixels.
+inline constexpr int kWidePenWidth = 2;
+
+// Draws one streamline as QPainter::drawPolyline does with a solid pen
+// kWidePenWidth wide with round caps and round joins, straight into a
+// Format_BGR888 frame: every pixel whose centre lies closer than half the pen
+// width to the polyline through the rounded frame points takes the colour
+// BGR (ColorToBGR's layout). A polyline of one point, or of one point
+// repeated, draws nothing.
+//
+// QPainter rasterises the pen's outline on a fixed-point grid, so its edge
+// strays from the exact one by about 1/64 pixel. The direct drawing is used
+// only where no pixel centre can come that close to the edge: segments of
+// at most kLargestDirectSegment pixels along either axis, in directions that
+// keep every pixel centre clear of the edge by kEdgeClearance, and frame
+// points within kDirectMargin pixels of the frame. For any other polyline it
+// answers false and draws nothing; the caller draws it with QPainter.
+bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
+                        std::span<const TStreamSample> Samples, uint32_t BGR);
 
 // The glyph of the segment from A to B.
 void DrawGlyph(QPainter& Canvas, const TMatrix3& GridToFrame, const TStreamSample& A,

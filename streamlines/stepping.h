@@ -1,0 +1,98 @@
+#pragma once
+// The engine's cell walk and its two steps, inline for the engine's own
+// sources: the virtual Step overrides call them, and so does the tracing
+// loop, directly and once per step, without a virtual call in between.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "streamlines/ess.h"
+
+namespace EngineStep {
+
+inline int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
+
+// True when coordinate p lies strictly beyond grid coordinate g in the
+// walking direction d (+1 or -1).
+inline bool IsBeyond(float p, float g, int32_t d) { return d > 0 ? p > g : p < g; }
+
+inline bool IsZero(TVector2 v) { return v.x == 0.0f && v.y == 0.0f; }
+
+// Moves Index one step at a time in Direction (+1 or -1) while the next index
+// lies in Lo..Hi and the coordinate P lies strictly beyond Coordinate(next).
+// The range is tested first, so only grid points inside the working region
+// (which lies inside the grid) are read; the result is the same as testing
+// the coordinate first.
+template <class TCoordinate>
+int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, TCoordinate Coordinate) {
+    int64_t index = Index;
+    for (;;) {
+        const int64_t next = index + Direction;
+        if (next < Lo || next > Hi) break;
+        if (!IsBeyond(P, Coordinate(static_cast<int32_t>(next)), Direction)) break;
+        index = next;
+    }
+    return static_cast<int32_t>(index);
+}
+
+// Raises the overflow error of a step that leaves the float range.
+[[noreturn]] void RaiseStepOverflow();
+
+}  // namespace EngineStep
+
+inline TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
+    using EngineStep::Sign;
+    return FSampler.InterpolateToward(I, J, Sign(Dir.x), Sign(Dir.y), P);
+}
+
+inline TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
+    const TVector2 moved = VecAdd(P, VecScale(Direction, H));
+    if (std::isinf(moved.x) || std::isinf(moved.y)) [[unlikely]]
+        EngineStep::RaiseStepOverflow();
+    return moved;
+}
+
+inline int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
+    return EngineStep::Walk(X, From.x, Direction, FIndexMin.x, FIndexMax.x,
+                            [&](int32_t i) { return FSampler.Point(i, From.y).x; });
+}
+
+inline int32_t TIntegrator::WalkAlongJ(float Y, TPoint From, int32_t Direction) const {
+    return EngineStep::Walk(Y, From.y, Direction, FIndexMin.y, FIndexMax.y,
+                            [&](int32_t j) { return FSampler.Point(From.x, j).y; });
+}
+
+inline TPoint TIntegrator::FindCell(TVector2 P, TPoint Start, TPoint Dir) const {
+    using EngineStep::Sign;
+    TPoint cell = Start;
+    if (Dir.x != 0) cell.x = WalkAlongI(P.x, cell, Sign(Dir.x));
+    // The walk along J starts afresh even when the walk along I met the bound.
+    if (Dir.y != 0) cell.y = WalkAlongJ(P.y, cell, Sign(Dir.y));
+    return cell;
+}
+
+inline TTraceStatus TEulerIntegrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
+                                              TVector2& Vel, TVector2& Pos) const {
+    Vel = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
+    if (EngineStep::IsZero(Vel)) return tsZeroVelocity;
+    Pos = MoveAlong(Pos, Vel, H);
+    return tsRunning;
+}
+
+inline TTraceStatus TRungeKutta2Integrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
+                                                    TVector2& Vel, TVector2& Pos) const {
+    const TVector2 k1 = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
+    TTraceStatus status = EngineStep::IsZero(k1) ? tsZeroVelocity : tsRunning;
+    const float halfStep = H * 0.5f;
+    const TVector2 mid = MoveAlong(Pos, k1, halfStep);
+    // The midpoint's cell is walked from the current cell, its direction taken
+    // against the current-cell record (the seed position before the first step).
+    const TPoint midDir{SignOfDifference(mid.x, Cell.Pos.x), SignOfDifference(mid.y, Cell.Pos.y)};
+    const TPoint midCell = FindCell(mid, TPoint{Cell.I, Cell.J}, midDir);
+    const TVector2 k2 = VecNormalize(CellVelocity(midCell.x, midCell.y, midDir, mid));
+    Vel = k2;
+    if (EngineStep::IsZero(k2)) status = tsZeroVelocity;
+    Pos = MoveAlong(Pos, k2, H);
+    return status;
+}
