@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,9 @@ struct TGyre {
         options.DimX = 256;
         options.DimY = 128;
         options.Timesteps = 1;
-        grid = ParseGrid(GridFileBytes(options), false, false);
-        data = ParseDataSet(TimestepFileBytes(options, 0), grid, false, false, "gyre");
+        TFieldData field = LoadField(options, 0);
+        grid = std::move(field.Grid);
+        data = std::move(field.Data);
     }
 };
 

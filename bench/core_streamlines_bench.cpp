@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include <utility>
+
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "tools/fields.h"
@@ -37,8 +39,9 @@ const TGyre& Gyre() {
         options.DimY = kDimY;
         options.Curvilinear = false;
         TGyre result;
-        result.Grid = ParseGrid(GridFileBytes(options), false, false);
-        result.Data = ParseDataSet(TimestepFileBytes(options, kTimestep), result.Grid, false, false, "gyre");
+        TFieldData field = LoadField(options, kTimestep);
+        result.Grid = std::move(field.Grid);
+        result.Data = std::move(field.Data);
         // On the regular grid the nearest grid point lies at the rounded fraction.
         const int32_t i = RoundToInt(kSeedX * (kDimX - 1));
         const int32_t j = RoundToInt(kSeedY * (kDimY - 1));

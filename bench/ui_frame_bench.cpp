@@ -20,24 +20,15 @@ namespace {
 constexpr QSize kWindow(614, 518);
 constexpr int32_t kGridSide = 512;
 
-struct TBenchData {
-    TGridData Grid;
-    TDataSet Data;
-};
-
-const TBenchData& GyreData() {
-    static const TBenchData data = [] {
+const TFieldData& GyreData() {
+    static const TFieldData data = [] {
         TFieldOptions options;
         options.Kind = TFieldKind::DoubleGyre;
         options.DimX = kGridSide;
         options.DimY = kGridSide;
         options.Timesteps = 1;
         options.AdditionalFields = 1;
-        TBenchData loaded;
-        loaded.Grid = ParseGrid(GridFileBytes(options), false, false, "gyre.gri");
-        loaded.Data = ParseDataSet(TimestepFileBytes(options, 0), loaded.Grid, false, false,
-                                   "gyre0000.dat");
-        return loaded;
+        return LoadField(options, 0);
     }();
     return data;
 }

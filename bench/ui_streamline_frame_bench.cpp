@@ -33,24 +33,15 @@ constexpr float kGyreWidth = 2.0f;  // the double gyre's domain is [0, 2] x [0, 
 constexpr float kDSepPerWidth = 1.0f / 100.0f;
 constexpr float kStepsPerDSep = 8.0f;
 
-struct TGyreData {
-    TGridData Grid;
-    TDataSet Data;
-};
-
-const TGyreData& WideGyre() {
-    static const TGyreData data = [] {
+const TFieldData& WideGyre() {
+    static const TFieldData data = [] {
         TFieldOptions options;
         options.Kind = TFieldKind::DoubleGyre;
         options.DimX = kGyreDimX;
         options.DimY = kGyreDimY;
         options.Timesteps = 1;
         options.AdditionalFields = 1;
-        TGyreData loaded;
-        loaded.Grid = ParseGrid(GridFileBytes(options), false, false, "gyre.gri");
-        loaded.Data = ParseDataSet(TimestepFileBytes(options, 0), loaded.Grid, false, false,
-                                   "gyre0000.dat");
-        return loaded;
+        return LoadField(options, 0);
     }();
     return data;
 }
@@ -97,7 +88,7 @@ void RungeKuttaFrameDrawing(benchmark::State& state) {
     const int factor = form->SuperSampleFactor();
     QImage frame = NewFrame(form->OuterSize() * factor);
     const TMatrix3 toFrame = form->GridToFrame();
-    const TGyreData& gyre = WideGyre();
+    const TFieldData& gyre = WideGyre();
     TRungeKutta2Integrator engine(gyre.Grid, gyre.Data, MakePoint(0, 0),
                                   MakePoint(kGyreDimX - 1, kGyreDimY - 1), form->FDt, form->FDSep,
                                   form->FDTest);

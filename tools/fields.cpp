@@ -150,6 +150,13 @@ std::string TimestepFileBytes(const TFieldOptions& options, int32_t step) {
     return EncodeValues(values, options.BigEndian);
 }
 
+TFieldData LoadField(const TFieldOptions& options, int32_t step) {
+    TFieldData field;
+    field.Grid = ParseGrid(GridFileBytes(options), false, false, "field.gri");
+    field.Data = ParseDataSet(TimestepFileBytes(options, step), field.Grid, false, false, "field.dat");
+    return field;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -39,6 +39,13 @@ std::string EncodeGridFile(const TGridHeader& header, const std::vector<TVector3
                            bool bigEndian = false);
 std::string EncodeValues(const std::vector<float>& values, bool bigEndian = false);
 
+// A field's grid and one of its timesteps, read back through the loaders.
+struct TFieldData {
+    TGridData Grid;
+    TDataSet Data;
+};
+TFieldData LoadField(const TFieldOptions& options, int32_t step);
+
 // Writes base + ".gri" and base + "0000.dat" ... and returns the grid file's path.
 std::string WriteDataSet(const TFieldOptions& options, const std::string& base);
 void WriteFile(const std::string& path, const std::string& bytes);
