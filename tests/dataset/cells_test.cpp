@@ -44,6 +44,8 @@ struct TShapeCase {
     bool rectilinear;
 };
 
+void PrintTo(const TShapeCase& row, std::ostream* out) { *out << row.name; }
+
 class GridShape : public ::testing::TestWithParam<TShapeCase> {};
 
 TEST_P(GridShape, IsAxisAlignedRectilinearExactly) {
@@ -115,6 +117,8 @@ const TQuadCase kQuads[] = {
     {"XFallingWithI", {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, false},
     {"CollapsedTopEdge", {{0, 0}, {2, 0}, {1, 1}, {1, 1}}, true},
 };
+
+void PrintTo(const TQuadCase& row, std::ostream* out) { *out << row.name; }
 
 class QuadCell : public ::testing::TestWithParam<TQuadCase> {};
 
@@ -239,6 +243,8 @@ TGridData WithNaNColumn() {
     for (int32_t j = 0; j < 5; ++j) points[4 + j * 9].x = kNaN;
     return MakeGrid(9, 5, points);
 }
+
+void PrintTo(const TWalkCase& row, std::ostream* out) { *out << row.name; }
 
 class CellWalk : public ::testing::TestWithParam<TWalkCase> {};
 
