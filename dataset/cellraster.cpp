@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
+#include <utility>
 
 #include "dataset/quadgeometry.h"
 
@@ -31,92 +34,216 @@ TAffine AffineOf(const TMatrix3& m) {
     return {m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2]};
 }
 
-// Where the pixel row at height y cuts polygon edges. The two ends of an edge
-// are put in one order (lower y first, then lower x) before the cut is
-// formed, so an edge shared by two cells is cut to the same bits from both.
-struct TRowCut {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
+// Integer ceiling and floor of a frame coordinate already clamped into
+// [-1, limit + 1]: a cast and a compare instead of a library call.
+int32_t CeilInFrame(double v) {
+    const auto i = static_cast<int32_t>(v);
+    return i + (i < v);
+}
+int32_t FloorInFrame(double v) {
+    const auto i = static_cast<int32_t>(v);
+    return i - (i > v);
+}
 
-    void Edge(TPointD a, TPointD b, double y) {
-        if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
-        if (y < a.y || y > b.y) return;
+// The test of a pixel position against one edge of a cell, non-negative on
+// the cell's side (and on the edge itself). The edge's ends are put in one
+// order (lower y first, then lower x) before anything is formed from them,
+// so the two cells that share an edge compute the same value at a pixel
+// and differ only in the sign they give it: a pixel off the edge goes to
+// exactly one of them, a pixel on it to both (and the later one keeps it).
+struct TEdgeTest {
+    double lowX = 0, lowY = 0, rise = 0, run = 0, side = 0;
+
+    TEdgeTest() = default;
+    // The edge from a to b of a polygon whose orientation is given.
+    TEdgeTest(TPointD a, TPointD b, int orientation) {
+        const bool swapped = b.y < a.y || (b.y == a.y && b.x < a.x);
+        const TPointD low = swapped ? b : a, high = swapped ? a : b;
+        lowX = low.x, lowY = low.y;
+        rise = high.y - low.y;
+        run = high.x - low.x;
+        side = swapped ? -orientation : orientation;
+    }
+    double operator()(double x, double y) const { return side * (run * (y - lowY) - rise * (x - lowX)); }
+};
+
+// Where pixel row y cuts a convex polygon: the least and greatest x of its
+// edges' cuts. Only used to narrow the columns tested in a long row, so a
+// rounding of a pixel either way does no harm.
+std::pair<double, double> RowSpan(const TPointD* v, int count, double y) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int k = 0; k < count; ++k) {
+        const TPointD a = v[k], b = v[(k + 1) % count];
+        if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) continue;
         if (a.y == b.y) {
-            lo = std::min(lo, a.x);
-            hi = std::max(hi, b.x);
-            return;
+            lo = std::min({lo, a.x, b.x});
+            hi = std::max({hi, a.x, b.x});
+            continue;
         }
         const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
+    return {lo, hi};
+}
+
+// A cell whose bounding box holds at least one pixel position, with that
+// box in pixels.
+struct TCellCandidate {
+    int32_t I;
+    int32_t FirstRow, LastRow, FirstColumn, LastColumn;
 };
 
-// Scan conversion into one raster: the pixels whose positions lie in a
-// convex polygon get the cell's base point.
+// Scan conversion into one raster: the pixels whose positions pass every
+// edge test of a cell get the cell's base point.
 class TCellPainter {
 public:
-    TCellPainter(TCellRaster& raster, const TGridCells& cells, const TAffine& toGrid, bool withLocal)
-        : FRaster(raster), FCells(cells), FToGrid(toGrid), FWithLocal(withLocal) {}
+    // Boxes of at most this many pixels are tested pixel by pixel; longer
+    // rows are narrowed to the cells' cuts first, so a long thin cell costs
+    // its own pixels, not those of its bounding box.
+    static constexpr int32_t kSmallBox = 16;
 
-    void PaintCell(TPoint cell, const TCorners& c) {
-        double ylo = c[0].y, yhi = c[0].y, xlo = c[0].x, xhi = c[0].x;
-        for (int k = 1; k < 4; ++k) {
-            ylo = std::min(ylo, c[k].y), yhi = std::max(yhi, c[k].y);
-            xlo = std::min(xlo, c[k].x), xhi = std::max(xhi, c[k].x);
-        }
-        const double rowLo = std::max(std::ceil(ylo), 0.0), rowHi = std::min(std::floor(yhi), FRaster.Height - 1.0);
-        if (!(rowLo <= rowHi)) return;  // no pixel row, or a NaN corner
-        const double columnLo = std::max(std::ceil(xlo), 0.0), columnHi = std::min(std::floor(xhi), FRaster.Width - 1.0);
-        if (!(columnLo <= columnHi)) return;
+    TCellPainter(TCellRaster& raster, const TGridCells& cells, const TAffine& toGrid, int flip, bool withLocal)
+        : FRaster(raster), FCells(cells), FToGrid(toGrid), FFlip(flip), FWithLocal(withLocal) {}
 
-        FCell = cell;
-        FBasePoint = cell.x + cell.y * FRaster.DimX;
-        const int orientation = Sign(DoubleArea(c));
-        if (orientation == 0) return;  // a cell of no area holds no pixel
-        const int reflex = ReflexCorner(c, orientation);
-        const auto rows = std::pair{static_cast<int32_t>(rowLo), static_cast<int32_t>(rowHi)};
-        if (reflex < 0) {
-            PaintPolygon(c.data(), 4, rows);
+    // Cell (i, j) with corners c in frame space.
+    void PaintCell(int32_t j, const TCellCandidate& box, TCellShape shape, const TCorners& c) {
+        FCell = {box.I, j};
+        FBasePoint = box.I + j * FRaster.DimX;
+        const int reflex = shape.Reflex;
+        if (reflex < 0 && box.FirstRow == box.LastRow && box.FirstColumn == box.LastColumn) {
+            // A cell near the size of a pixel reaches one pixel position at most.
+            const int orientation = shape.Orientation * FFlip;
+            const double x = box.FirstColumn, y = box.FirstRow;
+            const bool inside = TEdgeTest(c[0], c[1], orientation)(x, y) >= 0 &&
+                                TEdgeTest(c[1], c[2], orientation)(x, y) >= 0 &&
+                                TEdgeTest(c[2], c[3], orientation)(x, y) >= 0 &&
+                                TEdgeTest(c[3], c[0], orientation)(x, y) >= 0;
+            Paint(box.FirstColumn, box.FirstRow, inside);
             return;
         }
+        if (reflex < 0) {
+            PaintPolygon<4>({c[0], c[1], c[2], c[3]}, shape.Orientation * FFlip, box);
+            return;
+        }
+        // The two triangles on the diagonal from the reflex corner, each
+        // tested with its own orientation.
         const int a = reflex % 2;
         const TPointD first[3] = {c[a], c[a + 1], c[a + 2]};
         const TPointD second[3] = {c[a], c[a + 2], c[(a + 3) % 4]};
-        PaintPolygon(first, 3, rows);
-        PaintPolygon(second, 3, rows);
+        for (const TPointD* t : {first, second}) {
+            const int orientation = Sign(Orientation(t[0], t[1], t[2]));
+            if (orientation != 0) PaintPolygon<3>({t[0], t[1], t[2]}, orientation, box);
+        }
     }
 
 private:
-    void PaintPolygon(const TPointD* v, int count, std::pair<int32_t, int32_t> rows) {
-        for (int32_t r = rows.first; r <= rows.second; ++r) {
-            TRowCut cut;
-            for (int k = 0; k < count; ++k) cut.Edge(v[k], v[(k + 1) % count], r);
-            const double lo = std::max(std::ceil(cut.lo), 0.0);
-            const double hi = std::min(std::floor(cut.hi), FRaster.Width - 1.0);
-            if (lo <= hi) PaintSpan(r, static_cast<int32_t>(lo), static_cast<int32_t>(hi));
+    template <int N>
+    void PaintPolygon(const std::array<TPointD, N>& v, int orientation, const TCellCandidate& box) {
+        TEdgeTest tests[N];
+        for (int k = 0; k < N; ++k) tests[k] = TEdgeTest(v[k], v[(k + 1) % N], orientation);
+        const bool small = (box.LastColumn - box.FirstColumn + 1) * (box.LastRow - box.FirstRow + 1) <= kSmallBox;
+        for (int32_t r = box.FirstRow; r <= box.LastRow; ++r) {
+            int32_t first = box.FirstColumn, last = box.LastColumn;
+            if (!small) {
+                const auto [lo, hi] = RowSpan(v.data(), N, r);
+                if (!(lo <= hi)) continue;
+                first = std::max(first, CeilInFrame(std::clamp(lo - 1, -1.0, last + 1.0)));
+                last = std::min(last, FloorInFrame(std::clamp(hi + 1, -1.0, last + 1.0)));
+            }
+            for (int32_t column = first; column <= last; ++column) {
+                bool inside = true;
+                for (const TEdgeTest& test : tests) inside &= test(column, r) >= 0;
+                Paint(column, r, inside);
+            }
         }
     }
 
-    void PaintSpan(int32_t row, int32_t first, int32_t last) {
-        const std::size_t offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(FRaster.Width);
-        std::fill(FRaster.BasePoints.begin() + offset + first, FRaster.BasePoints.begin() + offset + last + 1,
-                  FBasePoint);
-        if (!FWithLocal) return;
-        const TCellQuad quad = FCells.Quad(FCell);
-        for (int32_t column = first; column <= last; ++column) {
-            const TPointD grid = FToGrid.Apply(TPointD{static_cast<double>(column), static_cast<double>(row)});
-            FRaster.Local[offset + column] =
-                QuadCoordinates(quad, TVector2{static_cast<float>(grid.x), static_cast<float>(grid.y)});
-        }
+    // Paints the pixel when inside; written without a branch on inside,
+    // which is as good as random along the edges of small cells.
+    void Paint(int32_t column, int32_t row, bool inside) {
+        const std::size_t n = static_cast<std::size_t>(row) * static_cast<std::size_t>(FRaster.Width) +
+                              static_cast<std::size_t>(column);
+        int32_t& pixel = FRaster.BasePoints[n];
+        pixel = inside ? FBasePoint : pixel;
+        if (!FWithLocal || !inside) return;
+        const TPointD grid = FToGrid.Apply(TPointD{static_cast<double>(column), static_cast<double>(row)});
+        FRaster.Local[n] = QuadCoordinates(FCells.Quad(FCell), TVector2{static_cast<float>(grid.x), static_cast<float>(grid.y)});
     }
 
     TCellRaster& FRaster;
     const TGridCells& FCells;
     TAffine FToGrid;
+    int FFlip;  // -1 when the transform turns the plane over
     bool FWithLocal;
     TPoint FCell;
     int32_t FBasePoint = kNoCellPixel;
+};
+
+// The grid points of rows j and j + 1 in frame space (each point
+// transformed once) and the cells between them whose bounding boxes hold a
+// pixel position. The candidates are picked without a branch per cell: when
+// cells are about a pixel in size, whether one holds a pixel position is as
+// good as random.
+class TCellRows {
+public:
+    TCellRows(const TGridCells& cells, const TAffine& toFrame, int32_t width, int32_t height)
+        : FCells(cells), FToFrame(toFrame), FPointsI(cells.CellsI() + 1),
+          FLastRow(height - 1.0), FLastColumn(width - 1.0) {
+        for (auto* row : {&FLowerX, &FLowerY, &FUpperX, &FUpperY}) row->resize(static_cast<std::size_t>(FPointsI));
+        FCandidates.resize(static_cast<std::size_t>(cells.CellsI()));
+        Transform(0, FUpperX, FUpperY);
+    }
+
+    // Moves on to the cells of row j (called for j = 0, 1, ... in turn).
+    void Advance(int32_t j) {
+        std::swap(FLowerX, FUpperX);
+        std::swap(FLowerY, FUpperY);
+        Transform(j + 1, FUpperX, FUpperY);
+        const TCellShape* shapes = FCells.ShapesOfRow(j);
+        std::size_t count = 0;
+        for (int32_t i = 0; i + 1 < FPointsI; ++i) {
+            const std::size_t n = static_cast<std::size_t>(i);
+            const double ylo = std::min(std::min(FLowerY[n], FLowerY[n + 1]), std::min(FUpperY[n], FUpperY[n + 1]));
+            const double yhi = std::max(std::max(FLowerY[n], FLowerY[n + 1]), std::max(FUpperY[n], FUpperY[n + 1]));
+            const double xlo = std::min(std::min(FLowerX[n], FLowerX[n + 1]), std::min(FUpperX[n], FUpperX[n + 1]));
+            const double xhi = std::max(std::max(FLowerX[n], FLowerX[n + 1]), std::max(FUpperX[n], FUpperX[n + 1]));
+            const TCellCandidate box{i, std::max(CeilInFrame(std::clamp(ylo, -1.0, FLastRow + 1)), 0),
+                                     FloorInFrame(std::clamp(yhi, -1.0, FLastRow)),
+                                     std::max(CeilInFrame(std::clamp(xlo, -1.0, FLastColumn + 1)), 0),
+                                     FloorInFrame(std::clamp(xhi, -1.0, FLastColumn))};
+            FCandidates[count] = box;
+            // A cell of no area (or without data) holds no pixel.
+            count += (box.FirstRow <= box.LastRow) & (box.FirstColumn <= box.LastColumn) &
+                     (shapes[n].Orientation != 0);
+        }
+        FCount = count;
+    }
+
+    std::span<const TCellCandidate> Candidates() const { return {FCandidates.data(), FCount}; }
+
+    TCorners Corners(int32_t i) const {
+        const std::size_t n = static_cast<std::size_t>(i);
+        return {TPointD{FLowerX[n], FLowerY[n]}, TPointD{FLowerX[n + 1], FLowerY[n + 1]},
+                TPointD{FUpperX[n + 1], FUpperY[n + 1]}, TPointD{FUpperX[n], FUpperY[n]}};
+    }
+
+private:
+    void Transform(int32_t j, std::vector<double>& xs, std::vector<double>& ys) const {
+        for (int32_t i = 0; i < FPointsI; ++i) {
+            const TPointD p = FToFrame.Apply(FCells.Point(i, j));
+            xs[static_cast<std::size_t>(i)] = p.x;
+            ys[static_cast<std::size_t>(i)] = p.y;
+        }
+    }
+
+    const TGridCells& FCells;
+    TAffine FToFrame;
+    int32_t FPointsI;
+    double FLastRow, FLastColumn;
+    std::vector<double> FLowerX, FLowerY, FUpperX, FUpperY;
+    std::vector<TCellCandidate> FCandidates;
+    std::size_t FCount = 0;
 };
 
 }  // namespace
@@ -133,23 +260,13 @@ void RasteriseCells(const TGridCells& cells, const TMatrix3& GridToFrame, int32_
 
     const TAffine toFrame = AffineOf(GridToFrame);
     if (!toFrame.Finite() || toFrame.Determinant() == 0 || pixels == 0) return;
-    TCellPainter painter(raster, cells, toFrame.Inverse(), WithLocal);
-
     if (cells.CellsI() == 0 || cells.CellsJ() == 0) return;
-    // Two rows of grid points in frame space, each point transformed once.
-    const int32_t pointsI = cells.CellsI() + 1;
-    std::vector<TPointD> lower(static_cast<std::size_t>(pointsI)), upper(lower.size());
-    auto transformRow = [&](int32_t j, std::vector<TPointD>& row) {
-        for (int32_t i = 0; i < pointsI; ++i) row[static_cast<std::size_t>(i)] = toFrame.Apply(cells.Point(i, j));
-    };
-    transformRow(0, upper);
+    TCellPainter painter(raster, cells, toFrame.Inverse(), Sign(toFrame.Determinant()), WithLocal);
+    TCellRows rows(cells, toFrame, raster.Width, raster.Height);
     for (int32_t j = 0; j < cells.CellsJ(); ++j) {
-        std::swap(lower, upper);
-        transformRow(j + 1, upper);
-        for (int32_t i = 0; i < cells.CellsI(); ++i) {
-            if (!cells.HasData({i, j})) continue;
-            const std::size_t n = static_cast<std::size_t>(i);
-            painter.PaintCell({i, j}, TCorners{lower[n], lower[n + 1], upper[n + 1], upper[n]});
-        }
+        rows.Advance(j);
+        const TCellShape* shapes = cells.ShapesOfRow(j);
+        for (const TCellCandidate& candidate : rows.Candidates())
+            painter.PaintCell(j, candidate, shapes[candidate.I], rows.Corners(candidate.I));
     }
 }

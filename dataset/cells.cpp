@@ -23,10 +23,16 @@ bool InTriangle(TPointD a, TPointD b, TPointD c, TPointD p) {
            Orientation(c, a, p) * orientation >= 0;
 }
 
-bool CornersContain(const TCorners& c, TPointD p) {
+TCellShape CornersShape(const TCorners& c) {
     const int orientation = Sign(DoubleArea(c));
+    if (orientation == 0) return {};
+    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation))};
+}
+
+bool CornersContain(const TCorners& c, TCellShape shape, TPointD p) {
+    const int orientation = shape.Orientation;
     if (orientation == 0) return false;
-    const int reflex = ReflexCorner(c, orientation);
+    const int reflex = shape.Reflex;
     if (reflex < 0) {
         for (int k = 0; k < 4; ++k)
             if (Orientation(c[k], c[(k + 1) % 4], p) * orientation < 0) return false;
@@ -111,7 +117,12 @@ TVector2 QuadPoint(const TCellQuad& quad, TVector2 local) {
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-bool QuadContains(const TCellQuad& quad, TVector2 p) { return CornersContain(CornersOf(quad), D(p)); }
+TCellShape ShapeOf(const TCellQuad& quad) { return CornersShape(CornersOf(quad)); }
+
+bool QuadContains(const TCellQuad& quad, TVector2 p) {
+    const TCorners corners = CornersOf(quad);
+    return CornersContain(corners, CornersShape(corners), D(p));
+}
 
 TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) {
     // The corners exactly, whatever rounding the solution below would add.
@@ -142,7 +153,7 @@ TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
         FCellsI = static_cast<int32_t>(dimX - 1);
         FCellsJ = static_cast<int32_t>(dimY - 1);
     }
-    FlagFiniteCells();
+    SurveyCells();
     GlueBoundaryEdges();
     BuildBuckets();
 }
@@ -152,16 +163,23 @@ TCellQuad TGridCells::Quad(TPoint cell) const {
             Point(cell.x, cell.y + 1)};
 }
 
-void TGridCells::FlagFiniteCells() {
+bool TGridCells::Contains(TPoint cell, TVector2 p) const {
+    return HasData(cell) && CornersContain(CornersOf(Quad(cell)), Shape(cell), D(p));
+}
+
+void TGridCells::SurveyCells() {
     FFinite.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, 0);
+    FShapes.assign(FFinite.size(), TCellShape{});
     auto finite = [&](int32_t i, int32_t j) {
         const TVector2 p = Point(i, j);
         return std::isfinite(p.x) && std::isfinite(p.y);
     };
     for (int32_t j = 0; j < FCellsJ; ++j)
-        for (int32_t i = 0; i < FCellsI; ++i)
-            FFinite[CellIndex({i, j})] =
-                finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
+        for (int32_t i = 0; i < FCellsI; ++i) {
+            const std::size_t n = CellIndex({i, j});
+            FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
+            if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
+        }
 }
 
 namespace {
@@ -251,8 +269,9 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
     for (int32_t step = 0; step < kMaxWalkSteps; ++step) {
         const TCellQuad quad = Quad(cell);
         const TCorners c = CornersOf(quad);
-        if (CornersContain(c, point)) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
-        const int orientation = Sign(DoubleArea(c));
+        const TCellShape shape = Shape(cell);
+        if (CornersContain(c, shape, point)) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        const int orientation = shape.Orientation;
         if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
         // The edge p lies farthest beyond (signed distance), into a cell if
         // there is such an edge, else across the boundary.
@@ -346,8 +365,7 @@ TCellWalk TGridCells::Locate(TVector2 p) const {
     // the one with the larger (j, i).
     for (uint32_t n = FBucketStart[*bucket + 1]; n-- > FBucketStart[*bucket];) {
         const TPoint cell = CellAt(FBucketCells[n]);
-        const TCellQuad quad = Quad(cell);
-        if (QuadContains(quad, p)) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        if (Contains(cell, p)) return {TWalkOutcome::Inside, cell, QuadCoordinates(Quad(cell), p)};
     }
     return {};
 }

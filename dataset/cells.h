@@ -42,6 +42,15 @@ struct TCellQuad {
 // k to corner k + 1.
 enum class TCellSide : uint8_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
+// What point tests and scan conversion need of a cell's shape, worked out
+// once per grid: both survive every affine map (a map that flips the plane
+// flips the orientation).
+struct TCellShape {
+    int8_t Orientation = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
+    int8_t Reflex = -1;      // the corner whose turn goes against the orientation, -1 when convex
+};
+TCellShape ShapeOf(const TCellQuad& quad);
+
 // Bilinear map from cell coordinates to grid coordinates.
 TVector2 QuadPoint(const TCellQuad& quad, TVector2 local);
 
@@ -106,7 +115,10 @@ public:
         return {p.x, p.y};
     }
 
-    bool Contains(TPoint cell, TVector2 p) const { return HasData(cell) && QuadContains(Quad(cell), p); }
+    TCellShape Shape(TPoint cell) const { return FShapes[CellIndex(cell)]; }
+    // The shapes of cells (0, j) ... (CellsI() - 1, j).
+    const TCellShape* ShapesOfRow(int32_t j) const { return FShapes.data() + CellIndex({0, j}); }
+    bool Contains(TPoint cell, TVector2 p) const;
 
     // From cell From, moves to the neighbour across the edge that p lies
     // farthest beyond, until a cell holds p: at most kMaxWalkSteps steps,
@@ -131,7 +143,7 @@ private:
     TPoint CellAt(std::size_t index) const {
         return {static_cast<int32_t>(index % FCellsI), static_cast<int32_t>(index / FCellsI)};
     }
-    void FlagFiniteCells();
+    void SurveyCells();
     void GlueBoundaryEdges();
     void BuildBuckets();
     std::optional<std::size_t> BucketOf(TVector2 p) const;
@@ -141,6 +153,7 @@ private:
     std::size_t FDimX = 0;
     int32_t FCellsI = 0, FCellsJ = 0;
     std::vector<uint8_t> FFinite;  // per cell: 1 when all four corners are finite
+    std::vector<TCellShape> FShapes;  // per cell
     // Per boundary cell and side, the glued cell's index or -1; indexed by
     // i for Bottom and Top, by j for Left and Right.
     std::vector<int32_t> FGlued[4];
