@@ -85,8 +85,16 @@ TCandidate SolveBilinear(const TCorners& c, TPointD p) {
     const double k0 = Cross(h, e);
     const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
     const double q = -0.5 * (k1 + std::copysign(root, k1));
+    const double roots[2] = {q != 0 ? k0 / q : 0.5, k2 != 0 ? q / k2 : 0.5};
+    // In a convex cell one root alone lies in the cell's range of t; only
+    // when both do (a collapsed edge, a folded cell) or neither does (p
+    // outside) does the nearer point decide.
+    constexpr double kSlack = 1e-9;
+    const bool inRange[2] = {roots[0] >= -kSlack && roots[0] <= 1 + kSlack,
+                             roots[1] >= -kSlack && roots[1] <= 1 + kSlack};
+    if (inRange[0] != inRange[1]) return CandidateForT(c, e, f, g, p, inRange[0] ? roots[0] : roots[1]);
     TCandidate best;
-    for (const double t : {q != 0 ? k0 / q : 0.5, k2 != 0 ? q / k2 : 0.5}) {
+    for (const double t : roots) {
         const TCandidate candidate = CandidateForT(c, e, f, g, p, t);
         if (candidate.miss < best.miss) best = candidate;
     }
