@@ -11,8 +11,12 @@
 // in index order, j outer and i inner, each over the pixels before it, so
 // where cells overlap (a folded grid, and the pixels exactly on a shared
 // edge) the cell with the larger (j, i) wins, the same rule as
-// TGridCells::Locate. Edges shared by two cells are cut with the same
-// arithmetic from either side, so no pixel between two cells is lost.
+// TGridCells::Locate. A pixel is tested against an edge shared by two cells
+// with the same arithmetic from either side, so no pixel between two cells
+// is lost. Cells near a pixel in size cost a few nanoseconds each: the cells
+// whose bounding boxes hold a pixel position are picked without a branch per
+// cell, and their shapes (convex, or which corner is reflex) are surveyed
+// once per grid by TGridCells.
 
 #include <cstdint>
 #include <vector>

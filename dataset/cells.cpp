@@ -31,7 +31,8 @@ TCellShape CornersShape(const TCorners& c) {
 
 bool CornersContain(const TCorners& c, TCellShape shape, TPointD p) {
     const int orientation = shape.Orientation;
-    if (orientation == 0) return false;
+    // A NaN would pass every test below; an infinity lies in no cell.
+    if (orientation == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     const int reflex = shape.Reflex;
     if (reflex < 0) {
         for (int k = 0; k < 4; ++k)
@@ -271,6 +272,7 @@ std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
 }
 
 TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {TWalkOutcome::LeftGrid, From, {}};
     if (!HasData(From)) return Locate(p);
     const TPointD point = D(p);
     TPoint cell = From;

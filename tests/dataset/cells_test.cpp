@@ -291,6 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
                   TWalkOutcome::LeftGrid, {}},
         TWalkCase{"IntoCellsWithoutData", WithNaNColumn, {2, 2}, [](auto& c) { return InCell(c, {5, 2}, {0.9f, 0.5f}); },
                   TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"NaNPosition", RotatedGyre, {4, 4}, [](auto&) { return Vector2(kNaN, 0.5f); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"InfinitePosition", RotatedGyre, {4, 4},
+                  [](auto&) { return Vector2(0.5f, std::numeric_limits<float>::infinity()); },
+                  TWalkOutcome::LeftGrid, {}},
         TWalkCase{"StartOutsideTheGridLocates", RotatedGyre, {-1, 7}, [](auto& c) { return InCell(c, {9, 9}); },
                   TWalkOutcome::Inside, {9, 9}}),
     [](const auto& info) { return std::string(info.param.name); });
