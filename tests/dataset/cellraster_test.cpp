@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "dataset/cellraster.h"
-#include "tools/fields.h"
+#include "cell_fixtures.h"
 
 namespace {
-
-TGridData FieldGrid(TFieldKind kind, int32_t dimX, int32_t dimY, float rotate = 0.0f) {
-    TFieldOptions options;
-    options.Kind = kind;
-    options.DimX = dimX;
-    options.DimY = dimY;
-    options.Timesteps = 1;
-    options.AdditionalFields = 2;
-    options.RotateDegrees = rotate;
-    return LoadField(options, 0).Grid;
-}
 
 // A frame of width x height pixels over the grid box [x0, x1] x [y0, y1],
 // y up (row 0 at y1) when yUp, else y down.
@@ -117,11 +106,11 @@ TEST_P(CellRaster, PixelsInCellsExactlyWhereTheGridIs) {
 INSTANTIATE_TEST_SUITE_P(
     Grids, CellRaster,
     ::testing::Values(
-        TRasterCase{"BumpChannel", [] { return FieldGrid(TFieldKind::Channel, 320, 56); },
+        TRasterCase{"BumpChannel", [] { return CellFieldGrid(TFieldKind::Channel, 320, 56); },
                     {820, 130, -0.1, 8.1, -0.1, 1.1, true}, ChannelExpect},
-        TRasterCase{"BumpChannelYDown", [] { return FieldGrid(TFieldKind::Channel, 320, 56); },
+        TRasterCase{"BumpChannelYDown", [] { return CellFieldGrid(TFieldKind::Channel, 320, 56); },
                     {820, 130, -0.1, 8.1, -0.1, 1.1, false}, ChannelExpect},
-        TRasterCase{"CoarseBumpChannelZoomed", [] { return FieldGrid(TFieldKind::Channel, 40, 8); },
+        TRasterCase{"CoarseBumpChannelZoomed", [] { return CellFieldGrid(TFieldKind::Channel, 40, 8); },
                     {400, 300, 2.0, 4.5, -0.05, 0.6, true},
                     [](TVector2 p, double margin) {
                         // 40 points: the wall is a coarse polygon through wall points.
@@ -133,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                         if (p.y > wall + margin && p.y < 1 - margin) return TExpect::InCell;
                         return TExpect::Either;
                     }},
-        TRasterCase{"AnnulusHole", [] { return FieldGrid(TFieldKind::Annulus, kAnnulusColumns, 20); },
+        TRasterCase{"AnnulusHole", [] { return CellFieldGrid(TFieldKind::Annulus, kAnnulusColumns, 20); },
                     {300, 300, -1.1, 1.1, -1.1, 1.1, true}, AnnulusExpect},
-        TRasterCase{"RotatedAnnulus", [] { return FieldGrid(TFieldKind::Annulus, kAnnulusColumns, 20, 45); },
+        TRasterCase{"RotatedAnnulus", [] { return CellFieldGrid(TFieldKind::Annulus, kAnnulusColumns, 20, 45); },
                     {257, 263, -1.05, 1.05, -1.05, 1.05, false}, AnnulusExpect}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CellRaster, AgreesWithLocateAwayFromEdges) {
-    const TGridCells cells(FieldGrid(TFieldKind::DoubleGyre, 129, 65, 30));
+    const TGridCells cells(CellFieldGrid(TFieldKind::DoubleGyre, 129, 65, 30));
     const TFrame frame{500, 350, -0.3, 2.3, -0.6, 1.6, true};
     const TMatrix3 toFrame = frame.GridToFrame();
     TCellRaster raster;
@@ -166,7 +155,7 @@ TEST(CellRaster, AgreesWithLocateAwayFromEdges) {
 }
 
 TEST(CellRaster, FlippingTheFrameMirrorsTheRaster) {
-    const TGridCells cells(FieldGrid(TFieldKind::DoubleGyre, 65, 33, 30));
+    const TGridCells cells(CellFieldGrid(TFieldKind::DoubleGyre, 65, 33, 30));
     TFrame up{311, 207, -0.31, 2.27, -0.53, 1.49, true};
     TFrame down = up;
     down.yUp = false;
@@ -183,11 +172,7 @@ TEST(CellRaster, FlippingTheFrameMirrorsTheRaster) {
 
 TEST(CellRaster, FoldedCellsGiveTheLargerIndex) {
     // Columns at x = 0, 2, 1: the second cell folds back over the first.
-    TGridData grid;
-    static_cast<TGridHeader&>(grid) = TGridHeader{3, 2, 1, 1, 1, 1.0f};
-    grid.Points = std::make_shared<const std::vector<TVector3>>(
-        std::vector<TVector3>{{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}, {1, 1, 0}});
-    const TGridCells cells(grid);
+    const TGridCells cells(MakeGrid(3, 2, {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}, {1, 1, 0}}));
     TCellRaster raster;
     // One pixel per quarter unit, the grid's y down the frame.
     const TMatrix3 toFrame = MatScale(Vector2(4, 4));
@@ -200,7 +185,7 @@ TEST(CellRaster, FoldedCellsGiveTheLargerIndex) {
 }
 
 TEST(CellRaster, DegenerateTransformsAndSizesLeaveNoCells) {
-    const TGridCells cells(FieldGrid(TFieldKind::Annulus, 17, 5));
+    const TGridCells cells(CellFieldGrid(TFieldKind::Annulus, 17, 5));
     TCellRaster raster;
     RasteriseCells(cells, MatScale(Vector2(0, 50)), 20, 10, true, raster);
     EXPECT_EQ(raster.BasePoints, std::vector<int32_t>(200, kNoCellPixel));

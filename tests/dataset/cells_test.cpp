@@ -9,32 +9,11 @@
 #include <vector>
 
 #include "dataset/cells.h"
-#include "tools/fields.h"
+#include "cell_fixtures.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-TGridData MakeGrid(int32_t dimX, int32_t dimY, std::vector<TVector3> points) {
-    TGridData grid;
-    static_cast<TGridHeader&>(grid) = TGridHeader{dimX, dimY, 1, 1, 1, 1.0f};
-    grid.Points = std::make_shared<const std::vector<TVector3>>(std::move(points));
-    return grid;
-}
-
-TFieldOptions Field(TFieldKind kind, int32_t dimX, int32_t dimY, float rotate = 0.0f, bool bent = true) {
-    TFieldOptions options;
-    options.Kind = kind;
-    options.DimX = dimX;
-    options.DimY = dimY;
-    options.Timesteps = 1;
-    options.AdditionalFields = 2;
-    options.RotateDegrees = rotate;
-    options.Curvilinear = bent;
-    return options;
-}
-
-TGridData FieldGrid(const TFieldOptions& options) { return LoadField(options, 0).Grid; }
 
 // ---------------------------------------------------------------------------
 
@@ -55,14 +34,14 @@ TEST_P(GridShape, IsAxisAlignedRectilinearExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Grids, GridShape,
     ::testing::Values(
-        TShapeCase{"StraightGyre", [] { return FieldGrid(Field(TFieldKind::DoubleGyre, 17, 9, 0, false)); }, true},
-        TShapeCase{"BentGyre", [] { return FieldGrid(Field(TFieldKind::DoubleGyre, 17, 9)); }, false},
+        TShapeCase{"StraightGyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 0, false); }, true},
+        TShapeCase{"BentGyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9); }, false},
         TShapeCase{"RotatedStraightGyre",
-                   [] { return FieldGrid(Field(TFieldKind::DoubleGyre, 17, 9, 30, false)); }, false},
+                   [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 30, false); }, false},
         TShapeCase{"QuarterTurnedStraightGyre",
-                   [] { return FieldGrid(Field(TFieldKind::DoubleGyre, 17, 9, 90, false)); }, false},
-        TShapeCase{"Channel", [] { return FieldGrid(Field(TFieldKind::Channel, 40, 8)); }, false},
-        TShapeCase{"Annulus", [] { return FieldGrid(Field(TFieldKind::Annulus, 40, 8)); }, false},
+                   [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 90, false); }, false},
+        TShapeCase{"Channel", [] { return CellFieldGrid(TFieldKind::Channel, 40, 8); }, false},
+        TShapeCase{"Annulus", [] { return CellFieldGrid(TFieldKind::Annulus, 40, 8); }, false},
         TShapeCase{"XFallingWithI", [] { return MakeGrid(2, 2, {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }, false},
         TShapeCase{"RepeatedX", [] { return MakeGrid(2, 2, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}}); }, false},
         TShapeCase{"YFallingWithJ", [] { return MakeGrid(2, 2, {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}}); }, false},
@@ -233,12 +212,11 @@ TVector2 Polar(double r, double radians) {
     return {static_cast<float>(r * std::cos(radians)), static_cast<float>(r * std::sin(radians))};
 }
 
-TGridData Annulus() { return FieldGrid(Field(TFieldKind::Annulus, 41, 9)); }
-TGridData RotatedGyre() { return FieldGrid(Field(TFieldKind::DoubleGyre, 33, 17, 30)); }
-TGridData Channel() { return FieldGrid(Field(TFieldKind::Channel, 161, 21)); }
+TGridData Annulus() { return CellFieldGrid(TFieldKind::Annulus, 41, 9); }
+TGridData RotatedGyre() { return CellFieldGrid(TFieldKind::DoubleGyre, 33, 17, 30); }
+TGridData Channel() { return CellFieldGrid(TFieldKind::Channel, 161, 21); }
 TGridData WithNaNColumn() {
-    TFieldOptions options = Field(TFieldKind::DoubleGyre, 9, 5);
-    const TGridData grid = FieldGrid(options);
+    const TGridData grid = CellFieldGrid(TFieldKind::DoubleGyre, 9, 5);
     std::vector<TVector3> points(*grid.Points);
     for (int32_t j = 0; j < 5; ++j) points[4 + j * 9].x = kNaN;
     return MakeGrid(9, 5, points);
@@ -273,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                   TWalkOutcome::Inside, {3, 3}},
         TWalkCase{"ManyCellsAway", RotatedGyre, {0, 0}, [](auto& c) { return InCell(c, {20, 12}); },
                   TWalkOutcome::Inside, {20, 12}},
-        TWalkCase{"TooFarForTheStepBound", [] { return FieldGrid(Field(TFieldKind::DoubleGyre, 201, 5)); },
+        TWalkCase{"TooFarForTheStepBound", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 201, 5); },
                   {0, 0}, [](auto& c) { return InCell(c, {190, 2}); }, TWalkOutcome::Lost, {}},
         TWalkCase{"AcrossTheAnnulusSeam", Annulus, {39, 3}, [](auto& c) { return InCell(c, {0, 3}); },
                   TWalkOutcome::Inside, {0, 3}},
@@ -352,8 +330,8 @@ TEST(CellField, RotatedGyreSamplesTheSameFlow) {
     // The gyre and the same gyre turned by 30 degrees about its centre (1, 0.5):
     // at corresponding points the velocity turns with the grid and the
     // pressure stays.
-    const TFieldData straight = LoadField(Field(TFieldKind::DoubleGyre, 65, 33), 0);
-    const TFieldData turned = LoadField(Field(TFieldKind::DoubleGyre, 65, 33, 30), 0);
+    const TFieldData straight = LoadField(CellFieldOptions(TFieldKind::DoubleGyre, 65, 33), 0);
+    const TFieldData turned = LoadField(CellFieldOptions(TFieldKind::DoubleGyre, 65, 33, 30), 0);
     const TGridCells straightCells(straight.Grid), turnedCells(turned.Grid);
     const TCellField straightField(straight.Grid, straight.Data), turnedField(turned.Grid, turned.Data);
     const double a = 30 * std::numbers::pi / 180;

@@ -4,22 +4,13 @@
 #include <numbers>
 #include <string>
 
+#include "../dataset/cell_fixtures.h"
 #include "tools/fields.h"
 
 namespace {
 
-TFieldOptions Options(TFieldKind kind, int32_t dimX, int32_t dimY) {
-    TFieldOptions options;
-    options.Kind = kind;
-    options.DimX = dimX;
-    options.DimY = dimY;
-    options.Timesteps = 1;
-    options.AdditionalFields = 2;
-    return options;
-}
-
 TEST(ChannelField, BodyFittedOverTheBumpWithTheFlowAlongTheWalls) {
-    const TFieldOptions options = Options(TFieldKind::Channel, 161, 21);
+    const TFieldOptions options = CellFieldOptions(TFieldKind::Channel, 161, 21);
     double highestWall = 0;
     for (int32_t i = 0; i < options.DimX; ++i) {
         const TVector3 wall = FieldPoint(options, i, 0);
@@ -53,7 +44,7 @@ TEST(ChannelField, BodyFittedOverTheBumpWithTheFlowAlongTheWalls) {
 }
 
 TEST(AnnulusField, ClosesOnItselfAroundAHoleWithACircularFlow) {
-    const TFieldOptions options = Options(TFieldKind::Annulus, 33, 9);
+    const TFieldOptions options = CellFieldOptions(TFieldKind::Annulus, 33, 9);
     for (int32_t j = 0; j < options.DimY; ++j) {
         EXPECT_EQ(FieldPoint(options, 0, j), FieldPoint(options, options.DimX - 1, j));
         const double radius = kAnnulusInnerRadius + (1 - kAnnulusInnerRadius) * j / (options.DimY - 1.0);
@@ -71,7 +62,7 @@ TEST(AnnulusField, ClosesOnItselfAroundAHoleWithACircularFlow) {
 }
 
 TEST(RotatedField, TurnsGridAndVelocitiesAboutTheDomainCentre) {
-    TFieldOptions straight = Options(TFieldKind::DoubleGyre, 17, 9);
+    TFieldOptions straight = CellFieldOptions(TFieldKind::DoubleGyre, 17, 9);
     TFieldOptions turned = straight;
     turned.RotateDegrees = 90;
     for (int32_t j = 0; j < 9; ++j)
