@@ -16,3 +16,5 @@ int32_t SystemRandom(int32_t range) {
     std::uniform_int_distribution<int32_t> draw(0, range - 1);
     return draw(Generator());
 }
+
+void RestartSystemRandom() { Generator() = std::mt19937(); }
