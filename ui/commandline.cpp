@@ -127,10 +127,6 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
-bool IsStreamlineMode(TDisplayMode mode) {
-    return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
-}
-
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--mode")) {
