@@ -17,8 +17,9 @@
 
 #include "tools/fields.h"
 #include "ui/commandline.h"
+#include "ui/framerenderer.h"
 #include "ui/systemrandom.h"
-#include "ui/visform.h"
+#include "view/framerequest.h"
 
 namespace {
 
@@ -74,24 +75,18 @@ TViewOptions With(TViewOptions view, const std::function<void(TViewOptions&)>& c
     return view;
 }
 
-// The frame a window with the row's settings shows.
+// The renderer's frame for the row's settings, as a window of that size shows it.
 QImage GoldenFrame(const TGoldenRow& row) {
     const TFieldData& field = GoldenField(row.Grid);
-    TQuorvelForm form;
-    form.N2x2SSAntialiasing1->setChecked(row.View.SuperSample);
-    form.SetRenderSize(row.View.Size);
-    form.SetGrid(field.Grid);
-    form.UpdateDataSet(field.Data);
-    ApplyViewOptions(form, row.View);
+    TFrameRequest request = ViewRequest(field.Grid, row.View);
+    request.Data = field.Data;
+    request.Ranges.Update(field.Grid, field.Data);
     if (row.Zoom)
-        form.ZoomToRect(row.Zoom->left(), row.Zoom->top(), row.Zoom->right(), row.Zoom->bottom());
-    for (int n = 0; n < row.PansRight; ++n) form.FormKeyUp(Qt::Key_Right, Qt::NoModifier);
-    if (row.View.Seed) {
-        form.FSeedX = row.View.Seed->x();
-        form.FSeedY = row.View.Seed->y();
-    }
+        request.View.ZoomToRect(
+            {row.Zoom->left(), row.Zoom->top(), row.Zoom->right(), row.Zoom->bottom()});
+    for (int n = 0; n < row.PansRight; ++n) request.View.PanStep(TPanDirection::Right);
     RestartSystemRandom();  // random seeds as a fresh run draws them
-    return form.ComposeFrame(row.View.Seed.has_value());
+    return TFrameRenderer(request).Compose();
 }
 
 QString GoldenPath(const char* name) {
