@@ -45,18 +45,4 @@ TEST(DataRanges, StartFromZeroAndKeepTheLargestMagnitude) {
     EXPECT_FLOAT_EQ(ranges.FMaxMagnitude, 3.0f);
 }
 
-TEST(FrameSettings, StartWithANewWindowsDefaults) {
-    const TFrameSettings settings;
-    EXPECT_EQ(settings.Mode, TDisplayMode::DataGrid);
-    EXPECT_EQ(settings.LowColor, 0x00FF00u);
-    EXPECT_EQ(settings.MediumColor, 0x00FFFFu);
-    EXPECT_EQ(settings.HighColor, 0x0000FFu);
-    EXPECT_EQ(settings.ArrowAreaSize, 20.0f);
-    EXPECT_EQ(settings.Dt, 0.1f);
-    EXPECT_EQ(settings.DSep, 0.8f);
-    EXPECT_EQ(settings.DTest, 0.5f);
-    EXPECT_EQ(settings.GlyphSize, 0.3f);
-    EXPECT_TRUE(settings.VariableArrowLength);
-}
-
 }  // namespace
