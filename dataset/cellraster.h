@@ -13,10 +13,10 @@
 // edge) the cell with the larger (j, i) wins, the same rule as
 // TGridCells::Locate. A pixel is tested against an edge shared by two cells
 // with the same arithmetic from either side, so no pixel between two cells
-// is lost. Cells near a pixel in size cost a few nanoseconds each: the cells
-// whose bounding boxes hold a pixel position are picked without a branch per
-// cell, and their shapes (convex, or which corner is reflex) are surveyed
-// once per grid by TGridCells.
+// is lost. The cells whose bounding boxes hold a pixel position are picked
+// without a branch per cell, and their shapes (convex, or which corner is
+// reflex) are surveyed once per grid by TGridCells. The raster depends on
+// the grid, the transform and the size only: a new timestep can reuse it.
 
 #include <cstdint>
 #include <vector>
