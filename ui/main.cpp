@@ -19,11 +19,13 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "ui/application.h"
@@ -31,6 +33,7 @@
 #include "ui/messages.h"
 #include "ui/opendataset.h"
 #include "ui/visform.h"
+#include "ui/windowplacement.h"
 
 namespace {
 
@@ -281,8 +284,10 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     try {
         NewWindow1Click();
     } catch (...) {
-        if (reloadFailure) RunEventHandler([&]() -> bool { std::rethrow_exception(reloadFailure); });
-        throw;
+        // The first window starts at the track bar's timestep: when that
+        // failed to load just now, its own load failed the same way, and
+        // one message says it.
+        if (!reloadFailure) throw;
     }
     if (reloadFailure) std::rethrow_exception(reloadFailure);
 }
@@ -305,15 +310,33 @@ void TForm1::FillSummary() {
 }
 
 void TForm1::NewWindow1Click() {
+    QMdiSubWindow* active = ClientArea->currentSubWindow();
     TQuorvelForm* form = TQuorvelForm::CreateChild(ClientArea);
-    if (QMdiSubWindow* window = SubWindowOf(form))
+    if (QMdiSubWindow* window = SubWindowOf(form)) {
+        PlaceNewWindow(window, active);
         window->show();
-    else
+    } else {
         form->show();
+    }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
-    // A new window starts at the first timestep, wherever the track bar is.
-    form->LoadTimestep(0, ReverseBox->isChecked(), HurricaneBox->isChecked());
+    // Every view under the one track bar shows the same time.
+    form->LoadTimestep(TrackBarTimestep(), ReverseBox->isChecked(), HurricaneBox->isChecked());
+}
+
+int TForm1::TrackBarTimestep() const {
+    const int position = Timebar->value();
+    return position >= 0 && static_cast<std::size_t>(position) < FFileList.size() ? position : 0;
+}
+
+void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
+    // Area coordinates: the sub-windows live in the viewport's.
+    const QRect visible(QPoint(0, 0), ClientArea->viewport()->size());
+    std::optional<QRect> activeGeometry;
+    if (active && active != window && active->isVisible()) activeGeometry = active->geometry();
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    // Setting the geometry before showing also keeps the area from placing it.
+    window->setGeometry(NewChildGeometry(visible, window->size(), activeGeometry, step));
 }
 
 void TForm1::TimebarChange() {

@@ -62,6 +62,9 @@ public:
     // window as shown at every position (see CaptureFolder).
     void CaptureVideo1Click();
 
+    // The timestep the track bar stands at, or 0 where it lies beyond the files.
+    int TrackBarTimestep() const;
+
     // The visualisation windows in the client area, in creation order.
     QList<TQuorvelForm*> ChildForms() const;
     // Where the captured frames go: FCaptureFolder, or the executable's folder.
@@ -122,6 +125,9 @@ private:
     // TimebarChange this runs is raised to the caller.
     void MoveTimebar(const std::function<void()>& move);
     void FillSummary();
+    // Cascades a new window from the active one, inside the client area's
+    // visible part and no larger than that.
+    void PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active);
     // Shows the active child's menus after "&Windows", and only those.
     void MergeChildMenus(QMdiSubWindow* activated);
 

@@ -247,7 +247,7 @@ TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0], earlier);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 4)));  // where the track bar stands
     // The earlier window sees the refilled list: the same object.
     EXPECT_EQ(earlier->FFileList, &FForm.FFileList);
 }
@@ -270,12 +270,13 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
     EXPECT_EQ(FForm.Timebar->value(), 4);
     EXPECT_TRUE(FForm.FData.SameArray(before));
+    // The new window, at the track bar's timestep, stays open without data.
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+    EXPECT_TRUE(forms[1]->FData.Empty());
 }
 
-TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWindow) {
+TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEveryWindow) {
     const std::string grid = WriteSet("gyre", SmallField(4));
     Open(grid);
     FForm.Timebar->setValue(2);
@@ -283,12 +284,35 @@ TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWin
     FForm.NewWindow1Click();
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 3);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 0)));
-    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 0)));
+    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 2)));
 
     FForm.Timebar->setValue(3);
     EXPECT_TRUE(SameValues(FForm.FData, LoadStep(grid, 3)));
     for (TQuorvelForm* form : forms) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
+}
+
+TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
+    FForm.SetWindowTo1024x7681Click();  // room for a cascade of 614 x 518 windows
+    Open(WriteSet("gyre", SmallField(1)));
+    FForm.NewWindow1Click();
+    FForm.NewWindow1Click();
+    const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    for (QMdiSubWindow* window : windows) EXPECT_TRUE(visible.contains(window->geometry()));
+    EXPECT_GT(windows[1]->pos().x(), windows[0]->pos().x());
+    EXPECT_GT(windows[1]->pos().y(), windows[0]->pos().y());
+    EXPECT_EQ(windows[2]->size(), QSize(614, 518));
+}
+
+TEST_F(ShellTest, NewWindowShrinksToASmallClientArea) {
+    Open(WriteSet("gyre", SmallField(1)));
+    const QSize visible = FForm.ClientArea->viewport()->size();
+    ASSERT_LT(visible.width(), 614);  // the designed main window holds less than a window
+    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), visible));
 }
 
 TEST_F(ShellTest, SettingTheSamePositionLoadsNothing) {
