@@ -255,10 +255,7 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
     TOpenDataSetDialog dialog(this);
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
-    TOpenDataSetDialog::TFileChooser chooser = std::move(dialog.FChooseGridFile);
-    dialog.FChooseGridFile = [path](QWidget*) { return path; };
-    dialog.BitBtn1Click();
-    dialog.FChooseGridFile = std::move(chooser);
+    dialog.LoadGridFile(path);
     // Browse ends the dialog with Ok once it finds timestep files; without
     // any the user goes on in the dialog, as after a Browse there.
     if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;

@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
     const std::string grid = WriteSet("empty", SmallField(0));
     FForm.Timebar->setValue(6);
+    TMessageLog log;
     Open(grid);
+    EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
     EXPECT_EQ(FForm.Timebar->maximum(), 10);
     EXPECT_EQ(FForm.Timebar->value(), 6);
@@ -461,7 +463,9 @@ TEST_F(ShellTest, GridFileWithoutTimestepsContinuesInTheDialog) {
         EXPECT_EQ(dialog.FGrid.DimX, 16);
         return static_cast<int>(QDialog::Accepted);
     };
+    TMessageLog log;
     FForm.OpenGridFile(FromFileName(grid), false, false);
+    EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
     EXPECT_EQ(shownText, FromFileName(grid));
     EXPECT_EQ(FForm.FGrid.DimX, 16);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
