@@ -93,18 +93,27 @@ TEST_F(ShellTest, StartsWithoutDataSet) {
 
 TEST_F(ShellTest, MenusHaveTheirItems) {
     const QList<QAction*> bar = FForm.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), "&File");
     EXPECT_EQ(bar[1]->text(), "&Windows");
+    EXPECT_EQ(bar[2]->text(), "&Help");
     const QList<QAction*> file = FForm.File1->actions();
-    ASSERT_EQ(file.size(), 4);
+    ASSERT_EQ(file.size(), 6);
     EXPECT_EQ(file[0], FForm.OpenDataSet);
     EXPECT_EQ(file[0]->text(), "&Open Dataset");
     EXPECT_EQ(file[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(file[1]->text(), "Capture Video");
-    EXPECT_TRUE(file[2]->isSeparator());
-    EXPECT_EQ(file[3]->text(), "E&xit");
-    EXPECT_EQ(file[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(file[1], FForm.Recent1->menuAction());
+    EXPECT_FALSE(file[1]->isEnabled());  // nothing opened yet
+    EXPECT_EQ(file[2]->text(), "Capture Video");
+    EXPECT_EQ(file[3]->text(), "Capture Video To…");
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5]->text(), "E&xit");
+    EXPECT_EQ(file[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(file[5]->statusTip(), "Quits the application");
+    const QList<QAction*> help = FForm.Help1->actions();
+    ASSERT_EQ(help.size(), 2);
+    EXPECT_EQ(help[0]->text(), "&Keys and Mouse");
+    EXPECT_EQ(help[1]->text(), "&About");
     const QList<QAction*> windows = FForm.Windows1->actions();
     ASSERT_EQ(windows.size(), 6);
     EXPECT_EQ(windows[0]->text(), "&New Window");
@@ -396,6 +405,7 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
     auto barShows = [&](TQuorvelForm* form) {
         QList<QAction*> expected{FForm.File1->menuAction(), FForm.Windows1->menuAction()};
         expected += form->MergedMenuActions();
+        expected += FForm.Help1->menuAction();
         return FForm.menuBar()->actions() == expected;
     };
     FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget()));
@@ -407,7 +417,8 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
     FForm.ClientArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FForm.menuBar()->actions(),
-              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction()}));
+              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction(),
+                               FForm.Help1->menuAction()}));
 }
 
 TEST_F(ShellTest, CascadeStaggersTheWindows) {
