@@ -13,6 +13,8 @@
 #include "ui/application.h"
 #include "ui/commandline.h"
 #include "ui/main.h"
+#include "ui/settings.h"
+#include "ui/visform.h"
 
 namespace {
 
@@ -47,11 +49,19 @@ int main(int argc, char** argv) {
     if (!NeedsDisplay(command.Command)) return RunBatchCommand(command, std::cout, std::cerr);
 
     TForm1 Form1;
+    if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
+    Form1.FFitFirstView = true;
     Form1.show();
     if (!command.GridFile.isEmpty()) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
-            Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane);
+            ReportFailures([&] {
+                Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane);
+                if (Form1.ChildForms().isEmpty()) return;
+                TQuorvelForm& first = *Form1.ChildForms().constFirst();
+                ApplyViewOptions(first, command.View);
+                first.Redraw();
+            });
         });
     }
     return application.exec();
