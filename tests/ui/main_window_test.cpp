@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSlider>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
 
@@ -316,6 +317,20 @@ TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
     EXPECT_GT(windows[1]->pos().x(), windows[0]->pos().x());
     EXPECT_GT(windows[1]->pos().y(), windows[0]->pos().y());
     EXPECT_EQ(windows[2]->size(), QSize(614, 518));
+}
+
+TEST_F(ShellTest, FirstViewAtStartGrowsTheMainWindowWithinTheScreen) {
+    FForm.FFitFirstView = true;
+    Open(WriteSet("gyre", SmallField(1)));
+    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    EXPECT_TRUE(visible.contains(window->geometry()));
+    EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
+    // Whole where the screen has room for it.
+    const QSize room = FForm.screen()->availableGeometry().size() - OuterSize(&FForm) +
+                       visible.size();
+    EXPECT_EQ(window->size(), QSize(614, 518).boundedTo(room));
+    EXPECT_FALSE(FForm.FFitFirstView);  // later windows leave the main window's size alone
 }
 
 TEST_F(ShellTest, NewWindowShrinksToASmallClientArea) {
