@@ -395,6 +395,8 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
 }
 
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
+    // A load running for the old data set must not be shown for the new one.
+    FPlayback->Pause();
     FGrid = dialog.FGrid;
     ReverseBox->setChecked(dialog.ReverseBox->isChecked());
     HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
