@@ -300,7 +300,7 @@ QString UsageText() {
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
         "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
-        "first window set up by the view options (except --size and --seed).\n"
+        "first window set up by the view options (except --seed).\n"
         "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
         "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"

@@ -561,6 +561,14 @@ void TForm1::ShowProbe(const QString& text) {
         statusBar()->showMessage(text);
 }
 
+void TForm1::ResizeView(TQuorvelForm& form, QSize outer) {
+    QMdiSubWindow* window = SubWindowOf(&form);
+    if (!window) return;
+    const QSize offset(window->x(), window->y());
+    GrowClientAreaFor(offset + outer);
+    window->resize(outer.boundedTo(ClientArea->viewport()->size() - offset));
+}
+
 void TForm1::GrowClientAreaFor(QSize outer) {
     const QSize visible = ClientArea->viewport()->size();
     const QSize missing(std::max(0, outer.width() - visible.width()),

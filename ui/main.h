@@ -81,6 +81,10 @@ public:
     // into folder with the suffix's format; the status bar then says where.
     void CaptureTimeline(const QString& folder, const QString& suffix);
 
+    // Gives a view the outer size, growing the main window for it as far as
+    // the screen allows; the view stays inside the visible client area.
+    void ResizeView(TQuorvelForm& form, QSize outer);
+
     // Shows a view's probe text in the status bar (empty: clears it).
     void ShowProbe(const QString& text);
 

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
                 if (Form1.ChildForms().isEmpty()) return;
                 TQuorvelForm& first = *Form1.ChildForms().constFirst();
                 ApplyViewOptions(first, command.View);
+                Form1.ResizeView(first, command.View.Size);
                 first.Redraw();
             });
         });

@@ -22,14 +22,9 @@
 namespace {
 
 using shell_test::ShellTest;
+using shell_test::TimestepPath;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
-
-std::string TimestepPath(const std::string& gridPath, int n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
-    return gridPath.substr(0, gridPath.size() - 4) + suffix;
-}
 
 class CaptureTest : public ShellTest {
 protected:

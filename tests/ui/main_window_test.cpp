@@ -27,6 +27,8 @@
 namespace {
 
 using shell_test::ShellTest;
+using shell_test::TimestepPath;
+using shell_test::SameValues;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
 
@@ -35,19 +37,8 @@ QString MessageOf(const std::string& path) {
            QStringLiteral(" has wrong size!");
 }
 
-// The timestep file n of a data set written with WriteDataSet.
-std::string TimestepPath(const std::string& gridPath, int n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
-    return gridPath.substr(0, gridPath.size() - 4) + suffix;
-}
-
 TDataSet LoadStep(const std::string& gridPath, int n) {
     return LoadDataSet(TimestepPath(gridPath, n), LoadGrid(gridPath, false, false), false, false);
-}
-
-bool SameValues(const TDataSet& a, const TDataSet& b) {
-    return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
 }
 
 // A key press on the track bar, delivered as an event through the
@@ -331,6 +322,16 @@ TEST_F(ShellTest, FirstViewAtStartGrowsTheMainWindowWithinTheScreen) {
                        visible.size();
     EXPECT_EQ(window->size(), QSize(614, 518).boundedTo(room));
     EXPECT_FALSE(FForm.FFitFirstView);  // later windows leave the main window's size alone
+}
+
+TEST_F(ShellTest, ResizedViewStaysInsideTheVisibleClientArea) {
+    Open(WriteSet("gyre", SmallField(1)));
+    TQuorvelForm& form = *FForm.ChildForms().at(0);
+    FForm.ResizeView(form, {400, 300});
+    EXPECT_EQ(form.OuterSize(), QSize(400, 300));
+    FForm.ResizeView(form, {5000, 4000});
+    EXPECT_EQ(form.OuterSize(), FForm.ClientArea->viewport()->size());
+    EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
 }
 
 TEST_F(ShellTest, NewWindowShrinksToASmallClientArea) {

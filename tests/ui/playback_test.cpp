@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cstdio>
 
@@ -18,17 +20,9 @@
 namespace {
 
 using shell_test::ShellTest;
+using shell_test::TimestepPath;
+using shell_test::SameValues;
 using shell_test::SmallField;
-
-std::string TimestepPath(const std::string& gridPath, int n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
-    return gridPath.substr(0, gridPath.size() - 4) + suffix;
-}
-
-bool SameValues(const TDataSet& a, const TDataSet& b) {
-    return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
-}
 
 class PlaybackTest : public ShellTest {
 protected:
@@ -126,6 +120,18 @@ TEST_F(PlaybackTest, ControlsSetRateAndToggle) {
     FForm.PlayPause1->trigger();
     EXPECT_TRUE(FForm.Playback()->Playing());
     FForm.PlayButton->click();
+    EXPECT_FALSE(FForm.Playback()->Playing());
+}
+
+TEST_F(PlaybackTest, SpaceInAViewTogglesPlayback) {
+    OpenSteps(3);
+    FForm.activateWindow();
+    QApplication::setActiveWindow(&FForm);
+    TQuorvelForm* view = FForm.ChildForms().at(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(FForm.Playback()->Playing());
+    QTest::keyClick(view, Qt::Key_Space);
     EXPECT_FALSE(FForm.Playback()->Playing());
 }
 

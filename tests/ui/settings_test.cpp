@@ -93,6 +93,19 @@ TEST_F(SettingsTest, AnOpenedDataSetIsRememberedForTheNextRun) {
     EXPECT_EQ(next.ChildForms().size(), 1);
 }
 
+TEST_F(SettingsTest, TheMainWindowOpensWhereItWasClosed) {
+    FForm.UseSettings(TSettings::AtFile(SettingsFile()));
+    FForm.SetWindowTo640x4801Click();
+    FForm.move(40, 30);
+    const QRect closedAt = FForm.frameGeometry();
+    FForm.close();
+
+    TForm1 next;
+    next.UseSettings(TSettings::AtFile(SettingsFile()));
+    next.show();
+    EXPECT_EQ(next.frameGeometry(), closedAt);
+}
+
 TEST_F(SettingsTest, AMissingRecentDataSetIsRemovedWithAMessage) {
     const std::string grid = WriteSet("gyre", SmallField(2));
     Open(grid);
