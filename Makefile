@@ -72,6 +72,7 @@ test: deps
 bench: build
 	$(BUILD)/bench/core_bench
 	[ ! -x $(BUILD)/bench/ui_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui_bench
+	[ ! -x $(BUILD)/bench/shell_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/shell_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated files.
 fuzz: build
