@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]
+//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy] [--no-settings] [view options]
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png]
 //   quorvel --help | --version
@@ -43,6 +43,7 @@ struct TCommandLine {
     bool Png = false;  // capture: PNG instead of BMP frames
     bool Reverse = false;
     bool Hurricane = false;
+    bool NoSettings = false;  // interactive: remember nothing between runs
     TViewOptions View;
 };
 
