@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -219,6 +220,7 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
     FFileList.clear();
     FFileList.shrink_to_fit();
+    FSource.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -244,12 +246,16 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::OpenDataSetExecute() {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
     if (FRunDialog(dialog) != QDialog::Accepted) return;
     AdoptDataSet(dialog);
 }
 
-void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
+void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                          const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
+    dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
     TOpenDataSetDialog::TFileChooser chooser = std::move(dialog.FChooseGridFile);
@@ -263,10 +269,13 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
 }
 
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
-    FGrid = dialog.FGrid;
-    ReverseBox->setChecked(dialog.ReverseBox->isChecked());
-    HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
-    FFileList = dialog.FileNames();  // refilled in place: the windows keep referring to it
+    FSource = dialog.DataSource();
+    FGrid = FSource->Grid();
+    const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
+    ReverseBox->setChecked(files && files->Reverse());
+    HurricaneBox->setChecked(files && files->Hurricane());
+    // Refilled in place: the windows keep referring to it.
+    FFileList = files ? files->Files() : std::vector<std::string>{};
     // A timestep that fails to load while the new range moves the track bar
     // must not leave the data set half taken over (new grid and list, old
     // labels, no window): the open completes, then the failure is reported.
@@ -288,10 +297,11 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
 }
 
 void TForm1::ApplyTimebarRange() {
-    // With no files the maximum -1 would lie below the minimum; the range stays.
-    if (FFileList.empty()) return;
+    // With no timesteps the maximum -1 would lie below the minimum; the range stays.
+    const std::size_t count = TimestepCount();
+    if (count == 0) return;
     // A position beyond the new maximum moves to it, and TimebarChange runs now.
-    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1); });
+    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1); });
 }
 
 void TForm1::FillSummary() {
@@ -299,7 +309,7 @@ void TForm1::FillSummary() {
         QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
-    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FFileList.size()));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
 }
@@ -313,14 +323,17 @@ void TForm1::NewWindow1Click() {
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
     // A new window starts at the first timestep, wherever the track bar is.
-    form->LoadTimestep(0, ReverseBox->isChecked(), HurricaneBox->isChecked());
+    if (TimestepCount() > 0) form->UpdateDataSet(FSource->LoadTimestep(0));
+}
+
+std::size_t TForm1::TimestepCount() const {
+    return FSource ? FSource->TimestepCount() : 0;
 }
 
 void TForm1::TimebarChange() {
     const int position = Timebar->value();
-    if (position < 0 || static_cast<std::size_t>(position) >= FFileList.size()) return;
-    const TDataSet data = LoadDataSet(FFileList[static_cast<std::size_t>(position)], FGrid,
-                                      ReverseBox->isChecked(), HurricaneBox->isChecked());
+    if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
+    const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
     FData = data;
     for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
 }

@@ -13,10 +13,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/velocitydialog.h"
 
 class QAction;
 class QCheckBox;
@@ -50,8 +54,10 @@ public:
     // Opens the grid file path as the dialog's Browse and Automatic would:
     // on timestep files found, the data set is taken over at once; otherwise
     // the dialog is run with that grid loaded. A grid that fails to load
-    // raises its error and changes nothing.
-    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane);
+    // raises its error and changes nothing. A NetCDF file is opened with
+    // the velocity, fields and level of netcdf.
+    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                      const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();
@@ -62,6 +68,8 @@ public:
     // window as shown at every position (see CaptureFolder).
     void CaptureVideo1Click();
 
+    // Timesteps of the current data set; 0 before one is opened.
+    std::size_t TimestepCount() const;
     // The visualisation windows in the client area, in creation order.
     QList<TQuorvelForm*> ChildForms() const;
     // Where the captured frames go: FCaptureFolder, or the executable's folder.
@@ -71,8 +79,14 @@ public:
     std::vector<std::string> FFileList;  // timestep file paths, entry n is timestep n;
                                          // the windows refer to this one object
     TDataSet FData;                      // timestep last loaded through the track bar
+    // Where the timesteps come from: the grid file with FFileList, or a
+    // NetCDF file (FFileList then stays empty).
+    std::shared_ptr<const TDataSource> FSource;
 
     TDialogRunner FRunDialog;
+    // How the dialogs this window opens ask for a NetCDF file's velocity;
+    // empty: the dialog's own choice.
+    TVelocityChooser FChooseVelocity;
     QString FCaptureFolder;  // empty: the executable's folder
 
     QFrame* Panel1 = nullptr;

@@ -130,7 +130,8 @@ TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      FChooseGridFile(ChooseGridFileWithDialog) {
+      FChooseGridFile(ChooseGridFileWithDialog),
+      FChooseVelocity(ChooseVelocityWithDialog) {
     setObjectName(QStringLiteral("OpenDataSetDialog"));
     setWindowTitle(QStringLiteral("Open Dataset"));
     setFont(FormFont());
@@ -218,16 +219,46 @@ void TOpenDataSetDialog::showEvent(QShowEvent* event) {
 void TOpenDataSetDialog::BitBtn1Click() {
     const QString chosen = FChooseGridFile ? FChooseGridFile(this) : ChooseGridFileWithDialog(this);
     if (chosen.isEmpty()) return;
+    if (IsNetCDFFile(ToFileName(chosen))) {
+        OpenNetCDF(chosen);
+        return;
+    }
     const TGridData grid =
         LoadGrid(ToFileName(chosen), ReverseBox->isChecked(), HurricaneBox->isChecked());
     FGrid = grid;
+    FSource.reset();
     GridFileEdit->setText(chosen);
     BitBtn2Click();
+}
+
+void TOpenDataSetDialog::OpenNetCDF(const QString& chosen) {
+    const std::string fileName = ToFileName(chosen);
+    TNetCDFOptions options = FNetCDFOptions;
+    if (options.U.empty() && options.V.empty()) {
+        const TNetCDFContents contents = InspectNetCDF(fileName);
+        if (contents.NeedsChoice() && !contents.Variables.empty()) {
+            const auto choice = FChooseVelocity ? FChooseVelocity(this, chosen, contents, options)
+                                                : ChooseVelocityWithDialog(this, chosen, contents, options);
+            if (!choice) return;
+            options = *choice;
+        }
+    }
+    const std::shared_ptr<const TDataSource> source = TNetCDFSource::Open(fileName, options);
+    FSource = source;
+    FGrid = source->Grid();
+    GridFileEdit->setText(chosen);
+    DataFileList->clear();
+    for (std::size_t index = 0; index < source->TimestepCount(); ++index) {
+        auto* item = new QTreeWidgetItem(DataFileList);
+        item->setText(0, QString::fromStdString(source->TimestepLabel(index)));
+    }
+    OkClick();
 }
 
 void TOpenDataSetDialog::BitBtn2Click() {
     const std::vector<TTimestepFile> found = FindTimestepFiles(GridFileEdit->text());
     if (found.empty()) return;
+    FSource.reset();  // the files found make the data set
     DataFileList->clear();
     for (const TTimestepFile& file : found) {
         auto* item = new QTreeWidgetItem(DataFileList);
@@ -247,6 +278,12 @@ void TOpenDataSetDialog::OkClick() {
 
 void TOpenDataSetDialog::Button2Click() {
     reject();
+}
+
+std::shared_ptr<const TDataSource> TOpenDataSetDialog::DataSource() const {
+    if (FSource) return FSource;
+    return std::make_shared<TFileDataSource>(ToFileName(GridFileEdit->text()), FGrid, FileNames(),
+                                             ReverseBox->isChecked(), HurricaneBox->isChecked());
 }
 
 std::vector<std::string> TOpenDataSetDialog::FileNames() const {

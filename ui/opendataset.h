@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/velocitydialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -66,6 +70,9 @@ public:
 
     // The captions of DataFileList, first to last: the timestep file names.
     std::vector<std::string> FileNames() const;
+    // The chosen data set: the NetCDF file Browse opened, or else the grid
+    // of the last Browse with the files of DataFileList and the two options.
+    std::shared_ptr<const TDataSource> DataSource() const;
 
     // The grid of the last successful Browse; all zero before it.
     TGridData FGrid;
@@ -73,6 +80,13 @@ public:
     // How Browse asks for the grid file; the platform's open-file dialog
     // unless replaced.
     TFileChooser FChooseGridFile;
+
+    // A NetCDF file chosen with Browse, opened with FNetCDFOptions; its
+    // velocity is asked for with FChooseVelocity when the file leaves it
+    // open and the options name none.
+    std::shared_ptr<const TDataSource> FSource;
+    TNetCDFOptions FNetCDFOptions;
+    TVelocityChooser FChooseVelocity;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* GridFileEdit = nullptr;
@@ -94,6 +108,8 @@ protected:
 private:
     void CreateControls();
     void LayOutControls();
+    // Browse on a NetCDF file: opens it, lists its timesteps and ends with Ok.
+    void OpenNetCDF(const QString& chosen);
 
     bool FPlaced = false;  // designed outer size applied
 };

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (!command.GridFile.isEmpty()) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
-            Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane);
+            Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
         });
     }
     return application.exec();
