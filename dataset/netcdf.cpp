@@ -240,6 +240,10 @@ public:
     }
 
     std::size_t Length(int dimId) const { return Dim(dimId).Length; }
+    // Planes match by their lengths: ROMS, for one, gives the mass points
+    // and each staggered velocity dimensions of their own, and a mass grid
+    // worked out from the velocity may use a dimension of either.
+    bool SameLength(int a, int b) const { return a == b || Length(a) == Length(b); }
 
     int LevelsOf(const TShape& shape) const {
         return shape.Level ? static_cast<int>(std::min<std::size_t>(Length(*shape.Level), 1 << 30)) : 1;
@@ -417,8 +421,9 @@ TAxis AxisOf(const TCatalog& catalog, const TVar& var) {
 int CoordinateRank(const TCatalog& catalog, const TVar& var, int yDim, int xDim) {
     if (!IsNumericType(var.Type)) return 0;
     const auto& dims = var.Dims;
-    if (dims.size() == 1 && (dims[0] == xDim || dims[0] == yDim)) return 1;
-    const bool plane = dims.size() >= 2 && dims[dims.size() - 2] == yDim && dims.back() == xDim;
+    if (dims.size() == 1 && (catalog.SameLength(dims[0], xDim) || catalog.SameLength(dims[0], yDim))) return 1;
+    const bool plane = dims.size() >= 2 && catalog.SameLength(dims[dims.size() - 2], yDim) &&
+                       catalog.SameLength(dims.back(), xDim);
     if (plane && dims.size() == 2) return 2;
     if (plane && dims.size() == 3 && catalog.IsTimeDim(dims[0])) return 2;
     return 0;
@@ -436,7 +441,7 @@ std::vector<std::string> NamedCoordinates(const TCatalog& catalog, const std::ve
     for (const TVar* var : first) add(*var);
     for (const TVar& var : catalog.Vars()) {
         const auto shape = catalog.ShapeOf(var);
-        if (shape && shape->Y == yDim && shape->X == xDim) add(var);
+        if (shape && catalog.SameLength(shape->Y, yDim) && catalog.SameLength(shape->X, xDim)) add(var);
     }
     return names;
 }
@@ -448,7 +453,7 @@ std::optional<TCoordinates> PickCoordinates(const TCatalog& catalog, const std::
         for (const TVar* var : candidates) {
             if (CoordinateRank(catalog, *var, yDim, xDim) != rank) continue;
             const TAxis axis = AxisOf(catalog, *var);
-            if (rank == 1 && var->Dims[0] != (axis == TAxis::X ? xDim : yDim)) continue;
+            if (rank == 1 && !catalog.SameLength(var->Dims[0], axis == TAxis::X ? xDim : yDim)) continue;
             if (axis == TAxis::X && !found.X) found.X = var;
             if (axis == TAxis::Y && !found.Y) found.Y = var;
         }
@@ -520,6 +525,24 @@ std::vector<double> ReadCoordinate(const TCatalog& catalog, const TVar& var) {
         ToStoredFloat(value, catalog.Name(), var.Name);
     }
     return values;
+}
+
+bool IsLongitude(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    return (StartsWith(units, "degree") && (EndsWith(units, "east") || EndsWith(units, "_e"))) ||
+           catalog.Text(var.Id, "standard_name") == "longitude";
+}
+
+// Longitudes that cross the date line (170, 180, -170) continue past it
+// (170, 180, 190) along each row, so that neighbouring points stay
+// neighbours on the plane.
+void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
+    for (std::size_t row = 0; row + rowLength <= longitudes.size(); row += rowLength) {
+        for (std::size_t k = row + 1; k < row + rowLength; ++k) {
+            while (longitudes[k] - longitudes[k - 1] > 180.0) longitudes[k] -= 360.0;
+            while (longitudes[k] - longitudes[k - 1] < -180.0) longitudes[k] += 360.0;
+        }
+    }
 }
 
 struct TTimeAxis {
@@ -654,8 +677,9 @@ std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, co
     return {u, v};
 }
 
-bool OnPlane(const TShape& shape, const TShape& velocity, int yDim, int xDim) {
-    return shape.Y == yDim && shape.X == xDim && (!shape.Time || shape.Time == velocity.Time);
+bool OnPlane(const TCatalog& catalog, const TShape& shape, const TShape& velocity, int yDim, int xDim) {
+    return catalog.SameLength(shape.Y, yDim) && catalog.SameLength(shape.X, xDim) &&
+           (!shape.Time || shape.Time == velocity.Time);
 }
 
 std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options,
@@ -675,7 +699,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
             const TVar* var = catalog.Find(name);
             if (!var) Fail(file, "there is no variable " + Quoted(name));
             const auto shape = catalog.ShapeOf(*var);
-            if (!IsNumericType(var->Type) || !shape || !OnPlane(*shape, u.Shape, yDim, xDim))
+            if (!IsNumericType(var->Type) || !shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim))
                 Fail(file, "variable " + Quoted(name) + " " + catalog.DescribeDims(*var) +
                                " is not on the grid of the velocity " + Quoted(u.Var->Name));
             if (options.Level >= catalog.LevelsOf(*shape))
@@ -694,7 +718,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
     for (const TVar& var : catalog.Vars()) {
         if (excluded.count(var.Name) || !IsNumericType(var.Type)) continue;
         const auto shape = catalog.ShapeOf(var);
-        if (!shape || !OnPlane(*shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;
+        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;
         fields.push_back(component(var, *shape));
     }
     return fields;
@@ -809,7 +833,8 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            std::to_string(layout->MassY) + " points with " + std::to_string(fields.size()) +
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
-    const std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
+    std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
+    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, layout->MassX);
     const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
     const std::size_t nx = layout->MassX, ny = layout->MassY;
     auto points = std::make_shared<std::vector<TVector3>>(nx * ny);

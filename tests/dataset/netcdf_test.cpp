@@ -107,7 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         TValueRow{"WrfLastU", "wrf", {}, 0, 3, 2, 0, 23.5},
         TValueRow{"WrfLevelOne", "wrf", AtLevel(1), 1, 2, 1, 0, 1112.5},
         TValueRow{"WrfFieldAtLevelOne", "wrf", AtLevel(1), 1, 0, 2, 3, 285},
-        TValueRow{"WrfSurfaceWind", "wrf", Velocity("U10", "V10"), 1, 1, 1, 1, 4}),
+        TValueRow{"WrfSurfaceWind", "wrf", Velocity("U10", "V10"), 1, 1, 1, 1, 4},
+        // One point fewer: the ends keep their single neighbour.
+        TValueRow{"RomsFirstU", "roms", {}, 0, 0, 1, 0, 10},
+        TValueRow{"RomsInnerU", "roms", {}, 0, 1, 1, 0, 10.5},
+        TValueRow{"RomsLastU", "roms", {}, 0, 3, 2, 0, 22},
+        TValueRow{"RomsFirstV", "roms", {}, 0, 2, 0, 1, 102},
+        TValueRow{"RomsInnerV", "roms", {}, 0, 2, 1, 1, 107},
+        TValueRow{"RomsLastV", "roms", {}, 0, 2, 2, 1, 112},
+        TValueRow{"RomsMassField", "roms", {}, 0, 3, 2, 3, 12},
+        TValueRow{"AcrossTheDateLine", "dateline", {}, 0, 3, 0, 0, 4}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --- grid, fields and time ---------------------------------------------------
@@ -159,6 +168,26 @@ TEST(NetCDFSource, WrfFileReadsMassGridTimeStringsAndLevels) {
     EXPECT_EQ(source->FieldNames(), (std::vector<std::string>{"T", "U10", "V10"}));
     EXPECT_EQ(source->TimestepLabel(1), "2020-01-01_01:00:00");
     EXPECT_EQ(grid.TimestepDelta, 60.0f);
+}
+
+TEST(NetCDFSource, RomsGridComesFromTheMassPoints) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("roms"));
+    const TGridData& grid = source->Grid();
+    EXPECT_EQ(grid.DimX, 4);
+    EXPECT_EQ(grid.DimY, 3);
+    EXPECT_EQ(GridPoint(grid, 3, 2).x, -67.0f);
+    EXPECT_EQ(GridPoint(grid, 3, 2).y, 42.0f);
+    EXPECT_EQ(source->FieldNames(), std::vector<std::string>{"temp"});
+    EXPECT_EQ(source->TimestepLabel(0), "0 seconds since 2001-01-01 00:00:00");
+}
+
+TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("dateline"));
+    std::vector<float> longitudes;
+    for (int32_t i = 0; i < 4; ++i) longitudes.push_back(GridPoint(source->Grid(), i, 1).x);
+    EXPECT_EQ(longitudes, (std::vector<float>{170, 175, 180, 185}));
+    EXPECT_EQ(source->TimestepCount(), 1u);
+    EXPECT_EQ(source->TimestepLabel(0), "Timestep 0");
 }
 
 TEST(NetCDFSource, InspectionOffersEveryVelocityPairAndTheLevels) {
@@ -299,6 +328,6 @@ TEST_P(NetCDFConvertTest, ConvertedFilesLoadAsTheSameArrays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NetCDFConvertTest,
-                         ::testing::Values("rectilinear", "curvilinear", "packed", "wrf"));
+                         ::testing::Values("rectilinear", "curvilinear", "packed", "wrf", "roms"));
 
 }  // namespace

@@ -296,6 +296,12 @@ TEST_F(NetCDFBatchTest, UnusableFileNamesFileAndVariable) {
     EXPECT_FALSE(std::filesystem::exists(FFolder.File("f.png")));
 }
 
+TEST_F(NetCDFBatchTest, GridFileOptionsAreRefused) {
+    EXPECT_EQ(Run({"render", NetCDF("rectilinear"), "-o", File("f.png"), "--swap-xy"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: Reversed byte order and swapped axes apply to grid files, not to the "
+                          "NetCDF file " + NetCDFTestFile("rectilinear") + "\n");
+}
+
 TEST_F(NetCDFBatchTest, MissingTimeIsAnError) {
     EXPECT_EQ(Run({"render", NetCDF("rectilinear"), "-o", File("f.png"), "--timestep", "3"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: Timestep 3 does not exist: " + NetCDFTestFile("rectilinear") +
