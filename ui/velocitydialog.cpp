@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kMinimumWidth = 360;  // room for a variable's name and its description
+
 QString Caption(const TNetCDFVariable& variable) {
     QString caption = QString::fromStdString(variable.Name);
     if (!variable.Description.empty())
@@ -34,6 +36,7 @@ TVelocityDialog::TVelocityDialog(const QString& fileName, const TNetCDFContents&
     setObjectName(QStringLiteral("VelocityDialog"));
     setWindowTitle(QStringLiteral("Choose Velocity"));
     setFont(FormFont());
+    setMinimumWidth(kMinimumWidth);
 
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
