@@ -22,26 +22,6 @@
 
 namespace {
 
-TNetCDFOptions Velocity(const std::string& u, const std::string& v, int level = 0) {
-    TNetCDFOptions options;
-    options.U = u;
-    options.V = v;
-    options.Level = level;
-    return options;
-}
-
-TNetCDFOptions AtLevel(int level) {
-    TNetCDFOptions options;
-    options.Level = level;
-    return options;
-}
-
-TNetCDFOptions WithFields(std::vector<std::string> fields) {
-    TNetCDFOptions options;
-    options.Fields = std::move(fields);
-    return options;
-}
-
 float ValueAt(const TDataSource& source, const TDataSet& data, int32_t i, int32_t j, int32_t c) {
     return DataValue(source.Grid(), data, i, j, c);
 }
@@ -121,64 +101,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- grid, fields and time ---------------------------------------------------
 
-TEST(NetCDFSource, RectilinearGridAscendsAlongBothAxes) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+// The grid, the fields and the time of each good file.
+struct TLayoutRow {
+    const char* Name;
+    const char* File;
+    int32_t DimX, DimY;
+    int32_t I, J;       // a grid point
+    float X, Y;         // and its position
+    std::vector<std::string> Fields;
+    std::size_t Timesteps;
+    float Delta;
+    std::string LastLabel;
+};
+
+void PrintTo(const TLayoutRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFLayoutTest : public ::testing::TestWithParam<TLayoutRow> {};
+
+TEST_P(NetCDFLayoutTest, ReadsGridFieldsAndTime) {
+    const TLayoutRow& row = GetParam();
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(row.File));
     const TGridData& grid = source->Grid();
-    EXPECT_EQ(grid.DimX, 4);
-    EXPECT_EQ(grid.DimY, 3);
+    EXPECT_EQ(grid.DimX, row.DimX);
+    EXPECT_EQ(grid.DimY, row.DimY);
     EXPECT_EQ(grid.DimZ, 1);
-    EXPECT_EQ(grid.AdditionalFields, 2);
-    EXPECT_EQ(GridPoint(grid, 0, 0).x, 10.0f);
-    EXPECT_EQ(GridPoint(grid, 0, 0).y, 50.0f);
-    EXPECT_EQ(GridPoint(grid, 3, 2).x, 11.5f);
-    EXPECT_EQ(GridPoint(grid, 3, 2).y, 52.0f);
-    EXPECT_EQ(source->FieldNames(), (std::vector<std::string>{"temp", "depth"}));
-    EXPECT_EQ(source->UName(), "water_east");
-    EXPECT_EQ(source->VName(), "water_north");
+    EXPECT_EQ(GridPoint(grid, row.I, row.J).x, row.X);
+    EXPECT_EQ(GridPoint(grid, row.I, row.J).y, row.Y);
+    EXPECT_EQ(source->FieldNames(), row.Fields);
+    EXPECT_EQ(grid.AdditionalFields, static_cast<int32_t>(row.Fields.size()));
+    EXPECT_EQ(source->TimestepCount(), row.Timesteps);
+    EXPECT_EQ(grid.Timesteps, static_cast<int32_t>(row.Timesteps));
+    EXPECT_EQ(grid.TimestepDelta, row.Delta);
+    EXPECT_EQ(source->TimestepLabel(row.Timesteps - 1), row.LastLabel);
+    EXPECT_THROW(source->LoadTimestep(row.Timesteps), EQuorvelError);
 }
 
-TEST(NetCDFSource, TimeDimensionGivesTheTimesteps) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
-    EXPECT_EQ(source->TimestepCount(), 3u);
-    EXPECT_EQ(source->Grid().Timesteps, 3);
-    EXPECT_EQ(source->Grid().TimestepDelta, 6.0f);
-    EXPECT_EQ(source->TimestepLabel(1), "6 hours since 2020-01-01 00:00:00");
-    EXPECT_THROW(source->LoadTimestep(3), EQuorvelError);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, NetCDFLayoutTest,
+    ::testing::Values(
+        // Latitude stored north to south comes out ascending.
+        TLayoutRow{"Rectilinear", "rectilinear", 4, 3, 0, 0, 10, 50, {"temp", "depth"}, 3, 6,
+                   "12 hours since 2020-01-01 00:00:00"},
+        TLayoutRow{"RectilinearCorner", "rectilinear", 4, 3, 3, 2, 11.5, 52, {"temp", "depth"}, 3, 6,
+                   "12 hours since 2020-01-01 00:00:00"},
+        TLayoutRow{"Curvilinear", "curvilinear", 4, 3, 2, 1, 12.5, 51.5, {"p"}, 2, 30,
+                   "30 seconds since 2000-01-01"},
+        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01_01:00:00"},
+        TLayoutRow{"Roms", "roms", 4, 3, 3, 2, -67, 42, {"temp"}, 1, 0,
+                   "0 seconds since 2001-01-01 00:00:00"},
+        TLayoutRow{"DateLine", "dateline", 4, 2, 3, 1, 185, -9, {}, 1, 0, "Timestep 0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(NetCDFSource, CurvilinearGridComesFromTheCoordinatesAttribute) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("curvilinear"));
-    const TGridData& grid = source->Grid();
-    EXPECT_EQ(grid.DimX, 4);
-    EXPECT_EQ(grid.DimY, 3);
-    EXPECT_EQ(GridPoint(grid, 2, 1).x, 12.5f);
-    EXPECT_EQ(GridPoint(grid, 2, 1).y, 51.5f);
-    EXPECT_EQ(grid.TimestepDelta, 30.0f);
-    EXPECT_EQ(source->FieldNames(), std::vector<std::string>{"p"});
-}
-
-TEST(NetCDFSource, WrfFileReadsMassGridTimeStringsAndLevels) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("wrf"));
-    const TGridData& grid = source->Grid();
-    EXPECT_EQ(grid.DimX, 4);
-    EXPECT_EQ(grid.DimY, 3);
-    EXPECT_EQ(GridPoint(grid, 0, 0).x, -80.0f);
-    EXPECT_EQ(GridPoint(grid, 3, 2).y, 32.0f);
-    EXPECT_EQ(source->UName(), "U");
-    EXPECT_EQ(source->FieldNames(), (std::vector<std::string>{"T", "U10", "V10"}));
-    EXPECT_EQ(source->TimestepLabel(1), "2020-01-01_01:00:00");
-    EXPECT_EQ(grid.TimestepDelta, 60.0f);
-}
-
-TEST(NetCDFSource, RomsGridComesFromTheMassPoints) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("roms"));
-    const TGridData& grid = source->Grid();
-    EXPECT_EQ(grid.DimX, 4);
-    EXPECT_EQ(grid.DimY, 3);
-    EXPECT_EQ(GridPoint(grid, 3, 2).x, -67.0f);
-    EXPECT_EQ(GridPoint(grid, 3, 2).y, 42.0f);
-    EXPECT_EQ(source->FieldNames(), std::vector<std::string>{"temp"});
-    EXPECT_EQ(source->TimestepLabel(0), "0 seconds since 2001-01-01 00:00:00");
+TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->UName(), "water_east");
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->VName(), "water_north");
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("wrf"))->UName(), "U");
 }
 
 TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {

@@ -46,14 +46,6 @@ struct TVelocityAnswer {
     }
 };
 
-TNetCDFOptions Velocity(const std::string& u, const std::string& v, int level = 0) {
-    TNetCDFOptions options;
-    options.U = u;
-    options.V = v;
-    options.Level = level;
-    return options;
-}
-
 class NetCDFShellTest : public ShellTest {
 protected:
     NetCDFShellTest() { FForm.FChooseVelocity = FAnswer.Chooser(); }
@@ -167,11 +159,6 @@ struct TNetCDFParseRow {
 
 void PrintTo(const TNetCDFParseRow& row, std::ostream* out) { *out << row.Name; }
 
-TNetCDFOptions WithFields(TNetCDFOptions options, std::vector<std::string> fields) {
-    options.Fields = std::move(fields);
-    return options;
-}
-
 class NetCDFParseTest : public ::testing::TestWithParam<TNetCDFParseRow> {};
 
 TEST_P(NetCDFParseTest, ReadsTheVariableOptions) {
@@ -192,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
         TNetCDFParseRow{"CaptureFields",
                         {"capture", "f.nc", "-o", "d", "--fields", "t,s"},
                         TCommandKind::Capture,
-                        WithFields({}, {"t", "s"})},
+                        WithFields({"t", "s"})},
         TNetCDFParseRow{"NoFields", {"render", "f.nc", "-o", "x.png", "--fields="}, TCommandKind::Render,
-                        WithFields({}, {})},
+                        WithFields({})},
         TNetCDFParseRow{"Convert",
                         {"convert", "f.nc", "-o", "out.gri", "--u", "U", "--v", "V", "--level", "1"},
                         TCommandKind::Convert,
