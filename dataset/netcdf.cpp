@@ -613,8 +613,9 @@ struct TNetCDFSource::TLayout {
     TTimeAxis Time;
     TGridData Grid;
 
-    // One component of timestep t, as floats in grid order.
-    std::vector<float> Read(const TComponent& component, std::size_t t) const;
+    // One component of timestep t into every stride-th float of out, in
+    // grid order.
+    void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
 };
 
 namespace {
@@ -726,7 +727,8 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
 
 }  // namespace
 
-std::vector<float> TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t) const {
+void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
+                                  std::size_t stride) const {
     const TVar& var = *component.Var;
     const TShape& shape = component.Shape;
     const std::size_t sx = Catalog->Length(shape.X), sy = Catalog->Length(shape.Y);
@@ -745,21 +747,33 @@ std::vector<float> TNetCDFSource::TLayout::Read(const TComponent& component, std
         start.push_back(0);
         count.push_back(extent);
     }
-    const std::vector<double> slab =
-        ReadSlab(*Catalog, var, start, count, " at timestep " + std::to_string(t));
-    std::vector<float> out(MassX * MassY);
+    std::unique_ptr<double[]> slab;
+    try {
+        slab = std::make_unique_for_overwrite<double[]>(sx * sy);
+    } catch (const std::bad_alloc&) {
+        Fail(FileName, "not enough memory to read variable " + Quoted(var.Name));
+    }
+    Check(nc_get_vara_double(Catalog->Id(), var.Id, start.data(), count.data(), slab.get()), FileName,
+          "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
+
+    // Decoding, averaging, reordering and storing in one pass over the slab.
+    const TDecoder& decoder = component.Decoder;
+    const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
     for (std::size_t tj = 0; tj < MassY; ++tj) {
         const std::size_t j = FlipY ? MassY - 1 - tj : tj;
+        float* row = out + tj * MassX * stride;
         for (std::size_t ti = 0; ti < MassX; ++ti) {
             const std::size_t i = FlipX ? MassX - 1 - ti : ti;
-            const double value = Destagger(component.StaggerY, j, MassY, [&](std::size_t row) {
-                return Destagger(component.StaggerX, i, MassX,
-                                 [&](std::size_t column) { return slab[row * sx + column]; });
-            });
-            out[ti + tj * MassX] = ToStoredFloat(value, FileName, var.Name);
+            const double value =
+                !staggered ? decoder.Decode(slab[j * sx + i])
+                           : Destagger(component.StaggerY, j, MassY, [&](std::size_t sourceRow) {
+                                 return Destagger(component.StaggerX, i, MassX, [&](std::size_t column) {
+                                     return decoder.Decode(slab[sourceRow * sx + column]);
+                                 });
+                             });
+            row[ti * stride] = ToStoredFloat(value, FileName, var.Name);
         }
     }
-    return out;
 }
 
 int TNetCDFContents::LevelsOf(const std::string& name) const {
@@ -907,8 +921,7 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     for (std::size_t p = 0; p < points; ++p) values[p * stride + 2] = 0.0f;  // no vertical velocity
     for (std::size_t c = 0; c < layout.Components.size(); ++c) {
         const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
-        const std::vector<float> component = layout.Read(layout.Components[c], index);
-        for (std::size_t p = 0; p < points; ++p) values[p * stride + slot] = component[p];
+        layout.Read(layout.Components[c], index, values.get() + slot, stride);
     }
     return TDataSet(std::move(values), points * stride);
 }
