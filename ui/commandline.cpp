@@ -1,6 +1,5 @@
 #include "ui/commandline.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,6 +18,7 @@
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
+#include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 
 namespace {
@@ -131,10 +131,6 @@ QPoint ParseSeed(const QString& text) {
     if (!xOk || !yOk)
         Refuse(QStringLiteral("--seed needs X,Y in window pixels, not ") + Quoted(text));
     return {x, y};
-}
-
-bool IsStreamlineMode(TDisplayMode mode) {
-    return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
 }
 
 // A view option of render and capture; false when option is none of them.
@@ -307,25 +303,12 @@ std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& comman
     return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
 }
 
-// A headless window on the data set, showing the timestep given (none when
-// the data set has no timesteps).
-void PrepareForm(TQuorvelForm& form, const TCommandLine& command, const TDataSource& source,
-                 int timestep) {
-    // The supersampling factor enters the transforms, which SetGrid lays out.
-    form.N2x2SSAntialiasing1->setChecked(command.View.SuperSample);
-    form.SetRenderSize(command.View.Size);
-    form.SetGrid(source.Grid());
-    if (static_cast<std::size_t>(timestep) < source.TimestepCount())
-        form.UpdateDataSet(source.LoadTimestep(static_cast<std::size_t>(timestep)));
-    ApplyViewOptions(form, command.View);
-}
-
-QImage ComposeRequestedFrame(TQuorvelForm& form, const TViewOptions& view) {
-    if (view.Seed) {
-        form.FSeedX = view.Seed->x();
-        form.FSeedY = view.Seed->y();
-    }
-    return form.ComposeFrame(view.Seed.has_value());
+// Makes timestep the one request shows; an index beyond the timesteps shows
+// none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TDataSource& source, int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+    request.Ranges.Update(request.Grid, request.Data);
 }
 
 void WriteHelp(std::ostream& out) {
@@ -394,17 +377,29 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
-    modeItems[static_cast<int>(view.Mode)]->setChecked(true);
-    form.Enable1->setChecked(view.Background);
-    form.VariableArrowLength1->setChecked(!view.FixedArrows);
-    form.GlyphMapping1->setChecked(view.Glyphs);
-    if (view.Dt) form.FDt = *view.Dt;
-    if (view.DSep) form.FDSep = *view.DSep;
-    if (view.DTest) form.FDTest = *view.DTest;
-    if (view.GlyphSize) form.FGlyphSize = *view.GlyphSize;
+TFrameSettings SettingsOf(const TViewOptions& view) {
+    TFrameSettings settings;
+    settings.Mode = view.Mode;
+    settings.Background = view.Background;
+    settings.VariableArrowLength = !view.FixedArrows;
+    settings.GlyphMapping = view.Glyphs;
+    if (view.Dt) settings.Dt = *view.Dt;
+    if (view.DSep) settings.DSep = *view.DSep;
+    if (view.DTest) settings.DTest = *view.DTest;
+    if (view.GlyphSize) settings.GlyphSize = *view.GlyphSize;
+    return settings;
+}
+
+TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
+    TFrameRequest request;
+    request.SuperSampleFactor = view.SuperSample ? 2 : 1;
+    request.View.PlaceGrid(grid);
+    request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    request.Grid = grid;
+    request.GridSet = true;
+    request.Settings = SettingsOf(view);
+    if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
+    return request;
 }
 
 void RenderFrame(const TCommandLine& command) {
@@ -420,9 +415,9 @@ void RenderFrame(const TCommandLine& command) {
                    .arg(command.GridFile)
                    .arg(count)
                    .arg(TimestepsOf(*source)));
-    TQuorvelForm form;
-    PrepareForm(form, command, *source, command.Timestep);
-    SaveFrame(ComposeRequestedFrame(form, command.View), command.Output);
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    ShowTimestep(request, *source, command.Timestep);
+    SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -434,23 +429,15 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
 
-    // One window follows the timesteps, as a window follows the track bar,
+    // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
-    TQuorvelForm form;
-    PrepareForm(form, command, *source, 0);
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        QImage frame;
-        if (timestep == 0 || command.View.Seed) {
-            if (timestep > 0) form.UpdateDataSet(source->LoadTimestep(static_cast<std::size_t>(timestep)));
-            frame = ComposeRequestedFrame(form, command.View);
-        } else {
-            // Taking a timestep redraws: the window shows the new timestep's frame.
-            form.UpdateDataSet(source->LoadTimestep(static_cast<std::size_t>(timestep)));
-            frame = form.Frame();
-        }
-        SaveFrame(frame, CaptureFileName(command.Output, timestep, suffix));
+        ShowTimestep(request, *source, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(),
+                  CaptureFileName(command.Output, timestep, suffix));
     }
     progress << '\n';
     return count;
