@@ -16,301 +16,13 @@
 #include <sstream>
 #include <utility>
 
+#include "dataset/netcdf_catalog.h"
 #include "geometry/error.h"
 
+// The file's structure, read the same way by every part of the source.
+using namespace netcdf_file;
+
 namespace {
-
-// The netCDF-C library keeps global state and is not thread-safe: every
-// call into it happens under this lock.
-std::mutex& LibraryLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kLargestFloat = std::numeric_limits<float>::max();
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool StartsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The shortest text that reads back as the same value.
-std::string FormatNumber(double value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-[[noreturn]] void Fail(const std::string& fileName, const std::string& text) {
-    throw EQuorvelError("NetCDF file " + fileName + ": " + text);
-}
-
-void Check(int status, const std::string& fileName, const std::string& what) {
-    if (status != NC_NOERR) Fail(fileName, what + ": " + nc_strerror(status));
-}
-
-bool IsNumericType(nc_type type) {
-    switch (type) {
-    case NC_BYTE: case NC_UBYTE: case NC_SHORT: case NC_USHORT: case NC_INT: case NC_UINT:
-    case NC_INT64: case NC_UINT64: case NC_FLOAT: case NC_DOUBLE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The value the library writes where nothing was written, for types whose
-// default fill is not a plausible datum (bytes are left alone, as the
-// library's guide advises).
-std::optional<double> DefaultFill(nc_type type) {
-    switch (type) {
-    case NC_SHORT: return NC_FILL_SHORT;
-    case NC_USHORT: return NC_FILL_USHORT;
-    case NC_INT: return NC_FILL_INT;
-    case NC_UINT: return NC_FILL_UINT;
-    case NC_INT64: return static_cast<double>(NC_FILL_INT64);
-    case NC_UINT64: return static_cast<double>(NC_FILL_UINT64);
-    case NC_FLOAT: return static_cast<double>(NC_FILL_FLOAT);
-    case NC_DOUBLE: return NC_FILL_DOUBLE;
-    default: return std::nullopt;
-    }
-}
-
-// An open file, closed with the object.
-class TNcFile {
-public:
-    explicit TNcFile(const std::string& fileName) : FName(fileName) {
-        const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
-        if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
-        if (status != NC_NOERR)
-            throw EQuorvelError("Cannot open NetCDF file " + fileName + ": " + nc_strerror(status));
-    }
-    ~TNcFile() { nc_close(FId); }
-    TNcFile(const TNcFile&) = delete;
-    TNcFile& operator=(const TNcFile&) = delete;
-
-    int Id() const { return FId; }
-    const std::string& Name() const { return FName; }
-
-private:
-    std::string FName;
-    int FId = -1;
-};
-
-struct TDim {
-    std::string Name;
-    std::size_t Length = 0;
-    bool Unlimited = false;
-};
-
-struct TVar {
-    int Id = -1;
-    std::string Name;
-    nc_type Type = NC_NAT;
-    std::vector<int> Dims;
-};
-
-// Where a variable's dimensions lie: an optional time dimension first, an
-// optional vertical one, then the horizontal plane (y, x).
-struct TShape {
-    std::optional<int> Time;
-    std::optional<int> Level;
-    int Y = -1;
-    int X = -1;
-};
-
-// The dimensions, variables and attributes of the file's root group.
-class TCatalog {
-public:
-    explicit TCatalog(const TNcFile& file) : FFile(file) {
-        int dimCount = 0;
-        Check(nc_inq_dimids(Id(), &dimCount, nullptr, 0), Name(), "cannot list the dimensions");
-        std::vector<int> dimIds(static_cast<std::size_t>(dimCount));
-        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), 0), Name(), "cannot list the dimensions");
-        int unlimitedCount = 0;
-        Check(nc_inq_unlimdims(Id(), &unlimitedCount, nullptr), Name(), "cannot list the dimensions");
-        std::vector<int> unlimited(static_cast<std::size_t>(unlimitedCount));
-        Check(nc_inq_unlimdims(Id(), &unlimitedCount, unlimited.data()), Name(),
-              "cannot list the dimensions");
-        for (int dimId : dimIds) {
-            std::array<char, NC_MAX_NAME + 1> name{};
-            std::size_t length = 0;
-            Check(nc_inq_dim(Id(), dimId, name.data(), &length), Name(), "cannot read a dimension");
-            const bool isUnlimited = std::find(unlimited.begin(), unlimited.end(), dimId) != unlimited.end();
-            FDims[dimId] = TDim{name.data(), length, isUnlimited};
-        }
-        int varCount = 0;
-        Check(nc_inq_nvars(Id(), &varCount), Name(), "cannot list the variables");
-        for (int varId = 0; varId < varCount; ++varId) {
-            std::array<char, NC_MAX_NAME + 1> name{};
-            int rank = 0;
-            TVar var;
-            var.Id = varId;
-            Check(nc_inq_var(Id(), varId, name.data(), &var.Type, &rank, nullptr, nullptr), Name(),
-                  "cannot read a variable");
-            var.Dims.resize(static_cast<std::size_t>(rank));
-            Check(nc_inq_vardimid(Id(), varId, var.Dims.data()), Name(), "cannot read a variable");
-            var.Name = name.data();
-            FVars.push_back(std::move(var));
-        }
-    }
-
-    int Id() const { return FFile.Id(); }
-    const std::string& Name() const { return FFile.Name(); }
-    const std::vector<TVar>& Vars() const { return FVars; }
-    const TDim& Dim(int id) const { return FDims.at(id); }
-
-    const TVar* Find(const std::string& name) const {
-        for (const TVar& var : FVars)
-            if (var.Name == name) return &var;
-        return nullptr;
-    }
-
-    std::optional<std::string> Text(int varId, const char* attribute) const {
-        nc_type type = NC_NAT;
-        std::size_t length = 0;
-        if (nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR) return std::nullopt;
-        if (type == NC_CHAR) {
-            std::string text(length, '\0');
-            if (nc_get_att_text(Id(), varId, attribute, text.data()) != NC_NOERR) return std::nullopt;
-            return std::string(text.c_str());
-        }
-        if (type == NC_STRING && length >= 1) {
-            std::vector<char*> strings(length, nullptr);
-            if (nc_get_att_string(Id(), varId, attribute, strings.data()) != NC_NOERR) return std::nullopt;
-            std::string text = strings[0] ? strings[0] : "";
-            nc_free_string(length, strings.data());
-            return text;
-        }
-        return std::nullopt;
-    }
-
-    std::vector<double> Numbers(int varId, const char* attribute) const {
-        nc_type type = NC_NAT;
-        std::size_t length = 0;
-        if (nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR || !IsNumericType(type))
-            return {};
-        std::vector<double> values(length);
-        if (nc_get_att_double(Id(), varId, attribute, values.data()) != NC_NOERR) return {};
-        return values;
-    }
-
-    // A 1-D variable named like its own dimension.
-    const TVar* CoordinateVariable(int dimId) const {
-        const TVar* var = Find(Dim(dimId).Name);
-        if (var && var->Dims.size() == 1 && var->Dims[0] == dimId && IsNumericType(var->Type)) return var;
-        return nullptr;
-    }
-
-    bool IsTimeDim(int dimId) const {
-        const TDim& dim = Dim(dimId);
-        if (dim.Unlimited || Lower(dim.Name) == "time") return true;
-        const TVar* var = CoordinateVariable(dimId);
-        if (!var) return false;
-        const std::string units = Lower(Text(var->Id, "units").value_or(""));
-        return Text(var->Id, "standard_name") == "time" || Text(var->Id, "axis") == "T" ||
-               units.find(" since ") != std::string::npos;
-    }
-
-    // Time (first, when time-like and more dimensions follow), at most one
-    // vertical dimension, then the plane; nullopt for any other layout.
-    std::optional<TShape> ShapeOf(const TVar& var) const {
-        const std::size_t rank = var.Dims.size();
-        if (rank < 2 || rank > 4) return std::nullopt;
-        TShape shape;
-        shape.Y = var.Dims[rank - 2];
-        shape.X = var.Dims[rank - 1];
-        std::size_t next = 0;
-        if (rank >= 3 && IsTimeDim(var.Dims[0])) shape.Time = var.Dims[next++];
-        if (next + 2 < rank) shape.Level = var.Dims[next++];
-        if (next + 2 != rank) return std::nullopt;
-        return shape;
-    }
-
-    std::size_t Length(int dimId) const { return Dim(dimId).Length; }
-    // Planes match by their lengths: ROMS, for one, gives the mass points
-    // and each staggered velocity dimensions of their own, and a mass grid
-    // worked out from the velocity may use a dimension of either.
-    bool SameLength(int a, int b) const { return a == b || Length(a) == Length(b); }
-
-    int LevelsOf(const TShape& shape) const {
-        return shape.Level ? static_cast<int>(std::min<std::size_t>(Length(*shape.Level), 1 << 30)) : 1;
-    }
-
-    std::string DescribeDims(const TVar& var) const {
-        std::string text = "(";
-        for (std::size_t k = 0; k < var.Dims.size(); ++k) {
-            if (k > 0) text += ", ";
-            text += Dim(var.Dims[k]).Name + " = " + std::to_string(Length(var.Dims[k]));
-        }
-        return text + ")";
-    }
-
-private:
-    const TNcFile& FFile;
-    std::map<int, TDim> FDims;
-    std::vector<TVar> FVars;
-};
-
-// Unpacking and missing values of one variable. Fill and missing values are
-// compared in the variable's own type, as stored.
-struct TDecoder {
-    double Scale = 1.0;
-    double Offset = 0.0;
-    std::vector<double> Missing;
-    double ValidMin = -std::numeric_limits<double>::infinity();
-    double ValidMax = std::numeric_limits<double>::infinity();
-
-    double Decode(double raw) const {
-        if (std::isnan(raw)) return raw;
-        for (double missing : Missing)
-            if (raw == missing) return kNaN;
-        if (raw < ValidMin || raw > ValidMax) return kNaN;
-        return raw * Scale + Offset;
-    }
-};
-
-TDecoder DecoderOf(const TCatalog& catalog, const TVar& var) {
-    TDecoder decoder;
-    const auto asStored = [&](double value) {
-        return var.Type == NC_FLOAT ? static_cast<double>(static_cast<float>(value)) : value;
-    };
-    if (const auto scale = catalog.Numbers(var.Id, "scale_factor"); !scale.empty()) decoder.Scale = scale[0];
-    if (const auto offset = catalog.Numbers(var.Id, "add_offset"); !offset.empty()) decoder.Offset = offset[0];
-    const std::vector<double> fill = catalog.Numbers(var.Id, "_FillValue");
-    if (!fill.empty())
-        decoder.Missing.push_back(asStored(fill[0]));
-    else if (const auto standard = DefaultFill(var.Type))
-        decoder.Missing.push_back(*standard);
-    for (double missing : catalog.Numbers(var.Id, "missing_value")) decoder.Missing.push_back(asStored(missing));
-    const std::vector<double> range = catalog.Numbers(var.Id, "valid_range");
-    if (range.size() == 2) {
-        decoder.ValidMin = range[0];
-        decoder.ValidMax = range[1];
-    }
-    if (const auto low = catalog.Numbers(var.Id, "valid_min"); !low.empty()) decoder.ValidMin = low[0];
-    if (const auto high = catalog.Numbers(var.Id, "valid_max"); !high.empty()) decoder.ValidMax = high[0];
-    return decoder;
-}
-
-std::vector<std::string> SplitWords(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-}
 
 // Velocity components recognised by standard_name, then by name.
 constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
@@ -543,6 +255,29 @@ void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
             while (longitudes[k] - longitudes[k - 1] < -180.0) longitudes[k] += 360.0;
         }
     }
+}
+
+// The points of the mass grid. A rectilinear grid is put in ascending order
+// along both axes (latitude running north to south is reversed, and with it
+// every slab read later: flipX and flipY say so); a curvilinear one is kept
+// as stored, since its sampling copes with any orientation.
+std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog, const TCoordinates& coordinates,
+                                                        std::size_t nx, std::size_t ny, bool& flipX,
+                                                        bool& flipY) {
+    std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
+    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, nx);
+    const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
+    auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
+    flipX = !coordinates.Curvilinear && xs.back() < xs.front();
+    flipY = !coordinates.Curvilinear && ys.back() < ys.front();
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t x = coordinates.Curvilinear ? i + j * nx : (flipX ? nx - 1 - i : i);
+            const std::size_t y = coordinates.Curvilinear ? i + j * nx : (flipY ? ny - 1 - j : j);
+            (*points)[i + j * nx] = {static_cast<float>(xs[x]), static_cast<float>(ys[y]), 0.0f};
+        }
+    }
+    return points;
 }
 
 struct TTimeAxis {
@@ -847,26 +582,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            std::to_string(layout->MassY) + " points with " + std::to_string(fields.size()) +
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
-    std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
-    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, layout->MassX);
-    const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
-    const std::size_t nx = layout->MassX, ny = layout->MassY;
-    auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
-    if (coordinates.Curvilinear) {
-        // Kept as stored: the curvilinear sampling copes with any orientation.
-        for (std::size_t p = 0; p < nx * ny; ++p)
-            (*points)[p] = {static_cast<float>(xs[p]), static_cast<float>(ys[p]), 0.0f};
-    } else {
-        // Ascending along both axes: latitude running north to south is
-        // reversed, together with every slab read later.
-        layout->FlipX = xs.back() < xs.front();
-        layout->FlipY = ys.back() < ys.front();
-        for (std::size_t j = 0; j < ny; ++j)
-            for (std::size_t i = 0; i < nx; ++i)
-                (*points)[i + j * nx] = {static_cast<float>(xs[layout->FlipX ? nx - 1 - i : i]),
-                                         static_cast<float>(ys[layout->FlipY ? ny - 1 - j : j]), 0.0f};
-    }
-    grid.Points = std::move(points);
+    grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
 
     if (u.Shape.Time) {
         layout->Timesteps = catalog.Length(*u.Shape.Time);
