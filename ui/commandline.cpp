@@ -285,11 +285,18 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
     TCommandLine command;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument))
+        if (!IsOption(argument)) {
             TakeGridFile(argument, command);
-        else if (!ParseDataSetOption(argument, reader, command))
+        } else if (argument == QLatin1String("--no-settings")) {
+            reader.NoValue(argument);
+            command.NoSettings = true;
+        } else if (!ParseViewOption(argument, reader, command.View) &&
+                   !ParseDataSetOption(argument, reader, command)) {
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
+        }
     }
+    // The first window of the viewer has its place and size in the main window.
+    if (command.View.Seed) Refuse(QStringLiteral("--seed belongs to render and capture"));
     return command;
 }
 
@@ -319,16 +326,19 @@ void WriteHelp(std::ostream& out) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS]\n"
+        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder).\n"
+        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+        "first window set up by the view options (except --seed).\n"
         "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
         "the timesteps.\n"
+        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+        "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
         "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"

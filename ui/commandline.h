@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   quorvel [GRIDFILE] [data set options]
+//   quorvel [GRIDFILE] [data set options] [--no-settings] [view options]
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
@@ -47,7 +47,8 @@ struct TCommandLine {
     bool Png = false;  // capture: PNG instead of BMP frames
     bool Reverse = false;
     bool Hurricane = false;
-    TNetCDFOptions NetCDF;  // what a NetCDF file is read with
+    TNetCDFOptions NetCDF;    // what a NetCDF file is read with
+    bool NoSettings = false;  // interactive: remember nothing between runs
     TViewOptions View;
 };
 
