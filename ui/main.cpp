@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -220,16 +221,14 @@ void TForm1::CreateControls() {
 
 void TForm1::CreatePlayback() {
     TPlayback::TSource source;
-    source.Count = [this] { return static_cast<int>(FFileList.size()); };
+    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(TimestepCount(), INT_MAX)); };
     source.Position = [this] { return Timebar->value(); };
-    source.Key = [this](int position) {
-        return FFileList[static_cast<std::size_t>(position)];
-    };
+    source.Key = [this](int position) { return FSource->FileName() + '#' + std::to_string(position); };
     source.LoaderFor = [this](int position) -> TPlayback::TLoader {
-        // Copies only: the worker reads nothing the GUI thread may change.
-        return [file = FFileList[static_cast<std::size_t>(position)], grid = FGrid,
-                reverse = ReverseBox->isChecked(), hurricane = HurricaneBox->isChecked()] {
-            return LoadDataSet(file, grid, reverse, hurricane);
+        // The worker shares the data source, which stays alive with it; the
+        // sources load without changing anything of their own.
+        return [dataSource = FSource, position] {
+            return dataSource->LoadTimestep(static_cast<std::size_t>(position));
         };
     };
     source.Show = [this](int position, const TDataSet& data) { ShowTimestep(position, data); };
@@ -351,6 +350,7 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
     FFileList.clear();
     FFileList.shrink_to_fit();
+    FSource.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -378,13 +378,17 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::OpenDataSetExecute() {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
     if (FSettings) dialog.FBrowseFolder = FSettings->BrowseFolder();
     if (FRunDialog(dialog) != QDialog::Accepted) return;
     AdoptDataSet(dialog);
 }
 
-void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
+void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                          const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
+    dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
     dialog.LoadGridFile(path);
@@ -397,10 +401,13 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     // A load running for the old data set must not be shown for the new one.
     FPlayback->Pause();
-    FGrid = dialog.FGrid;
-    ReverseBox->setChecked(dialog.ReverseBox->isChecked());
-    HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
-    FFileList = dialog.FileNames();  // refilled in place: the windows keep referring to it
+    FSource = dialog.DataSource();
+    FGrid = FSource->Grid();
+    const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
+    ReverseBox->setChecked(files && files->Reverse());
+    HurricaneBox->setChecked(files && files->Hurricane());
+    // Refilled in place: the windows keep referring to it.
+    FFileList = files ? files->Files() : std::vector<std::string>{};
     // A timestep that fails to load while the new range moves the track bar
     // must not leave the data set half taken over (new grid and list, old
     // labels, no window): the open completes, then the failure is reported.
@@ -426,10 +433,11 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
 }
 
 void TForm1::ApplyTimebarRange() {
-    // With no files the maximum -1 would lie below the minimum; the range stays.
-    if (FFileList.empty()) return;
+    // With no timesteps the maximum -1 would lie below the minimum; the range stays.
+    const std::size_t count = TimestepCount();
+    if (count == 0) return;
     // A position beyond the new maximum moves to it, and TimebarChange runs now.
-    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1); });
+    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1); });
 }
 
 void TForm1::FillSummary() {
@@ -437,7 +445,7 @@ void TForm1::FillSummary() {
         QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
-    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FFileList.size()));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
 }
@@ -456,12 +464,17 @@ void TForm1::NewWindow1Click() {
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
     // Every view under the one track bar shows the same time.
-    form->LoadTimestep(TrackBarTimestep(), ReverseBox->isChecked(), HurricaneBox->isChecked());
+    if (TimestepCount() > 0)
+        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));
+}
+
+std::size_t TForm1::TimestepCount() const {
+    return FSource ? FSource->TimestepCount() : 0;
 }
 
 int TForm1::TrackBarTimestep() const {
     const int position = Timebar->value();
-    return position >= 0 && static_cast<std::size_t>(position) < FFileList.size() ? position : 0;
+    return position >= 0 && static_cast<std::size_t>(position) < TimestepCount() ? position : 0;
 }
 
 void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
@@ -476,9 +489,8 @@ void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
 
 void TForm1::TimebarChange() {
     const int position = Timebar->value();
-    if (position < 0 || static_cast<std::size_t>(position) >= FFileList.size()) return;
-    const TDataSet data = LoadDataSet(FFileList[static_cast<std::size_t>(position)], FGrid,
-                                      ReverseBox->isChecked(), HurricaneBox->isChecked());
+    if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
+    const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
     FData = data;
     for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
 }
@@ -492,19 +504,24 @@ void TForm1::ShowTimestep(int position, const TDataSet& data) {
 }
 
 void TForm1::UpdateTimeLabel() {
-    if (FFileList.empty()) {
+    if (TimestepCount() == 0) {
         TimeLabel->setText(QStringLiteral("No timesteps"));
         return;
     }
-    // The time of timestep k is k times the data set's timestep delta.
     const int position = TrackBarTimestep();
+    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
+    // A NetCDF file names its own times (a date, or a value with its units).
+    if (!dynamic_cast<const TFileDataSource*>(FSource.get())) {
+        TimeLabel->setText(heading + QString::fromStdString(
+                                         FSource->TimestepLabel(static_cast<std::size_t>(position))));
+        return;
+    }
+    // The time of timestep k is k times the data set's timestep delta.
     const double time = position * static_cast<double>(FGrid.TimestepDelta);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    TimeLabel->setText(QStringLiteral("Timestep %1 of %2, t = %3")
-                           .arg(position)
-                           .arg(FFileList.size())
-                           .arg(locale.toString(time, 'g', kTimeSignificantDigits)));
+    TimeLabel->setText(heading + QStringLiteral("t = ") +
+                       locale.toString(time, 'g', kTimeSignificantDigits));
 }
 
 void TForm1::TimebarMoved() {

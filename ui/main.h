@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
 #include "ui/settings.h"
+#include "ui/velocitydialog.h"
 
 class QAction;
 class QCheckBox;
@@ -64,8 +67,10 @@ public:
     // Opens the grid file path as the dialog's Browse and Automatic would:
     // on timestep files found, the data set is taken over at once; otherwise
     // the dialog is run with that grid loaded. A grid that fails to load
-    // raises its error and changes nothing.
-    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane);
+    // raises its error and changes nothing. A NetCDF file is opened with
+    // the velocity, fields and level of netcdf.
+    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                      const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();
@@ -106,6 +111,8 @@ public:
     // The timestep the track bar stands at, or 0 where it lies beyond the files.
     int TrackBarTimestep() const;
 
+    // Timesteps of the current data set; 0 before one is opened.
+    std::size_t TimestepCount() const;
     // The visualisation windows in the client area, in creation order.
     QList<TQuorvelForm*> ChildForms() const;
     // Where the captured frames go: FCaptureFolder, or the executable's folder.
@@ -115,8 +122,14 @@ public:
     std::vector<std::string> FFileList;  // timestep file paths, entry n is timestep n;
                                          // the windows refer to this one object
     TDataSet FData;                      // timestep last loaded through the track bar
+    // Where the timesteps come from: the grid file with FFileList, or a
+    // NetCDF file (FFileList then stays empty).
+    std::shared_ptr<const TDataSource> FSource;
 
     TDialogRunner FRunDialog;
+    // How the dialogs this window opens ask for a NetCDF file's velocity;
+    // empty: the dialog's own choice.
+    TVelocityChooser FChooseVelocity;
     TCaptureTargetChooser FChooseCaptureTarget;
     QString FCaptureFolder;  // empty: the executable's folder
     // The first window opened grows the main window to show it whole, within

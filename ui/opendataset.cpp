@@ -124,7 +124,8 @@ QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(kGridSuffix);
-    dialog.setNameFilters({QStringLiteral("Grid files (*.gri)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({QStringLiteral("Data sets (*.gri *.nc)"), QStringLiteral("Grid files (*.gri)"),
+                           QStringLiteral("NetCDF files (*.nc)"), QStringLiteral("All files (*)")});
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
@@ -134,7 +135,8 @@ TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      FChooseGridFile([this](QWidget* parent) { return ChooseGridFileWithDialog(parent, FBrowseFolder); }) {
+      FChooseGridFile([this](QWidget* parent) { return ChooseGridFileWithDialog(parent, FBrowseFolder); }),
+      FChooseVelocity(ChooseVelocityWithDialog) {
     setObjectName(QStringLiteral("OpenDataSetDialog"));
     setWindowTitle(QStringLiteral("Open Dataset"));
     setFont(FormFont());
@@ -229,9 +231,14 @@ void TOpenDataSetDialog::BitBtn1Click() {
 }
 
 void TOpenDataSetDialog::LoadGridFile(const QString& path) {
+    if (IsNetCDFFile(ToFileName(path))) {
+        OpenNetCDF(path);
+        return;
+    }
     const TGridData grid =
         LoadGrid(ToFileName(path), ReverseBox->isChecked(), HurricaneBox->isChecked());
     FGrid = grid;
+    FSource.reset();
     FGridFile = path;
     GridFileEdit->setText(path);
     Ok->setEnabled(true);
@@ -243,6 +250,32 @@ void TOpenDataSetDialog::GridFileEditReturn() {
     if (!typed.isEmpty()) LoadGridFile(typed);
 }
 
+void TOpenDataSetDialog::OpenNetCDF(const QString& path) {
+    const std::string fileName = ToFileName(path);
+    TNetCDFOptions options = FNetCDFOptions;
+    if (options.U.empty() && options.V.empty()) {
+        const TNetCDFContents contents = InspectNetCDF(fileName);
+        if (contents.NeedsChoice() && !contents.Variables.empty()) {
+            const auto choice = FChooseVelocity ? FChooseVelocity(this, path, contents, options)
+                                                : ChooseVelocityWithDialog(this, path, contents, options);
+            if (!choice) return;
+            options = *choice;
+        }
+    }
+    const std::shared_ptr<const TDataSource> source = TNetCDFSource::Open(fileName, options);
+    FSource = source;
+    FGrid = source->Grid();
+    FGridFile = path;
+    GridFileEdit->setText(path);
+    Ok->setEnabled(true);
+    DataFileList->clear();
+    for (std::size_t index = 0; index < source->TimestepCount(); ++index) {
+        auto* item = new QTreeWidgetItem(DataFileList);
+        item->setText(0, QString::fromStdString(source->TimestepLabel(index)));
+    }
+    OkClick();
+}
+
 void TOpenDataSetDialog::BitBtn2Click() {
     const QString gridFileText = GridFileEdit->text();
     const std::vector<TTimestepFile> found = FindTimestepFiles(gridFileText);
@@ -251,6 +284,7 @@ void TOpenDataSetDialog::BitBtn2Click() {
                         .arg(RemoveExtension(gridFileText) + QLatin1Char('*') + kTimestepSuffix));
         return;
     }
+    FSource.reset();  // the files found make the data set
     DataFileList->clear();
     for (const TTimestepFile& file : found) {
         auto* item = new QTreeWidgetItem(DataFileList);
@@ -289,6 +323,12 @@ bool TOpenDataSetDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void TOpenDataSetDialog::Button2Click() {
     reject();
+}
+
+std::shared_ptr<const TDataSource> TOpenDataSetDialog::DataSource() const {
+    if (FSource) return FSource;
+    return std::make_shared<TFileDataSource>(ToFileName(FGridFile), FGrid, FileNames(),
+                                             ReverseBox->isChecked(), HurricaneBox->isChecked());
 }
 
 std::vector<std::string> TOpenDataSetDialog::FileNames() const {
