@@ -240,26 +240,26 @@ TEST_P(PlacementKinds, VortexHalvesStopAtHalfATurn) {
     const std::size_t seedIndex = IndexOfPosition(first, Vector2(seed.Pos.x, seed.Pos.y));
     ASSERT_LT(seedIndex, first.size());
     // The last step of each half (not recorded) takes the net turn to pi:
-    // counter-clockwise forward, clockwise backward. A step usually turns by
-    // dt / radius; near grid lines the cell interpolation now and then holds a
-    // position that rounding puts just outside its cell at the far edge, and
-    // such a step turns by a few steps' worth, so the margin is generous.
+    // counter-clockwise forward, clockwise backward. Every step turns by
+    // about dt / radius, so a half falls short of pi by less than one step's
+    // turn (with room for the slight spiral of the steps).
     const double radius = std::hypot(seed.Pos.x, seed.Pos.y);
-    const double margin = 6 * dt / radius;
+    const double margin = 1.5 * dt / radius;
     const double forward = NetTurn(first, seedIndex, +1);
     const double backward = NetTurn(first, seedIndex, -1);
     EXPECT_LT(forward, std::numbers::pi);
     EXPECT_GT(forward, std::numbers::pi - margin);
     EXPECT_GT(backward, -std::numbers::pi);
     EXPECT_LT(backward, -std::numbers::pi + margin);
-    // About one revolution at most.
+    // About one revolution at most: each half stops within a step of a
+    // half turn, so the two together cover at most a revolution and a step.
     double smallest = radius, largest = radius;
     for (const TStreamSample& sample : first) {
         smallest = std::min(smallest, Distance(sample.Pos, Vector2(0, 0)));
         largest = std::max(largest, Distance(sample.Pos, Vector2(0, 0)));
     }
     const double length = static_cast<double>(first.size() - 1) * dt;
-    EXPECT_LT(length, 2 * std::numbers::pi * largest);
+    EXPECT_LT(length, 2 * std::numbers::pi * largest + dt);
     EXPECT_GT(length, 2 * std::numbers::pi * smallest - margin * radius);
 
     // Halves that reach the box edge end there; the second-order step may
