@@ -35,11 +35,13 @@ enum TTraceStatus : uint8_t {
     tsOutOfRange = 2,    // the seed's base grid point lies outside the working region
     tsZeroVelocity = 3,  // a normalised velocity of the step, or at the seed, is exactly (0, 0)
     tsTurned = 4,        // the accumulated turning angle of the half-streamline reached pi
-    // The half-streamline was stopped because it made no progress: a step left
-    // the position exactly where it was (dt = 0, or dt below the float spacing
-    // of the coordinates), or the half reached its step limit (see
-    // TIntegrator::StepLimit), which catches a field whose direction reverses
-    // exactly at every step and so never turns nor leaves.
+    // The half-streamline was stopped because it made no progress: a step
+    // returned to one of the last two positions (it did not move, as with
+    // dt = 0 or dt below the float spacing of the coordinates, or it went
+    // back to where it was one step before, as where two opposite flows meet
+    // and the direction reverses exactly at every step), the steps of a whole
+    // progress window got nowhere (see TIntegrator::ProgressWindow), or the
+    // half reached its step limit (TIntegrator::StepLimit).
     tsStalled = 5,
 };
 
@@ -273,7 +275,9 @@ using THalfStreamline = std::vector<TStreamSample>;
 // grid's box or comes within dSep * dTest of another streamline (tsRunning on
 // its last sample), when the field vanishes (tsZeroVelocity), when it has
 // turned by pi (tsTurned), or when it makes no progress (tsStalled: a step
-// that does not move the position, or StepLimit samples).
+// back to one of the last two positions, a progress window's steps that got
+// nowhere, or StepLimit samples). None of these lets a half pile up samples
+// in one place, where every neighbouring trace would scan them again.
 //
 // The working region is intersected with the grid's index range; a region
 // that is empty in either index places nothing.
@@ -283,6 +287,16 @@ public:
     // steps, plus kStepLimitAllowance, before it counts as stalled.
     static constexpr double kStepLimitPerimeters = 8.0;
     static constexpr double kStepLimitAllowance = 1024.0;
+    // Every ProgressWindow() steps a half must have got at least
+    // kLeastProgress of the way it walked away from where it was a window
+    // before. A window walks kProgressWindowSeparations * dSep, and at least
+    // kLeastProgressWindow steps. A smooth trace gets much further: along a
+    // circle the turning test ends it first, and only a trace that swings to
+    // and fro on a scale below dSep, such as one that nearly reverses at
+    // every step, falls short.
+    static constexpr double kProgressWindowSeparations = 2.0;
+    static constexpr std::size_t kLeastProgressWindow = 8;
+    static constexpr double kLeastProgress = 0.25;
 
     TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
                 float Dt, float DSep, float DTest);
@@ -347,6 +361,9 @@ public:
     // + kStepLimitAllowance, unbounded for dt = 0 (a step that does not move
     // ends the half at once then).
     std::size_t StepLimit() const { return FStepLimit; }
+    // Steps between two checks of a half's progress; unbounded (no check)
+    // for dt = 0 and for a window beyond the size range.
+    std::size_t ProgressWindow() const { return FProgressWindow; }
 
 protected:
     // The pieces of a step, defined inline in streamlines/stepping.h for the
@@ -363,6 +380,9 @@ private:
     struct TTraceState;
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
+    // True when the step just taken from the last sample of Half stalls the
+    // half (see tsStalled); counts the steps towards the next progress check.
+    bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;
     // The tracing loop, with the step of the engine's own class called
     // directly (TStepper::Advance) or through Step for any other subclass.
     template <class TStepper>
@@ -381,6 +401,8 @@ private:
     float FDt = 0;
     TDSepGrid FSepGrid;
     std::size_t FStepLimit = 0;
+    std::size_t FProgressWindow = 0;
+    double FLeastProgressSqr = 0;  // squared distance a window must at least get
     float FSeedDistance = 0;  // dSep + 0.1, the distance of a seed candidate from its sample
     std::size_t FStreamlineCount = 0;
     // The streamlines in creation order, each a run of samples in FSamples.

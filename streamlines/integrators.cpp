@@ -32,6 +32,20 @@ std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
     return static_cast<std::size_t>(limit);
 }
 
+std::size_t ComputeProgressWindow(float DSep, float Dt) {
+    const double steps = std::ceil(TIntegrator::kProgressWindowSeparations * std::fabs(static_cast<double>(DSep)) /
+                                   std::fabs(static_cast<double>(Dt)));
+    constexpr double kUnbounded = static_cast<double>(std::numeric_limits<std::size_t>::max() / 2);
+    // dt = 0 gives infinity, a NaN dSep or dt a NaN: no window then.
+    if (!(steps < kUnbounded)) return std::numeric_limits<std::size_t>::max();
+    return std::max(static_cast<std::size_t>(steps), TIntegrator::kLeastProgressWindow);
+}
+
+double LeastProgressSqr(std::size_t Window, float Dt) {
+    const double least = TIntegrator::kLeastProgress * static_cast<double>(Window) * std::fabs(static_cast<double>(Dt));
+    return least * least;
+}
+
 }  // namespace
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
@@ -45,6 +59,8 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
       FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
                GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
+      FProgressWindow(ComputeProgressWindow(DSep, Dt)),
+      FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
       FSeedDistance(static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin)) {}
 
 TIntegrator::~TIntegrator() = default;

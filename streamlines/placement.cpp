@@ -33,6 +33,11 @@ float TurnedAngle(float w, TVector2 v, TVector2 n) {
 
 bool HasTurnedHalfWay(float w) { return std::fabs(static_cast<double>(w)) >= kHalfTurn; }
 
+double DistSqrInDouble(TVector2 a, TVector2 b) {
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
 }  // namespace
 
 // Working state of one half-streamline.
@@ -45,12 +50,14 @@ struct TIntegrator::TTraceState {
     float W = 0;       // accumulated turning angle, radians
     int32_t Id = 0;    // number of the streamline being built
     TTraceStatus Status = tsRunning;
+    std::size_t StepsToProgressCheck = 0;
 };
 
 TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     TTraceState state;
     state.Cur = Seed;
     state.Id = static_cast<int32_t>(FStreamlineCount);
+    state.StepsToProgressCheck = FProgressWindow;
     if (!InIndexRange(Seed.I, FIndexMin.x, FIndexMax.x) || !InIndexRange(Seed.J, FIndexMin.y, FIndexMax.y)) {
         // The half stays empty; its direction and velocity are never read.
         state.Status = tsOutOfRange;
@@ -81,14 +88,23 @@ void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float 
         State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
         State.W = TurnedAngle(State.W, State.V, State.N);
         if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
-        if (State.Status == tsRunning && (State.P == sample.Pos || Half.size() >= FStepLimit))
-            State.Status = tsStalled;
+        if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
         State.V = State.N;
         State.D = SignsOfDifference(State.P, State.Cur.Pos);
         const TPoint cell = FindCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
         State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
         sample.Status = State.Status;
     }
+}
+
+// After a step from the last sample of Half to State.P.
+bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
+    const std::size_t steps = Half.size();
+    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
+    if (steps >= FStepLimit) return true;
+    if (--State.StepsToProgressCheck > 0) return false;
+    State.StepsToProgressCheck = FProgressWindow;
+    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {

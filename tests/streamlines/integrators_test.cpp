@@ -70,6 +70,30 @@ TEST(Integrator, StepLimitGrowsWithTheBoxAndShrinksWithDt) {
     EXPECT_EQ(still.StepLimit(), std::numeric_limits<std::size_t>::max());
 }
 
+struct TProgressWindowCase {
+    const char* Name;
+    float Dt, DSep;
+    std::size_t Window;
+};
+
+class ProgressWindow : public ::testing::TestWithParam<TProgressWindowCase> {};
+
+TEST_P(ProgressWindow, WalksTwoSeparationsInAtLeastEightSteps) {
+    const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
+    const TProgressWindowCase& c = GetParam();
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(9, 9), c.Dt, c.DSep, 0.5f);
+    EXPECT_EQ(engine.ProgressWindow(), c.Window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ProgressWindow,
+    ::testing::Values(TProgressWindowCase{"ShortSteps", 0.015625f, 1.0f, 128},
+                      TProgressWindowCase{"PartStepsRoundUp", 0.3f, 2.0f, 14},
+                      TProgressWindowCase{"NegativeDt", -0.25f, 1.0f, 8},
+                      TProgressWindowCase{"LongStepsTakeEight", 0.5f, 1.0f, 8},
+                      TProgressWindowCase{"ZeroDtChecksNever", 0.0f, 1.0f, std::numeric_limits<std::size_t>::max()}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Integrator, ZeroDSepFailsConstruction) {
     const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
     try {

@@ -507,23 +507,47 @@ TFlow OpposingFlows() {
     });
 }
 
-TEST_P(PlacementKinds, ExactlyReversingFieldStallsAtTheStepLimit) {
+TEST_P(PlacementKinds, ExactlyReversingFieldStallsOnItsFirstReturn) {
     const TFlow flow = OpposingFlows();
     const float dt = 0.3f;
     auto engine = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
     const THalfStreamline forward = engine->Trace(flow.SeedAt(4, 5), dt);
-    ASSERT_EQ(forward.size(), engine->StepLimit());
-    for (std::size_t k = 0; k + 1 < forward.size(); ++k) {
-        EXPECT_EQ(forward[k].Status, tsRunning);
-        EXPECT_GE(forward[k].Pos.x, 4.0f);
-        EXPECT_LE(forward[k].Pos.x, 5.0f);
-    }
+    // From x = 4 towards x = 4.5, where the flow reverses, then to and fro
+    // across it: the step from the last sample returns to the one before it.
+    ASSERT_GE(forward.size(), 3u);
+    EXPECT_LE(forward.size(), 5u);
+    for (std::size_t k = 0; k + 1 < forward.size(); ++k) EXPECT_EQ(forward[k].Status, tsRunning);
     EXPECT_EQ(forward.back().Status, tsStalled);
-    // A whole placement in this field ends as well.
+    const TVector2 last = forward.back().Pos, before = forward[forward.size() - 2].Pos;
+    EXPECT_NEAR(std::fabs(last.x - before.x), dt, 1e-6);
+    EXPECT_GT(std::min(last.x, before.x), 4.0f);
+    EXPECT_LT(std::max(last.x, before.x), 5.0f);
+    EXPECT_EQ(last.y, 5.0f);
+    // A whole placement in this field ends as well, every streamline at the line.
     auto placement = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
     placement->ComputeStreamlines(flow.SeedAt(2, 5));
     EXPECT_GT(placement->StreamlineCount(), 1u);
     EXPECT_EQ(placement->Streamline(0).back().Status, tsStalled);
+}
+
+TEST_P(PlacementKinds, NearlyReversingFieldStallsWithinTwoProgressWindows) {
+    // As above with a slight upward drift: the trace swings across x = 4.5
+    // at every step and creeps upwards, never returning to a position exactly.
+    const TFlow flow = MakeFlow(10, 10, RegularPoints(0, 0, 1), [](int32_t i, int32_t, TVector2) {
+        return Vector2(i <= 4 ? 1.0f : -1.0f, 0.01f);
+    });
+    const float dt = 0.3f;
+    auto engine = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
+    const THalfStreamline forward = engine->Trace(flow.SeedAt(4, 5), dt);
+    // Progress is checked at the end of every window; the first, which
+    // starts from the seed at x = 4, may just pass.
+    const std::size_t window = engine->ProgressWindow();
+    ASSERT_LE(forward.size(), 2 * window);
+    EXPECT_EQ(forward.size() % window, 0u);
+    for (std::size_t k = 0; k + 1 < forward.size(); ++k) EXPECT_EQ(forward[k].Status, tsRunning);
+    EXPECT_EQ(forward.back().Status, tsStalled);
+    EXPECT_GT(forward.back().Pos.y, 5.0f);
+    EXPECT_LT(forward.back().Pos.y, 5.5f);
 }
 
 TEST_P(PlacementKinds, MeanderingStreamlineIsNotCutShort) {
