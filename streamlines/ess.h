@@ -10,7 +10,7 @@
 //    long in grid coordinates, whatever the speed), keeping track of the grid
 //    cell of the moving position without searching;
 //  - ComputeStreamlines traces a first streamline from a seed in both
-//    directions, then proposes seeds dSep + 0.1 to the left and right of every
+//    directions, then proposes seeds 1.125 dSep to the left and right of every
 //    sample and traces every free one, streamline after streamline.
 //
 // All positions are grid coordinates (the coordinates stored in the grid
@@ -342,7 +342,7 @@ public:
     bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
     // Traces both halves from Seed and joins them.
     bool TraceFromSeed(const TSeedPoint& Seed);
-    // The candidate dSep + 0.1 from Pos along the unit vector Dir, with its
+    // The candidate SeedDistance() from Pos along the unit vector Dir, with its
     // base grid point walked from From's; none when the seed test refuses it.
     std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
     // False when Q matches a rejected candidate by cell and position.
@@ -361,6 +361,9 @@ public:
     // + kStepLimitAllowance, unbounded for dt = 0 (a step that does not move
     // ends the half at once then).
     std::size_t StepLimit() const { return FStepLimit; }
+    // Distance of a seed candidate from the sample it is proposed beside:
+    // 1.125 dSep, rounded to float.
+    float SeedDistance() const { return FSeedDistance; }
     // Steps between two checks of a half's progress; unbounded (no check)
     // for dt = 0 and for a window beyond the size range.
     std::size_t ProgressWindow() const { return FProgressWindow; }
@@ -403,7 +406,7 @@ private:
     std::size_t FStepLimit = 0;
     std::size_t FProgressWindow = 0;
     double FLeastProgressSqr = 0;  // squared distance a window must at least get
-    float FSeedDistance = 0;  // dSep + 0.1, the distance of a seed candidate from its sample
+    float FSeedDistance = 0;
     std::size_t FStreamlineCount = 0;
     // The streamlines in creation order, each a run of samples in FSamples.
     std::vector<std::span<const TStreamSample>> FStreamlines;

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Seeds are proposed this far beyond dSep beside a sample, in grid units.
-constexpr double kSeedMargin = 0.1;
+// Seeds are proposed this many times dSep beside a sample: a little beyond
+// dSep whatever the units of the grid, so that the spacing follows dSep
+// however small it is. At dSep 0.8 this is the 0.9 of a fixed margin of 0.1.
+constexpr double kSeedDistanceFactor = 1.125;
 
 // The working region intersected with the grid's index range, so that every
 // walk stays within grid points that exist; an empty region stays empty.
@@ -61,7 +63,7 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
       FProgressWindow(ComputeProgressWindow(DSep, Dt)),
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
-      FSeedDistance(static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin)) {}
+      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {}
 
 TIntegrator::~TIntegrator() = default;
 

@@ -94,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TProgressWindowCase{"ZeroDtChecksNever", 0.0f, 1.0f, std::numeric_limits<std::size_t>::max()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+struct TSeedDistanceCase {
+    const char* Name;
+    float DSep;
+    float Expected;
+};
+
+class SeedDistance : public ::testing::TestWithParam<TSeedDistanceCase> {};
+
+TEST_P(SeedDistance, IsDSepAndAnEighth) {
+    const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
+    const TSeedDistanceCase& c = GetParam();
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(1, 1), 0.1f, c.DSep, 0.5f);
+    EXPECT_EQ(engine.SeedDistance(), c.Expected);
+}
+
+// At the default dSep 0.8 the distance is the very float that dSep + 0.1 gives.
+INSTANTIATE_TEST_SUITE_P(
+    DSep, SeedDistance,
+    ::testing::Values(TSeedDistanceCase{"DefaultAsDSepPlusATenth", 0.8f, static_cast<float>(static_cast<double>(0.8f) + 0.1)},
+                      TSeedDistanceCase{"Small", 0.004f, static_cast<float>(1.125 * static_cast<double>(0.004f))},
+                      TSeedDistanceCase{"Large", 64.0f, 72.0f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Integrator, ZeroDSepFailsConstruction) {
     const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
     try {

@@ -34,7 +34,7 @@ std::string KindName(const ::testing::TestParamInfo<TKind>& info) {
 }
 
 // The distance at which candidates are proposed beside a sample.
-float SeedDistance(float dSep) { return static_cast<float>(static_cast<double>(dSep) + 0.1); }
+float SeedDistance(float dSep) { return static_cast<float>(1.125 * dSep); }
 
 // Horizontal flow to the right over [-1, 1]^2, grid spacing 0.1; grid point
 // (10, 10) is the origin.
@@ -72,7 +72,8 @@ TEST_P(PlacementKinds, UniformFlowGivesParallelStreamlinesSpreadingToBothSides) 
     // Left (+90 degrees, upwards) before right, first in first out: the
     // offsets from the first streamline come out 0, +1, -1, +2, -2, ...
     const float s = SeedDistance(dSep);
-    const std::vector<int> expectedOffsets{0, 1, -1, 2, -2, 3, -3};
+    // 4 seed distances of 0.225 stay inside the box, 5 do not.
+    const std::vector<int> expectedOffsets{0, 1, -1, 2, -2, 3, -3, 4, -4};
     ASSERT_EQ(lines.size(), expectedOffsets.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const auto& line = lines[n];
@@ -86,6 +87,22 @@ TEST_P(PlacementKinds, UniformFlowGivesParallelStreamlinesSpreadingToBothSides) 
         EXPECT_EQ(line.back().Status, tsRunning);
         for (std::size_t k = 1; k < line.size(); ++k) EXPECT_NEAR(line[k].Pos.x - line[k - 1].Pos.x, dt, 1e-6);
     }
+}
+
+TEST_P(PlacementKinds, SmallDomainIsFilledDSepApart) {
+    // A domain 0.02 wide in its own units: the spacing follows dSep.
+    const TFlow flow = MakeFlow(21, 21, RegularPoints(0, 0, 0.001f), ConstantVelocity(Vector2(1, 0)));
+    const float dSep = 0.002f;
+    auto engine = WholeGridEngine(GetParam(), flow, dSep / 8, dSep, 0.5f);
+    engine->ComputeStreamlines(flow.SeedAt(10, 10));
+    const TLines lines = AllStreamlines(*engine);
+    // 4 seed distances of 0.00225 either side of the middle fit in the box.
+    ASSERT_EQ(lines.size(), 9u);
+    std::vector<float> heights;
+    for (const auto& line : lines) heights.push_back(line.front().Pos.y);
+    std::sort(heights.begin(), heights.end());
+    for (std::size_t n = 1; n < heights.size(); ++n)
+        EXPECT_NEAR(heights[n] - heights[n - 1], SeedDistance(dSep), 1e-6) << "gap " << n;
 }
 
 TEST_P(PlacementKinds, SlantedUniformFlowOnACurvilinearGrid) {
@@ -269,6 +286,36 @@ TEST_P(PlacementKinds, VortexHalvesStopAtHalfATurn) {
             EXPECT_TRUE(end == tsTurned || end == tsRunning || end == tsZeroVelocity) << int(end);
 }
 
+class VortexRings : public ::testing::TestWithParam<float> {};
+
+TEST_P(VortexRings, AreSpacedAsDSepAsksHoweverSmall) {
+    // The middle of the [-1, 1]^2 vortex, about 0.48 wide. Each complete
+    // ring (a streamline that ends by turning at both ends) is a circle
+    // about the centre; neighbouring rings lie a seed distance apart.
+    const float dSep = GetParam();
+    const TFlow flow = Vortex();
+    TRungeKutta2Integrator engine(flow.Grid, flow.Data, MakePoint(24, 24), MakePoint(39, 39), dSep / 8, dSep, 0.5f);
+    engine.ComputeStreamlines(flow.SeedAt(35, 31));
+    std::vector<double> radii;
+    for (const auto& line : AllStreamlines(engine)) {
+        if (line.front().Status != tsTurned || line.back().Status != tsTurned) continue;
+        std::vector<double> distances;
+        for (const TStreamSample& sample : line) distances.push_back(Distance(sample.Pos, Vector2(0, 0)));
+        std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+        radii.push_back(distances[distances.size() / 2]);
+    }
+    std::sort(radii.begin(), radii.end());
+    ASSERT_GE(radii.size(), static_cast<std::size_t>(0.2 / (1.25 * dSep)));
+    ASSERT_GE(radii.size(), 2u);
+    for (std::size_t n = 1; n < radii.size(); ++n) {
+        EXPECT_GT(radii[n] - radii[n - 1], dSep) << "between rings " << n - 1 << " and " << n;
+        EXPECT_LT(radii[n] - radii[n - 1], 1.25 * dSep) << "between rings " << n - 1 << " and " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DSep, VortexRings, ::testing::Values(0.1f, 0.05f, 0.02f, 0.01f, 0.005f),
+                         [](const auto& info) { return "Thousandths" + std::to_string(std::lround(info.param * 1000)); });
+
 TEST_P(PlacementKinds, ScanResumesAtTheSampleWhoseLeftSideSeeded) {
     const TFlow flow = Vortex();
     const float dSep = 0.1f;
@@ -379,7 +426,7 @@ TEST_P(PlacementKinds, ThreeSampleStreamlinesSeedFromTheirFirstSampleOnly) {
     auto engine = WholeGridEngine(GetParam(), flow, 0.65f, 0.2f, 0.5f);
     const TSeedPoint seed = flow.SeedAt(6, 10);
     engine->ComputeStreamlines(seed);
-    EXPECT_EQ(engine->StreamlineCount(), 7u);
+    EXPECT_EQ(engine->StreamlineCount(), 9u);
     for (const auto& line : AllStreamlines(*engine)) {
         ASSERT_EQ(line.size(), 3u);
         EXPECT_EQ(line[0].Pos.x, seed.Pos.x);
@@ -390,7 +437,7 @@ TEST_P(PlacementKinds, NegativeDtRunsAgainstTheFlow) {
     const TFlow flow = RightwardFlow();
     auto engine = WholeGridEngine(GetParam(), flow, -0.05f, 0.2f, 0.5f);
     engine->ComputeStreamlines(flow.SeedAt(10, 10));
-    ASSERT_EQ(engine->StreamlineCount(), 7u);
+    ASSERT_EQ(engine->StreamlineCount(), 9u);
     for (const auto& line : AllStreamlines(*engine)) {
         ASSERT_GT(line.size(), 30u);
         for (std::size_t k = 1; k < line.size(); ++k) EXPECT_LT(line[k].Pos.x, line[k - 1].Pos.x);
