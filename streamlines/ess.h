@@ -28,6 +28,7 @@
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "streamlines/control.h"
 
 // Outcome of the step taken from a streamline sample. Value 1 is not used.
 enum TTraceStatus : uint8_t {
@@ -320,7 +321,19 @@ public:
     // Places the streamlines, starting from Seed (I, J: a grid point near the
     // seed; Pos: the seed position). Nothing is placed for a seed outside the
     // working region or the separation grid's box, or where the field vanishes.
-    void ComputeStreamlines(const TSeedPoint& Seed);
+    //
+    // A placement whose estimate (EstimatePlacementSamples) exceeds the
+    // budget is refused with an error before it starts; one that reaches
+    // kPlacementSampleCap samples is stopped with an error. Every
+    // kCheckpointInterval samples traced or scanned, the placement publishes
+    // its progress to Control and looks at its cancel flag; when it is set,
+    // the streamline being traced is dropped and the result is false. The
+    // result is true when the placement is complete. Either way the
+    // streamlines completed so far stay in the engine.
+    bool ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+    static constexpr std::size_t kCheckpointInterval = 4096;
+    // The estimate of samples for this engine's box, dSep and dt.
+    double EstimatedSamples() const;
 
     // Number of streamlines placed (FStreamlineCount).
     std::size_t StreamlineCount() const { return FStreamlineCount; }
@@ -393,7 +406,13 @@ private:
     inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
     inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
-    std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K) const;
+    std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K);
+    // Counts one sample traced or scanned; false when the placement must
+    // stop (FStop says why).
+    bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
+    bool Checkpoint();
+    // ComputeStreamlines once its budget is checked; false when stopped.
+    bool PlaceFrom(const TSeedPoint& Seed);
     std::size_t SampleCount(std::size_t Line) const;
 
     TGridData FGrid;
@@ -414,6 +433,12 @@ private:
     std::vector<TSeedPoint> FRejected;
     THalfStreamline FForward;   // reused buffers of TraceFromSeed
     THalfStreamline FBackward;
+    // The steering of a running placement.
+    enum class TStop { None, Cancelled, Capped };
+    TPlacementControl* FControl = nullptr;
+    std::size_t FWorkToCheckpoint = kCheckpointInterval;
+    double FEstimate = 0;
+    TStop FStop = TStop::None;
 };
 
 // Explicit Euler step along the normalised field.

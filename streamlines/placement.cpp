@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "streamlines/arccos.h"
+#include "streamlines/budget.h"
 #include "streamlines/ess.h"
 #include "streamlines/stepping.h"
 
@@ -77,6 +78,8 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
 template <class TStepper>
 void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half) {
     while (State.Status == tsRunning) {
+        // A placement told to stop drops the half where it is.
+        if (!KeepGoing()) break;
         // A refused position ends the half without a sample of its own.
         if (!FSepGrid.TryInsert(State.Id, State.P)) break;
         // Written in place: the sample is not copied once it is complete.
@@ -148,7 +151,9 @@ bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamli
 
 bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
     Trace(Seed, FDt, FForward);
-    Trace(Seed, -FDt, FBackward);
+    if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
+    // A streamline cut short by a stop is not kept.
+    if (FStop != TStop::None) return false;
     return JoinHalves(FForward, FBackward);
 }
 
@@ -192,8 +197,9 @@ std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample
 // The next candidate along streamline Line from sample K on, left side before
 // right side. K stays at a sample whose left side gave the candidate, so that
 // its right side is tried next time; the last two samples propose nothing.
-std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
+std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) {
     while (K + 2 < SampleCount(Line)) {
+        if (!KeepGoing()) return std::nullopt;
         const TStreamSample& sample = FStreamlines[Line][K];
         if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
         auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
@@ -203,19 +209,53 @@ std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size
     return std::nullopt;
 }
 
-void TIntegrator::ComputeStreamlines(const TSeedPoint& Seed) {
-    if (!TraceFromSeed(Seed)) return;
+double TIntegrator::EstimatedSamples() const {
+    if (FSepGrid.IsEmpty()) return 0.0;
+    return EstimatePlacementSamples(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+}
+
+bool TIntegrator::Checkpoint() {
+    FWorkToCheckpoint = kCheckpointInterval;
+    const std::size_t samples = FSepGrid.EntryCount();
+    if (FControl != nullptr) {
+        FControl->Publish(samples, static_cast<std::size_t>(std::min(FEstimate, 1e18)));
+        if (FControl->IsCancelled()) FStop = TStop::Cancelled;
+    }
+    if (samples >= kPlacementSampleCap) FStop = TStop::Capped;
+    return FStop == TStop::None;
+}
+
+bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+    if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+    FControl = Control;
+    FEstimate = EstimatedSamples();
+    FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
+    if (!KeepGoing()) return false;
+    const bool complete = PlaceFrom(Seed);
+    if (FControl != nullptr) FControl->Publish(FSepGrid.EntryCount(), static_cast<std::size_t>(std::min(FEstimate, 1e18)));
+    FControl = nullptr;
+    if (FStop == TStop::Capped) throw EQuorvelError(PlacementCapMessage(FSepGrid.EntryCount()));
+    return complete;
+}
+
+bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
+    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     // Streamlines are scanned first in, first out; new ones join the end.
     std::size_t line = 0;
     std::size_t k = 0;
     for (;;) {
-        if (const std::optional<TSeedPoint> candidate = NextCandidate(line, k)) {
-            if (!TraceFromSeed(*candidate)) FRejected.push_back(*candidate);
+        const std::optional<TSeedPoint> candidate = NextCandidate(line, k);
+        if (FStop != TStop::None) return false;
+        if (candidate) {
+            if (!TraceFromSeed(*candidate)) {
+                if (FStop != TStop::None) return false;
+                FRejected.push_back(*candidate);
+            }
         } else if (line + 1 < FStreamlineCount) {
             ++line;
             k = 0;
         } else {
-            return;
+            return true;
         }
     }
 }
