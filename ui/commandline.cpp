@@ -1,6 +1,5 @@
 #include "ui/commandline.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +13,7 @@
 #include "geometry/error.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 
 namespace {
@@ -127,10 +127,6 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
-bool IsStreamlineMode(TDisplayMode mode) {
-    return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
-}
-
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--mode")) {
@@ -242,11 +238,18 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
     TCommandLine command;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument))
+        if (!IsOption(argument)) {
             TakeGridFile(argument, command);
-        else if (!ParseDataSetOption(argument, reader, command))
+        } else if (argument == QLatin1String("--no-settings")) {
+            reader.NoValue(argument);
+            command.NoSettings = true;
+        } else if (!ParseViewOption(argument, reader, command.View) &&
+                   !ParseDataSetOption(argument, reader, command)) {
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
+        }
     }
+    // The first window of the viewer has its place and size in the main window.
+    if (command.View.Seed) Refuse(QStringLiteral("--seed belongs to render and capture"));
     return command;
 }
 
@@ -258,24 +261,14 @@ std::vector<std::string> TimestepFilesOf(const QString& gridFile) {
     return names;
 }
 
-// A headless window on the data set, showing the timestep given.
-void PrepareForm(TQuorvelForm& form, const TCommandLine& command, const TGridData& grid,
-                 const std::vector<std::string>& files, int timestep) {
-    // The supersampling factor enters the transforms, which SetGrid lays out.
-    form.N2x2SSAntialiasing1->setChecked(command.View.SuperSample);
-    form.SetRenderSize(command.View.Size);
-    form.SetGrid(grid);
-    form.SetFileList(&files);
-    form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-    ApplyViewOptions(form, command.View);
-}
-
-QImage ComposeRequestedFrame(TQuorvelForm& form, const TViewOptions& view) {
-    if (view.Seed) {
-        form.FSeedX = view.Seed->x();
-        form.FSeedY = view.Seed->y();
-    }
-    return form.ComposeFrame(view.Seed.has_value());
+// Makes timestep the one request shows; an index beyond the files shows
+// none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TCommandLine& command,
+                  const std::vector<std::string>& files, int timestep) {
+    if (static_cast<std::size_t>(timestep) >= files.size()) return;
+    request.Data = LoadDataSet(files[static_cast<std::size_t>(timestep)], request.Grid,
+                               command.Reverse, command.Hurricane);
+    request.Ranges.Update(request.Grid, request.Data);
 }
 
 void WriteHelp(std::ostream& out) {
@@ -286,13 +279,16 @@ void WriteHelp(std::ostream& out) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]\n"
+        "Usage: quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder).\n"
+        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+        "first window set up by the view options (except --seed).\n"
+        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+        "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
         "Neither needs a display.\n"
@@ -332,17 +328,29 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
-    modeItems[static_cast<int>(view.Mode)]->setChecked(true);
-    form.Enable1->setChecked(view.Background);
-    form.VariableArrowLength1->setChecked(!view.FixedArrows);
-    form.GlyphMapping1->setChecked(view.Glyphs);
-    if (view.Dt) form.FDt = *view.Dt;
-    if (view.DSep) form.FDSep = *view.DSep;
-    if (view.DTest) form.FDTest = *view.DTest;
-    if (view.GlyphSize) form.FGlyphSize = *view.GlyphSize;
+TFrameSettings SettingsOf(const TViewOptions& view) {
+    TFrameSettings settings;
+    settings.Mode = view.Mode;
+    settings.Background = view.Background;
+    settings.VariableArrowLength = !view.FixedArrows;
+    settings.GlyphMapping = view.Glyphs;
+    if (view.Dt) settings.Dt = *view.Dt;
+    if (view.DSep) settings.DSep = *view.DSep;
+    if (view.DTest) settings.DTest = *view.DTest;
+    if (view.GlyphSize) settings.GlyphSize = *view.GlyphSize;
+    return settings;
+}
+
+TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
+    TFrameRequest request;
+    request.SuperSampleFactor = view.SuperSample ? 2 : 1;
+    request.View.PlaceGrid(grid);
+    request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    request.Grid = grid;
+    request.GridSet = true;
+    request.Settings = SettingsOf(view);
+    if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
+    return request;
 }
 
 void RenderFrame(const TCommandLine& command) {
@@ -358,9 +366,9 @@ void RenderFrame(const TCommandLine& command) {
                    .arg(command.Timestep)
                    .arg(command.GridFile)
                    .arg(files.size()));
-    TQuorvelForm form;
-    PrepareForm(form, command, grid, files, command.Timestep);
-    SaveFrame(ComposeRequestedFrame(form, command.View), command.Output);
+    TFrameRequest request = ViewRequest(grid, command.View);
+    ShowTimestep(request, command, files, command.Timestep);
+    SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -373,23 +381,15 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(files.size());
 
-    // One window follows the timesteps, as a window follows the track bar,
+    // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
-    TQuorvelForm form;
-    PrepareForm(form, command, grid, files, 0);
+    TFrameRequest request = ViewRequest(grid, command.View);
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        QImage frame;
-        if (timestep == 0 || command.View.Seed) {
-            if (timestep > 0) form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = ComposeRequestedFrame(form, command.View);
-        } else {
-            // Loading redraws: the window shows the new timestep's frame.
-            form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = form.Frame();
-        }
-        SaveFrame(frame, CaptureFileName(command.Output, timestep, suffix));
+        ShowTimestep(request, command, files, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(),
+                  CaptureFileName(command.Output, timestep, suffix));
     }
     progress << '\n';
     return count;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]
+//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy] [--no-settings] [view options]
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png]
 //   quorvel --help | --version
@@ -15,12 +15,12 @@
 #include <iosfwd>
 #include <optional>
 
-#include "ui/visform.h"
+#include "dataset/vis.h"
+#include "view/framerequest.h"
 
 enum class TCommandKind { Interactive, Render, Capture, Help, Version };
 
-// How a headless visualisation window is set up; unset values keep the
-// window's defaults.
+// How a headless view is set up; unset values keep a new window's defaults.
 struct TViewOptions {
     TDisplayMode Mode = TDisplayMode::DataGrid;
     QSize Size{614, 518};        // outer W x H
@@ -43,6 +43,7 @@ struct TCommandLine {
     bool Png = false;  // capture: PNG instead of BMP frames
     bool Reverse = false;
     bool Hurricane = false;
+    bool NoSettings = false;  // interactive: remember nothing between runs
     TViewOptions View;
 };
 
@@ -53,9 +54,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 // The usage text that --help prints and a bad argument follows.
 QString UsageText();
 
-// Applies the view options to a window: the checks of its menu items and its
-// parameters. The mode, background and arrow items are set without redrawing.
-void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view);
+// The settings the view options choose, over a new window's defaults.
+TFrameSettings SettingsOf(const TViewOptions& view);
+// A request for the frames of grid as a window of the options' outer size
+// shows them: the grid placed and fitted, the settings and the seed set, no
+// timestep yet. Raises for a grid the window would refuse.
+TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 
 // Writes the frame of render's timestep to its output file.
 void RenderFrame(const TCommandLine& command);

@@ -61,7 +61,13 @@ public:
     void BitBtn1Click();  // Browse
     void BitBtn2Click();  // Automatic
     void BitBtn4Click();  // Clear
-    void OkClick();
+    void OkClick();  // ends with Ok once a grid is loaded; does nothing before
+    // Enter in GridFileEdit: loads the typed grid file as Browse does.
+    void GridFileEditReturn();
+    // Loads the grid file, shows its path and searches its timestep files,
+    // ending the dialog with Ok when there are any.
+    void LoadGridFile(const QString& path);
+    bool HasGrid() const;
     void Button2Click();  // Cancel
 
     // The captions of DataFileList, first to last: the timestep file names.
@@ -69,6 +75,9 @@ public:
 
     // The grid of the last successful Browse; all zero before it.
     TGridData FGrid;
+    QString FGridFile;  // the path FGrid was loaded from
+    // Where the file chooser starts; empty: the platform's choice.
+    QString FBrowseFolder;
 
     // How Browse asks for the grid file; the platform's open-file dialog
     // unless replaced.
@@ -90,6 +99,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -98,6 +108,7 @@ private:
     bool FPlaced = false;  // designed outer size applied
 };
 
-// The platform's open-file dialog for a grid file: no filter, no title, no
-// initial folder, ".gri" added to a name typed without extension.
-QString ChooseGridFileWithDialog(QWidget* parent);
+// The platform's open-file dialog for a grid file: grid files first, all
+// files as the second filter, starting in folder (empty: the platform's
+// choice), ".gri" added to a name typed without extension.
+QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder = {});
