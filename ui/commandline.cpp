@@ -1,10 +1,12 @@
 #include "ui/commandline.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "dataset/vis.h"
 #include "geometry/error.h"
+#include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/opendataset.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
 
 const QString kRenderCommand = QStringLiteral("render");
+// Every argument after this one is a file name, even one that begins with '-'.
+const QString kEndOfOptions = QStringLiteral("--");
 const QString kCaptureCommand = QStringLiteral("capture");
 
 struct TModeName {
@@ -48,14 +53,23 @@ class TArgumentReader {
 public:
     explicit TArgumentReader(const QStringList& arguments) : FArguments(arguments) {}
 
-    bool AtEnd() const { return FNext >= FArguments.size(); }
+    bool AtEnd() {
+        SkipEndOfOptions();
+        return FNext >= FArguments.size();
+    }
+
+    // True when the argument Take returned last is an option: it begins
+    // with '-' and stands before "--".
+    bool TookOption() const { return FTookOption; }
 
     // The next argument; an option's inline value is split off and kept.
     QString Take() {
+        SkipEndOfOptions();
         QString argument = FArguments[FNext++];
         FInlineValue.reset();
+        FTookOption = !FOptionsEnded && IsOption(argument);
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 0) {
+        if (FTookOption && argument.startsWith(QLatin1String("--")) && equals > 0) {
             FInlineValue = argument.mid(equals + 1);
             argument.truncate(equals);
         }
@@ -64,7 +78,8 @@ public:
 
     QString Value(const QString& option) {
         if (FInlineValue) return *std::exchange(FInlineValue, std::nullopt);
-        if (AtEnd()) Refuse(option + QStringLiteral(" needs a value"));
+        // The next argument, whatever it is: "--" too is a value here.
+        if (FNext >= FArguments.size()) Refuse(option + QStringLiteral(" needs a value"));
         return FArguments[FNext++];
     }
 
@@ -73,9 +88,23 @@ public:
         if (FInlineValue) Refuse(option + QStringLiteral(" takes no value"));
     }
 
+    static bool IsOption(const QString& argument) {
+        return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+    }
+
 private:
+    // The first "--" ends the options and is no argument itself.
+    void SkipEndOfOptions() {
+        if (!FOptionsEnded && FNext < FArguments.size() && FArguments[FNext] == kEndOfOptions) {
+            FOptionsEnded = true;
+            ++FNext;
+        }
+    }
+
     const QStringList& FArguments;
     qsizetype FNext = 0;
+    bool FOptionsEnded = false;
+    bool FTookOption = false;
     std::optional<QString> FInlineValue;
 };
 
@@ -94,6 +123,16 @@ float ParseFloat(const QString& option, const QString& text) {
                       std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
     if (!fits) Refuse(option + QStringLiteral(" needs a number, not ") + Quoted(text));
     return static_cast<float>(value);
+}
+
+// A streamline or arrow parameter, refused with the words the window's
+// prompts use.
+float ParseParameter(const QString& option, const QString& text,
+                     std::optional<std::string> (*check)(float)) {
+    const float value = ParseFloat(option, text);
+    if (const std::optional<std::string> refused = check(value))
+        Refuse(QString::fromStdString(*refused));
+    return value;
 }
 
 TDisplayMode ParseMode(const QString& text) {
@@ -140,11 +179,11 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--seed")) {
         view.Seed = ParseSeed(reader.Value(option));
     } else if (option == QLatin1String("--dt")) {
-        view.Dt = ParseFloat(option, reader.Value(option));
+        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
     } else if (option == QLatin1String("--dsep")) {
-        view.DSep = ParseFloat(option, reader.Value(option));
+        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
     } else if (option == QLatin1String("--dtest")) {
-        view.DTest = ParseFloat(option, reader.Value(option));
+        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
     } else if (option == QLatin1String("--glyph-size")) {
         view.GlyphSize = ParseFloat(option, reader.Value(option));
     } else {
@@ -182,10 +221,6 @@ void TakeGridFile(const QString& argument, TCommandLine& command) {
     command.GridFile = argument;
 }
 
-bool IsOption(const QString& argument) {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
-}
-
 void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
     const QString name = command.Command == TCommandKind::Render ? kRenderCommand : kCaptureCommand;
     if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a grid file"));
@@ -219,7 +254,7 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     bool timestepGiven = false;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument)) {
+        if (!reader.TookOption()) {
             TakeGridFile(argument, command);
         } else if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
             command.Output = reader.Value(argument);
@@ -242,7 +277,7 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
     TCommandLine command;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument))
+        if (!reader.TookOption())
             TakeGridFile(argument, command);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
@@ -258,9 +293,14 @@ std::vector<std::string> TimestepFilesOf(const QString& gridFile) {
     return names;
 }
 
-// A headless window on the data set, showing the timestep given.
+void Warn(std::ostream& warnings, const std::string& text) {
+    warnings << "quorvel: warning: " << text << '\n';
+}
+
+// A headless window on the data set, showing the timestep given; a warning
+// about its streamline parameters goes to warnings.
 void PrepareForm(TQuorvelForm& form, const TCommandLine& command, const TGridData& grid,
-                 const std::vector<std::string>& files, int timestep) {
+                 const std::vector<std::string>& files, int timestep, std::ostream& warnings) {
     // The supersampling factor enters the transforms, which SetGrid lays out.
     form.N2x2SSAntialiasing1->setChecked(command.View.SuperSample);
     form.SetRenderSize(command.View.Size);
@@ -268,6 +308,40 @@ void PrepareForm(TQuorvelForm& form, const TCommandLine& command, const TGridDat
     form.SetFileList(&files);
     form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
     ApplyViewOptions(form, command.View);
+    if (IsStreamlineMode(command.View.Mode))
+        if (const auto warning = DtWarning(form.FDt, form.FDSep, form.FDTest))
+            Warn(warnings, *warning);
+}
+
+// Frames of an earlier capture into the same folder that this one, with
+// its count frames, does not overwrite: they would pass for part of it. They
+// are named, not removed: they may be all that is left of that capture.
+void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suffix,
+                            std::ostream& warnings) {
+    const QRegularExpression framePattern(QStringLiteral("^video(\\d+)\\.") +
+                                          QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    std::vector<std::pair<qlonglong, QString>> earlier;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFileName(folder), error)) {
+        const QString name = FromFileName(entry.path().filename().string());
+        const QRegularExpressionMatch match = framePattern.match(name);
+        bool ok = false;
+        const qlonglong number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+        if (ok && number >= count) earlier.emplace_back(number, name);
+    }
+    if (earlier.empty()) return;
+    std::sort(earlier.begin(), earlier.end());
+    const QString range = earlier.size() == 1
+                              ? earlier.front().second
+                              : earlier.front().second + QStringLiteral(" to ") +
+                                    earlier.back().second;
+    Warn(warnings, QStringLiteral("%1 also holds %2 frame(s) of an earlier capture (%3) beyond "
+                                  "the %4 of this one; they were left as they are.")
+                       .arg(folder)
+                       .arg(earlier.size())
+                       .arg(range)
+                       .arg(count)
+                       .toStdString());
 }
 
 QImage ComposeRequestedFrame(TQuorvelForm& form, const TViewOptions& view) {
@@ -280,6 +354,24 @@ QImage ComposeRequestedFrame(TQuorvelForm& form, const TViewOptions& view) {
 
 void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
+}
+
+// One frame per timestep, from the window form shows timestep 0 in.
+void WriteTimeline(TQuorvelForm& form, const TCommandLine& command, int count,
+                   const QString& suffix, std::ostream& progress) {
+    for (int timestep = 0; timestep < count; ++timestep) {
+        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
+        QImage frame;
+        if (timestep == 0 || command.View.Seed) {
+            if (timestep > 0) form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
+            frame = ComposeRequestedFrame(form, command.View);
+        } else {
+            // Loading redraws: the window shows the new timestep's frame.
+            form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
+            frame = form.Frame();
+        }
+        SaveFrame(frame, CaptureFileName(command.Output, timestep, suffix));
+    }
 }
 
 }  // namespace
@@ -317,9 +409,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         command.Command = kind;
         return command;
     };
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
+    // Help and version win wherever they stand among the options.
+    const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h")))
         return only(TCommandKind::Help);
-    if (arguments.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
+    if (options.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
     TArgumentReader reader(arguments);
     if (!arguments.isEmpty() && arguments.constFirst() == kRenderCommand) {
         reader.Take();
@@ -345,7 +439,7 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (view.GlyphSize) form.FGlyphSize = *view.GlyphSize;
 }
 
-void RenderFrame(const TCommandLine& command) {
+void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     const TGridData grid =
         LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
     const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
@@ -359,7 +453,7 @@ void RenderFrame(const TCommandLine& command) {
                    .arg(command.GridFile)
                    .arg(files.size()));
     TQuorvelForm form;
-    PrepareForm(form, command, grid, files, command.Timestep);
+    PrepareForm(form, command, grid, files, command.Timestep, warnings);
     SaveFrame(ComposeRequestedFrame(form, command.View), command.Output);
 }
 
@@ -368,8 +462,11 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
         LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
     const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
     if (files.empty()) Refuse(QStringLiteral("No timestep files found for ") + command.GridFile);
-    if (!QDir().mkpath(command.Output))
-        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QLatin1Char('.'));
+    std::error_code folderError;
+    std::filesystem::create_directories(ToFileName(command.Output), folderError);
+    if (folderError)
+        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
+               QString::fromStdString(folderError.message()));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(files.size());
 
@@ -377,22 +474,35 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
     TQuorvelForm form;
-    PrepareForm(form, command, grid, files, 0);
-    for (int timestep = 0; timestep < count; ++timestep) {
-        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        QImage frame;
-        if (timestep == 0 || command.View.Seed) {
-            if (timestep > 0) form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = ComposeRequestedFrame(form, command.View);
-        } else {
-            // Loading redraws: the window shows the new timestep's frame.
-            form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = form.Frame();
-        }
-        SaveFrame(frame, CaptureFileName(command.Output, timestep, suffix));
+    PrepareForm(form, command, grid, files, 0, progress);
+    try {
+        WriteTimeline(form, command, count, suffix, progress);
+    } catch (...) {
+        // The progress line ends before the message that follows it.
+        progress << '\n';
+        throw;
     }
     progress << '\n';
+    WarnAboutEarlierFrames(command.Output, count, suffix, progress);
     return count;
+}
+
+bool DisplayMayBeAvailable() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+std::string NoDisplayMessage() {
+    return "No display found (DISPLAY and WAYLAND_DISPLAY are not set): the viewer cannot open "
+           "its window.";
+}
+
+std::string NoDisplayAdvice() {
+    return "Frames can be written without a display:\n"
+           "  quorvel render GRIDFILE -o FRAME.png [--mode grid|arrows|euler|rk]\n"
+           "  quorvel capture GRIDFILE -o DIR\n"
+           "See quorvel --help.\n";
 }
 
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
@@ -411,7 +521,7 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     }
     try {
         if (command.Command == TCommandKind::Render)
-            RenderFrame(command);
+            RenderFrame(command, err);
         else
             CaptureFrames(command, err);
     } catch (const std::exception& error) {

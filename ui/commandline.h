@@ -14,6 +14,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "ui/visform.h"
 
@@ -57,11 +58,23 @@ QString UsageText();
 // parameters. The mode, background and arrow items are set without redrawing.
 void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view);
 
-// Writes the frame of render's timestep to its output file.
-void RenderFrame(const TCommandLine& command);
-// Writes one frame per timestep into capture's folder, reporting progress on
-// progress; returns the number of frames written.
+// Writes the frame of render's timestep to its output file; a warning about
+// its parameters goes to warnings.
+void RenderFrame(const TCommandLine& command, std::ostream& warnings);
+// Writes one frame per timestep into capture's folder, reporting progress
+// (a line that ends before any error) and warnings on progress; warns about
+// higher-numbered frames an earlier capture left there. Returns the number
+// of frames written.
 int CaptureFrames(const TCommandLine& command, std::ostream& progress);
+
+// Whether the viewer can hope to open its windows: a display is named
+// (DISPLAY or WAYLAND_DISPLAY), or Qt is told which platform to use
+// (QT_QPA_PLATFORM).
+bool DisplayMayBeAvailable();
+// What the viewer says when there is none, and the advice that follows:
+// the frames can be written without a display.
+std::string NoDisplayMessage();
+std::string NoDisplayAdvice();
 
 // Exit codes.
 inline constexpr int kExitSuccess = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dataset/vis.h"
+#include "ui/filenames.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -44,9 +45,6 @@ QString DirectoryPart(const QString& fileText);
 // text (run10 before run2).
 std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText);
 
-// The caption of a file name as the file system sees it, and back.
-std::string ToFileName(const QString& text);
-QString FromFileName(const std::string& name);
 
 class TOpenDataSetDialog : public QDialog {
     Q_OBJECT
