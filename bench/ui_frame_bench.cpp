@@ -4,16 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
-
-#include <memory>
 
 #include "dataset/vis.h"
 #include "tools/fields.h"
 #include "ui/frame.h"
-#include "ui/visform.h"
+#include "ui/framerenderer.h"
+#include "view/framerequest.h"
 
 namespace {
 
@@ -33,23 +31,26 @@ const TFieldData& GyreData() {
     return data;
 }
 
-std::unique_ptr<TQuorvelForm> ArrowPlotForm(bool superSample) {
-    auto form = std::make_unique<TQuorvelForm>();
-    form->SetRenderSize(kWindow);
-    form->SetGrid(GyreData().Grid);
-    form->UpdateDataSet(GyreData().Data);
-    form->Enable1Click();
-    form->ArrowPlot1Click();
-    if (superSample) form->N2x2SSAntialiasing1Click();
-    return form;
+TFrameRequest ArrowPlotRequest(bool superSample) {
+    TFrameRequest request;
+    request.Grid = GyreData().Grid;
+    request.Data = GyreData().Data;
+    request.GridSet = true;
+    request.SuperSampleFactor = superSample ? 2 : 1;
+    request.View.PlaceGrid(request.Grid);
+    request.View.Fit(kWindow.width(), kWindow.height(), request.SuperSampleFactor);
+    request.Ranges.Update(request.Grid, request.Data);
+    request.Settings.Background = true;
+    request.Settings.Mode = TDisplayMode::ArrowPlot;
+    return request;
 }
 
 // range(0): 1 for the window's size, 2 for 2 x 2 supersampling.
 void ArrowPlotFrame(benchmark::State& state) {
     const bool superSample = state.range(0) == 2;
-    auto form = ArrowPlotForm(superSample);
+    const TFrameRequest request = ArrowPlotRequest(superSample);
     for (auto _ : state) {
-        QImage frame = form->ComposeFrame();
+        QImage frame = TFrameRenderer(request).Compose();
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.SetLabel(superSample ? "1228x1036 reduced to 614x518" : "614x518");
@@ -58,10 +59,10 @@ BENCHMARK(ArrowPlotFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BackgroundPerPixel(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
-    auto form = ArrowPlotForm(factor == 2);
+    const TFrameRequest request = ArrowPlotRequest(factor == 2);
     QImage frame = NewFrame(kWindow * factor);
     for (auto _ : state) {
-        form->DrawBackground(frame);
+        TFrameRenderer(request).DrawBackground(frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
     const double pixels = static_cast<double>(frame.width()) * frame.height();
@@ -84,7 +85,7 @@ BENCHMARK(Reduction)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

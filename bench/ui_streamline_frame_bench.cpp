@@ -9,20 +9,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAction>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 
-#include <memory>
 #include <vector>
 
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "tools/fields.h"
 #include "ui/frame.h"
+#include "ui/framerenderer.h"
 #include "ui/streamlinedisplay.h"
-#include "ui/visform.h"
+#include "view/framerequest.h"
 
 namespace {
 
@@ -46,24 +45,33 @@ const TFieldData& WideGyre() {
     return data;
 }
 
-std::unique_ptr<TQuorvelForm> RungeKuttaForm() {
-    auto form = std::make_unique<TQuorvelForm>();
-    form->SetRenderSize(kStreamlineWindow);
-    form->SetGrid(WideGyre().Grid);
-    form->UpdateDataSet(WideGyre().Data);
-    form->FDSep = kGyreWidth * kDSepPerWidth;
-    form->FDt = form->FDSep / kStepsPerDSep;
-    form->Enable1Click();
-    form->N2x2SSAntialiasing1Click();
-    form->RungeKuttaIntegration1Click();
-    return form;
+TFrameRequest RungeKuttaRequest() {
+    TFrameRequest request;
+    request.Grid = WideGyre().Grid;
+    request.Data = WideGyre().Data;
+    request.GridSet = true;
+    request.SuperSampleFactor = 2;
+    request.View.PlaceGrid(request.Grid);
+    request.View.Fit(kStreamlineWindow.width(), kStreamlineWindow.height(),
+                     request.SuperSampleFactor);
+    request.Ranges.Update(request.Grid, request.Data);
+    TFrameSettings& settings = request.Settings;
+    settings.DSep = kGyreWidth * kDSepPerWidth;
+    settings.Dt = settings.DSep / kStepsPerDSep;
+    settings.Background = true;
+    settings.Mode = TDisplayMode::RungeKutta;
+    return request;
+}
+
+QSize RawFrameSize(const TFrameRequest& request) {
+    return QSize(request.View.FWidth, request.View.FHeight) * request.SuperSampleFactor;
 }
 
 void RungeKuttaFrame(benchmark::State& state) {
-    auto form = RungeKuttaForm();
+    const TFrameRequest request = RungeKuttaRequest();
     QSize size;
     for (auto _ : state) {
-        QImage frame = form->ComposeRawFrame();
+        QImage frame = TFrameRenderer(request).ComposeRaw();
         size = frame.size();
         benchmark::DoNotOptimize(frame.constBits());
     }
@@ -74,31 +82,32 @@ BENCHMARK(RungeKuttaFrame)->Unit(benchmark::kMillisecond);
 // The parts of that frame on their own: the background layer, and the
 // drawing of one fixed placement (the engine run outside the timed part).
 void RungeKuttaFrameBackground(benchmark::State& state) {
-    auto form = RungeKuttaForm();
-    QImage frame = NewFrame(form->OuterSize() * form->SuperSampleFactor());
+    const TFrameRequest request = RungeKuttaRequest();
+    QImage frame = NewFrame(RawFrameSize(request));
     for (auto _ : state) {
-        form->DrawBackground(frame);
+        TFrameRenderer(request).DrawBackground(frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
 BENCHMARK(RungeKuttaFrameBackground)->Unit(benchmark::kMillisecond);
 
 void RungeKuttaFrameDrawing(benchmark::State& state) {
-    auto form = RungeKuttaForm();
-    const int factor = form->SuperSampleFactor();
-    QImage frame = NewFrame(form->OuterSize() * factor);
-    const TMatrix3 toFrame = form->GridToFrame();
+    const TFrameRequest request = RungeKuttaRequest();
+    const TFrameSettings& settings = request.Settings;
+    const int factor = request.SuperSampleFactor;
+    QImage frame = NewFrame(RawFrameSize(request));
+    const TMatrix3 toFrame = request.View.GridToFrame();
     const TFieldData& gyre = WideGyre();
     TRungeKutta2Integrator engine(gyre.Grid, gyre.Data, MakePoint(0, 0),
-                                  MakePoint(kGyreDimX - 1, kGyreDimY - 1), form->FDt, form->FDSep,
-                                  form->FDTest);
+                                  MakePoint(kGyreDimX - 1, kGyreDimY - 1), settings.Dt,
+                                  settings.DSep, settings.DTest);
     const int32_t seedI = kGyreDimX * 37 / 100, seedJ = kGyreDimY * 41 / 100;
     engine.ComputeStreamlines({seedI, seedJ, GridPoint(gyre.Grid, seedI, seedJ)});
     std::size_t samples = 0;
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
         samples += engine.Streamline(n).size();
     // As the display draws: straight into the frame, QPainter for the rest.
-    const uint32_t bgr = ColorToBGR(form->FStreamlineColor);
+    const uint32_t bgr = ColorToBGR(settings.StreamlineColor);
     for (auto _ : state) {
         std::vector<std::size_t> painted;
         for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
@@ -110,7 +119,7 @@ void RungeKuttaFrameDrawing(benchmark::State& state) {
         canvas.setPen(QPen(Qt::black, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         canvas.setBrush(Qt::black);
         for (const std::size_t n : painted)
-            DrawStreamline(canvas, toFrame, engine.Streamline(n), false, form->FGlyphSize);
+            DrawStreamline(canvas, toFrame, engine.Streamline(n), false, settings.GlyphSize);
     }
     state.counters["samples"] = static_cast<double>(samples);
 }

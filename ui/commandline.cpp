@@ -1,6 +1,5 @@
 #include "ui/commandline.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -17,6 +16,7 @@
 #include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 
 namespace {
@@ -166,10 +166,6 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
-bool IsStreamlineMode(TDisplayMode mode) {
-    return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
-}
-
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--mode")) {
@@ -297,20 +293,12 @@ void Warn(std::ostream& warnings, const std::string& text) {
     warnings << "quorvel: warning: " << text << '\n';
 }
 
-// A headless window on the data set, showing the timestep given; a warning
-// about its streamline parameters goes to warnings.
-void PrepareForm(TQuorvelForm& form, const TCommandLine& command, const TGridData& grid,
-                 const std::vector<std::string>& files, int timestep, std::ostream& warnings) {
-    // The supersampling factor enters the transforms, which SetGrid lays out.
-    form.N2x2SSAntialiasing1->setChecked(command.View.SuperSample);
-    form.SetRenderSize(command.View.Size);
-    form.SetGrid(grid);
-    form.SetFileList(&files);
-    form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-    ApplyViewOptions(form, command.View);
-    if (IsStreamlineMode(command.View.Mode))
-        if (const auto warning = DtWarning(form.FDt, form.FDSep, form.FDTest))
-            Warn(warnings, *warning);
+// The warning a streamline mode's parameters deserve, if any.
+void WarnAboutParameters(const TViewOptions& view, const TFrameSettings& settings,
+                         std::ostream& warnings) {
+    if (!IsStreamlineMode(view.Mode)) return;
+    if (const auto warning = DtWarning(settings.Dt, settings.DSep, settings.DTest))
+        Warn(warnings, *warning);
 }
 
 // Frames of an earlier capture into the same folder that this one, with
@@ -344,33 +332,30 @@ void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suf
                        .toStdString());
 }
 
-QImage ComposeRequestedFrame(TQuorvelForm& form, const TViewOptions& view) {
-    if (view.Seed) {
-        form.FSeedX = view.Seed->x();
-        form.FSeedY = view.Seed->y();
-    }
-    return form.ComposeFrame(view.Seed.has_value());
+// Makes timestep the one request shows; an index beyond the files shows
+// none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TCommandLine& command,
+                  const std::vector<std::string>& files, int timestep) {
+    if (static_cast<std::size_t>(timestep) >= files.size()) return;
+    request.Data = LoadDataSet(files[static_cast<std::size_t>(timestep)], request.Grid,
+                               command.Reverse, command.Hurricane);
+    request.Ranges.Update(request.Grid, request.Data);
 }
 
 void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
 }
 
-// One frame per timestep, from the window form shows timestep 0 in.
-void WriteTimeline(TQuorvelForm& form, const TCommandLine& command, int count,
-                   const QString& suffix, std::ostream& progress) {
+// One frame per timestep into capture's folder, request following the timesteps.
+void WriteTimeline(TFrameRequest& request, const TCommandLine& command,
+                   const std::vector<std::string>& files, const QString& suffix,
+                   std::ostream& progress) {
+    const int count = static_cast<int>(files.size());
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        QImage frame;
-        if (timestep == 0 || command.View.Seed) {
-            if (timestep > 0) form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = ComposeRequestedFrame(form, command.View);
-        } else {
-            // Loading redraws: the window shows the new timestep's frame.
-            form.LoadTimestep(timestep, command.Reverse, command.Hurricane);
-            frame = form.Frame();
-        }
-        SaveFrame(frame, CaptureFileName(command.Output, timestep, suffix));
+        ShowTimestep(request, command, files, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(),
+                  CaptureFileName(command.Output, timestep, suffix));
     }
 }
 
@@ -426,17 +411,29 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
-    modeItems[static_cast<int>(view.Mode)]->setChecked(true);
-    form.Enable1->setChecked(view.Background);
-    form.VariableArrowLength1->setChecked(!view.FixedArrows);
-    form.GlyphMapping1->setChecked(view.Glyphs);
-    if (view.Dt) form.FDt = *view.Dt;
-    if (view.DSep) form.FDSep = *view.DSep;
-    if (view.DTest) form.FDTest = *view.DTest;
-    if (view.GlyphSize) form.FGlyphSize = *view.GlyphSize;
+TFrameSettings SettingsOf(const TViewOptions& view) {
+    TFrameSettings settings;
+    settings.Mode = view.Mode;
+    settings.Background = view.Background;
+    settings.VariableArrowLength = !view.FixedArrows;
+    settings.GlyphMapping = view.Glyphs;
+    if (view.Dt) settings.Dt = *view.Dt;
+    if (view.DSep) settings.DSep = *view.DSep;
+    if (view.DTest) settings.DTest = *view.DTest;
+    if (view.GlyphSize) settings.GlyphSize = *view.GlyphSize;
+    return settings;
+}
+
+TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
+    TFrameRequest request;
+    request.SuperSampleFactor = view.SuperSample ? 2 : 1;
+    request.View.PlaceGrid(grid);
+    request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    request.Grid = grid;
+    request.GridSet = true;
+    request.Settings = SettingsOf(view);
+    if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
+    return request;
 }
 
 void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
@@ -452,9 +449,10 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(command.Timestep)
                    .arg(command.GridFile)
                    .arg(files.size()));
-    TQuorvelForm form;
-    PrepareForm(form, command, grid, files, command.Timestep, warnings);
-    SaveFrame(ComposeRequestedFrame(form, command.View), command.Output);
+    TFrameRequest request = ViewRequest(grid, command.View);
+    WarnAboutParameters(command.View, request.Settings, warnings);
+    ShowTimestep(request, command, files, command.Timestep);
+    SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -470,13 +468,13 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(files.size());
 
-    // One window follows the timesteps, as a window follows the track bar,
+    // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
-    TQuorvelForm form;
-    PrepareForm(form, command, grid, files, 0, progress);
+    TFrameRequest request = ViewRequest(grid, command.View);
+    WarnAboutParameters(command.View, request.Settings, progress);
     try {
-        WriteTimeline(form, command, count, suffix, progress);
+        WriteTimeline(request, command, files, suffix, progress);
     } catch (...) {
         // The progress line ends before the message that follows it.
         progress << '\n';

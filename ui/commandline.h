@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "ui/visform.h"
+#include "dataset/vis.h"
+#include "view/framerequest.h"
 
 enum class TCommandKind { Interactive, Render, Capture, Help, Version };
 
-// How a headless visualisation window is set up; unset values keep the
-// window's defaults.
+// How a headless view is set up; unset values keep a new window's defaults.
 struct TViewOptions {
     TDisplayMode Mode = TDisplayMode::DataGrid;
     QSize Size{614, 518};        // outer W x H
@@ -54,9 +54,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 // The usage text that --help prints and a bad argument follows.
 QString UsageText();
 
-// Applies the view options to a window: the checks of its menu items and its
-// parameters. The mode, background and arrow items are set without redrawing.
-void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view);
+// The settings the view options choose, over a new window's defaults.
+TFrameSettings SettingsOf(const TViewOptions& view);
+// A request for the frames of grid as a window of the options' outer size
+// shows them: the grid placed and fitted, the settings and the seed set, no
+// timestep yet. Raises for a grid the window would refuse.
+TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 
 // Writes the frame of render's timestep to its output file; a warning about
 // its parameters goes to warnings.

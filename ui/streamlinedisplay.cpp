@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <numeric>
 
+#include "geometry/floatops.h"
 #include "ui/frame.h"
 #include "ui/systemrandom.h"
-#include "ui/visform.h"
 
 namespace {
 
@@ -96,14 +95,6 @@ void PaintWideSegment(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR)
             if (CentreWithinPen(x, y, a, b)) PutPixel(row, static_cast<int>(x), BGR);
         }
     }
-}
-
-std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TGridData& Grid, const TDataSet& Data,
-                                        TPoint IndexMin, TPoint IndexMax, float Dt, float DSep,
-                                        float DTest) {
-    if (Kind == kEulerKind)
-        return std::make_unique<TEulerIntegrator>(Grid, Data, IndexMin, IndexMax, Dt, DSep, DTest);
-    return std::make_unique<TRungeKutta2Integrator>(Grid, Data, IndexMin, IndexMax, Dt, DSep, DTest);
 }
 
 }  // namespace
@@ -202,44 +193,4 @@ void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
     points.reserve(Samples.size());
     for (const TStreamSample& sample : Samples) points.push_back(FramePoint(GridToFrame, sample.Pos));
     Canvas.drawPolyline(points.data(), static_cast<int>(points.size()));
-}
-
-void TQuorvelForm::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) {
-    DrawBackground(Bitmap);
-    const TMatrix3 toFrame = GridToFrame();
-    std::vector<int32_t> columns(static_cast<std::size_t>(Bitmap.width()));
-    std::vector<int32_t> rows(static_cast<std::size_t>(Bitmap.height()));
-    MapScreenToGrid(MatInverse(toFrame), columns, rows);
-
-    const int factor = SuperSampleFactor();
-    const TSeedPoint seed =
-        UseClickSeed ? SeedAtPixel(FGrid, columns, rows, static_cast<int64_t>(factor) * FSeedX,
-                                   static_cast<int64_t>(factor) * FSeedY)
-                     : RandomSeed(FGrid, FData, columns, rows);
-    TPoint indexMin, indexMax;
-    VisibleIndexRange(FGrid, columns, rows, indexMin, indexMax);
-    const std::unique_ptr<TIntegrator> engine =
-        MakeEngine(Kind, FGrid, FData, indexMin, indexMax, FDt, FDSep, FDTest);
-    engine->ComputeStreamlines(seed);
-
-    // Wide polylines are drawn straight into the frame where that gives
-    // QPainter's very pixels, which is far cheaper than QPainter's stroker;
-    // the others, and glyphs, go through QPainter.
-    const bool glyphs = GlyphMapping1->isChecked();
-    const uint32_t bgr = ColorToBGR(FStreamlineColor);
-    std::vector<std::size_t> painted;
-    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
-        if (glyphs || factor != kWidePenWidth ||
-            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
-            painted.push_back(n);
-    }
-    if (painted.empty()) return;
-    QPainter canvas(&Bitmap);
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    const QColor colour = ColorToQColor(FStreamlineColor);
-    // Lines of k frame pixels keep about one window pixel after the reduction.
-    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    canvas.setBrush(colour);
-    for (const std::size_t n : painted)
-        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, FGlyphSize);
 }

@@ -7,3 +7,7 @@
 
 // A uniform integer from 0 to range - 1; 0 for a range below 1.
 int32_t SystemRandom(int32_t range);
+
+// Puts the generator back to its start state, as a fresh run finds it. Only
+// for reproducible frames in tests and tools; the viewer never calls it.
+void RestartSystemRandom();

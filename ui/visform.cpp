@@ -33,64 +33,14 @@ namespace {
 constexpr QSize kInitialOuterSize(614, 518);
 constexpr const char* kInitialCaption = "QuorvelForm";
 
-constexpr TColor kLime = 0x00FF00;
-constexpr TColor kYellow = 0x00FFFF;
-constexpr TColor kRed = 0x0000FF;
-constexpr TColor kBlack = 0x000000;
-constexpr float kDefaultArrowAreaSize = 20.0f;
-constexpr float kDefaultDt = 0.1f;
-constexpr float kDefaultDSep = 0.8f;
-constexpr float kDefaultDTest = 0.5f;
-constexpr float kDefaultGlyphSize = 0.3f;
-constexpr int kRangeComponents = 10;  // FMaxValue / FMinValue entries
-
-constexpr const char* kNoPointsMessage = "The grid has no points.";
-constexpr const char* kNoExtentInYMessage =
-    "The grid has no extent in y: all its points have the same y.";
-
-// Grid points the header announces, bounded by the points actually held.
-std::size_t UsablePointCount(const TGridData& grid) {
-    const std::size_t announced = static_cast<std::size_t>(std::max(grid.DimX, 0)) *
-                                  static_cast<std::size_t>(std::max(grid.DimY, 0)) *
-                                  static_cast<std::size_t>(std::max(grid.DimZ, 0));
-    return std::min(announced, grid.PointCount());
-}
-
-TGridBounds BoundsOf(const TGridData& grid) {
-    TGridBounds bounds;
-    const std::size_t count = UsablePointCount(grid);
-    if (count == 0) return bounds;
-    const TVector3* points = grid.PointData();
-    bounds.MinX = bounds.MaxX = points[0].x;
-    bounds.MinY = bounds.MaxY = points[0].y;
-    for (std::size_t n = 0; n < count; ++n) {
-        const TVector3& p = points[n];
-        if (p.x < bounds.MinX) bounds.MinX = p.x;
-        if (p.x > bounds.MaxX) bounds.MaxX = p.x;
-        if (p.y < bounds.MinY) bounds.MinY = p.y;
-        if (p.y > bounds.MaxY) bounds.MaxY = p.y;
-    }
-    return bounds;
-}
-
-// The window state SetGrid replaces, kept so that a failure can restore it.
+// The state SetGrid replaces, kept so that a failure can restore it.
 struct TGridState {
     TGridData Grid;
     bool GridSet;
-    float MinX, MaxX, MinY, MaxY;
-    TMatrix3 GridToUnit, View, UnitToScreen, SuperSample;
+    TViewState View;
 };
 
 }  // namespace
-
-uint32_t ColorToBGR(TColor Color) {
-    return ((Color >> 16) & 0xFF) | (((Color >> 8) & 0xFF) << 8) | ((Color & 0xFF) << 16);
-}
-
-QColor ColorToQColor(TColor Color) {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
-                  static_cast<int>((Color >> 16) & 0xFF));
-}
 
 TColor QColorToColor(const QColor& color) {
     const QColor rgb = color.toRgb();
@@ -126,18 +76,19 @@ void TQuorvelForm::FormCreate() {
     FDragStartX = -1;
     setCursor(Qt::ArrowCursor);
     HandCursor();  // built once, up front, like a loaded resource
+    const TFrameSettings defaults;
     FGridSet = false;
-    FArrowAreaSize = kDefaultArrowAreaSize;
-    FLowColor = kLime;
-    FMediumColor = kYellow;
-    FHighColor = kRed;
-    FArrowColor = kBlack;
-    FStreamlineColor = kBlack;
+    FArrowAreaSize = defaults.ArrowAreaSize;
+    FLowColor = defaults.LowColor;
+    FMediumColor = defaults.MediumColor;
+    FHighColor = defaults.HighColor;
+    FArrowColor = defaults.ArrowColor;
+    FStreamlineColor = defaults.StreamlineColor;
     FSuperSample = MatScale(Vector2(1.0f, 1.0f));
-    FDt = kDefaultDt;
-    FDSep = kDefaultDSep;
-    FDTest = kDefaultDTest;
-    FGlyphSize = kDefaultGlyphSize;
+    FDt = defaults.Dt;
+    FDSep = defaults.DSep;
+    FDTest = defaults.DTest;
+    FGlyphSize = defaults.GlyphSize;
 }
 
 void TQuorvelForm::CreateLegend() {
@@ -172,9 +123,10 @@ void TQuorvelForm::CreateLegend() {
         groupWidth = std::max(groupWidth, kLabelLeft + width + kLabelRightMargin);
         return text;
     };
-    Shape1 = square(16, kRed);
-    Shape2 = square(40, kYellow);
-    Shape3 = square(64, kLime);
+    const TFrameSettings defaults;  // the squares show the starting colours
+    Shape1 = square(16, defaults.HighColor);
+    Shape2 = square(40, defaults.MediumColor);
+    Shape3 = square(64, defaults.LowColor);
     Label2 = label(18, 66, "High Pressure");
     Label3 = label(42, 66, "Zero Pressure");
     Label4 = label(66, 64, "Low Pressure");
@@ -183,40 +135,16 @@ void TQuorvelForm::CreateLegend() {
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
-    if (UsablePointCount(grid) == 0) throw EQuorvelError(kNoPointsMessage);
-    const TGridBounds bounds = BoundsOf(grid);
-    constexpr const char* kExtentContext = "while measuring the grid's extent";
-    const float width = StoreFloat(static_cast<double>(bounds.MaxX) - bounds.MinX, kExtentContext);
-    const float height = StoreFloat(static_cast<double>(bounds.MaxY) - bounds.MinY, kExtentContext);
-    if (height == 0.0f) throw EQuorvelError(kNoExtentInYMessage);
-    const float size = std::max(width, height);
-    const float unitScale = DivideChecked(1.0, size, "while scaling the grid to the unit square");
-
-    const TGridState earlier{FGrid,        FGridSet,    FMinX,       FMaxX,
-                             FMinY,        FMaxY,       FGridToUnit, FView,
-                             FUnitToScreen, FSuperSample};
+    const TGridState earlier{FGrid, FGridSet, FViewState};
+    FViewState.PlaceGrid(grid);  // raises before it changes anything
     FGrid = grid;
     FGridSet = true;
-    FMinX = bounds.MinX;
-    FMaxX = bounds.MaxX;
-    FMinY = bounds.MinY;
-    FMaxY = bounds.MaxY;
-    FGridToUnit = MatMultiply(MatScale(Vector2(unitScale, unitScale)),
-                              MatTranslate(Vector2(-FMinX, -FMinY)));
-    FView = MatIdentity();
     try {
         FormResize();
     } catch (...) {
         FGrid = earlier.Grid;
         FGridSet = earlier.GridSet;
-        FMinX = earlier.MinX;
-        FMaxX = earlier.MaxX;
-        FMinY = earlier.MinY;
-        FMaxY = earlier.MaxY;
-        FGridToUnit = earlier.GridToUnit;
-        FView = earlier.View;
-        FUnitToScreen = earlier.UnitToScreen;
-        FSuperSample = earlier.SuperSample;
+        FViewState = earlier.View;
         throw;
     }
 }
@@ -248,50 +176,18 @@ void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
     Redraw();
 }
 
-void TQuorvelForm::UpdateDataRanges() {
-    const int32_t stride = RecordStride(FGrid);
-    std::fill(std::begin(FMaxValue), std::end(FMaxValue), 0.0f);
-    std::fill(std::begin(FMinValue), std::end(FMinValue), 0.0f);
-    if (stride < 2 || FData.Empty()) return;
-    const std::size_t records = FData.Length() / static_cast<std::size_t>(stride);
-    const int32_t components = std::min(kRangeComponents, stride);
-    const float* values = FData.Values();
-    for (std::size_t r = 0; r < records; ++r) {
-        const float* record = values + r * static_cast<std::size_t>(stride);
-        for (int32_t c = 0; c < components; ++c) {
-            const float v = record[c];
-            if (v > FMaxValue[c]) FMaxValue[c] = v;
-            if (v < FMinValue[c]) FMinValue[c] = v;
-        }
-        const float magnitude = StoreFloat(VecLength(Vector2(record[0], record[1])),
-                                           "while measuring the largest velocity");
-        if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
-    }
-}
+void TQuorvelForm::UpdateDataRanges() { FRanges.Update(FGrid, FData); }
 
-TGridBounds TQuorvelForm::GridBounds() const { return BoundsOf(FGrid); }
+TGridBounds TQuorvelForm::GridBounds() const { return GridBoundsOf(FGrid); }
 
-float TQuorvelForm::GridAspect() const {
-    if (FMaxY == FMinY) throw EQuorvelError(kNoExtentInYMessage);
-    return DivideChecked(static_cast<double>(FMaxX) - FMinX, static_cast<double>(FMaxY) - FMinY,
-                         "while taking the grid's aspect ratio");
-}
+float TQuorvelForm::GridAspect() const { return FViewState.GridAspect(); }
 
 int TQuorvelForm::SuperSampleFactor() const { return N2x2SSAntialiasing1->isChecked() ? 2 : 1; }
 
 void TQuorvelForm::FormResize() {
     if (!FGridSet) return;
-    const float factor = static_cast<float>(SuperSampleFactor());
-    FSuperSample = MatScale(Vector2(factor, factor));
-    const float gridAspect = GridAspect();
     const QSize outer = OuterSize();
-    const float windowAspect =
-        DivideChecked(outer.width(), outer.height(), "while taking the window's aspect ratio");
-    const float scale = windowAspect > gridAspect
-                            ? static_cast<float>(outer.height())
-                            : DivideChecked(outer.width(), gridAspect,
-                                            "while fitting the grid into the window");
-    FUnitToScreen = MatScale(Vector2(scale, scale));
+    FViewState.Fit(outer.width(), outer.height(), SuperSampleFactor());
     Redraw();
 }
 
@@ -303,18 +199,21 @@ void TQuorvelForm::FormClose() {
 }
 
 void TQuorvelForm::ResetView() {
-    FView = MatIdentity();
+    FViewState.ResetView();
     Redraw();
 }
 
 void TQuorvelForm::FitToWindow1Click() { ResetView(); }
 
-TMatrix3 TQuorvelForm::GridToFrame() const {
-    return MatMultiply(MatMultiply(MatMultiply(FSuperSample, FUnitToScreen), FView), FGridToUnit);
-}
+TMatrix3 TQuorvelForm::GridToFrame() const { return FViewState.GridToFrame(); }
 
-TMatrix3 TQuorvelForm::WindowToGrid() const {
-    return MatInverse(MatMultiply(MatMultiply(FUnitToScreen, FView), FGridToUnit));
+TMatrix3 TQuorvelForm::WindowToGrid() const { return FViewState.WindowToGrid(); }
+
+TViewState& TQuorvelForm::SizedView() {
+    const QSize outer = OuterSize();
+    FViewState.FWidth = outer.width();
+    FViewState.FHeight = outer.height();
+    return FViewState;
 }
 
 QSize TQuorvelForm::OuterSize() const {

@@ -1,13 +1,11 @@
 #pragma once
 // The visualisation window: one view of the loaded data set inside the main
 // window's MDI area. It keeps its own copy of the grid description (sharing
-// the points), a share of the current timestep, its view transforms, colours
-// and parameters, and composes every picture off-screen into a 24-bit frame
-// (blue, green, red per pixel) that the paint event only copies.
+// the points), a share of the current timestep, a view state (view/viewstate.h)
+// carrying its transforms, its colours and parameters, and its menu. Every
+// picture is a frame request built from that state and composed by the frame
+// renderer (ui/framerenderer.h); the paint event only copies the result.
 //
-// Spaces and the matrices between them:
-//   grid coordinates --FGridToUnit--> unit square --FView--> view
-//   --FUnitToScreen--> window pixels --FSuperSample--> frame pixels.
 // W x H, the size all view arithmetic uses, is the sub-window's outer size
 // (frame and caption included), or the render size set for headless use.
 
@@ -28,6 +26,9 @@
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "ui/framerenderer.h"
+#include "view/framerequest.h"
+#include "view/viewstate.h"
 
 class QAction;
 class QActionGroup;
@@ -37,23 +38,6 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPainter;
-
-// Platform colour: red in the lowest byte, green in the next, blue in the third.
-using TColor = uint32_t;
-
-enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
-
-// Bounding box of the x and y of a grid's points.
-struct TGridBounds {
-    float MinX = 0;
-    float MaxX = 0;
-    float MinY = 0;
-    float MaxY = 0;
-};
-
-// Integrator kinds handed to DrawStreamlines.
-inline constexpr uint8_t kEulerKind = 0;
-inline constexpr uint8_t kRungeKuttaKind = 1;
 
 class TQuorvelForm : public QWidget {
     Q_OBJECT
@@ -103,8 +87,11 @@ public:
     // Format_BGR888, white with the selected layer; ComposeFrame reduces it
     // to W x H by averaging each 2 x 2 block. useClickSeed composes the
     // Ctrl-click frame: the streamline layer alone, seeded at FSeedX/FSeedY.
-    QImage ComposeFrame(bool useClickSeed = false);
-    QImage ComposeRawFrame(bool useClickSeed = false);
+    QImage ComposeFrame(bool useClickSeed = false) const;
+    QImage ComposeRawFrame(bool useClickSeed = false) const;
+    // Everything the frame of the current state depends on; useClickSeed
+    // asks for the Ctrl-click frame.
+    TFrameRequest FrameRequest(bool useClickSeed = false) const;
     // The last composed frame (W x H) and what the window shows right now
     // (the frame, moved by a pan in progress or crossed by the rubber band).
     const QImage& Frame() const { return FFrame; }
@@ -114,14 +101,15 @@ public:
     TDisplayMode DisplayMode() const;
     QList<QAction*> MergedMenuActions() const;  // "&Visualisation", then FitToWindow1
 
-    // Drawing on a frame (Format_BGR888) from the window's state.
+    // Drawing on a frame (Format_BGR888) from the window's state, through
+    // the frame renderer.
     void MapScreenToGrid(const TMatrix3& Inverse, std::vector<int32_t>& Columns,
                          std::vector<int32_t>& Rows) const;
-    void DrawBackground(QImage& Bitmap);
-    void DrawDataGrid(QImage& Bitmap);
-    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize);
-    void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length);
-    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed);
+    void DrawBackground(QImage& Bitmap) const;
+    void DrawDataGrid(QImage& Bitmap) const;
+    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
+    void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length) const;
+    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     // ((FSuperSample * FUnitToScreen) * FView) * FGridToUnit
     TMatrix3 GridToFrame() const;
     // MatInverse of ((FUnitToScreen * FView) * FGridToUnit): window pixel to grid.
@@ -173,14 +161,21 @@ public:
     const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
     TDataSet FData;
     bool FGridSet = false;
-    float FMinX = 0, FMaxX = 0, FMinY = 0, FMaxY = 0;
-    float FMaxValue[10] = {};  // per record component, never below 0
-    float FMinValue[10] = {};  // per record component, never above 0
-    float FMaxMagnitude = 0;   // over every timestep this window was given
-    TMatrix3 FGridToUnit;
-    TMatrix3 FView;
-    TMatrix3 FUnitToScreen;
-    TMatrix3 FSuperSample;
+    // The view: bounding box, transforms and W x H. The fields below name its parts.
+    TViewState FViewState;
+    float& FMinX = FViewState.FMinX;
+    float& FMaxX = FViewState.FMaxX;
+    float& FMinY = FViewState.FMinY;
+    float& FMaxY = FViewState.FMaxY;
+    TMatrix3& FGridToUnit = FViewState.FGridToUnit;
+    TMatrix3& FView = FViewState.FView;
+    TMatrix3& FUnitToScreen = FViewState.FUnitToScreen;
+    TMatrix3& FSuperSample = FViewState.FSuperSample;
+    // The current timestep's ranges; the fields below name its parts.
+    TDataRanges FRanges;
+    float (&FMaxValue)[kRangeComponents] = FRanges.FMaxValue;  // never below 0
+    float (&FMinValue)[kRangeComponents] = FRanges.FMinValue;  // never above 0
+    float& FMaxMagnitude = FRanges.FMaxMagnitude;  // over every timestep this window was given
     int32_t FDragStartX = -1, FDragStartY = 0;  // FDragStartX = -1: no drag
     int32_t FDragX = 0, FDragY = 0;
     Qt::MouseButton FDragButton = Qt::LeftButton;
@@ -255,7 +250,8 @@ private:
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
     void RestoreScreen();  // shows the kept frame again, without composing
-    void SetView(const TMatrix3& view, const char* context);  // raises on overflow
+    // The view state laid over the current W x H, for the view operations.
+    TViewState& SizedView();
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 
@@ -269,12 +265,9 @@ private:
     std::exception_ptr FPaintError;  // an error raised while the paint event composed
 };
 
-// Colour as a frame pixel: blue in the lowest byte, then green, then red.
-uint32_t ColorToBGR(TColor Color);
 // One number of the readout caption: two decimals after rounding to five
 // significant digits, scientific beyond five digits before the point, with
 // the user's decimal separator.
 QString FormatReadoutNumber(float value);
-// TColor <-> QColor.
-QColor ColorToQColor(TColor Color);
+// QColor -> TColor (ColorToQColor is the way back).
 TColor QColorToColor(const QColor& color);

@@ -21,18 +21,9 @@
 
 namespace {
 
-constexpr long double kZoomInMargin = 0.1L;   // "+": the middle 0.8 of the window
-constexpr long double kZoomInSpan = 0.8L;
-constexpr long double kZoomOutMargin = -0.1L;  // "-": 1.2 times the window
-constexpr long double kZoomOutSpan = 1.2L;
-constexpr long double kWheelZoomPerNotch = 1.2L;
-constexpr int kWheelNotch = 120;
-constexpr float kArrowKeyStep = 0.08f;  // view units per arrow key
 constexpr int kRubberBandWidth = 3;
 constexpr int kReadoutSignificantDigits = 5;
 constexpr int kReadoutDecimals = 2;
-
-int32_t RoundLong(long double value) { return RoundToInt(static_cast<double>(std::nearbyintl(value))); }
 
 }  // namespace
 
@@ -123,13 +114,7 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
             RestoreScreen();  // pixels moved away and back are shown as they were
             return;
         }
-        // One view unit spans FUnitToScreen's scale in pixels, so the picture
-        // lands where the dragged pixels were shown.
-        const double pixelsPerViewUnit = FUnitToScreen.m[0][0];
-        constexpr const char* kContext = "while panning";
-        const TVector2 d = Vector2(DivideChecked(X - startX, pixelsPerViewUnit, kContext),
-                                   DivideChecked(Y - startY, pixelsPerViewUnit, kContext));
-        SetView(MatMultiply(MatTranslate(d), FView), kContext);
+        SizedView().PanByPixels(X - startX, Y - startY);
         Redraw();
     } else if (FDragButton == Qt::LeftButton) {
         DrawRubberBand(startX, startY, FDragX, FDragY);
@@ -139,94 +124,32 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
 }
 
 void TQuorvelForm::ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-    // Wide integers: a far-out wheel turn asks for rectangles near the int range.
-    int64_t left = Left, top = Top, right = Right, bottom = Bottom;
-    const int64_t w = right - left;
-    const int64_t h = bottom - top;
-    if (w == 0 || h == 0) return;
     if (!FGridSet) return;  // no view to change yet
-    constexpr const char* kContext = "while zooming";
-    const QSize outer = OuterSize();
-    const float rectAspect = DivideChecked(static_cast<double>(w), static_cast<double>(h), kContext);
-    const float windowAspect = DivideChecked(outer.width(), outer.height(), kContext);
-    // Widen the rectangle, centred, to the window's proportions.
-    if (rectAspect > windowAspect) {
-        const int64_t c = RoundToInt((w / static_cast<double>(windowAspect) - h) * 0.5);
-        top -= c;
-        bottom += c;
-    } else {
-        const int64_t c = RoundToInt((h * static_cast<double>(windowAspect) - w) * 0.5);
-        left -= c;
-        right += c;
-    }
-    const TMatrix3 windowToUnit = MatInverse(MatMultiply(FUnitToScreen, FView));
-    const TVector3 u1 = MatTransform(
-        windowToUnit, Vector3(static_cast<float>(left), static_cast<float>(top), 1.0f));
-    const TVector3 u2 = MatTransform(
-        windowToUnit, Vector3(static_cast<float>(right), static_cast<float>(bottom), 1.0f));
-    const float ex = StoreFloat(static_cast<double>(u2.x) - u1.x, kContext);
-    const float ey = StoreFloat(static_cast<double>(u2.y) - u1.y, kContext);
-    const float extent = rectAspect < 1.0f ? std::max(ex, ey) : std::min(ex, ey);
-    // The chosen extent is to span the window's shorter side. A view unit spans
-    // FUnitToScreen's scale in pixels, which is that side except for a grid
-    // wider (relative to its height) than the window: there, without this
-    // factor, "+" would shrink the picture.
-    const double shorterSide = std::min(outer.width(), outer.height());
-    const float zoom = DivideChecked(shorterSide, static_cast<double>(extent) * FUnitToScreen.m[0][0], kContext);
-    SetView(MatMultiply(MatScale(Vector2(zoom, zoom)), MatTranslate(Vector2(-u1.x, -u1.y))),
-            kContext);
-    Redraw();
-}
-
-void TQuorvelForm::SetView(const TMatrix3& view, const char* context) {
-    // A zoom or pan far beyond float range must not leave infinities behind.
-    for (const auto& row : view.m)
-        for (float element : row)
-            if (!std::isfinite(element))
-                throw EQuorvelError(std::string(kOverflowMessage) + " " + context);
-    FView = view;
+    if (SizedView().ZoomToRect({Left, Top, Right, Bottom})) Redraw();
 }
 
 void TQuorvelForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint) {
-    const long double z =
-        std::pow(kWheelZoomPerNotch, static_cast<long double>(WheelDelta) / kWheelNotch);
-    const double q = static_cast<double>((z - 1.0L) / 2.0L);
-    const QSize outer = OuterSize();
-    const int32_t left = RoundToInt(-outer.width() * q);
-    const int32_t top = RoundToInt(-outer.height() * q);
-    ZoomToRect(left, top, left + RoundToInt((2.0 * q + 1.0) * outer.width()),
-               top + RoundToInt((2.0 * q + 1.0) * outer.height()));
+    // The pointer position plays no part: the zoom is about the window's centre.
+    const TPixelRect rect = SizedView().WheelZoomRect(WheelDelta);
+    ZoomToRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 void TQuorvelForm::FormKeyPress(QChar Key) {
-    long double margin = 0;
-    long double span = 0;
-    if (Key == QLatin1Char('+')) {
-        margin = kZoomInMargin;
-        span = kZoomInSpan;
-    } else if (Key == QLatin1Char('-')) {
-        margin = kZoomOutMargin;
-        span = kZoomOutSpan;
-    } else {
-        return;
-    }
-    const QSize outer = OuterSize();
-    const int32_t left = RoundLong(margin * outer.width());
-    const int32_t top = RoundLong(margin * outer.height());
-    ZoomToRect(left, top, left + RoundLong(span * outer.width()),
-               top + RoundLong(span * outer.height()));
+    if (Key != QLatin1Char('+') && Key != QLatin1Char('-')) return;
+    const TPixelRect rect = SizedView().KeyZoomRect(Key == QLatin1Char('+'));
+    ZoomToRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 void TQuorvelForm::FormKeyUp(int Key, Qt::KeyboardModifiers) {
-    TVector2 d;
+    TPanDirection direction;
     switch (Key) {
-    case Qt::Key_Left: d = Vector2(kArrowKeyStep, 0.0f); break;
-    case Qt::Key_Up: d = Vector2(0.0f, kArrowKeyStep); break;
-    case Qt::Key_Right: d = Vector2(-kArrowKeyStep, 0.0f); break;
-    case Qt::Key_Down: d = Vector2(0.0f, -kArrowKeyStep); break;
+    case Qt::Key_Left: direction = TPanDirection::Left; break;
+    case Qt::Key_Up: direction = TPanDirection::Up; break;
+    case Qt::Key_Right: direction = TPanDirection::Right; break;
+    case Qt::Key_Down: direction = TPanDirection::Down; break;
     default: return;
     }
-    SetView(MatMultiply(MatTranslate(d), FView), "while panning");
+    SizedView().PanStep(direction);
     Redraw();
 }
 

@@ -54,40 +54,6 @@ public:
 
 }  // namespace
 
-TEST(VisFormNavigation, ZoomToARectangleOfTheWindowsProportions) {
-    auto form = MakeForm(QSize(600, 400));
-    form->SetGrid(NavigationGrid());
-    form->FUnitToScreen = MatScale(Vector2(400.0f, 400.0f));
-    form->FView = MatIdentity();
-    form->ZoomToRect(100, 100, 250, 200);
-    // U1 = (0.25, 0.25), m = 0.25: scale 4 after a translation by -0.25.
-    ExpectMatrixNear(form->FView, MatMultiply(MatScale(Vector2(4.0f, 4.0f)),
-                                              MatTranslate(Vector2(-0.25f, -0.25f))),
-                     1e-5f);
-    const TMatrix3 unitToWindow = MatMultiply(form->FUnitToScreen, form->FView);
-    const TVector3 corner = MatTransform(unitToWindow, Vector3(0.625f, 0.5f, 1.0f));
-    EXPECT_NEAR(corner.x, 600.0f, 1e-3f);
-    EXPECT_NEAR(corner.y, 400.0f, 1e-3f);
-}
-
-TEST(VisFormNavigation, ANarrowRectangleIsWidenedAboutItsCentre) {
-    auto form = MakeForm(QSize(600, 400));
-    form->SetGrid(NavigationGrid());
-    form->FUnitToScreen = MatScale(Vector2(400.0f, 400.0f));
-    form->FView = MatIdentity();
-    form->ZoomToRect(100, 100, 150, 200);
-    // Widened to (50, 100)-(200, 200); m = 0.375, so the zoom factor is 8/3.
-    EXPECT_NEAR(form->FView.m[0][0], 8.0f / 3.0f, 1e-5f);
-    EXPECT_NEAR(form->FView.m[1][1], 8.0f / 3.0f, 1e-5f);
-    const TMatrix3 unitToWindow = MatMultiply(form->FUnitToScreen, form->FView);
-    const TVector3 topLeft = MatTransform(unitToWindow, Vector3(0.125f, 0.25f, 1.0f));
-    const TVector3 bottomRight = MatTransform(unitToWindow, Vector3(0.5f, 0.5f, 1.0f));
-    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(topLeft.y, 0.0f, 1e-3f);
-    EXPECT_NEAR(bottomRight.x, 400.0f, 1e-3f);
-    EXPECT_NEAR(bottomRight.y, 266.667f, 1e-3f);
-}
-
 TEST(VisFormNavigation, AnEmptyRectangleChangesNothing) {
     auto form = NavigationForm();
     const TMatrix3 view = form->FView;

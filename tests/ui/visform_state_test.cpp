@@ -80,38 +80,6 @@ TEST(VisFormState, BeforeSetGridShowingAndResizingChangeNothing) {
     EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kWhite); }), 0);
 }
 
-struct TFitRow {
-    const char* Name;
-    float Width, Height;
-    float UnitScale;
-    float ScreenScale;
-};
-
-inline void PrintTo(const TFitRow& row, std::ostream* out) { *out << row.Name; }
-
-class VisFormFit : public ::testing::TestWithParam<TFitRow> {};
-
-TEST_P(VisFormFit, ScalesTheGridIntoTheWindow) {
-    const TFitRow& row = GetParam();
-    auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(3, 3, -1.0f, row.Width / 2, 4.0f, row.Height / 2));
-    EXPECT_EQ(form->FGridToUnit.m[0][0], row.UnitScale);
-    EXPECT_EQ(form->FGridToUnit.m[1][1], row.UnitScale);
-    // The translation acts first: the corner (-1, 4) goes to (0, 0).
-    EXPECT_FLOAT_EQ(form->FGridToUnit.m[0][2], row.UnitScale * 1.0f);
-    EXPECT_FLOAT_EQ(form->FGridToUnit.m[1][2], row.UnitScale * -4.0f);
-    EXPECT_EQ(form->FView, MatIdentity());
-    EXPECT_EQ(form->FUnitToScreen, MatScale(Vector2(row.ScreenScale, row.ScreenScale)));
-    EXPECT_EQ(form->FSuperSample, MatIdentity());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Grids, VisFormFit,
-    ::testing::Values(TFitRow{"TwoWideOneHigh", 2.0f, 1.0f, 0.5f, 307.0f},
-                      TFitRow{"OneWideTwoHigh", 1.0f, 2.0f, 0.5f, 518.0f},
-                      TFitRow{"Square", 4.0f, 4.0f, 0.25f, 518.0f}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
 TEST(VisFormState, SupersamplingScalesTheFrameOnly) {
     auto form = MakeForm();
     form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 0.5f));
@@ -364,4 +332,24 @@ TEST(VisFormState, ChildWindowHasItsSizeCaptionAndDiesOnClose) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+TEST(VisFormState, TheTransformsAreThoseOfTheViewState) {
+    const TGridData grid = RectilinearGrid(5, 3, -2.0f, 0.5f, 1.0f, 0.25f);
+    auto form = MakeForm(QSize(300, 200));
+    form->SetGrid(grid);
+    form->FormKeyPress('+');
+    TViewState view;
+    view.PlaceGrid(grid);
+    view.Fit(300, 200, 1);
+    view.ZoomToRect(view.KeyZoomRect(true));
+    EXPECT_EQ(form->FViewState.FView, view.FView);
+    EXPECT_EQ(form->FView, view.FView);
+    EXPECT_EQ(form->FUnitToScreen, view.FUnitToScreen);
+    EXPECT_EQ(form->GridToFrame(), view.GridToFrame());
+    // A frame request carries a copy: later changes of the window leave it alone.
+    const TFrameRequest request = form->FrameRequest();
+    form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(request.View.FView, view.FView);
+    EXPECT_NE(form->FView, view.FView);
 }

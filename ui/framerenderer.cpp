@@ -1,0 +1,328 @@
+#include "ui/framerenderer.h"
+
+#include <QColor>
+#include <QPen>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "geometry/floatops.h"
+#include "ui/frame.h"
+#include "ui/streamlinedisplay.h"
+#include "view/gridmaps.h"
+
+namespace {
+
+constexpr float kFixedArrowFraction = 0.8f;
+constexpr double kVariableArrowSpan = 0.85;
+constexpr double kVariableArrowMinimum = 0.15;
+constexpr int kArrowPenDivisor = 10;
+constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
+
+// One background colour as frame bytes, blended from two colours by g.
+uint32_t Blend(uint32_t from, uint32_t to, float g) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double a = (from >> shift) & 0xFF;
+        const double b = (to >> shift) & 0xFF;
+        const double mixed = (1.0 - static_cast<double>(g)) * a + static_cast<double>(g) * b;
+        result |= static_cast<uint32_t>(RoundToInt(mixed) & 0xFF) << shift;
+    }
+    return result;
+}
+
+// The arrow's share of the area edge, growing with the speed from 0.15 to 1.
+float VariableArrowFraction(TVector2 v, float maxMagnitude) {
+    constexpr const char* kContext = "in the variable arrow length";
+    if (maxMagnitude == 0.0f) DivideChecked(VecLength(v), 0.0, kContext);  // raises
+    return StoreFloat(VecLength(v) / maxMagnitude * kVariableArrowSpan + kVariableArrowMinimum,
+                      kContext);
+}
+
+constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
+constexpr uint32_t kWhiteBGR = 0xFFFFFF;
+constexpr std::size_t kBackgroundField = 3;  // the first additional field
+
+// The background's colour scale: the field's minimum shows the low colour,
+// 0 the medium colour and the maximum the high colour (frame byte order).
+struct TBackgroundScale {
+    uint32_t Low, Medium, High;
+    bool Coloured;  // Enable checked and a field to colour
+    float MinValue, MaxValue;
+
+    // The colour of the pixels whose base grid point holds record.
+    uint32_t ColourOf(const float* record) const {
+        const float vx = record[0];
+        const float vy = record[1];
+        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
+        if (!Coloured) return kWhiteBGR;
+        constexpr const char* kContext = "in the background scale";
+        const float v = record[kBackgroundField];
+        if (v >= 0.0f) {
+            // A field that is nowhere positive shows its zeros in the medium colour.
+            if (MaxValue == 0.0f && v == 0.0f) return Medium;
+            return Blend(Medium, High, DivideChecked(v, MaxValue, kContext));
+        }
+        return Blend(Low, Medium,
+                     DivideChecked(static_cast<double>(v) - MinValue, 0.0 - MinValue, kContext));
+    }
+};
+
+// The records of the first layer of a timestep, found by grid index.
+struct TRecordTable {
+    const float* Values;
+    std::size_t Length;
+    std::size_t Stride;
+    int32_t DimX, DimY;
+    std::size_t Needed;  // leading values of a record that must be present
+
+    // The record of grid point (i, j), or nullptr outside the grid or the array.
+    const float* At(int32_t i, int32_t j) const {
+        if (i < 0 || i >= DimX || j < 0 || j >= DimY) return nullptr;
+        const std::size_t first = (static_cast<std::size_t>(i) +
+                                   static_cast<std::size_t>(j) * static_cast<std::size_t>(DimX)) *
+                                  Stride;
+        return first + Needed <= Length ? Values + first : nullptr;
+    }
+};
+
+// One frame row of grid row j. Neighbouring columns mostly share a grid
+// column, so a colour is worked out once per change of the column entry.
+void PaintBackgroundRow(uchar* line, const std::vector<int32_t>& columns, int32_t j,
+                        const TRecordTable& records, const TBackgroundScale& scale) {
+    int32_t lastColumn = kNoColumn;
+    uint32_t colour = kGreyBGR;
+    const int width = static_cast<int>(columns.size());
+    for (int c = 0; c < width; ++c) {
+        const int32_t i = columns[static_cast<std::size_t>(c)];
+        if (i != lastColumn) {
+            lastColumn = i;
+            const float* record = records.At(i, j);
+            colour = record != nullptr ? scale.ColourOf(record) : kGreyBGR;
+        }
+        PutPixel(line, c, colour);
+    }
+}
+
+// The column and row maps of a frame through the request's view.
+struct TFrameMaps {
+    std::vector<int32_t> Columns;
+    std::vector<int32_t> Rows;
+};
+
+TFrameMaps MapFrame(const TFrameRequest& request, const QImage& bitmap) {
+    TFrameMaps maps{std::vector<int32_t>(static_cast<std::size_t>(bitmap.width())),
+                    std::vector<int32_t>(static_cast<std::size_t>(bitmap.height()))};
+    MapScreenToGrid(request.Grid, request.View.FrameToGrid(), maps.Columns, maps.Rows);
+    return maps;
+}
+
+std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& request,
+                                        TPoint IndexMin, TPoint IndexMax) {
+    const TFrameSettings& s = request.Settings;
+    if (Kind == kEulerKind)
+        return std::make_unique<TEulerIntegrator>(request.Grid, request.Data, IndexMin, IndexMax,
+                                                  s.Dt, s.DSep, s.DTest);
+    return std::make_unique<TRungeKutta2Integrator>(request.Grid, request.Data, IndexMin, IndexMax,
+                                                    s.Dt, s.DSep, s.DTest);
+}
+
+}  // namespace
+
+QColor ColorToQColor(TColor Color) {
+    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
+                  static_cast<int>((Color >> 16) & 0xFF));
+}
+
+uint32_t ColorToBGR(TColor Color) {
+    return ((Color >> 16) & 0xFF) | (((Color >> 8) & 0xFF) << 8) | ((Color & 0xFF) << 16);
+}
+
+QImage TFrameRenderer::ComposeRaw() const {
+    const int factor = FRequest.SuperSampleFactor;
+    const TViewState& view = FRequest.View;
+    QImage frame = NewFrame(QSize(std::max(view.FWidth, 0) * factor,
+                                  std::max(view.FHeight, 0) * factor));
+    // Without a grid the transforms are not set up: the frame stays white.
+    if (!FRequest.GridSet || frame.isNull()) return frame;
+    const TDisplayMode mode = FRequest.Settings.Mode;
+    if (FRequest.ClickSeed) {
+        if (mode == TDisplayMode::Euler) DrawStreamlines(frame, kEulerKind, true);
+        if (mode == TDisplayMode::RungeKutta) DrawStreamlines(frame, kRungeKuttaKind, true);
+        return frame;
+    }
+    switch (mode) {
+    case TDisplayMode::DataGrid:
+        DrawDataGrid(frame);
+        break;
+    case TDisplayMode::ArrowPlot:
+        DrawArrowPlot(frame, RoundToInt(FRequest.Settings.ArrowAreaSize));
+        break;
+    case TDisplayMode::Euler:
+        DrawStreamlines(frame, kEulerKind, false);
+        break;
+    case TDisplayMode::RungeKutta:
+        DrawStreamlines(frame, kRungeKuttaKind, false);
+        break;
+    }
+    return frame;
+}
+
+QImage TFrameRenderer::Compose() const {
+    QImage raw = ComposeRaw();
+    if (FRequest.SuperSampleFactor == 2) return ReduceFrame2x2(raw);
+    return raw;
+}
+
+void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
+    const int width = Bitmap.width();
+    const int height = Bitmap.height();
+    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    const TGridData& grid = FRequest.Grid;
+    const TFrameSettings& settings = FRequest.Settings;
+    const TDataRanges& ranges = FRequest.Ranges;
+
+    // Without an additional field there is nothing to colour: the inside stays white.
+    const TBackgroundScale scale{ColorToBGR(settings.LowColor),
+                                 ColorToBGR(settings.MediumColor),
+                                 ColorToBGR(settings.HighColor),
+                                 settings.Background && grid.AdditionalFields >= 1,
+                                 ranges.FMinValue[kBackgroundField],
+                                 ranges.FMaxValue[kBackgroundField]};
+    const TRecordTable records{FRequest.Data.Values(), FRequest.Data.Length(),
+                               static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
+                               grid.DimY, scale.Coloured ? kBackgroundField + 1u : 2u};
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * kFrameBytesPerPixel;
+    for (int r = 0; r < height; ++r) {
+        uchar* line = Bitmap.scanLine(r);
+        if (r > 0 && maps.Rows[r] == maps.Rows[r - 1])
+            std::memcpy(line, Bitmap.constScanLine(r - 1), rowBytes);  // same grid row
+        else
+            PaintBackgroundRow(line, maps.Columns, maps.Rows[r], records, scale);
+    }
+}
+
+void TFrameRenderer::DrawDataGrid(QImage& Bitmap) const {
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const int width = Bitmap.width();
+    const int height = Bitmap.height();
+    const std::size_t count = UsablePointCount(FRequest.Grid);
+    const TVector3* points = FRequest.Grid.PointData();
+    constexpr uint32_t kBlackBGR = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const TVector3 q = MatTransform(toFrame, Vector3(points[n].x, points[n].y, 1.0f));
+        const int32_t x = RoundToInt(q.x);
+        const int32_t y = RoundToInt(q.y);
+        if (y >= 0 && y < height && x >= 0 && x < width) PutPixel(Bitmap.scanLine(y), x, kBlackBGR);
+    }
+}
+
+void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
+    DrawBackground(Bitmap);
+    const int64_t side = static_cast<int64_t>(FRequest.View.SuperSampleFactor()) *
+                         static_cast<int64_t>(AreaSize);
+    if (side < 1) return;  // no tiling without a positive area edge
+    const int width = Bitmap.width();
+    const int height = Bitmap.height();
+    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    const TGridData& grid = FRequest.Grid;
+    const TDataSet& data = FRequest.Data;
+
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const bool variable = FRequest.Settings.VariableArrowLength;
+    for (int64_t top = 0; top < height; top += side) {
+        const int64_t y = top + side / 2;
+        // An area whose centre falls below the frame would be drawn outside it.
+        if (y >= height) break;
+        for (int64_t left = 0; left < width; left += side) {
+            const int64_t x = left + side / 2;
+            if (x >= width) break;
+            const int32_t i = maps.Columns[static_cast<std::size_t>(x)];
+            const int32_t j = maps.Rows[static_cast<std::size_t>(y)];
+            const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
+            if (v.x == 0.0f || v.y == 0.0f) continue;
+            const float fraction = variable
+                                       ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
+                                       : kFixedArrowFraction;
+            DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), v,
+                      StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
+                      FRequest.Settings.ArrowColor);
+        }
+    }
+}
+
+void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour) {
+    const float length = static_cast<float>(RoundToInt(Length));
+    const TVector2 half = VecScale(VecNormalize(V), length / 2.0f);
+    const QColor colour = ColorToQColor(Colour);
+    const double px = Position.x;
+    const double py = Position.y;
+
+    // Width 0 is Qt's thinnest (cosmetic) line. Flat caps end the shaft at its end points.
+    QPen shaftPen(colour, RoundToInt(length / static_cast<double>(kArrowPenDivisor)),
+                  Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    Canvas.setPen(shaftPen);
+    Canvas.setBrush(colour);
+    Canvas.drawLine(QPoint(RoundToInt(px - half.x), RoundToInt(py - half.y)),
+                    QPoint(RoundToInt(px + half.x), RoundToInt(py + half.y)));
+
+    QPen outline(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    Canvas.setPen(outline);
+    const TVector2 q = VecScale(VecNormalize(half), length / 4.0f);
+    const TVector2 base = VecSub(half, q);
+    const TVector2 tip = VecAdd(base, q);
+    const TVector2 corner1 = VecAdd(base, Vector2(-q.y, q.x));
+    const TVector2 corner2 = VecAdd(base, Vector2(q.y, -q.x));
+    // The offsets are rounded before the centre is added.
+    auto at = [&](TVector2 offset) {
+        return QPoint(RoundToInt(offset.x) + Position.x, RoundToInt(offset.y) + Position.y);
+    };
+    const QPoint head[3] = {at(tip), at(corner1), at(corner2)};
+    Canvas.drawPolygon(head, 3);
+}
+
+void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
+    DrawBackground(Bitmap);
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    const TGridData& grid = FRequest.Grid;
+
+    const int factor = FRequest.SuperSampleFactor;
+    const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
+    const TSeedPoint seed =
+        UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows,
+                                   static_cast<int64_t>(factor) * click.x,
+                                   static_cast<int64_t>(factor) * click.y)
+                     : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+    TPoint indexMin, indexMax;
+    VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
+    const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
+    // The engine takes no placement control yet; FControl is handed on once it does.
+    engine->ComputeStreamlines(seed);
+
+    // Wide polylines are drawn straight into the frame where that gives
+    // QPainter's very pixels, which is far cheaper than QPainter's stroker;
+    // the others, and glyphs, go through QPainter.
+    const TFrameSettings& settings = FRequest.Settings;
+    const bool glyphs = settings.GlyphMapping;
+    const uint32_t bgr = ColorToBGR(settings.StreamlineColor);
+    std::vector<std::size_t> painted;
+    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
+        if (glyphs || factor != kWidePenWidth ||
+            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
+            painted.push_back(n);
+    }
+    if (painted.empty()) return;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const QColor colour = ColorToQColor(settings.StreamlineColor);
+    // Lines of k frame pixels keep about one window pixel after the reduction.
+    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(colour);
+    for (const std::size_t n : painted)
+        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+}

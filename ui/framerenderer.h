@@ -1,0 +1,53 @@
+#pragma once
+// Composes frames from frame requests: the white frame, the layer of the
+// request's display mode (the data grid; the background with the arrow plot
+// or the streamlines), and the reduction of a supersampled frame. It reads
+// nothing but its request and draws with QImage and QPainter only, so a frame
+// can be composed on any thread; a placement control, when given, lets
+// another thread stop a long streamline placement and watch its progress.
+//
+// Frames are QImage::Format_BGR888 (see ui/frame.h). The raw frame is
+// k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <vector>
+
+#include "streamlines/control.h"
+#include "view/framerequest.h"
+
+// Integrator kinds handed to DrawStreamlines.
+inline constexpr uint8_t kEulerKind = 0;
+inline constexpr uint8_t kRungeKuttaKind = 1;
+
+class TFrameRenderer {
+public:
+    // Request and control must outlive the renderer; control may be null.
+    explicit TFrameRenderer(const TFrameRequest& request, TPlacementControl* control = nullptr)
+        : FRequest(request), FControl(control) {}
+
+    QImage Compose() const;     // W x H
+    QImage ComposeRaw() const;  // k*W x k*H
+
+    // The layers, each drawn into a frame of any size through the request's
+    // grid-to-frame transform.
+    void DrawBackground(QImage& Bitmap) const;
+    void DrawDataGrid(QImage& Bitmap) const;
+    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
+    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+
+private:
+    const TFrameRequest& FRequest;
+    TPlacementControl* FControl;
+};
+
+// One arrow of the arrow plot, centred on Position (frame pixels), along V,
+// Length frame pixels long, in Colour.
+void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
+
+// Colour as a frame pixel: blue in the lowest byte, then green, then red.
+uint32_t ColorToBGR(TColor Color);
+QColor ColorToQColor(TColor Color);

@@ -1,0 +1,27 @@
+#include "view/framerequest.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "geometry/floatops.h"
+
+void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
+    const int32_t stride = RecordStride(grid);
+    std::fill(std::begin(FMaxValue), std::end(FMaxValue), 0.0f);
+    std::fill(std::begin(FMinValue), std::end(FMinValue), 0.0f);
+    if (stride < 2 || data.Empty()) return;
+    const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
+    const int32_t components = std::min(kRangeComponents, stride);
+    const float* values = data.Values();
+    for (std::size_t r = 0; r < records; ++r) {
+        const float* record = values + r * static_cast<std::size_t>(stride);
+        for (int32_t c = 0; c < components; ++c) {
+            const float v = record[c];
+            if (v > FMaxValue[c]) FMaxValue[c] = v;
+            if (v < FMinValue[c]) FMinValue[c] = v;
+        }
+        const float magnitude = StoreFloat(VecLength(Vector2(record[0], record[1])),
+                                           "while measuring the largest velocity");
+        if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
+    }
+}

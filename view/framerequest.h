@@ -1,0 +1,73 @@
+#pragma once
+// Everything one frame depends on, as one value: the grid and the timestep
+// (shared, immutable arrays), the view, the data ranges, the display mode,
+// colours and parameters, and the seed of a Ctrl-click. A request is built
+// once and never changed, so a frame can be composed from it on any thread
+// while the window it came from goes on changing its own state.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "dataset/vis.h"
+#include "geometry/matrix.h"
+#include "view/viewstate.h"
+
+// Platform colour: red in the lowest byte, green in the next, blue in the third.
+using TColor = uint32_t;
+
+inline constexpr TColor kLimeColor = 0x00FF00;
+inline constexpr TColor kYellowColor = 0x00FFFF;
+inline constexpr TColor kRedColor = 0x0000FF;
+inline constexpr TColor kBlackColor = 0x000000;
+
+enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+
+inline bool IsStreamlineMode(TDisplayMode mode) {
+    return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
+}
+
+// Record components whose ranges are kept.
+inline constexpr int32_t kRangeComponents = 10;
+
+// The ranges of a timestep's values that the colour scale and the variable
+// arrow length are measured against.
+struct TDataRanges {
+    float FMaxValue[kRangeComponents] = {};  // per record component, never below 0
+    float FMinValue[kRangeComponents] = {};  // per record component, never above 0
+    float FMaxMagnitude = 0;                 // over every timestep given so far
+
+    // Takes data's ranges; FMaxMagnitude only ever grows.
+    void Update(const TGridData& grid, const TDataSet& data);
+};
+
+// How a view draws: what a window's menu sets, with a new window's defaults.
+struct TFrameSettings {
+    TDisplayMode Mode = TDisplayMode::DataGrid;
+    bool Background = false;           // colour the background by the first additional field
+    bool VariableArrowLength = true;
+    bool GlyphMapping = false;
+    TColor LowColor = kLimeColor;
+    TColor MediumColor = kYellowColor;
+    TColor HighColor = kRedColor;
+    TColor ArrowColor = kBlackColor;
+    TColor StreamlineColor = kBlackColor;
+    float ArrowAreaSize = 20.0f;  // window pixels
+    float Dt = 0.1f;              // grid units
+    float DSep = 0.8f;
+    float DTest = 0.5f;
+    float GlyphSize = 0.3f;  // relative to dt
+};
+
+struct TFrameRequest {
+    TGridData Grid;           // shares the points
+    TDataSet Data;            // shares the timestep's values; may be empty
+    bool GridSet = false;     // without a grid the frame stays white
+    TViewState View;          // transforms and W x H
+    int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
+    TDataRanges Ranges;
+    TFrameSettings Settings;
+    // Window pixel of a Ctrl-click: the frame then holds the streamline
+    // layer alone, seeded at the grid point under it.
+    std::optional<TPoint> ClickSeed;
+};
