@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
+#include "ui/frame.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void SaveFrame(const QImage& frame, const QString& path) {
 }
 
 QImage GrabWindowFrame(QWidget* window) {
-    QImage frame(OuterSize(window), QImage::Format_RGB32);
+    QImage frame = AllocateImage(OuterSize(window), QImage::Format_RGB32);
     frame.fill(window->palette().color(window->backgroundRole()));
     const QPoint contentsOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
     QPainter painter(&frame);
