@@ -4,18 +4,22 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "dataset/gridwriter.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
 #include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/datasourcefile.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 
@@ -27,6 +31,7 @@ const QString kRenderCommand = QStringLiteral("render");
 // Every argument after this one is a file name, even one that begins with '-'.
 const QString kEndOfOptions = QStringLiteral("--");
 const QString kCaptureCommand = QStringLiteral("capture");
+const QString kConvertCommand = QStringLiteral("convert");
 
 struct TModeName {
     const char* Name;
@@ -199,7 +204,31 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     return true;
 }
 
+// --fields a,b,c: the names in order; an empty text asks for no fields.
+std::vector<std::string> ParseFieldNames(const QString& text) {
+    std::vector<std::string> names;
+    for (const QString& name : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names.push_back(name.trimmed().toStdString());
+    return names;
+}
+
+// The options that choose what is read from a NetCDF file.
+bool ParseNetCDFOption(const QString& option, TArgumentReader& reader, TNetCDFOptions& netcdf) {
+    if (option == QLatin1String("--u"))
+        netcdf.U = reader.Value(option).toStdString();
+    else if (option == QLatin1String("--v"))
+        netcdf.V = reader.Value(option).toStdString();
+    else if (option == QLatin1String("--fields"))
+        netcdf.Fields = ParseFieldNames(reader.Value(option));
+    else if (option == QLatin1String("--level"))
+        netcdf.Level = ParseCount(option, reader.Value(option));
+    else
+        return false;
+    return true;
+}
+
 bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommandLine& command) {
+    if (ParseNetCDFOption(option, reader, command.NetCDF)) return true;
     bool* flag = nullptr;
     if (option == QLatin1String("--reverse-bytes"))
         flag = &command.Reverse;
@@ -269,24 +298,40 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     return command;
 }
 
-TCommandLine ParseInteractive(TArgumentReader& reader) {
+TCommandLine ParseConvert(TArgumentReader& reader) {
     TCommandLine command;
+    command.Command = TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption())
             TakeGridFile(argument, command);
+        else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
+            command.Output = reader.Value(argument);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
+    if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
+    if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
     return command;
 }
 
-// The timestep files of a grid file, found as the open-dataset dialog finds them.
-std::vector<std::string> TimestepFilesOf(const QString& gridFile) {
-    std::vector<std::string> names;
-    for (const TTimestepFile& file : FindTimestepFiles(gridFile))
-        names.push_back(ToFileName(file.Caption));
-    return names;
+TCommandLine ParseInteractive(TArgumentReader& reader) {
+    TCommandLine command;
+    while (!reader.AtEnd()) {
+        const QString argument = reader.Take();
+        if (!reader.TookOption()) {
+            TakeGridFile(argument, command);
+        } else if (argument == QLatin1String("--no-settings")) {
+            reader.NoValue(argument);
+            command.NoSettings = true;
+        } else if (!ParseViewOption(argument, reader, command.View) &&
+                   !ParseDataSetOption(argument, reader, command)) {
+            Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
+        }
+    }
+    // The first window of the viewer has its place and size in the main window.
+    if (command.View.Seed) Refuse(QStringLiteral("--seed belongs to render and capture"));
+    return command;
 }
 
 void Warn(std::ostream& warnings, const std::string& text) {
@@ -332,13 +377,21 @@ void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suf
                        .toStdString());
 }
 
-// Makes timestep the one request shows; an index beyond the files shows
+// What a data set's timesteps are called in messages.
+QString TimestepsOf(const TDataSource& source) {
+    return dynamic_cast<const TFileDataSource*>(&source) ? QStringLiteral("timestep files")
+                                                          : QStringLiteral("timesteps");
+}
+
+std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& command) {
+    return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
+}
+
+// Makes timestep the one request shows; an index beyond the timesteps shows
 // none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TCommandLine& command,
-                  const std::vector<std::string>& files, int timestep) {
-    if (static_cast<std::size_t>(timestep) >= files.size()) return;
-    request.Data = LoadDataSet(files[static_cast<std::size_t>(timestep)], request.Grid,
-                               command.Reverse, command.Hurricane);
+void ShowTimestep(TFrameRequest& request, const TDataSource& source, int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
     request.Ranges.Update(request.Grid, request.Data);
 }
 
@@ -347,15 +400,12 @@ void WriteHelp(std::ostream& out) {
 }
 
 // One frame per timestep into capture's folder, request following the timesteps.
-void WriteTimeline(TFrameRequest& request, const TCommandLine& command,
-                   const std::vector<std::string>& files, const QString& suffix,
-                   std::ostream& progress) {
-    const int count = static_cast<int>(files.size());
+void WriteTimeline(TFrameRequest& request, const TDataSource& source, const QString& folder,
+                   int count, const QString& suffix, std::ostream& progress) {
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        ShowTimestep(request, command, files, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(),
-                  CaptureFileName(command.Output, timestep, suffix));
+        ShowTimestep(request, source, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix));
     }
 }
 
@@ -363,20 +413,31 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command,
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]\n"
+        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+        "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder).\n"
+        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+        "first window set up by the view options (except --seed).\n"
+        "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
+        "the timesteps.\n"
+        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+        "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
-        "Neither needs a display.\n"
+        "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
         "\n"
-        "Data set options:\n"
+        "Data set options (all commands):\n"
         "  --reverse-bytes      the files hold their values in reversed byte order\n"
         "  --swap-xy            exchange x and y of the grid and of the velocity\n"
+        "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
+        "                       standard_name, or named u/v or U/V)\n"
+        "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
+        "                       (default: every other variable on the grid)\n"
+        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
         "View options:\n"
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"
@@ -408,6 +469,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         reader.Take();
         return ParseBatchCommand(TCommandKind::Capture, reader);
     }
+    if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
+        reader.Take();
+        return ParseConvert(reader);
+    }
     return ParseInteractive(reader);
 }
 
@@ -437,44 +502,43 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
 }
 
 void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
-    const TGridData grid =
-        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
-    const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
-    // Without timestep files, timestep 0 shows the grid without data, as a
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    const std::size_t count = source->TimestepCount();
+    // Without timesteps, timestep 0 shows the grid without data, as a
     // first window does.
-    const bool exists = static_cast<std::size_t>(command.Timestep) < files.size() ||
-                        (files.empty() && command.Timestep == 0);
+    const bool exists = static_cast<std::size_t>(command.Timestep) < count ||
+                        (count == 0 && command.Timestep == 0);
     if (!exists)
-        Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 timestep files")
+        Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 %4")
                    .arg(command.Timestep)
                    .arg(command.GridFile)
-                   .arg(files.size()));
-    TFrameRequest request = ViewRequest(grid, command.View);
+                   .arg(count)
+                   .arg(TimestepsOf(*source)));
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, warnings);
-    ShowTimestep(request, command, files, command.Timestep);
+    ShowTimestep(request, *source, command.Timestep);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
-    const TGridData grid =
-        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
-    const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
-    if (files.empty()) Refuse(QStringLiteral("No timestep files found for ") + command.GridFile);
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    if (source->TimestepCount() == 0)
+        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
     std::error_code folderError;
     std::filesystem::create_directories(ToFileName(command.Output), folderError);
     if (folderError)
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
                QString::fromStdString(folderError.message()));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
-    const int count = static_cast<int>(files.size());
+    const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
 
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
-    TFrameRequest request = ViewRequest(grid, command.View);
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, progress);
     try {
-        WriteTimeline(request, command, files, suffix, progress);
+        WriteTimeline(request, *source, command.Output, count, suffix, progress);
     } catch (...) {
         // The progress line ends before the message that follows it.
         progress << '\n';
@@ -503,6 +567,11 @@ std::string NoDisplayAdvice() {
            "See quorvel --help.\n";
 }
 
+int ConvertDataSet(const TCommandLine& command) {
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    return static_cast<int>(ConvertDataSource(*source, ToFileName(command.Output)).size());
+}
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
@@ -515,13 +584,19 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
         return kExitUsage;
     case TCommandKind::Render:
     case TCommandKind::Capture:
+    case TCommandKind::Convert:
         break;
     }
     try {
-        if (command.Command == TCommandKind::Render)
+        if (command.Command == TCommandKind::Render) {
             RenderFrame(command, err);
-        else
+        } else if (command.Command == TCommandKind::Capture) {
             CaptureFrames(command, err);
+        } else {
+            const int written = ConvertDataSet(command);
+            out << "Wrote " << command.Output.toStdString() << " and " << written
+                << " timestep files\n";
+        }
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';
         return kExitFailure;
