@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -522,6 +523,10 @@ bool TNetCDFContents::NeedsChoice() const {
 }
 
 bool IsNetCDFFile(const std::string& fileName) {
+    // Only a regular file is opened to look: a named pipe would block here.
+    // Anything else is left to the grid loader, which refuses it by name.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
     std::ifstream file(fileName, std::ios::binary);
     std::array<char, 8> start{};
     file.read(start.data(), start.size());

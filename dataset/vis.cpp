@@ -38,14 +38,16 @@ std::string IntegerConversionMessage(const std::string& text) {
     return "'" + text + "' is not a valid integer value";
 }
 
-int32_t ParseHeaderInteger(const std::string& text) {
-    if (text.empty()) throw EQuorvelError(IntegerConversionMessage(text));
+// where: empty, or " in the header of grid file NAME" for a file's header.
+int32_t ParseHeaderInteger(const std::string& text, const std::string& where) {
+    if (text.empty()) throw EQuorvelError(IntegerConversionMessage(text) + where);
     std::int64_t value = 0;
     for (char character : text) {
-        if (character < '0' || character > '9') throw EQuorvelError(IntegerConversionMessage(text));
+        if (character < '0' || character > '9')
+            throw EQuorvelError(IntegerConversionMessage(text) + where);
         value = value * 10 + (character - '0');
         if (value > std::numeric_limits<int32_t>::max())
-            throw EQuorvelError(IntegerConversionMessage(text));
+            throw EQuorvelError(IntegerConversionMessage(text) + where);
     }
     return static_cast<int32_t>(value);
 }
@@ -96,14 +98,14 @@ std::int64_t PointBlockSize(const TGridHeader& header) {
                              static_cast<std::int64_t>(kPointRecordSize)});
 }
 
-void CheckGridSize(const TGridHeader& grid) {
+void CheckGridSize(const TGridHeader& grid, const std::string& where) {
     const std::int64_t pointBytes = PointBlockSize(grid);
     const std::int64_t timestepBytes = TimestepFileSize(grid);
     if (pointBytes > kLargestFileBlock || timestepBytes > kLargestFileBlock) {
         throw EQuorvelError("Grid dimensions " + std::to_string(grid.DimX) + " : " +
                             std::to_string(grid.DimY) + " : " + std::to_string(grid.DimZ) +
                             " with " + std::to_string(grid.AdditionalFields) +
-                            " additional fields are too large: the point block or a timestep "
+                            " additional fields" + where + " are too large: the point block or a timestep "
                             "file would exceed " + std::to_string(kLargestFileBlock) + " bytes");
     }
 }
@@ -112,17 +114,40 @@ std::string FileErrorMessage(const std::string& fileName, int error) {
     return "Cannot open file \"" + fileName + "\". " + std::strerror(error);
 }
 
-// An open file descriptor, closed when it goes out of scope.
+// What a file that is not a regular file is, for the refusal.
+const char* FileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string NotRegularFileMessage(const std::string& fileName, mode_t mode) {
+    return "Cannot open file \"" + fileName + "\". It is " + FileKindName(mode) +
+           ", not a regular file";
+}
+
+// An open file descriptor, closed when it goes out of scope. Only regular
+// files are read: a named pipe or a device could block the program for ever
+// or never end.
 class TInputFile {
 public:
     explicit TInputFile(const std::string& fileName) : FName(fileName) {
-        FDescriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that opening a named pipe without a writer returns
+        // at once; reads of a regular file are not affected by the flag.
+        FDescriptor = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (FDescriptor < 0) throw EQuorvelError(FileErrorMessage(fileName, errno));
         struct stat status {};
-        if (::fstat(FDescriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        if (::fstat(FDescriptor, &status) != 0) {
+            const int error = errno;
             ::close(FDescriptor);
             throw EQuorvelError(FileErrorMessage(fileName, error));
+        }
+        if (!S_ISREG(status.st_mode)) {
+            ::close(FDescriptor);
+            throw EQuorvelError(NotRegularFileMessage(fileName, status.st_mode));
         }
         FSize = status.st_size;
     }
@@ -212,6 +237,28 @@ std::int64_t CheckedTimestepSize(const TGridHeader& grid) {
     return (size < 0 || size > kLargestFileBlock) ? -1 : size;
 }
 
+// The header parser; where names the file in the messages whose wording is
+// ours (the fixed texts stay as they are).
+TGridHeader ParseHeaderOf(std::span<const char, kGridHeaderSize> header, const std::string& where) {
+    const std::string_view text(header.data(), kGridSignature.size());
+    if (text != kGridSignature) throw EQuorvelError(kNoHeaderMessage);
+
+    const auto fields = SplitHeaderFields(header);
+    TGridHeader result;
+    result.DimX = ParseHeaderInteger(fields[0], where);
+    result.DimY = ParseHeaderInteger(fields[1], where);
+    result.DimZ = ParseHeaderInteger(fields[2], where);
+    result.AdditionalFields = ParseHeaderInteger(fields[3], where);
+    result.Timesteps = ParseHeaderInteger(fields[4], where);
+    result.TimestepDelta = ParseHeaderDecimal(fields[5]);
+    CheckGridSize(result, where);
+    return result;
+}
+
+std::string InHeaderOf(const std::string& fileName) {
+    return " in the header of grid file " + fileName;
+}
+
 }  // namespace
 
 float SwapFloatBytes(float stored) {
@@ -225,19 +272,7 @@ std::int64_t TimestepFileSize(const TGridHeader& grid) {
 }
 
 TGridHeader ParseGridHeader(std::span<const char, kGridHeaderSize> header) {
-    const std::string_view text(header.data(), kGridSignature.size());
-    if (text != kGridSignature) throw EQuorvelError(kNoHeaderMessage);
-
-    const auto fields = SplitHeaderFields(header);
-    TGridHeader result;
-    result.DimX = ParseHeaderInteger(fields[0]);
-    result.DimY = ParseHeaderInteger(fields[1]);
-    result.DimZ = ParseHeaderInteger(fields[2]);
-    result.AdditionalFields = ParseHeaderInteger(fields[3]);
-    result.Timesteps = ParseHeaderInteger(fields[4]);
-    result.TimestepDelta = ParseHeaderDecimal(fields[5]);
-    CheckGridSize(result);
-    return result;
+    return ParseHeaderOf(header, "");
 }
 
 TGridData ParseGrid(std::string_view bytes, bool Reverse, bool Hurricane, const std::string& name) {
@@ -257,7 +292,7 @@ TGridData LoadGrid(const std::string& FileName, bool Reverse, bool Hurricane) {
     std::array<char, kGridHeaderSize> headerBytes{};
     if (file.Read(headerBytes.data(), kGridHeaderSize) < kGridHeaderSize)
         throw EQuorvelError(kFileTooSmallMessage);
-    const TGridHeader header = ParseGridHeader(headerBytes);
+    const TGridHeader header = ParseHeaderOf(headerBytes, InHeaderOf(FileName));
     // The size is known before anything is allocated, so a header that
     // promises more points than the file holds costs no memory.
     const std::int64_t blockSize = PointBlockSize(header);

@@ -54,10 +54,13 @@ inline TVector2 VecScale(TVector2 v, float s) { return {v.x * s, v.y * s}; }
 inline TVector2 VecNegate(TVector2 v) { return {-v.x, -v.y}; }
 inline TVector2 VecSub(TVector2 a, TVector2 b) { return {a.x - b.x, a.y - b.y}; }
 // v divided by its length rounded to float (as every stored length is);
-// (0, 0) for a zero vector.
+// (0, 0) for a zero vector. A length beyond the float range is the overflow
+// error: dividing by it would quietly give (0, 0).
 inline TVector2 VecNormalize(TVector2 v) {
     const float length = static_cast<float>(VecLength(v));
     if (length == 0.0f) return {0.0f, 0.0f};
+    if (std::isinf(length)) [[unlikely]]
+        throw EQuorvelError(std::string(kOverflowMessage) + " while normalising a vector");
     // The quotient of two floats rounded from double equals the float
     // quotient (double carries more than twice float's digits), so the
     // division is done in float.

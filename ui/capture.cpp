@@ -1,12 +1,19 @@
 #include "ui/capture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 #include "geometry/error.h"
 #include "ui/application.h"
+#include "ui/filenames.h"
+#include "ui/filewrite.h"
+#include "ui/frame.h"
 
 namespace {
 
@@ -22,11 +29,20 @@ QString CaptureFileName(const QString& folder, int position, const QString& suff
 }
 
 void SaveFrame(const QImage& frame, const QString& path) {
-    if (!frame.save(path)) throw EQuorvelError("Cannot write file \"" + path.toStdString() + "\".");
+    const std::string fileName = ToFileName(path);
+    // The whole file is encoded in memory first, so that nothing reaches the
+    // disk unless it is complete.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    if (!writer.write(frame))
+        throw EQuorvelError(CannotWriteMessage(fileName, writer.errorString().toStdString()));
+    WriteFileAtomically(fileName, std::span<const char>(bytes.constData(), bytes.size()));
 }
 
 QImage GrabWindowFrame(QWidget* window) {
-    QImage frame(OuterSize(window), QImage::Format_RGB32);
+    QImage frame = AllocateImage(OuterSize(window), QImage::Format_RGB32);
     frame.fill(window->palette().color(window->backgroundRole()));
     const QPoint contentsOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
     QPainter painter(&frame);

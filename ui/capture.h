@@ -14,8 +14,9 @@ inline constexpr const char* kPngSuffix = "png";
 // video00.bmp, video07.bmp, video42.bmp, video123.bmp.
 QString CaptureFileName(const QString& folder, int position, const QString& suffix);
 
-// Writes frame to path in the format its suffix names; an existing file is
-// overwritten. Raises "Cannot write file "path"." when that fails.
+// Writes frame to path in the format its suffix names, completely or not at
+// all: an existing file is replaced only by a complete one. Raises
+// "Cannot write file "path": <reason>" when that fails.
 void SaveFrame(const QImage& frame, const QString& path);
 
 // The window as it is shown, at its outer size: its contents rendered by Qt

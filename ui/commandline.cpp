@@ -1,11 +1,12 @@
 #include "ui/commandline.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "dataset/gridwriter.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
+#include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
 
 const QString kRenderCommand = QStringLiteral("render");
+// Every argument after this one is a file name, even one that begins with '-'.
+const QString kEndOfOptions = QStringLiteral("--");
 const QString kCaptureCommand = QStringLiteral("capture");
 const QString kConvertCommand = QStringLiteral("convert");
 
@@ -54,14 +58,23 @@ class TArgumentReader {
 public:
     explicit TArgumentReader(const QStringList& arguments) : FArguments(arguments) {}
 
-    bool AtEnd() const { return FNext >= FArguments.size(); }
+    bool AtEnd() {
+        SkipEndOfOptions();
+        return FNext >= FArguments.size();
+    }
+
+    // True when the argument Take returned last is an option: it begins
+    // with '-' and stands before "--".
+    bool TookOption() const { return FTookOption; }
 
     // The next argument; an option's inline value is split off and kept.
     QString Take() {
+        SkipEndOfOptions();
         QString argument = FArguments[FNext++];
         FInlineValue.reset();
+        FTookOption = !FOptionsEnded && IsOption(argument);
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 0) {
+        if (FTookOption && argument.startsWith(QLatin1String("--")) && equals > 0) {
             FInlineValue = argument.mid(equals + 1);
             argument.truncate(equals);
         }
@@ -70,7 +83,8 @@ public:
 
     QString Value(const QString& option) {
         if (FInlineValue) return *std::exchange(FInlineValue, std::nullopt);
-        if (AtEnd()) Refuse(option + QStringLiteral(" needs a value"));
+        // The next argument, whatever it is: "--" too is a value here.
+        if (FNext >= FArguments.size()) Refuse(option + QStringLiteral(" needs a value"));
         return FArguments[FNext++];
     }
 
@@ -79,9 +93,23 @@ public:
         if (FInlineValue) Refuse(option + QStringLiteral(" takes no value"));
     }
 
+    static bool IsOption(const QString& argument) {
+        return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+    }
+
 private:
+    // The first "--" ends the options and is no argument itself.
+    void SkipEndOfOptions() {
+        if (!FOptionsEnded && FNext < FArguments.size() && FArguments[FNext] == kEndOfOptions) {
+            FOptionsEnded = true;
+            ++FNext;
+        }
+    }
+
     const QStringList& FArguments;
     qsizetype FNext = 0;
+    bool FOptionsEnded = false;
+    bool FTookOption = false;
     std::optional<QString> FInlineValue;
 };
 
@@ -100,6 +128,16 @@ float ParseFloat(const QString& option, const QString& text) {
                       std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
     if (!fits) Refuse(option + QStringLiteral(" needs a number, not ") + Quoted(text));
     return static_cast<float>(value);
+}
+
+// A streamline or arrow parameter, refused with the words the window's
+// prompts use.
+float ParseParameter(const QString& option, const QString& text,
+                     std::optional<std::string> (*check)(float)) {
+    const float value = ParseFloat(option, text);
+    if (const std::optional<std::string> refused = check(value))
+        Refuse(QString::fromStdString(*refused));
+    return value;
 }
 
 TDisplayMode ParseMode(const QString& text) {
@@ -142,11 +180,11 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--seed")) {
         view.Seed = ParseSeed(reader.Value(option));
     } else if (option == QLatin1String("--dt")) {
-        view.Dt = ParseFloat(option, reader.Value(option));
+        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
     } else if (option == QLatin1String("--dsep")) {
-        view.DSep = ParseFloat(option, reader.Value(option));
+        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
     } else if (option == QLatin1String("--dtest")) {
-        view.DTest = ParseFloat(option, reader.Value(option));
+        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
     } else if (option == QLatin1String("--glyph-size")) {
         view.GlyphSize = ParseFloat(option, reader.Value(option));
     } else {
@@ -208,10 +246,6 @@ void TakeGridFile(const QString& argument, TCommandLine& command) {
     command.GridFile = argument;
 }
 
-bool IsOption(const QString& argument) {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
-}
-
 void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
     const QString name = command.Command == TCommandKind::Render ? kRenderCommand : kCaptureCommand;
     if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a grid file"));
@@ -245,7 +279,7 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     bool timestepGiven = false;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument)) {
+        if (!reader.TookOption()) {
             TakeGridFile(argument, command);
         } else if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
             command.Output = reader.Value(argument);
@@ -269,7 +303,7 @@ TCommandLine ParseConvert(TArgumentReader& reader) {
     command.Command = TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument))
+        if (!reader.TookOption())
             TakeGridFile(argument, command);
         else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
             command.Output = reader.Value(argument);
@@ -285,7 +319,7 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
     TCommandLine command;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
-        if (!IsOption(argument)) {
+        if (!reader.TookOption()) {
             TakeGridFile(argument, command);
         } else if (argument == QLatin1String("--no-settings")) {
             reader.NoValue(argument);
@@ -298,6 +332,49 @@ TCommandLine ParseInteractive(TArgumentReader& reader) {
     // The first window of the viewer has its place and size in the main window.
     if (command.View.Seed) Refuse(QStringLiteral("--seed belongs to render and capture"));
     return command;
+}
+
+void Warn(std::ostream& warnings, const std::string& text) {
+    warnings << "quorvel: warning: " << text << '\n';
+}
+
+// The warning a streamline mode's parameters deserve, if any.
+void WarnAboutParameters(const TViewOptions& view, const TFrameSettings& settings,
+                         std::ostream& warnings) {
+    if (!IsStreamlineMode(view.Mode)) return;
+    if (const auto warning = DtWarning(settings.Dt, settings.DSep, settings.DTest))
+        Warn(warnings, *warning);
+}
+
+// Frames of an earlier capture into the same folder that this one, with
+// its count frames, does not overwrite: they would pass for part of it. They
+// are named, not removed: they may be all that is left of that capture.
+void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suffix,
+                            std::ostream& warnings) {
+    const QRegularExpression framePattern(QStringLiteral("^video(\\d+)\\.") +
+                                          QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    std::vector<std::pair<qlonglong, QString>> earlier;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ToFileName(folder), error)) {
+        const QString name = FromFileName(entry.path().filename().string());
+        const QRegularExpressionMatch match = framePattern.match(name);
+        bool ok = false;
+        const qlonglong number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+        if (ok && number >= count) earlier.emplace_back(number, name);
+    }
+    if (earlier.empty()) return;
+    std::sort(earlier.begin(), earlier.end());
+    const QString range = earlier.size() == 1
+                              ? earlier.front().second
+                              : earlier.front().second + QStringLiteral(" to ") +
+                                    earlier.back().second;
+    Warn(warnings, QStringLiteral("%1 also holds %2 frame(s) of an earlier capture (%3) beyond "
+                                  "the %4 of this one; they were left as they are.")
+                       .arg(folder)
+                       .arg(earlier.size())
+                       .arg(range)
+                       .arg(count)
+                       .toStdString());
 }
 
 // What a data set's timesteps are called in messages.
@@ -320,6 +397,16 @@ void ShowTimestep(TFrameRequest& request, const TDataSource& source, int timeste
 
 void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
+}
+
+// One frame per timestep into capture's folder, request following the timesteps.
+void WriteTimeline(TFrameRequest& request, const TDataSource& source, const QString& folder,
+                   int count, const QString& suffix, std::ostream& progress) {
+    for (int timestep = 0; timestep < count; ++timestep) {
+        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
+        ShowTimestep(request, source, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix));
+    }
 }
 
 }  // namespace
@@ -368,9 +455,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         command.Command = kind;
         return command;
     };
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
+    // Help and version win wherever they stand among the options.
+    const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h")))
         return only(TCommandKind::Help);
-    if (arguments.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
+    if (options.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
     TArgumentReader reader(arguments);
     if (!arguments.isEmpty() && arguments.constFirst() == kRenderCommand) {
         reader.Take();
@@ -412,7 +501,7 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     return request;
 }
 
-void RenderFrame(const TCommandLine& command) {
+void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
     const std::size_t count = source->TimestepCount();
     // Without timesteps, timestep 0 shows the grid without data, as a
@@ -426,6 +515,7 @@ void RenderFrame(const TCommandLine& command) {
                    .arg(count)
                    .arg(TimestepsOf(*source)));
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, *source, command.Timestep);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
@@ -434,8 +524,11 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
     if (source->TimestepCount() == 0)
         Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
-    if (!QDir().mkpath(command.Output))
-        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QLatin1Char('.'));
+    std::error_code folderError;
+    std::filesystem::create_directories(ToFileName(command.Output), folderError);
+    if (folderError)
+        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
+               QString::fromStdString(folderError.message()));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
 
@@ -443,14 +536,35 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
-    for (int timestep = 0; timestep < count; ++timestep) {
-        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        ShowTimestep(request, *source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(),
-                  CaptureFileName(command.Output, timestep, suffix));
+    WarnAboutParameters(command.View, request.Settings, progress);
+    try {
+        WriteTimeline(request, *source, command.Output, count, suffix, progress);
+    } catch (...) {
+        // The progress line ends before the message that follows it.
+        progress << '\n';
+        throw;
     }
     progress << '\n';
+    WarnAboutEarlierFrames(command.Output, count, suffix, progress);
     return count;
+}
+
+bool DisplayMayBeAvailable() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+std::string NoDisplayMessage() {
+    return "No display found (DISPLAY and WAYLAND_DISPLAY are not set): the viewer cannot open "
+           "its window.";
+}
+
+std::string NoDisplayAdvice() {
+    return "Frames can be written without a display:\n"
+           "  quorvel render GRIDFILE -o FRAME.png [--mode grid|arrows|euler|rk]\n"
+           "  quorvel capture GRIDFILE -o DIR\n"
+           "See quorvel --help.\n";
 }
 
 int ConvertDataSet(const TCommandLine& command) {
@@ -475,7 +589,7 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     }
     try {
         if (command.Command == TCommandKind::Render) {
-            RenderFrame(command);
+            RenderFrame(command, err);
         } else if (command.Command == TCommandKind::Capture) {
             CaptureFrames(command, err);
         } else {

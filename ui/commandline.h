@@ -17,6 +17,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
@@ -66,14 +67,26 @@ TFrameSettings SettingsOf(const TViewOptions& view);
 // timestep yet. Raises for a grid the window would refuse.
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 
-// Writes the frame of render's timestep to its output file.
-void RenderFrame(const TCommandLine& command);
-// Writes one frame per timestep into capture's folder, reporting progress on
-// progress; returns the number of frames written.
+// Writes the frame of render's timestep to its output file; a warning about
+// its parameters goes to warnings.
+void RenderFrame(const TCommandLine& command, std::ostream& warnings);
+// Writes one frame per timestep into capture's folder, reporting progress
+// (a line that ends before any error) and warnings on progress; warns about
+// higher-numbered frames an earlier capture left there. Returns the number
+// of frames written.
 int CaptureFrames(const TCommandLine& command, std::ostream& progress);
 // Writes the data set as our own grid file and timestep files beside it;
 // returns the number of timestep files written.
 int ConvertDataSet(const TCommandLine& command);
+
+// Whether the viewer can hope to open its windows: a display is named
+// (DISPLAY or WAYLAND_DISPLAY), or Qt is told which platform to use
+// (QT_QPA_PLATFORM).
+bool DisplayMayBeAvailable();
+// What the viewer says when there is none, and the advice that follows:
+// the frames can be written without a display.
+std::string NoDisplayMessage();
+std::string NoDisplayAdvice();
 
 // Exit codes.
 inline constexpr int kExitSuccess = 0;

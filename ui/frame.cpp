@@ -2,8 +2,21 @@
 
 #include <Qt>
 
+#include <string>
+
+#include "geometry/error.h"
+
+QImage AllocateImage(QSize size, QImage::Format format) {
+    QImage image(size, format);
+    // Qt answers a size it cannot allocate with a null image.
+    if (image.isNull() && !size.isEmpty())
+        throw EQuorvelError("Not enough memory for a " + std::to_string(size.width()) + " \u00d7 " +
+                            std::to_string(size.height()) + " frame");
+    return image;
+}
+
 QImage NewFrame(QSize size) {
-    QImage frame(size, QImage::Format_BGR888);
+    QImage frame = AllocateImage(size, QImage::Format_BGR888);
     frame.fill(Qt::white);
     return frame;
 }
@@ -11,7 +24,7 @@ QImage NewFrame(QSize size) {
 QImage ReduceFrame2x2(const QImage& frame) {
     const int width = frame.width() / 2;
     const int height = frame.height() / 2;
-    QImage reduced(width, height, QImage::Format_BGR888);
+    QImage reduced = AllocateImage(QSize(width, height), QImage::Format_BGR888);
     const int rowBytes = width * kFrameBytesPerPixel;
     for (int y = 0; y < height; ++y) {
         const uchar* upper = frame.constScanLine(2 * y);

@@ -11,6 +11,10 @@
 inline constexpr int kFrameBytesPerPixel = 3;
 inline constexpr uint8_t kNoDataGrey = 150;
 
+// An image of the given size, uninitialised. Raises "Not enough memory for
+// a W × H frame" when it cannot be had.
+QImage AllocateImage(QSize size, QImage::Format format);
+
 // A white frame of the given size.
 QImage NewFrame(QSize size);
 

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QCollator>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ui/application.h"
 #include "ui/messages.h"
@@ -88,28 +87,25 @@ QString DirectoryPart(const QString& fileText) {
     return fileText.left(fileText.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::string ToFileName(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-QString FromFileName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
-
 std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
     const QString directory = DirectoryPart(gridFileText);
     const QString stemName = RemoveExtension(gridFileText).mid(directory.size());
-    // No name filter: the platform's wildcards would read '[' and ']' in the
-    // grid file's name as a character class. Without QDir::Hidden and
-    // QDir::System, dot files, broken links, sockets and pipes stay out;
-    // QDir::Files leaves out directories and links to them.
-    const QDir folder(directory.isEmpty() ? QStringLiteral(".") : directory);
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
-
+    // Listed with the file system's own names, so that a name that is not
+    // valid UTF-8 is found and opened as it is. No wildcards: '[' and ']' in
+    // the grid file's name would read as a character class. Ordinary,
+    // visible files only: dot files, folders (and links to them), broken
+    // links, sockets, pipes and devices stay out.
+    const std::filesystem::path folder(directory.isEmpty() ? std::string(".") : ToFileName(directory));
     std::vector<TTimestepFile> found;
-    for (const QFileInfo& entry : entries) {
-        if (!IsTimestepName(entry.fileName(), stemName)) continue;
-        found.push_back({directory + entry.fileName(), entry.size()});
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const QString name = FromFileName(entry.path().filename().string());
+        std::error_code statusError;
+        if (name.startsWith(QLatin1Char('.')) || !entry.is_regular_file(statusError)) continue;
+        if (!IsTimestepName(name, stemName)) continue;
+        const std::uintmax_t size = entry.file_size(statusError);
+        if (statusError) continue;
+        found.push_back({directory + name, static_cast<int64_t>(size)});
     }
     const QCollator collator = CaptionCollator();
     std::stable_sort(found.begin(), found.end(),

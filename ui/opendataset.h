@@ -17,6 +17,7 @@
 #include "dataset/datasource.h"
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/filenames.h"
 #include "ui/velocitydialog.h"
 
 class QCheckBox;
@@ -48,9 +49,6 @@ QString DirectoryPart(const QString& fileText);
 // text (run10 before run2).
 std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText);
 
-// The caption of a file name as the file system sees it, and back.
-std::string ToFileName(const QString& text);
-QString FromFileName(const std::string& name);
 
 class TOpenDataSetDialog : public QDialog {
     Q_OBJECT

@@ -3,16 +3,19 @@
 // and runs the event loop until it closes.
 
 #include <QAction>
-#include <QFile>
 #include <QStringList>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "geometry/error.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
+#include "ui/filenames.h"
 #include "ui/main.h"
 #include "ui/settings.h"
 #include "ui/visform.h"
@@ -21,7 +24,7 @@ namespace {
 
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
-    for (int index = 1; index < argc; ++index) arguments.append(QFile::decodeName(argv[index]));
+    for (int index = 1; index < argc; ++index) arguments.append(FromFileName(argv[index]));
     return arguments;
 }
 
@@ -45,6 +48,19 @@ bool NeedsDisplay(TCommandKind command) {
     return command == TCommandKind::Interactive;
 }
 
+// Qt ends the program with abort() when it cannot reach the display it was
+// told to use. While the application object is being built, such a fatal
+// message ends the program here instead, with the same advice as a missing
+// display.
+void ReportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        std::cerr << text.toStdString() << '\n';
+        return;
+    }
+    std::cerr << "quorvel: " << text.toStdString() << '\n' << NoDisplayAdvice() << std::flush;
+    std::_Exit(kExitFailure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,11 +74,21 @@ int main(int argc, char** argv) {
     if (command.Command == TCommandKind::Help || command.Command == TCommandKind::Version)
         return RunBatchCommand(command, std::cout, std::cerr);
 
+    // A file-size limit makes a write fail with its reason instead of
+    // ending the program before it can say which file was cut short.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     if (!NeedsDisplay(command.Command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (NeedsDisplay(command.Command) && !DisplayMayBeAvailable()) {
+        std::cerr << "quorvel: " << NoDisplayMessage() << '\n' << NoDisplayAdvice();
+        return kExitFailure;
+    }
     // The arguments are all read above; Qt is given none of its own to find.
     int applicationArgc = 1;
+    const QtMessageHandler earlierHandler = qInstallMessageHandler(ReportUnreachableDisplay);
     TQuorvelApplication application(applicationArgc, argv);
+    qInstallMessageHandler(earlierHandler);
     if (!NeedsDisplay(command.Command)) return RunBatchCommand(command, std::cout, std::cerr);
 
     TForm1 Form1;

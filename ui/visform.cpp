@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -241,7 +242,10 @@ void TQuorvelForm::ShowFrame(QImage frame) {
 
 void TQuorvelForm::FormPaint() {
     ShowFrame(ComposeFrame(false));
-    repaint();
+    if (FPaintLater)
+        update();
+    else
+        repaint();
 }
 
 void TQuorvelForm::Redraw() {
@@ -252,6 +256,10 @@ void TQuorvelForm::Redraw() {
 }
 
 void TQuorvelForm::Repaint() {
+    if (FPaintLater) {
+        FormPaint();
+        return;
+    }
     // The paint event composes the frame; an error there is carried out of
     // the event and raised here, where the caller can report it.
     FComposeOnPaint = true;
@@ -280,12 +288,23 @@ void TQuorvelForm::paintEvent(QPaintEvent*) {
 
 // Qt events routed to the handlers.
 
+// Resize and show arrive while Qt is still laying the window out: painting
+// the window synchronously then leaves copies of its old frame and buttons on
+// the screen. The new frame is composed at once and reaches the screen with
+// the next paint event; every other redraw still paints before it returns.
 void TQuorvelForm::resizeEvent(QResizeEvent*) {
+    const QScopedValueRollback paintLater(FPaintLater, true);
     ReportFailures([&] { FormResize(); });
 }
 
 void TQuorvelForm::showEvent(QShowEvent*) {
+    const QScopedValueRollback paintLater(FPaintLater, true);
     ReportFailures([&] { FormShow(); });
+}
+
+QSize TQuorvelForm::sizeHint() const {
+    // The size the window has: arranging the windows (Cascade) keeps it.
+    return size().isEmpty() ? QWidget::sizeHint() : size();
 }
 
 void TQuorvelForm::closeEvent(QCloseEvent* event) {

@@ -78,6 +78,8 @@ public:
     void Repaint();
     void ResetView();
 
+    // The window's present size, so that arranging the windows keeps it.
+    QSize sizeHint() const override;
     // W x H: the sub-window's outer size, or the render size when one is set.
     QSize OuterSize() const;
     // Headless use: lay the view out over this W x H instead of a window's.
@@ -246,6 +248,9 @@ private:
     // Shows a composed frame: keeps it and hands it to the screen.
     void ShowFrame(QImage frame);
     void ChooseColor(TColor& field, QFrame* legendSquare);
+    void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);
+    // dSep refused as the next drawing would refuse it, for the visible region.
+    std::optional<std::string> CheckDSepForView(float dSep) const;
     void SelectMode(QAction* item);
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
@@ -262,6 +267,7 @@ private:
     QImage FScreen;             // what the window shows, W x H, Format_RGB32
     QColor FLastColor = Qt::black;  // last colour chosen in this window's colour dialog
     bool FComposeOnPaint = false;  // Repaint asked the paint event to compose
+    bool FPaintLater = false;      // in resize or show: the next paint event shows the frame
     std::exception_ptr FPaintError;  // an error raised while the paint event composed
 };
 

@@ -14,16 +14,15 @@
 #include <cmath>
 
 #include "geometry/floatops.h"
+#include "streamlines/parameters.h"
+#include "ui/streamlinedisplay.h"
+#include "view/gridmaps.h"
 #include "ui/messages.h"
 #include "ui/visform.h"
 
 namespace {
 
 constexpr const char* kNotANumberMessage = "You must specify integer values.";
-constexpr const char* kAreaSizeMessage = "The arrow area size must be at least 1 pixel.";
-constexpr const char* kDtMessage = "dt must not be 0.";
-constexpr const char* kDSepMessage = "dSep must be greater than 0.";
-constexpr const char* kDTestMessage = "dTest must not be negative.";
 constexpr int kAskFloatDigits = 15;
 
 TQuorvelForm::TColorChooser& ColorChooser() {
@@ -211,11 +210,41 @@ float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, floa
     return static_cast<float>(number);
 }
 
+// Stores value in field unless refused says why not; an accepted
+// streamline parameter that makes the step far too long is warned about.
+void TQuorvelForm::AcceptParameter(float& field, float value,
+                                   const std::optional<std::string>& refused) {
+    if (refused) {
+        ShowMessage(QString::fromStdString(*refused));
+        return;
+    }
+    const bool changed = field != value;
+    field = value;
+    if (!changed) return;
+    if (const auto warning = DtWarning(FDt, FDSep, FDTest))
+        ShowMessage(QString::fromStdString(*warning));
+}
+
+std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
+    if (const auto refused = CheckDSep(dSep)) return refused;
+    if (!FGridSet) return std::nullopt;
+    // The region the next drawing's separation grid covers: the corners of
+    // the visible index rectangle.
+    const int factor = SuperSampleFactor();
+    std::vector<int32_t> columns(static_cast<std::size_t>(OuterSize().width() * factor));
+    std::vector<int32_t> rows(static_cast<std::size_t>(OuterSize().height() * factor));
+    ::MapScreenToGrid(FGrid, MatInverse(GridToFrame()), columns, rows);
+    TPoint indexMin, indexMax;
+    VisibleIndexRange(FGrid, columns, rows, indexMin, indexMax);
+    const TVector3 low = GridPoint(FGrid, indexMin.x, indexMin.y);
+    const TVector3 high = GridPoint(FGrid, indexMax.x, indexMax.y);
+    return CheckDSepForRegion(dSep, {low.x, low.y}, {high.x, high.y});
+}
+
 void TQuorvelForm::ArrowAreaSize1Click() {
     const float size = AskFloat("Please enter the desired arrow size", "size:", FArrowAreaSize);
-    // The arrow plot tiles the frame with areas of at least one pixel.
-    if (RoundToInt(size) < 1)
-        ShowMessage(kAreaSizeMessage);
+    if (const auto refused = CheckArrowAreaSize(size))
+        ShowMessage(QString::fromStdString(*refused));
     else
         FArrowAreaSize = size;
     Redraw();
@@ -223,29 +252,19 @@ void TQuorvelForm::ArrowAreaSize1Click() {
 
 void TQuorvelForm::Setdt1Click() {
     const float dt = AskFloat("Please enter the desired value for dt", "size:", FDt);
-    // A zero step never leaves its seed; a negative one traces the flow backwards.
-    if (dt == 0.0f)
-        ShowMessage(kDtMessage);
-    else
-        FDt = dt;
+    AcceptParameter(FDt, dt, CheckDt(dt));
     Repaint();
 }
 
 void TQuorvelForm::SetdSep1Click() {
     const float dSep = AskFloat("Please enter the desired value for dSep", "size:", FDSep);
-    if (!(dSep > 0.0f))
-        ShowMessage(kDSepMessage);
-    else
-        FDSep = dSep;
+    AcceptParameter(FDSep, dSep, CheckDSepForView(dSep));
     Repaint();
 }
 
 void TQuorvelForm::SetdTest1Click() {
     const float dTest = AskFloat("Please enter the desired value for dTest", "size:", FDTest);
-    if (dTest < 0.0f)
-        ShowMessage(kDTestMessage);
-    else
-        FDTest = dTest;
+    AcceptParameter(FDTest, dTest, CheckDTest(dTest));
     Repaint();
 }
 

@@ -46,12 +46,43 @@ TGridBounds GridBoundsOf(const TGridData& grid) {
     return bounds;
 }
 
+namespace {
+
+// Refuses a grid with a point whose x or y is infinite or NaN: its bounds
+// would leave no usable transform, and every later step would fail.
+void RequireFiniteCoordinates(const TGridData& grid) {
+    const std::size_t count = UsablePointCount(grid);
+    const TVector3* points = grid.PointData();
+    for (std::size_t n = 0; n < count; ++n) {
+        if (std::isfinite(points[n].x) && std::isfinite(points[n].y)) continue;
+        const std::size_t layer = static_cast<std::size_t>(grid.DimX) * grid.DimY;
+        const std::size_t inLayer = n % layer;
+        throw EQuorvelError(
+            "The grid has a coordinate that is not a finite number: point i = " +
+            std::to_string(inLayer % grid.DimX) + ", j = " + std::to_string(inLayer / grid.DimX) +
+            (n >= layer ? ", layer " + std::to_string(n / layer) : std::string()) + " is (" +
+            std::to_string(points[n].x) + ", " + std::to_string(points[n].y) + ")." +
+            kByteOrderHint);
+    }
+}
+
+// One extent of the bounding box; an overflow gets the byte-order hint.
+float Extent(float low, float high) {
+    try {
+        return StoreFloat(static_cast<double>(high) - low, "while measuring the grid's extent");
+    } catch (const EQuorvelError& error) {
+        throw EQuorvelError(std::string(error.what()) + "." + kByteOrderHint);
+    }
+}
+
+}  // namespace
+
 void TViewState::PlaceGrid(const TGridData& grid) {
     if (UsablePointCount(grid) == 0) throw EQuorvelError(kNoPointsMessage);
+    RequireFiniteCoordinates(grid);
     const TGridBounds bounds = GridBoundsOf(grid);
-    constexpr const char* kExtentContext = "while measuring the grid's extent";
-    const float width = StoreFloat(static_cast<double>(bounds.MaxX) - bounds.MinX, kExtentContext);
-    const float height = StoreFloat(static_cast<double>(bounds.MaxY) - bounds.MinY, kExtentContext);
+    const float width = Extent(bounds.MinX, bounds.MaxX);
+    const float height = Extent(bounds.MinY, bounds.MaxY);
     if (height == 0.0f) throw EQuorvelError(kNoExtentInYMessage);
     const float size = std::max(width, height);
     const float unitScale = DivideChecked(1.0, size, "while scaling the grid to the unit square");

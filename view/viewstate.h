@@ -48,6 +48,11 @@ struct TPixelRect {
 enum class TPanDirection { Left, Up, Right, Down };
 
 inline constexpr const char* kNoPointsMessage = "The grid has no points.";
+// Added to the refusal of a grid whose coordinates are not finite or whose
+// extent overflows: the usual cause is a file read in the wrong byte order.
+inline constexpr const char* kByteOrderHint =
+    " The grid file may hold its values in the other byte order or with x and y exchanged: "
+    "open it with Reverse Bytes or Hurricane-Hack (--reverse-bytes, --swap-xy).";
 inline constexpr const char* kNoExtentInYMessage =
     "The grid has no extent in y: all its points have the same y.";
 

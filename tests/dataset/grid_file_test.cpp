@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,5 +195,89 @@ TEST(GridFile, SwapFloatBytes) {
     EXPECT_EQ(SwapFloatBytes(stored), 1.0f);
     EXPECT_EQ(SwapFloatBytes(SwapFloatBytes(0.1f)), 0.1f);
 }
+
+// Messages whose wording is ours name the grid file they come from; the
+// fixed texts ("No correct header found!", "File too small") stay as they are.
+struct TNamedHeaderRow {
+    const char* Name;
+    const char* Header;
+    const char* Before;  // the message up to the file's name
+    const char* After;   // and after it
+};
+
+class GridFileHeaderNameTest : public ::testing::TestWithParam<TNamedHeaderRow> {};
+
+TEST_P(GridFileHeaderNameTest, MessageNamesTheFile) {
+    TScratchFolder folder;
+    const std::string path = folder.File("named.gri");
+    WriteFile(path, Header(GetParam().Header));
+    try {
+        LoadGrid(path, false, false);
+        FAIL() << "loaded";
+    } catch (const EQuorvelError& error) {
+        const std::string expected = GetParam().After == nullptr
+                                         ? std::string(GetParam().Before)
+                                         : GetParam().Before + path + GetParam().After;
+        EXPECT_EQ(std::string(error.what()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridFileHeaderNameTest,
+    ::testing::Values(
+        TNamedHeaderRow{"PointInInteger", "SN4DB 12.5 3 1 2 10 0.5",
+                        "'12.5' is not a valid integer value in the header of grid file ", ""},
+        TNamedHeaderRow{"TooLarge", "SN4DB 100000 100000 1 0 1 1",
+                        "Grid dimensions 100000 : 100000 : 1 with 0 additional fields in the "
+                        "header of grid file ",
+                        " are too large: the point block or a timestep file would exceed "
+                        "2147483647 bytes"},
+        TNamedHeaderRow{"NoSignature", "sn4db 4 3 1 2 10 0.5", "No correct header found!", nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Only regular files are read. A named pipe is refused at once instead of
+// waiting for a writer, and a device is named as what it is, not by a
+// leftover error code.
+struct TNonRegularRow {
+    const char* Name;
+    std::function<std::string(const TScratchFolder&)> MakePath;
+    const char* Kind;
+    bool Grid;  // LoadGrid, else LoadDataSet
+};
+
+class NonRegularFileTest : public ::testing::TestWithParam<TNonRegularRow> {};
+
+TEST_P(NonRegularFileTest, IsRefusedWithoutBlocking) {
+    TScratchFolder folder;
+    const std::string path = GetParam().MakePath(folder);
+    try {
+        if (GetParam().Grid)
+            LoadGrid(path, false, false);
+        else
+            LoadDataSet(path, {1, 1, 1, 0, 1, 1.0f}, false, false);
+        FAIL() << "read " << path;
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path + "\". It is " +
+                                                 GetParam().Kind + ", not a regular file");
+    }
+}
+
+std::string NamedPipe(const TScratchFolder& folder) {
+    const std::string path = folder.File("pipe.gri");
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+std::string NullDevice(const TScratchFolder&) { return "/dev/null"; }
+std::string Folder(const TScratchFolder& folder) { return folder.Path().string(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NonRegularFileTest,
+    ::testing::Values(TNonRegularRow{"GridNamedPipe", NamedPipe, "a named pipe", true},
+                      TNonRegularRow{"GridNullDevice", NullDevice, "a character device", true},
+                      TNonRegularRow{"GridFolder", Folder, "a folder", true},
+                      TNonRegularRow{"TimestepNamedPipe", NamedPipe, "a named pipe", false},
+                      TNonRegularRow{"TimestepNullDevice", NullDevice, "a character device", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

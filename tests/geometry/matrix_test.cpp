@@ -30,6 +30,18 @@ TEST(Vectors, NormalizeAndLength) {
     EXPECT_EQ(VecNormalize(Vector2(0.1f, 0.0f)).x, 1.0f);
 }
 
+TEST(Vectors, NormalizeOfALengthBeyondTheFloatRangeIsAnOverflow) {
+    // Each component fits in a float, their length does not.
+    try {
+        VecNormalize(Vector2(3e38f, 3e38f));
+        FAIL() << "a length beyond the float range was divided by";
+    } catch (const EQuorvelError& error) {
+        EXPECT_STREQ(error.what(), "Floating point overflow while normalising a vector");
+    }
+    // The largest float itself is still a length.
+    ExpectVector(VecNormalize(Vector2(3.4e38f, 0.0f)), 1, 0);
+}
+
 TEST(Vectors, PerpendicularTurnsCounterClockwise) {
     ExpectVector(VecPerpendicular(Vector2(0, 0), Vector2(1, 0)), 0, 1);
     ExpectVector(VecPerpendicular(Vector2(0, 0), Vector2(0, 1)), -1, 0);

@@ -11,12 +11,21 @@
 
 #include <QMdiArea>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "tests/dataset/test_files.h"
 #include "tests/ui/shell_fixture.h"
+#include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/opendataset.h"
 #include "ui/visform.h"
 
 namespace {
@@ -184,7 +193,7 @@ TEST_F(CaptureTest, UnwritableFolderIsAnError) {
     } catch (const EQuorvelError& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Cannot write file \"") +
                                                        FromFileName(Path("missing/video00.bmp")) +
-                                                       QStringLiteral("\"."));
+                                                       QStringLiteral("\": no such file or directory"));
     }
     EXPECT_TRUE(log.Messages().isEmpty());
 }
@@ -231,5 +240,108 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaptureFileNameTest,
                                            TNameRow{"Hundreds", 123, "bmp", "/frames/video123.bmp"},
                                            TNameRow{"Png", 5, "png", "/frames/video05.png"}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Saving a frame: complete or not at all, and the reason when not.
+class SaveFrameTest : public ::testing::Test {
+protected:
+    // Noise from a fixed generator: no format compresses it below the
+    // file-size limit of the tests.
+    static QImage SomeFrame() {
+        QImage frame(200, 100, QImage::Format_RGB32);
+        uint32_t state = 12345;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                frame.setPixel(x, y, 0xFF000000u | (state >> 8));
+            }
+        return frame;
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FFolder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string ErrorOf(const QString& path) {
+        try {
+            SaveFrame(SomeFrame(), path);
+        } catch (const EQuorvelError& error) {
+            return error.what();
+        }
+        return "saved";
+    }
+
+    TScratchFolder FFolder;
+};
+
+TEST_F(SaveFrameTest, FullDeviceThroughALinkIsAFailureWithItsReason) {
+    const std::string link = FFolder.File("frame.png");
+    std::filesystem::create_symlink("/dev/full", link);
+    EXPECT_EQ(ErrorOf(FromFileName(link)),
+              "Cannot write file \"" + link + "\": no space left on device");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));  // the link is not replaced
+}
+
+TEST_F(SaveFrameTest, ReplacesAnEarlierFileThroughALink) {
+    const std::string target = FFolder.File("target.bmp");
+    WriteFile(target, "old");
+    std::filesystem::create_symlink("target.bmp", FFolder.File("link.bmp"));
+    SaveFrame(SomeFrame(), FromFileName(FFolder.File("link.bmp")));
+    EXPECT_TRUE(std::filesystem::is_symlink(FFolder.File("link.bmp")));
+    EXPECT_EQ(QImage(FromFileName(target)).convertToFormat(QImage::Format_RGB32), SomeFrame());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.bmp", "target.bmp"}));
+}
+
+struct TLimitRow {
+    const char* Name;
+    const char* File;
+};
+
+class SaveFrameLimitTest : public SaveFrameTest, public ::testing::WithParamInterface<TLimitRow> {};
+
+// A file-size limit cuts the write short: the child process that meets it
+// reports the failure, and the earlier file survives whole, with no partial
+// file beside it.
+TEST_P(SaveFrameLimitTest, EarlierFileSurvivesAFailedWrite) {
+    const std::string path = FFolder.File(GetParam().File);
+    const QString name = FromFileName(path);
+    SaveFrame(SomeFrame().scaled(20, 10), name);
+    const std::string earlier = Contents(path);
+    ASSERT_FALSE(earlier.empty());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string expected = "Cannot write file \"" + path + "\": file too large";
+        ::_exit(ErrorOf(name) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw another outcome";
+    EXPECT_EQ(Contents(path), earlier);
+    EXPECT_EQ(Names(), std::vector<std::string>{GetParam().File});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveFrameLimitTest,
+                         ::testing::Values(TLimitRow{"Bitmap", "frame.bmp"},
+                                           TLimitRow{"Png", "frame.png"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SaveFrameTest, UnknownFormatKeepsTheEarlierFile) {
+    const std::string path = FFolder.File("frame.xyz");
+    WriteFile(path, "old");
+    EXPECT_EQ(ErrorOf(FromFileName(path)),
+              "Cannot write file \"" + path + "\": unsupported image format");
+    EXPECT_EQ(Contents(path), "old");
+}
 
 }  // namespace

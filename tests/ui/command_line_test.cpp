@@ -12,6 +12,7 @@
 #include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
+#include "streamlines/parameters.h"
 #include "ui/opendataset.h"
 
 namespace {
@@ -148,7 +149,34 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         TParseRow{"GridFileNamedLikeACommand",
                   {"./render"},
-                  [] { return Command(TCommandKind::Interactive, "./render"); }}),
+                  [] { return Command(TCommandKind::Interactive, "./render"); }},
+        TParseRow{"EndOfOptions",
+                  {"--swap-xy", "--", "-grid.gri"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Interactive, "-grid.gri");
+                      c.Hurricane = true;
+                      return c;
+                  }},
+        TParseRow{"HelpAfterEndOfOptionsIsAFile",
+                  {"--", "--help"},
+                  [] { return Command(TCommandKind::Interactive, "--help"); }},
+        TParseRow{"CommandWordAfterEndOfOptionsIsAFile",
+                  {"--", "render"},
+                  [] { return Command(TCommandKind::Interactive, "render"); }},
+        TParseRow{"RenderWithEndOfOptions",
+                  {"render", "-o", "f.png", "--", "--dt=0.gri"},
+                  [] { return Command(TCommandKind::Render, "--dt=0.gri", "f.png"); }},
+        TParseRow{"OnlyTheFirstEndOfOptionsEndsThem",
+                  {"--", "--"},
+                  [] { return Command(TCommandKind::Interactive, "--"); }},
+        TParseRow{"BackwardsStep",
+                  {"render", "a.gri", "-o", "f.png", "--dt", "-0.1", "--dtest", "0"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Render, "a.gri", "f.png");
+                      c.View.Dt = -0.1f;
+                      c.View.DTest = 0.0f;
+                      return c;
+                  }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRefuseRow {
@@ -224,7 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "--png belongs to capture"},
         TRefuseRow{"FlagWithValue",
                    {"render", "a.gri", "-o", "f.png", "--supersample=yes"},
-                   "--supersample takes no value"}),
+                   "--supersample takes no value"},
+        // The streamline parameters are refused with the window's words.
+        TRefuseRow{"DtZero", {"render", "a.gri", "-o", "f.png", "--dt", "0"}, "dt must not be 0."},
+        TRefuseRow{"DtNegativeZero",
+                   {"render", "a.gri", "-o", "f.png", "--dt=-0"},
+                   "dt must not be 0."},
+        TRefuseRow{"DSepNegative",
+                   {"capture", "a.gri", "-o", "out", "--dsep", "-1"},
+                   "dSep must be greater than 0."},
+        TRefuseRow{"DSepZero",
+                   {"render", "a.gri", "-o", "f.png", "--dsep", "0"},
+                   "dSep must be greater than 0."},
+        TRefuseRow{"DTestNegative",
+                   {"render", "a.gri", "-o", "f.png", "--dtest", "-1"},
+                   "dTest must not be negative."},
+        TRefuseRow{"SecondGridFileAfterEndOfOptions",
+                   {"a.gri", "--", "b.gri"},
+                   "Unexpected argument \"b.gri\""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
@@ -344,7 +389,8 @@ TEST_F(BatchCommandTest, BadGridFileIsAnError) {
 TEST_F(BatchCommandTest, UnwritableFrameIsAnError) {
     const QString frame = File("missing/f.png");
     EXPECT_EQ(Run({"render", Grid(), "-o", frame}), kExitFailure);
-    EXPECT_EQ(FErr.str(), "quorvel: Cannot write file \"" + frame.toStdString() + "\".\n");
+    EXPECT_EQ(FErr.str(), "quorvel: Cannot write file \"" + frame.toStdString() +
+                              "\": no such file or directory\n");
 }
 
 TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
@@ -409,6 +455,39 @@ TEST_F(BatchCommandTest, CaptureWithoutTimestepsIsAnError) {
     const std::string grid = WriteDataSet(options, FFolder.File("bare"));
     EXPECT_EQ(Run({"capture", FromFileName(grid), "-o", File("frames")}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: No timestep files found for " + grid + "\n");
+}
+
+TEST_F(BatchCommandTest, CaptureFailureEndsTheProgressLineBeforeItsMessage) {
+    const std::string broken = FFolder.File("gyre0001.dat");
+    WriteFile(broken, "short");
+    EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames")}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\n"
+                          "quorvel: Dataset File " + broken + " has wrong size!\n");
+}
+
+TEST_F(BatchCommandTest, CaptureNamesHigherFramesOfAnEarlierCaptureAndKeepsThem) {
+    std::filesystem::create_directory(FFolder.File("frames"));
+    for (const char* name : {"video03.bmp", "video11.bmp", "video02.bmp", "video05.png", "notes.bmp"})
+        WriteFile(FFolder.File(std::string("frames/") + name), "old");
+    ASSERT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--size", "80x60"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\rWriting frame 3 of 3\n"
+                          "quorvel: warning: " + FFolder.File("frames") +
+                          " also holds 2 frame(s) of an earlier capture (video03.bmp to "
+                          "video11.bmp) beyond the 3 of this one; they were left as they are.\n");
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video11.bmp")));
+}
+
+TEST_F(BatchCommandTest, StepFarBeyondTheTracingDistanceIsWarnedAbout) {
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--mode", "euler", "--size", "80x60",
+                   "--dsep", "0.05", "--dtest", "0.5", "--dt", "0.2"}),
+              kExitSuccess);
+    EXPECT_EQ(FErr.str(), "quorvel: warning: " + *DtWarning(0.2f, 0.05f, 0.5f) + "\n");
+    // Not in a mode without streamlines.
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--mode", "arrows", "--size", "80x60",
+                   "--dsep", "0.05", "--dt", "0.2"}),
+              kExitSuccess);
+    EXPECT_EQ(FErr.str(), "");
 }
 
 }  // namespace

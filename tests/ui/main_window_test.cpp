@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,6 +28,17 @@
 #include "ui/visform.h"
 
 namespace {
+
+// Notes whether a widget received a paint event.
+class TPaintWatcher : public QObject {
+public:
+    explicit TPaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) FPainted = true;
+        return false;
+    }
+    bool FPainted = false;
+};
 
 using shell_test::ShellTest;
 using shell_test::TimestepPath;
@@ -437,13 +451,33 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
                                FForm.Help1->menuAction()}));
 }
 
-TEST_F(ShellTest, CascadeStaggersTheWindows) {
+TEST_F(ShellTest, CascadeStaggersTheWindowsAndKeepsTheirSizes) {
     Open(WriteSet("gyre", SmallField(1)));
     FForm.NewWindow1Click();
-    FForm.cascade1Click();
     const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(windows.size(), 2);
+    windows[1]->resize(400, 300);
+    FForm.cascade1Click();
     EXPECT_NE(windows[0]->pos(), windows[1]->pos());
+    // Not collapsed to a title strip: each keeps its outer size.
+    EXPECT_EQ(windows[0]->size(), QSize(614, 518));
+    EXPECT_EQ(windows[1]->size(), QSize(400, 300));
+}
+
+// Resizing a visualisation window composes its new frame at once but
+// leaves the painting to the next paint event: a paint in the middle of
+// Qt's resize leaves trails of the old frame on a real display.
+TEST_F(ShellTest, ResizingAWindowPaintsItAfterTheResize) {
+    Open(WriteSet("gyre", SmallField(1)));
+    TQuorvelForm* form = FForm.ChildForms().at(0);
+    QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    QApplication::processEvents();
+    TPaintWatcher watcher(form);
+    window->resize(500, 400);
+    EXPECT_FALSE(watcher.FPainted) << "painted while the resize was under way";
+    EXPECT_EQ(form->Frame().size(), QSize(500, 400));  // composed for the new size
+    QApplication::processEvents();
+    EXPECT_TRUE(watcher.FPainted);
 }
 
 TEST_F(ShellTest, DroppedGridFileOpensItsDataSet) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "streamlines/parameters.h"
 #include "tests/ui/visform_fixture.h"
 #include "ui/visform.h"
 
@@ -232,8 +233,15 @@ TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
     const TAskRow& row = GetParam();
     auto form = MenuForm();
     TScriptedAsker asker({QString("2.5"), std::nullopt});
+    TMessageCapture messages;
     qint64 frameKey = form->Frame().cacheKey();
     (form.get()->*row.Handler)();
+    // A dt of 2.5 beside dSep 0.8 and dTest 0.5 is accepted with a warning.
+    const QStringList warnings =
+        row.Field == &TQuorvelForm::FDt
+            ? QStringList{QString::fromStdString(*DtWarning(2.5f, 0.8f, 0.5f))}
+            : QStringList{};
+    EXPECT_EQ(messages.Messages, warnings);
     ASSERT_EQ(asker.Texts.size(), 1);
     EXPECT_EQ(asker.Texts[0].toStdString(), row.Shown);
     EXPECT_EQ(asker.Captions[0].toStdString(), row.Caption);
@@ -320,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "-1", "dTest must not be negative.", 0.5f},
         TRefusalRow{"ZeroDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest, "0", "",
                     0.0f},
+        // Accepted, with a warning that names a dt that works.
+        TRefusalRow{"StepFarBeyondTheTracingDistance", &TQuorvelForm::SetdSep1Click,
+                    &TQuorvelForm::FDSep, "0.005",
+                    "dt 0.1 is much larger than dSep × dTest = 0.0025, the distance at which a "
+                    "streamline stops beside another: streamlines step across one another and "
+                    "the picture breaks up into very many short lines. A dt of 0.0025 or less in "
+                    "size keeps the streamlines evenly spaced.",
+                    0.005f},
         TRefusalRow{"AnyGlyphSize", &TQuorvelForm::SetGlyphSize1Click,
                     &TQuorvelForm::FGlyphSize, "-7", "", -7.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -419,10 +435,10 @@ TEST(VisFormMenu, ANewBackgroundColourShowsInTheFrame) {
 TEST(VisFormMenu, SettingsBelongToEachWindow) {
     auto first = MenuForm();
     auto second = MenuForm();
-    TScriptedAsker asker({QString("3")});
+    TScriptedAsker asker({QString("0.3")});
     first->Setdt1Click();
     first->GlyphMapping1Click();
-    EXPECT_EQ(first->FDt, 3.0f);
+    EXPECT_EQ(first->FDt, 0.3f);
     EXPECT_EQ(second->FDt, 0.1f);
     EXPECT_FALSE(second->GlyphMapping1->isChecked());
 }
@@ -432,4 +448,17 @@ TEST(VisFormMenu, FitToPageRestoresTheWholeGrid) {
     form->FormKeyPress('+');
     form->FitToWindow1->trigger();
     EXPECT_EQ(form->FView, MatIdentity());
+}
+
+// A dSep the visible region cannot hold is refused when it is entered, with
+// the words the drawing would use, and the old value stays.
+TEST(VisFormMenu, DSepTooSmallForTheViewIsRefusedOnEntry) {
+    auto form = MenuForm();
+    TScriptedAsker asker({QString("1e-7")});
+    TMessageCapture messages;
+    form->SetdSep1Click();
+    ASSERT_EQ(messages.Messages.size(), 1);
+    EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
+        << messages.Messages[0].toStdString();
+    EXPECT_EQ(form->FDSep, 0.8f);
 }

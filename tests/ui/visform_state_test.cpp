@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
@@ -148,7 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
         TBadGridRow{"FlatInY", RectilinearGrid(3, 2, 0.0f, 1.0f, 5.0f, 0.0f),
                     "The grid has no extent in y: all its points have the same y."},
         TBadGridRow{"AllPointsCoincide", RectilinearGrid(2, 2, 1.0f, 0.0f, 1.0f, 0.0f),
-                    "The grid has no extent in y: all its points have the same y."}),
+                    "The grid has no extent in y: all its points have the same y."},
+        // One infinite coordinate: refused once, not an error on every mouse move.
+        TBadGridRow{"InfiniteCoordinate",
+                    PointGrid(2, 2,
+                              {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0),
+                               Vector3(std::numeric_limits<float>::infinity(), 1, 0)}),
+                    "The grid has a coordinate that is not a finite number: point i = 1, j = 1 "
+                    "is (inf, 1.000000). The grid file may hold its values in the other byte "
+                    "order or with x and y exchanged: open it with Reverse Bytes or "
+                    "Hurricane-Hack (--reverse-bytes, --swap-xy)."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormState, AGridWithoutExtentInXIsShownAsALine) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,10 +87,21 @@ TEST(ViewState, SupersamplingScalesTheFrameOnly) {
     EXPECT_EQ(doubled.GridToFrame(), MatMultiply(MatScale(Vector2(2.0f, 2.0f)), plain.GridToFrame()));
 }
 
+// A grid (by default 3 x 2, unit spaced) with point (i, j) moved to p.
+TGridData GridWithPoint(int32_t i, int32_t j, TVector3 p,
+                        TGridData grid = RectilinearGrid(3, 2, 0.0f, 1.0f, 0.0f, 1.0f)) {
+    auto points = std::make_shared<std::vector<TVector3>>(*grid.Points);
+    (*points)[static_cast<std::size_t>(i + j * grid.DimX)] = p;
+    grid.Points = points;
+    return grid;
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
 struct TBadGridRow {
     const char* Name;
     TGridData Grid;
-    const char* Message;
+    std::string Message;
 };
 
 inline void PrintTo(const TBadGridRow& row, std::ostream* out) { *out << row.Name; }
@@ -104,7 +116,7 @@ TEST_P(ViewStateBadGrid, IsRefusedWithoutAChange) {
         view.PlaceGrid(GetParam().Grid);
         FAIL() << "the grid was accepted";
     } catch (const EQuorvelError& error) {
-        EXPECT_STREQ(error.what(), GetParam().Message);
+        EXPECT_EQ(error.what(), GetParam().Message);
     }
     EXPECT_EQ(view.FGridToUnit, before.FGridToUnit);
     EXPECT_EQ(view.FView, before.FView);
@@ -117,7 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
         TBadGridRow{"NoPoints", RectilinearGrid(0, 0, 0.0f, 1.0f, 0.0f, 1.0f), kNoPointsMessage},
         TBadGridRow{"FlatInY", RectilinearGrid(3, 2, 0.0f, 1.0f, 5.0f, 0.0f), kNoExtentInYMessage},
         TBadGridRow{"AllPointsCoincide", RectilinearGrid(2, 2, 1.0f, 0.0f, 1.0f, 0.0f),
-                    kNoExtentInYMessage}),
+                    kNoExtentInYMessage},
+        TBadGridRow{"InfiniteX", GridWithPoint(2, 1, Vector3(kInfinity, 1.0f, 0.0f)),
+                    std::string("The grid has a coordinate that is not a finite number: point "
+                                "i = 2, j = 1 is (inf, 1.000000).") + kByteOrderHint},
+        TBadGridRow{"NegativeInfiniteYFirst", GridWithPoint(0, 0, Vector3(0.0f, -kInfinity, 0.0f)),
+                    std::string("The grid has a coordinate that is not a finite number: point "
+                                "i = 0, j = 0 is (0.000000, -inf).") + kByteOrderHint},
+        TBadGridRow{"NotANumberInside", GridWithPoint(1, 1, Vector3(1.0f, std::nanf(""), 0.0f)),
+                    std::string("The grid has a coordinate that is not a finite number: point "
+                                "i = 1, j = 1 is (1.000000, nan).") + kByteOrderHint},
+        TBadGridRow{"ExtentBeyondTheFloatRange",
+                    GridWithPoint(2, 1, Vector3(3e38f, 1.0f, 0.0f),
+                                  GridWithPoint(0, 0, Vector3(-3e38f, 0.0f, 0.0f))),
+                    std::string("Floating point overflow while measuring the grid's extent.") +
+                        kByteOrderHint}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ViewState, BoundsCoverEveryPoint) {

@@ -1,0 +1,72 @@
+// File names that are not valid UTF-8 reach the file system byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/dataset/test_files.h"
+#include "tools/fields.h"
+#include "ui/commandline.h"
+#include "ui/filenames.h"
+#include "ui/opendataset.h"
+
+namespace {
+
+struct TNameRow {
+    const char* Name;
+    std::string Bytes;
+    bool ValidUtf8;
+};
+
+class FileNameTest : public ::testing::TestWithParam<TNameRow> {};
+
+TEST_P(FileNameTest, BytesSurviveTheText) {
+    const QString text = FromFileName(GetParam().Bytes);
+    EXPECT_EQ(ToFileName(text), GetParam().Bytes);
+    if (GetParam().ValidUtf8) {
+        EXPECT_EQ(text, QString::fromStdString(GetParam().Bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileNameTest,
+    ::testing::Values(TNameRow{"Ascii", "/data/run.gri", true},
+                      TNameRow{"Utf8", "/data/caf\xc3\xa9/\xe2\x82\xac\xf0\x9f\x8c\x8a.gri", true},
+                      TNameRow{"Latin1", "/data/caf\xe9.gri", false},
+                      TNameRow{"CutShort", "run\xe2\x82", false},
+                      TNameRow{"Overlong", "a\xc0\xaf", false},
+                      TNameRow{"EncodedSurrogate", "a\xed\xa0\x80z", false},
+                      TNameRow{"BeyondUnicode", "a\xf4\x90\x80\x80", false},
+                      TNameRow{"LoneContinuation", "\x80\xbf", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A data set in a folder and under a name that are not valid UTF-8 is found
+// and drawn.
+TEST(FileNames, DataSetUnderLatin1NamesIsRendered) {
+    TScratchFolder folder;
+    const std::string latin1Folder = folder.File("caf\xe9");
+    std::filesystem::create_directory(latin1Folder);
+    TFieldOptions options;
+    options.DimX = 8;
+    options.DimY = 6;
+    options.Timesteps = 2;
+    const std::string grid = WriteDataSet(options, latin1Folder + "/gr\xef" "d");
+    const std::vector<TTimestepFile> found = FindTimestepFiles(FromFileName(grid));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(ToFileName(found[1].Caption), latin1Folder + "/gr\xef" "d" "0001.dat");
+
+    const std::string frame = latin1Folder + "/fr\xe2" "me.png";
+    std::ostringstream out, err;
+    const int code = RunBatchCommand(
+        ParseCommandLine({"render", FromFileName(grid), "-o", FromFileName(frame), "--timestep", "1",
+                          "--mode", "arrows", "--size", "64x48"}),
+        out, err);
+    ASSERT_EQ(code, kExitSuccess) << err.str();
+    EXPECT_TRUE(std::filesystem::exists(frame));
+}
+
+}  // namespace
