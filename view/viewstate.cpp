@@ -79,9 +79,18 @@ void TViewState::Fit(int32_t width, int32_t height, int32_t factor) {
     const float gridAspect = GridAspect();
     const float windowAspect =
         DivideChecked(width, height, "while taking the window's aspect ratio");
-    const float scale = windowAspect > gridAspect
-                            ? static_cast<float>(height)
-                            : DivideChecked(width, gridAspect, "while fitting the grid into the window");
+    constexpr const char* kContext = "while fitting the grid into the window";
+    // The unit box is 1 long on the grid's longer side: 1 high for a grid at
+    // most as wide as tall, 1 wide and 1 / aspect high for a wider one. The
+    // scale is the largest that keeps both sides of the box in W x H.
+    float scale = 0;
+    if (gridAspect <= 1.0f)
+        scale = windowAspect > gridAspect ? static_cast<float>(height)
+                                          : DivideChecked(width, gridAspect, kContext);
+    else
+        scale = windowAspect > gridAspect
+                    ? StoreFloat(static_cast<double>(height) * gridAspect, kContext)
+                    : static_cast<float>(width);
     FUnitToScreen = MatScale(Vector2(scale, scale));
 }
 
@@ -115,9 +124,9 @@ bool TViewState::ZoomToRect(TPixelRect rect) {
     const float ey = StoreFloat(static_cast<double>(u2.y) - u1.y, kContext);
     const float extent = rectAspect < 1.0f ? std::max(ex, ey) : std::min(ex, ey);
     // The chosen extent is to span the window's shorter side. A view unit spans
-    // FUnitToScreen's scale in pixels, which is that side except for a grid
-    // wider (relative to its height) than the window: there, without this
-    // factor, "+" would shrink the picture.
+    // FUnitToScreen's scale in pixels, which is not that side when the fit
+    // fills the window's longer side: without this factor "+" would then
+    // shrink the picture.
     const double shorterSide = std::min(FWidth, FHeight);
     const float zoom = DivideChecked(
         shorterSide, static_cast<double>(extent) * FUnitToScreen.m[0][0], kContext);

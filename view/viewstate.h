@@ -67,8 +67,8 @@ struct TViewState {
     // width / height of the bounding box; raises when it has no height.
     float GridAspect() const;
     // Lays the view over W x H frames supersampled by factor (1 or 2): the
-    // grid fills H when the window is relatively wider than the grid, else
-    // it is scaled by W / aspect.
+    // whole grid at the largest scale that fits it into W x H, filling H
+    // when the window is relatively wider than the grid, else filling W.
     void Fit(int32_t width, int32_t height, int32_t factor);
     // The whole grid again.
     void ResetView();

@@ -414,7 +414,7 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
 }
 
 // Grids of either proportion: a square one fills the window's height, a grid
-// twice as wide as high is laid out 307 pixels a view unit in 614 x 518.
+// twice as wide as high fills the window's width, 614 pixels a view unit.
 class VisFormZoomFills : public ::testing::TestWithParam<float> {};
 
 TEST_P(VisFormZoomFills, PlusShowsItsRectangleInTheWholeWindow) {
