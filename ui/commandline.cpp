@@ -15,6 +15,7 @@
 #include "ui/capture.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
+#include "view/suitedparameters.h"
 
 namespace {
 
@@ -294,7 +295,8 @@ QString UsageText() {
         "  --fixed-arrows       arrows of one length\n"
         "  --glyphs             draw streamlines as glyphs\n"
         "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
-        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters\n");
+        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
+        "                       suited to the grid, about 30 streamlines across it)\n");
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -318,8 +320,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-TFrameSettings SettingsOf(const TViewOptions& view) {
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     TFrameSettings settings;
+    SuitParametersToGrid(settings, bounds);
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
@@ -338,7 +341,7 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
     request.GridSet = true;
-    request.Settings = SettingsOf(view);
+    request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
     return request;
 }
