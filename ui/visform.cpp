@@ -27,6 +27,7 @@
 #include "ui/application.h"
 #include "ui/frame.h"
 #include "ui/handcursor.h"
+#include "view/suitedparameters.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct TGridState {
     TGridData Grid;
     bool GridSet;
     TViewState View;
+    TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
 };
 
 }  // namespace
@@ -85,6 +87,7 @@ void TQuorvelForm::FormCreate() {
     FArrowColor = defaults.ArrowColor;
     FStreamlineColor = defaults.StreamlineColor;
     FSuperSample = MatScale(Vector2(1.0f, 1.0f));
+    FViewState.SetYUp(YAxisUp1->isChecked());
     FDt = defaults.Dt;
     FDSep = defaults.DSep;
     FDTest = defaults.DTest;
@@ -135,18 +138,46 @@ void TQuorvelForm::CreateLegend() {
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
-    const TGridState earlier{FGrid, FGridSet, FViewState};
-    FViewState.PlaceGrid(grid);  // raises before it changes anything
+    const TGridState earlier{FGrid, FGridSet, FViewState, StreamlineParameters()};
+    // Both raise before anything of the window changes.
+    TViewState placed = FViewState;
+    placed.PlaceGrid(grid);
+    TFrameSettings suited;
+    SuitParametersToGrid(suited, placed.Bounds());
+    FViewState = placed;
     FGrid = grid;
     FGridSet = true;
+    SetStreamlineParameters(suited);
+    const int32_t earlierField = FBackgroundField;
+    FBackgroundField = kFirstField;
+    FHeldScale.reset();
     try {
         FormResize();
     } catch (...) {
         FGrid = earlier.Grid;
         FGridSet = earlier.GridSet;
         FViewState = earlier.View;
+        SetStreamlineParameters(earlier.Parameters);
+        FBackgroundField = earlierField;
         throw;
     }
+    FillFieldMenu();
+}
+
+TFrameSettings TQuorvelForm::StreamlineParameters() const {
+    TFrameSettings settings;
+    settings.Dt = FDt;
+    settings.DSep = FDSep;
+    settings.DTest = FDTest;
+    settings.GlyphSize = FGlyphSize;
+    return settings;
+}
+
+void TQuorvelForm::SetStreamlineParameters(const TFrameSettings& settings) {
+    FDt = settings.Dt;
+    FDSep = settings.DSep;
+    FDTest = settings.DTest;
+    FGlyphSize = settings.GlyphSize;
 }
 
 void TQuorvelForm::SetFileList(const std::vector<std::string>* list) { FFileList = list; }
@@ -176,7 +207,11 @@ void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
     Redraw();
 }
 
-void TQuorvelForm::UpdateDataRanges() { FRanges.Update(FGrid, FData); }
+void TQuorvelForm::UpdateDataRanges() {
+    FRanges.Update(FGrid, FData);
+    if (HoldScale1->isChecked())
+        FHeldScale = HoldRange(FHeldScale, BackgroundRange(FGrid, FData, FBackgroundField));
+}
 
 TGridBounds TQuorvelForm::GridBounds() const { return GridBoundsOf(FGrid); }
 

@@ -54,14 +54,31 @@ void TViewState::PlaceGrid(const TGridData& grid) {
     const float height = StoreFloat(static_cast<double>(bounds.MaxY) - bounds.MinY, kExtentContext);
     if (height == 0.0f) throw EQuorvelError(kNoExtentInYMessage);
     const float size = std::max(width, height);
-    const float unitScale = DivideChecked(1.0, size, "while scaling the grid to the unit square");
+    DivideChecked(1.0, size, "while scaling the grid to the unit square");  // raises for 0
     FMinX = bounds.MinX;
     FMaxX = bounds.MaxX;
     FMinY = bounds.MinY;
     FMaxY = bounds.MaxY;
-    // The translation acts first.
-    FGridToUnit = MatMultiply(MatScale(Vector2(unitScale, unitScale)),
-                              MatTranslate(Vector2(-FMinX, -FMinY)));
+    PlaceUnitSquare(kExtentContext);
+    FView = MatIdentity();
+}
+
+void TViewState::PlaceUnitSquare(const char* context) {
+    const float width = StoreFloat(static_cast<double>(FMaxX) - FMinX, context);
+    const float height = StoreFloat(static_cast<double>(FMaxY) - FMinY, context);
+    const float unitScale = DivideChecked(1.0, std::max(width, height), context);
+    // The translation acts first; with y up, the top edge MaxY goes to 0.
+    FGridToUnit = FYUp ? MatMultiply(MatScale(Vector2(unitScale, -unitScale)),
+                                     MatTranslate(Vector2(-FMinX, -FMaxY)))
+                       : MatMultiply(MatScale(Vector2(unitScale, unitScale)),
+                                     MatTranslate(Vector2(-FMinX, -FMinY)));
+}
+
+void TViewState::SetYUp(bool yUp) {
+    FYUp = yUp;
+    // Without a grid there is no unit square yet; PlaceGrid reads FYUp.
+    if (FMaxX == FMinX && FMaxY == FMinY) return;
+    PlaceUnitSquare("while turning the y axis");
     FView = MatIdentity();
 }
 
