@@ -16,6 +16,7 @@
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "view/suitedparameters.h"
+#include "view/timestepcaption.h"
 
 namespace {
 
@@ -128,6 +129,17 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
+int32_t ParseField(const QString& text) {
+    if (text == QLatin1String("speed")) return kSpeedField;
+    bool ok = false;
+    const int field = text.toInt(&ok);
+    if (!ok || field < kFirstField)
+        Refuse(QStringLiteral("--field needs the number of an additional field (1, 2, ...) or "
+                              "speed, not ") +
+               Quoted(text));
+    return field;
+}
+
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--mode")) {
@@ -144,6 +156,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.DTest = ParseFloat(option, reader.Value(option));
     } else if (option == QLatin1String("--glyph-size")) {
         view.GlyphSize = ParseFloat(option, reader.Value(option));
+    } else if (option == QLatin1String("--field")) {
+        view.Field = ParseField(reader.Value(option));
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -154,6 +168,14 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.FixedArrows;
         else if (option == QLatin1String("--glyphs"))
             flag = &view.Glyphs;
+        else if (option == QLatin1String("--y-up"))
+            flag = &view.YUp;
+        else if (option == QLatin1String("--hold-scale"))
+            flag = &view.HoldScale;
+        else if (option == QLatin1String("--fill"))
+            flag = &view.Fill;
+        else if (option == QLatin1String("--stamp-time"))
+            flag = &view.StampTime;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -263,6 +285,23 @@ void ShowTimestep(TFrameRequest& request, const TCommandLine& command,
     request.Data = LoadDataSet(files[static_cast<std::size_t>(timestep)], request.Grid,
                                command.Reverse, command.Hurricane);
     request.Ranges.Update(request.Grid, request.Data);
+    const TViewOptions& view = command.View;
+    if (view.HoldScale)
+        request.BackgroundScale = HoldRange(
+            request.BackgroundScale,
+            BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
+    if (view.StampTime)
+        request.Stamp = TimestepCaption(timestep, static_cast<int>(files.size()),
+                                        request.Grid.TimestepDelta);
+}
+
+// A field the data set does not hold would leave the background white.
+void CheckField(const TGridData& grid, const TViewOptions& view) {
+    if (!HasBackgroundField(grid, view.Field))
+        Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
+                   .arg(view.Field)
+                   .arg(grid.AdditionalFields)
+                   .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
 
 void WriteHelp(std::ostream& out) {
@@ -291,12 +330,18 @@ QString UsageText() {
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"
         "  --supersample        2x2 supersampling\n"
-        "  --background         colour the background by the first additional field\n"
+        "  --background         colour the background (see --field)\n"
         "  --fixed-arrows       arrows of one length\n"
         "  --glyphs             draw streamlines as glyphs\n"
         "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
         "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
-        "                       suited to the grid, about 30 streamlines across it)\n");
+        "                       suited to the grid, about 30 streamlines across it)\n"
+        "  --field N|speed      colour the background by additional field N (default 1)\n"
+        "                       or by the speed |v|\n"
+        "  --hold-scale         keep the widest background range seen (capture)\n"
+        "  --fill               fill the regions the streamlines leave empty\n"
+        "  --y-up               y grows upwards\n"
+        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -327,6 +372,8 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
     settings.GlyphMapping = view.Glyphs;
+    settings.BackgroundField = view.Field;
+    settings.FillEmptyRegions = view.Fill;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -337,6 +384,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TFrameRequest request;
     request.SuperSampleFactor = view.SuperSample ? 2 : 1;
+    request.View.FYUp = view.YUp;
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
@@ -359,6 +407,7 @@ void RenderFrame(const TCommandLine& command) {
                    .arg(command.Timestep)
                    .arg(command.GridFile)
                    .arg(files.size()));
+    CheckField(grid, command.View);
     TFrameRequest request = ViewRequest(grid, command.View);
     ShowTimestep(request, command, files, command.Timestep);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
@@ -377,6 +426,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
+    CheckField(grid, command.View);
     TFrameRequest request = ViewRequest(grid, command.View);
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;

@@ -33,6 +33,11 @@ struct TViewOptions {
     std::optional<float> DSep;
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
+    bool YUp = false;                 // Y Axis Up
+    int32_t Field = kFirstField;      // background field (view/backgroundfield.h)
+    bool HoldScale = false;           // the widest background range over the timesteps
+    bool Fill = false;                // Fill Empty Regions
+    bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
 };
 
 struct TCommandLine {

@@ -105,6 +105,7 @@ void TQuorvelForm::CreateLegend() {
     // Moves over the open legend stay with it, so it stays open under the pointer.
     GroupBox1->setAttribute(Qt::WA_NoMousePropagation);
     GroupBox1->setAutoFillBackground(true);
+    GroupBox1->installEventFilter(this);
     auto square = [this](int top, TColor color) {
         auto* shape = new QFrame(GroupBox1);
         shape->setGeometry(8, top, 17, 17);
@@ -339,6 +340,7 @@ void TQuorvelForm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TQuorvelForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (mouseGrabber() == this) releaseMouse();  // taken over from the legend
     const QPoint at = event->position().toPoint();
     ReportFailures([&] { FormMouseUp(event->button(), event->modifiers(), at.x(), at.y()); });
 }
@@ -365,6 +367,17 @@ void TQuorvelForm::keyReleaseEvent(QKeyEvent* event) {
 bool TQuorvelForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label1 && event->type() == QEvent::MouseMove) {
         ReportFailures([&] { Label1MouseMove(); });
+        return true;
+    }
+    if (watched == GroupBox1 && event->type() == QEvent::MouseButtonPress) {
+        // A press on the open legend starts a drag as anywhere else: the
+        // legend closes and the window takes the press and what follows.
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint at = GroupBox1->mapToParent(press->position().toPoint());
+        GroupBox1->hide();
+        if (isVisible()) grabMouse();
+        ReportFailures(
+            [&] { FormMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
