@@ -2,6 +2,8 @@
 # Debian machine.
 #   make run   builds the viewer and opens it on the bundled demo data set
 #   make test  builds and runs every test, normally and under ASan/UBSan
+#   make install / make uninstall   the viewer with its desktop entry, icon and
+#              MIME type under PREFIX (default /usr/local); DESTDIR is honoured
 
 SHELL := /bin/bash
 BUILD ?= build/release
@@ -10,13 +12,15 @@ FUZZ_BUILD ?= build/fuzz
 DEMO ?= build/demo
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev qt6-base-dev-tools
+            qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build demo bench fuzz clean
+.PHONY: run test deps configure build viewer demo bench fuzz install uninstall clean
 
 # Installs whatever of the named packages is missing.
 define install_missing
@@ -32,18 +36,24 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only what `make run` and `make install` use: the viewer and the generator.
+viewer: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorvel sn4dbgen
+
+demo: viewer
 	@mkdir -p $(DEMO)
 	@[ -f $(DEMO)/demo.gri ] || $(BUILD)/sn4dbgen --kind gyre --size 160x80 --timesteps 21 --fields 2 --delta 0.5 --scale 10 -o $(DEMO)/demo
 	@$(BUILD)/sn4dbgen --summary $(DEMO)/demo.gri | head -n 8
 
 run: demo
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/ui/quorvel $(DEMO)/demo.gri; \
+	  $(BUILD)/ui/quorvel $(DEMO)/demo.gri --mode rk --background; \
 	else \
 	  echo "No display found (DISPLAY is not set): writing demo frames instead of opening the viewer."; \
 	  $(BUILD)/ui/quorvel render $(DEMO)/demo.gri -o $(DEMO)/arrows.png --mode arrows --background && echo "  $(DEMO)/arrows.png"; \
@@ -62,6 +72,7 @@ test: deps
 bench: build
 	$(BUILD)/bench/core_bench
 	[ ! -x $(BUILD)/bench/ui_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui_bench
+	[ ! -x $(BUILD)/bench/shell_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/shell_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated files.
 fuzz: build
@@ -77,6 +88,26 @@ fuzz: build
 	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/regressions || exit 1; \
 	done
+
+# The installed files; uninstall removes exactly these.
+INSTALLED := bin/quorvel share/applications/quorvel.desktop \
+             share/icons/hicolor/scalable/apps/quorvel.svg share/mime/packages/quorvel.xml
+
+install: viewer
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+	$(call refresh_desktop_caches)
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED))
+	$(call refresh_desktop_caches)
+
+# The desktop's MIME and application caches, when installing for real.
+define refresh_desktop_caches
+	@if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-mime-database >/dev/null || update-mime-database $(PREFIX)/share/mime || true; \
+	  ! command -v update-desktop-database >/dev/null || update-desktop-database $(PREFIX)/share/applications || true; \
+	fi
+endef
 
 clean:
 	rm -rf build

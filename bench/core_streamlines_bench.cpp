@@ -1,14 +1,26 @@
-// Full evenly spaced placement over the double gyre: one engine, one seed,
-// the whole grid as working region, dt = dSep / 8, dTest = 0.5.
+// Full evenly spaced placements: one engine, one seed, the whole grid as
+// working region, dTest = 0.5.
+//  - GyrePlacement: the double gyre at 1024 x 512, dt = dSep / 8.
+//  - FineGyre: the double gyre at 256 x 128 with dSep 0.001, dt 0.000125,
+//    where traces run along the walls of the domain.
+//  - ConvergenceLine: 34 x 34 grid points one unit apart, u = +1 left of the
+//    middle and -1 right of it, v = 0, dSep 1: every streamline runs into the
+//    line where the two flows meet and reverses there at every step.
 //
-// Counters: streamlines and samples of one placement, and the time per sample.
+// Counters: streamlines and samples of one placement, and the time per
+// sample; the label holds a checksum of every sample's bits, so that a change
+// that must keep the placement as it is can be checked on these fields.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
-
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
@@ -16,63 +28,138 @@
 
 namespace {
 
-constexpr int32_t kDimX = 1024;
-constexpr int32_t kDimY = 512;
-constexpr int32_t kTimestep = 2;
 constexpr float kDTest = 0.5f;
 constexpr float kStepsPerDSep = 8.0f;
 // The first seed, as fractions of the domain.
 constexpr double kSeedX = 0.37;
 constexpr double kSeedY = 0.41;
 
-struct TGyre {
+struct TPlacementField {
     TGridData Grid;
     TDataSet Data;
     TSeedPoint Seed;
 };
 
-const TGyre& Gyre() {
-    static const TGyre gyre = [] {
-        TFieldOptions options;
-        options.Kind = TFieldKind::DoubleGyre;
-        options.DimX = kDimX;
-        options.DimY = kDimY;
-        options.Curvilinear = false;
-        TGyre result;
-        TFieldData field = LoadField(options, kTimestep);
-        result.Grid = std::move(field.Grid);
-        result.Data = std::move(field.Data);
-        // On the regular grid the nearest grid point lies at the rounded fraction.
-        const int32_t i = RoundToInt(kSeedX * (kDimX - 1));
-        const int32_t j = RoundToInt(kSeedY * (kDimY - 1));
-        result.Seed = {i, j, GridPoint(result.Grid, i, j)};
-        return result;
-    }();
-    return gyre;
+TPlacementField RegularGyre(int32_t dimX, int32_t dimY) {
+    constexpr int32_t kTimestep = 2;
+    TFieldOptions options;
+    options.Kind = TFieldKind::DoubleGyre;
+    options.DimX = dimX;
+    options.DimY = dimY;
+    options.Curvilinear = false;
+    TFieldData field = LoadField(options, kTimestep);
+    TPlacementField result;
+    result.Grid = std::move(field.Grid);
+    result.Data = std::move(field.Data);
+    // On the regular grid the nearest grid point lies at the rounded fraction.
+    const int32_t i = RoundToInt(kSeedX * (dimX - 1));
+    const int32_t j = RoundToInt(kSeedY * (dimY - 1));
+    result.Seed = {i, j, GridPoint(result.Grid, i, j)};
+    return result;
 }
 
+const TPlacementField& LargeGyre() {
+    static const TPlacementField field = RegularGyre(1024, 512);
+    return field;
+}
+
+const TPlacementField& SmallGyre() {
+    static const TPlacementField field = RegularGyre(256, 128);
+    return field;
+}
+
+const TPlacementField& ConvergenceLine() {
+    static const TPlacementField field = [] {
+        constexpr int32_t kSide = 34;
+        constexpr int32_t kLastRightward = kSide / 2 - 1;
+        TPlacementField result;
+        static_cast<TGridHeader&>(result.Grid) = TGridHeader{kSide, kSide, 1, 0, 1, 1.0f};
+        std::vector<TVector3> points;
+        std::shared_ptr<float[]> values(new float[std::size_t{kSide} * kSide * kVelocityFieldCount]);
+        std::size_t n = 0;
+        for (int32_t j = 0; j < kSide; ++j)
+            for (int32_t i = 0; i < kSide; ++i) {
+                points.push_back({static_cast<float>(i), static_cast<float>(j), 0.0f});
+                values[n++] = i <= kLastRightward ? 1.0f : -1.0f;
+                values[n++] = 0.0f;
+                values[n++] = 0.0f;
+            }
+        result.Grid.Points = std::make_shared<const std::vector<TVector3>>(std::move(points));
+        result.Data = TDataSet(std::move(values), n);
+        result.Seed = {kSide / 4, kSide / 2, GridPoint(result.Grid, kSide / 4, kSide / 2)};
+        return result;
+    }();
+    return field;
+}
+
+// FNV-1a over the bits of every sample, streamline after streamline.
+class TSampleChecksum {
+public:
+    void Add(const void* bytes, std::size_t count) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (std::size_t n = 0; n < count; ++n) FHash = (FHash ^ p[n]) * 0x100000001b3ull;
+    }
+    void Add(const TStreamSample& s) {
+        Add(&s.I, sizeof s.I);
+        Add(&s.J, sizeof s.J);
+        Add(&s.Pos, sizeof s.Pos);
+        Add(&s.Normal, sizeof s.Normal);
+        Add(&s.Status, sizeof s.Status);
+    }
+    uint64_t Value() const { return FHash; }
+
+private:
+    uint64_t FHash = 0xcbf29ce484222325ull;
+};
+
 template <class TEngine>
-void Placement(benchmark::State& state) {
-    const TGyre& gyre = Gyre();
-    const float dSep = 1.0f / static_cast<float>(state.range(0));
-    const float dt = dSep / kStepsPerDSep;
+void RunPlacement(benchmark::State& state, const TPlacementField& field, float dt, float dSep) {
+    const TPoint last = MakePoint(field.Grid.DimX - 1, field.Grid.DimY - 1);
     std::size_t streamlines = 0, samples = 0;
+    uint64_t checksum = 0;
     for (auto _ : state) {
-        TEngine engine(gyre.Grid, gyre.Data, MakePoint(0, 0), MakePoint(kDimX - 1, kDimY - 1), dt, dSep, kDTest);
-        engine.ComputeStreamlines(gyre.Seed);
+        TEngine engine(field.Grid, field.Data, MakePoint(0, 0), last, dt, dSep, kDTest);
+        engine.ComputeStreamlines(field.Seed);
+        state.PauseTiming();
         streamlines = engine.StreamlineCount();
         samples = 0;
-        for (std::size_t n = 0; n < streamlines; ++n) samples += engine.Streamline(n).size();
-        benchmark::DoNotOptimize(samples);
+        TSampleChecksum sum;
+        for (std::size_t n = 0; n < streamlines; ++n) {
+            for (const TStreamSample& sample : engine.Streamline(n)) sum.Add(sample);
+            samples += engine.Streamline(n).size();
+        }
+        checksum = sum.Value();
+        state.ResumeTiming();
     }
     state.counters["streamlines"] = static_cast<double>(streamlines);
     state.counters["samples"] = static_cast<double>(samples);
     state.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(samples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    char label[32];
+    std::snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
+    state.SetLabel(label);
 }
 
 // The argument is 1 / dSep: 50 for dSep = 0.02, 100 for dSep = 0.01.
-BENCHMARK(Placement<TRungeKutta2Integrator>)->Name("GyrePlacement/RungeKutta2")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(Placement<TEulerIntegrator>)->Name("GyrePlacement/Euler")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+template <class TEngine>
+void GyrePlacement(benchmark::State& state) {
+    const float dSep = 1.0f / static_cast<float>(state.range(0));
+    RunPlacement<TEngine>(state, LargeGyre(), dSep / kStepsPerDSep, dSep);
+}
+BENCHMARK(GyrePlacement<TRungeKutta2Integrator>)->Name("GyrePlacement/RungeKutta2")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(GyrePlacement<TEulerIntegrator>)->Name("GyrePlacement/Euler")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void FineGyre(benchmark::State& state) {
+    RunPlacement<TRungeKutta2Integrator>(state, SmallGyre(), 0.000125f, 0.001f);
+}
+BENCHMARK(FineGyre)->Name("FineGyre/RungeKutta2")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The argument is 1 / dt: 10, 100 and 1000.
+void ConvergenceLinePlacement(benchmark::State& state) {
+    const float dt = 1.0f / static_cast<float>(state.range(0));
+    RunPlacement<TRungeKutta2Integrator>(state, ConvergenceLine(), dt, 1.0f);
+}
+BENCHMARK(ConvergenceLinePlacement)->Name("ConvergenceLine/RungeKutta2")->Arg(10)->Arg(100)->Arg(1000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

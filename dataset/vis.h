@@ -139,6 +139,11 @@ inline float Weight(float part, float extent) {
     return part / extent;
 }
 
+// True when p lies outside the closed interval between the cell's two
+// coordinates a and b (either may be the larger): below both or above both.
+// A NaN among them counts as inside, so that the weights carry it on.
+inline bool IsOutside(float p, float a, float b) { return (p < a && p < b) || (p > a && p > b); }
+
 inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
     return VecAdd(VecScale(a, weightA), VecScale(b, weightB));
 }
@@ -147,17 +152,20 @@ inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
 
 // The interpolation itself, on corners already read; SameI stands for
 // i1 = i0 and SameJ for j1 = j0 (a cell collapsed along that index).
-// Distances, weights, products and sums are each rounded to float; only the
-// two sums of the inside tests are compared unrounded.
+// Whether p lies beyond the cell is decided on the coordinates themselves,
+// exactly: the sum of two rounded distances would exceed the extent for
+// points well inside a thin cell and hold them at the far edge's value.
+// Distances, weights, products and sums are each rounded to float.
 inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ, TVector2 p) {
     using CellInterpolation::Blend;
+    using CellInterpolation::IsOutside;
     using CellInterpolation::Weight;
     if (SameI && SameJ) return c.V00;
 
     const float wx = std::fabs(c.X10 - c.X00), ax = std::fabs(p.x - c.X00), bx = std::fabs(c.X10 - p.x);
     const float wy = std::fabs(c.Y01 - c.Y00), ay = std::fabs(p.y - c.Y00), by = std::fabs(c.Y01 - p.y);
-    const bool outsideX = static_cast<double>(ax) + bx > wx;
-    const bool outsideY = static_cast<double>(ay) + by > wy;
+    const bool outsideX = IsOutside(p.x, c.X00, c.X10);
+    const bool outsideY = IsOutside(p.y, c.Y00, c.Y01);
 
     if (SameI) {
         if (outsideY) return c.V01;

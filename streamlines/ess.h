@@ -10,7 +10,7 @@
 //    long in grid coordinates, whatever the speed), keeping track of the grid
 //    cell of the moving position without searching;
 //  - ComputeStreamlines traces a first streamline from a seed in both
-//    directions, then proposes seeds dSep + 0.1 to the left and right of every
+//    directions, then proposes seeds 1.125 dSep to the left and right of every
 //    sample and traces every free one, streamline after streamline.
 //
 // All positions are grid coordinates (the coordinates stored in the grid
@@ -28,6 +28,7 @@
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "streamlines/control.h"
 
 // Outcome of the step taken from a streamline sample. Value 1 is not used.
 enum TTraceStatus : uint8_t {
@@ -35,11 +36,13 @@ enum TTraceStatus : uint8_t {
     tsOutOfRange = 2,    // the seed's base grid point lies outside the working region
     tsZeroVelocity = 3,  // a normalised velocity of the step, or at the seed, is exactly (0, 0)
     tsTurned = 4,        // the accumulated turning angle of the half-streamline reached pi
-    // The half-streamline was stopped because it made no progress: a step left
-    // the position exactly where it was (dt = 0, or dt below the float spacing
-    // of the coordinates), or the half reached its step limit (see
-    // TIntegrator::StepLimit), which catches a field whose direction reverses
-    // exactly at every step and so never turns nor leaves.
+    // The half-streamline was stopped because it made no progress: a step
+    // returned to one of the last two positions (it did not move, as with
+    // dt = 0 or dt below the float spacing of the coordinates, or it went
+    // back to where it was one step before, as where two opposite flows meet
+    // and the direction reverses exactly at every step), the steps of a whole
+    // progress window got nowhere (see TIntegrator::ProgressWindow), or the
+    // half reached its step limit (TIntegrator::StepLimit).
     tsStalled = 5,
 };
 
@@ -273,7 +276,9 @@ using THalfStreamline = std::vector<TStreamSample>;
 // grid's box or comes within dSep * dTest of another streamline (tsRunning on
 // its last sample), when the field vanishes (tsZeroVelocity), when it has
 // turned by pi (tsTurned), or when it makes no progress (tsStalled: a step
-// that does not move the position, or StepLimit samples).
+// back to one of the last two positions, a progress window's steps that got
+// nowhere, or StepLimit samples). None of these lets a half pile up samples
+// in one place, where every neighbouring trace would scan them again.
 //
 // The working region is intersected with the grid's index range; a region
 // that is empty in either index places nothing.
@@ -283,6 +288,16 @@ public:
     // steps, plus kStepLimitAllowance, before it counts as stalled.
     static constexpr double kStepLimitPerimeters = 8.0;
     static constexpr double kStepLimitAllowance = 1024.0;
+    // Every ProgressWindow() steps a half must have got at least
+    // kLeastProgress of the way it walked away from where it was a window
+    // before. A window walks kProgressWindowSeparations * dSep, and at least
+    // kLeastProgressWindow steps. A smooth trace gets much further: along a
+    // circle the turning test ends it first, and only a trace that swings to
+    // and fro on a scale below dSep, such as one that nearly reverses at
+    // every step, falls short.
+    static constexpr double kProgressWindowSeparations = 2.0;
+    static constexpr std::size_t kLeastProgressWindow = 8;
+    static constexpr double kLeastProgress = 0.25;
 
     TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
                 float Dt, float DSep, float DTest);
@@ -306,7 +321,19 @@ public:
     // Places the streamlines, starting from Seed (I, J: a grid point near the
     // seed; Pos: the seed position). Nothing is placed for a seed outside the
     // working region or the separation grid's box, or where the field vanishes.
-    void ComputeStreamlines(const TSeedPoint& Seed);
+    //
+    // A placement whose estimate (EstimatePlacementSamples) exceeds the
+    // budget is refused with an error before it starts; one that reaches
+    // kPlacementSampleCap samples is stopped with an error. Every
+    // kCheckpointInterval samples traced or scanned, the placement publishes
+    // its progress to Control and looks at its cancel flag; when it is set,
+    // the streamline being traced is dropped and the result is false. The
+    // result is true when the placement is complete. Either way the
+    // streamlines completed so far stay in the engine.
+    bool ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+    static constexpr std::size_t kCheckpointInterval = 4096;
+    // The estimate of samples for this engine's box, dSep and dt.
+    double EstimatedSamples() const;
 
     // Number of streamlines placed (FStreamlineCount).
     std::size_t StreamlineCount() const { return FStreamlineCount; }
@@ -328,7 +355,7 @@ public:
     bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
     // Traces both halves from Seed and joins them.
     bool TraceFromSeed(const TSeedPoint& Seed);
-    // The candidate dSep + 0.1 from Pos along the unit vector Dir, with its
+    // The candidate SeedDistance() from Pos along the unit vector Dir, with its
     // base grid point walked from From's; none when the seed test refuses it.
     std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
     // False when Q matches a rejected candidate by cell and position.
@@ -347,6 +374,12 @@ public:
     // + kStepLimitAllowance, unbounded for dt = 0 (a step that does not move
     // ends the half at once then).
     std::size_t StepLimit() const { return FStepLimit; }
+    // Distance of a seed candidate from the sample it is proposed beside:
+    // 1.125 dSep, rounded to float.
+    float SeedDistance() const { return FSeedDistance; }
+    // Steps between two checks of a half's progress; unbounded (no check)
+    // for dt = 0 and for a window beyond the size range.
+    std::size_t ProgressWindow() const { return FProgressWindow; }
 
 protected:
     // The pieces of a step, defined inline in streamlines/stepping.h for the
@@ -363,6 +396,9 @@ private:
     struct TTraceState;
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
+    // True when the step just taken from the last sample of Half stalls the
+    // half (see tsStalled); counts the steps towards the next progress check.
+    bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;
     // The tracing loop, with the step of the engine's own class called
     // directly (TStepper::Advance) or through Step for any other subclass.
     template <class TStepper>
@@ -370,7 +406,13 @@ private:
     inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
     inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
-    std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K) const;
+    std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K);
+    // Counts one sample traced or scanned; false when the placement must
+    // stop (FStop says why).
+    bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
+    bool Checkpoint();
+    // ComputeStreamlines once its budget is checked; false when stopped.
+    bool PlaceFrom(const TSeedPoint& Seed);
     std::size_t SampleCount(std::size_t Line) const;
 
     TGridData FGrid;
@@ -381,7 +423,9 @@ private:
     float FDt = 0;
     TDSepGrid FSepGrid;
     std::size_t FStepLimit = 0;
-    float FSeedDistance = 0;  // dSep + 0.1, the distance of a seed candidate from its sample
+    std::size_t FProgressWindow = 0;
+    double FLeastProgressSqr = 0;  // squared distance a window must at least get
+    float FSeedDistance = 0;
     std::size_t FStreamlineCount = 0;
     // The streamlines in creation order, each a run of samples in FSamples.
     std::vector<std::span<const TStreamSample>> FStreamlines;
@@ -389,6 +433,12 @@ private:
     std::vector<TSeedPoint> FRejected;
     THalfStreamline FForward;   // reused buffers of TraceFromSeed
     THalfStreamline FBackward;
+    // The steering of a running placement.
+    enum class TStop { None, Cancelled, Capped };
+    TPlacementControl* FControl = nullptr;
+    std::size_t FWorkToCheckpoint = kCheckpointInterval;
+    double FEstimate = 0;
+    TStop FStop = TStop::None;
 };
 
 // Explicit Euler step along the normalised field.

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Seeds are proposed this far beyond dSep beside a sample, in grid units.
-constexpr double kSeedMargin = 0.1;
+// Seeds are proposed this many times dSep beside a sample: a little beyond
+// dSep whatever the units of the grid, so that the spacing follows dSep
+// however small it is. At dSep 0.8 this is the 0.9 of a fixed margin of 0.1.
+constexpr double kSeedDistanceFactor = 1.125;
 
 // The working region intersected with the grid's index range, so that every
 // walk stays within grid points that exist; an empty region stays empty.
@@ -32,6 +34,20 @@ std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
     return static_cast<std::size_t>(limit);
 }
 
+std::size_t ComputeProgressWindow(float DSep, float Dt) {
+    const double steps = std::ceil(TIntegrator::kProgressWindowSeparations * std::fabs(static_cast<double>(DSep)) /
+                                   std::fabs(static_cast<double>(Dt)));
+    constexpr double kUnbounded = static_cast<double>(std::numeric_limits<std::size_t>::max() / 2);
+    // dt = 0 gives infinity, a NaN dSep or dt a NaN: no window then.
+    if (!(steps < kUnbounded)) return std::numeric_limits<std::size_t>::max();
+    return std::max(static_cast<std::size_t>(steps), TIntegrator::kLeastProgressWindow);
+}
+
+double LeastProgressSqr(std::size_t Window, float Dt) {
+    const double least = TIntegrator::kLeastProgress * static_cast<double>(Window) * std::fabs(static_cast<double>(Dt));
+    return least * least;
+}
+
 }  // namespace
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
@@ -45,7 +61,9 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
       FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
                GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
-      FSeedDistance(static_cast<float>(static_cast<double>(FSepGrid.DSep()) + kSeedMargin)) {}
+      FProgressWindow(ComputeProgressWindow(DSep, Dt)),
+      FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
+      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {}
 
 TIntegrator::~TIntegrator() = default;
 

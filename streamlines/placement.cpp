@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "streamlines/arccos.h"
+#include "streamlines/budget.h"
 #include "streamlines/ess.h"
 #include "streamlines/stepping.h"
 
@@ -33,6 +34,11 @@ float TurnedAngle(float w, TVector2 v, TVector2 n) {
 
 bool HasTurnedHalfWay(float w) { return std::fabs(static_cast<double>(w)) >= kHalfTurn; }
 
+double DistSqrInDouble(TVector2 a, TVector2 b) {
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
 }  // namespace
 
 // Working state of one half-streamline.
@@ -45,12 +51,14 @@ struct TIntegrator::TTraceState {
     float W = 0;       // accumulated turning angle, radians
     int32_t Id = 0;    // number of the streamline being built
     TTraceStatus Status = tsRunning;
+    std::size_t StepsToProgressCheck = 0;
 };
 
 TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     TTraceState state;
     state.Cur = Seed;
     state.Id = static_cast<int32_t>(FStreamlineCount);
+    state.StepsToProgressCheck = FProgressWindow;
     if (!InIndexRange(Seed.I, FIndexMin.x, FIndexMax.x) || !InIndexRange(Seed.J, FIndexMin.y, FIndexMax.y)) {
         // The half stays empty; its direction and velocity are never read.
         state.Status = tsOutOfRange;
@@ -70,6 +78,8 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
 template <class TStepper>
 void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half) {
     while (State.Status == tsRunning) {
+        // A placement told to stop drops the half where it is.
+        if (!KeepGoing()) break;
         // A refused position ends the half without a sample of its own.
         if (!FSepGrid.TryInsert(State.Id, State.P)) break;
         // Written in place: the sample is not copied once it is complete.
@@ -81,14 +91,23 @@ void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float 
         State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
         State.W = TurnedAngle(State.W, State.V, State.N);
         if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
-        if (State.Status == tsRunning && (State.P == sample.Pos || Half.size() >= FStepLimit))
-            State.Status = tsStalled;
+        if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
         State.V = State.N;
         State.D = SignsOfDifference(State.P, State.Cur.Pos);
         const TPoint cell = FindCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
         State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
         sample.Status = State.Status;
     }
+}
+
+// After a step from the last sample of Half to State.P.
+bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
+    const std::size_t steps = Half.size();
+    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
+    if (steps >= FStepLimit) return true;
+    if (--State.StepsToProgressCheck > 0) return false;
+    State.StepsToProgressCheck = FProgressWindow;
+    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
@@ -132,7 +151,9 @@ bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamli
 
 bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
     Trace(Seed, FDt, FForward);
-    Trace(Seed, -FDt, FBackward);
+    if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
+    // A streamline cut short by a stop is not kept.
+    if (FStop != TStop::None) return false;
     return JoinHalves(FForward, FBackward);
 }
 
@@ -176,8 +197,9 @@ std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample
 // The next candidate along streamline Line from sample K on, left side before
 // right side. K stays at a sample whose left side gave the candidate, so that
 // its right side is tried next time; the last two samples propose nothing.
-std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) const {
+std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size_t& K) {
     while (K + 2 < SampleCount(Line)) {
+        if (!KeepGoing()) return std::nullopt;
         const TStreamSample& sample = FStreamlines[Line][K];
         if (auto left = NewSeedBeside(sample, sample.Normal)) return left;
         auto right = NewSeedBeside(sample, VecNegate(sample.Normal));
@@ -187,19 +209,53 @@ std::optional<TSeedPoint> TIntegrator::NextCandidate(std::size_t Line, std::size
     return std::nullopt;
 }
 
-void TIntegrator::ComputeStreamlines(const TSeedPoint& Seed) {
-    if (!TraceFromSeed(Seed)) return;
+double TIntegrator::EstimatedSamples() const {
+    if (FSepGrid.IsEmpty()) return 0.0;
+    return EstimatePlacementSamples(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+}
+
+bool TIntegrator::Checkpoint() {
+    FWorkToCheckpoint = kCheckpointInterval;
+    const std::size_t samples = FSepGrid.EntryCount();
+    if (FControl != nullptr) {
+        FControl->Publish(samples, static_cast<std::size_t>(std::min(FEstimate, 1e18)));
+        if (FControl->IsCancelled()) FStop = TStop::Cancelled;
+    }
+    if (samples >= kPlacementSampleCap) FStop = TStop::Capped;
+    return FStop == TStop::None;
+}
+
+bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+    if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+    FControl = Control;
+    FEstimate = EstimatedSamples();
+    FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
+    if (!KeepGoing()) return false;
+    const bool complete = PlaceFrom(Seed);
+    if (FControl != nullptr) FControl->Publish(FSepGrid.EntryCount(), static_cast<std::size_t>(std::min(FEstimate, 1e18)));
+    FControl = nullptr;
+    if (FStop == TStop::Capped) throw EQuorvelError(PlacementCapMessage(FSepGrid.EntryCount()));
+    return complete;
+}
+
+bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
+    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     // Streamlines are scanned first in, first out; new ones join the end.
     std::size_t line = 0;
     std::size_t k = 0;
     for (;;) {
-        if (const std::optional<TSeedPoint> candidate = NextCandidate(line, k)) {
-            if (!TraceFromSeed(*candidate)) FRejected.push_back(*candidate);
+        const std::optional<TSeedPoint> candidate = NextCandidate(line, k);
+        if (FStop != TStop::None) return false;
+        if (candidate) {
+            if (!TraceFromSeed(*candidate)) {
+                if (FStop != TStop::None) return false;
+                FRejected.push_back(*candidate);
+            }
         } else if (line + 1 < FStreamlineCount) {
             ++line;
             k = 0;
         } else {
-            return;
+            return true;
         }
     }
 }

@@ -43,7 +43,13 @@ int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, 
 
 inline TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
     using EngineStep::Sign;
-    return FSampler.InterpolateToward(I, J, Sign(Dir.x), Sign(Dir.y), P);
+    const TVector2 v = FSampler.InterpolateToward(I, J, Sign(Dir.x), Sign(Dir.y), P);
+    // A NaN or infinite velocity at a corner the interpolation uses marks
+    // missing data (land, walls) and carries into the result: there is no
+    // flow to follow, as where the field vanishes. Finite data is untouched.
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) [[unlikely]]
+        return {};
+    return v;
 }
 
 inline TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {

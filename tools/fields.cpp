@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -13,15 +15,29 @@ constexpr double kGyreAmplitude = 0.1;
 constexpr double kGyreEpsilon = 0.25;
 constexpr double kGyreOmega = 2.0 * kPi / 10.0;
 constexpr double kBend = 0.03;  // grid line bending, small enough to keep x growing with i
+// The channel's bump: a Gaussian whose crest stands at x = pi, away from
+// every grid line, so the wall's slope (and the flow's v) is nowhere
+// exactly zero.
+constexpr double kChannelLength = 8.0;
+constexpr double kBumpHeight = 0.3;
+constexpr double kBumpCentre = kPi;
+constexpr double kBumpWidth = 0.7;
+constexpr double kChannelPulse = 0.2;  // the flow rate swings by this share over time
+// The annulus starts its first column off the axes, so no velocity
+// component is exactly zero at a grid point.
+constexpr double kAnnulusStartAngle = 0.1;
 
 double Fraction(int32_t index, int32_t count) {
     return count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
 }
 
-// Domain of each field: [0, 2] x [0, 1] for the gyre, [-1, 1]^2 otherwise.
+// Domain of each field: [0, 2] x [0, 1] for the gyre, [0, 8] x [0, 1] for
+// the channel, [-1, 1]^2 otherwise.
 void Domain(TFieldKind kind, double& x0, double& width, double& y0, double& height) {
     if (kind == TFieldKind::DoubleGyre) {
         x0 = 0; width = 2; y0 = 0; height = 1;
+    } else if (kind == TFieldKind::Channel) {
+        x0 = 0; width = kChannelLength; y0 = 0; height = 1;
     } else {
         x0 = -1; width = 2; y0 = -1; height = 2;
     }
@@ -39,6 +55,7 @@ void AppendFloat(std::string& out, float value, bool bigEndian) {
 
 struct TFlowSample {
     double u, v, pressure;
+    std::optional<double> second = std::nullopt;  // the second additional field, when the kind has its own
 };
 
 TFlowSample GyreAt(double x, double y, double time) {
@@ -49,6 +66,26 @@ TFlowSample GyreAt(double x, double y, double time) {
     return {-kPi * kGyreAmplitude * std::sin(kPi * f) * std::cos(kPi * y),
             kPi * kGyreAmplitude * std::cos(kPi * f) * std::sin(kPi * y) * dfdx,
             std::cos(kPi * f) * std::cos(kPi * y)};
+}
+
+double ChannelWallSlope(double x) {
+    const double z = (x - kBumpCentre) / kBumpWidth;
+    return -2.0 * z / kBumpWidth * kBumpHeight * std::exp(-z * z);
+}
+
+// Flow through the channel from the stream function psi = Q t, where t runs
+// from 0 on the wall to 1 at the top: u = Q / (1 - wall), v = u wall' (1 - t),
+// free of divergence and tangent to both walls. The pressure follows
+// Bernoulli's law, 0 where the speed is that of a channel narrowed by half
+// the bump: positive upstream and downstream, negative over the bump.
+TFlowSample ChannelAt(double x, double y, double time) {
+    const double rate = 1.0 + kChannelPulse * std::sin(kGyreOmega * time);
+    const double wall = ChannelWall(x);
+    const double t = (y - wall) / (1.0 - wall);
+    const double u = rate / (1.0 - wall);
+    const double v = u * ChannelWallSlope(x) * (1.0 - t);
+    const double referenceSpeed = rate / (1.0 - kBumpHeight / 2);
+    return {u, v, 0.5 * (referenceSpeed * referenceSpeed - (u * u + v * v)), rate * t};
 }
 
 TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t step) {
@@ -62,35 +99,99 @@ TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t ste
             const double angle = options.UniformAngleDegrees * kPi / 180.0;
             return {std::cos(angle), std::sin(angle), x};
         }
+        case TFieldKind::Channel:
+            return ChannelAt(x, y, time);
+        case TFieldKind::Annulus:
+            return {-y, x, x * x + y * y - 0.5 + 0.1 * step, 0.5 * (x * x + y * y)};
     }
     return {0, 0, 0};
 }
 
-}  // namespace
-
-TVector3 FieldPoint(const TFieldOptions& options, int32_t i, int32_t j) {
-    double x0, width, y0, height;
-    Domain(options.Kind, x0, width, y0, height);
+// Grid point (i, j) in the field's own coordinates.
+void OwnPoint(const TFieldOptions& options, int32_t i, int32_t j, double& x, double& y) {
     const double s = Fraction(i, options.DimX);
     const double t = Fraction(j, options.DimY);
-    double x = x0 + width * s;
-    double y = y0 + height * t;
+    if (options.Kind == TFieldKind::Channel) {
+        x = kChannelLength * s;
+        const double wall = ChannelWall(x);
+        y = wall + (1.0 - wall) * t;
+        return;
+    }
+    if (options.Kind == TFieldKind::Annulus) {
+        // The last column repeats the first exactly: the grid closes on itself.
+        const int32_t around = std::max(options.DimX - 1, 1);
+        const double angle = kAnnulusStartAngle + 2.0 * kPi * (i % around) / around;
+        const double radius = kAnnulusInnerRadius + (1.0 - kAnnulusInnerRadius) * t;
+        x = radius * std::cos(angle);
+        y = radius * std::sin(angle);
+        return;
+    }
+    double x0, width, y0, height;
+    Domain(options.Kind, x0, width, y0, height);
+    x = x0 + width * s;
+    y = y0 + height * t;
     if (options.Curvilinear) {
         x += kBend * width * std::sin(kPi * s) * std::sin(2.0 * kPi * t) / kPi;
         y += kBend * height * std::sin(kPi * t) * std::sin(2.0 * kPi * s) / kPi;
     }
+}
+
+// Grid point (i, j) scaled, before the rotation.
+TVector3 UnrotatedPoint(const TFieldOptions& options, int32_t i, int32_t j) {
+    double x, y;
+    OwnPoint(options, i, j, x, y);
     return {static_cast<float>(x * options.Scale), static_cast<float>(y * options.Scale), 0.0f};
 }
 
+// The rotation of --rotate: by RotateDegrees about the scaled domain centre.
+struct TRotation {
+    double cosine, sine, centreX, centreY;
+
+    explicit TRotation(const TFieldOptions& options) {
+        const double angle = options.RotateDegrees * kPi / 180.0;
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+        double x0, width, y0, height;
+        Domain(options.Kind, x0, width, y0, height);
+        centreX = (x0 + width / 2) * options.Scale;
+        centreY = (y0 + height / 2) * options.Scale;
+    }
+    void TurnVector(double& x, double& y) const {
+        const double turnedX = cosine * x - sine * y;
+        y = sine * x + cosine * y;
+        x = turnedX;
+    }
+    TVector3 TurnPoint(TVector3 p) const {
+        double x = p.x - centreX, y = p.y - centreY;
+        TurnVector(x, y);
+        return {static_cast<float>(x + centreX), static_cast<float>(y + centreY), p.z};
+    }
+};
+
+}  // namespace
+
+double ChannelWall(double x) {
+    const double z = (x - kBumpCentre) / kBumpWidth;
+    return kBumpHeight * std::exp(-z * z);
+}
+
+TVector3 FieldPoint(const TFieldOptions& options, int32_t i, int32_t j) {
+    const TVector3 point = UnrotatedPoint(options, i, j);
+    if (options.RotateDegrees == 0.0f) return point;
+    return TRotation(options).TurnPoint(point);
+}
+
 std::vector<float> FieldRecord(const TFieldOptions& options, int32_t i, int32_t j, int32_t step) {
-    const TVector3 point = FieldPoint(options, i, j);
+    const TVector3 point = UnrotatedPoint(options, i, j);
     // The flow is evaluated in the field's own coordinates, whatever the scale.
     const double scale = options.Scale != 0.0f ? options.Scale : 1.0f;
-    const TFlowSample flow = FlowAt(options, point.x / scale, point.y / scale, step);
+    TFlowSample flow = FlowAt(options, point.x / scale, point.y / scale, step);
+    if (options.RotateDegrees != 0.0f) TRotation(options).TurnVector(flow.u, flow.v);
     std::vector<float> record{static_cast<float>(flow.u), static_cast<float>(flow.v), 0.0f};
     for (int32_t field = 0; field < options.AdditionalFields; ++field) {
         // Further fields are scaled copies, enough to exercise the stride.
-        record.push_back(static_cast<float>(flow.pressure * (field + 1)));
+        const double value = field == 1 && flow.second ? *flow.second : flow.pressure * (field + 1);
+        record.push_back(static_cast<float>(value));
     }
     return record;
 }

@@ -8,7 +8,13 @@
 
 #include "dataset/vis.h"
 
-enum class TFieldKind { DoubleGyre, Vortex, Uniform };
+// DoubleGyre, Vortex and Uniform live on a (gently bent) rectangular grid.
+// Channel is a body-fitted grid over a channel 8 long and 1 high whose lower
+// wall has a bump: the solid below the bump holds no grid point, and the
+// flow follows the grid lines j = const. Annulus is an O-type grid around a
+// hole, i around (the last column repeats the first) and j outwards, with a
+// circular flow.
+enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus };
 
 struct TFieldOptions {
     TFieldKind Kind = TFieldKind::DoubleGyre;
@@ -22,11 +28,18 @@ struct TFieldOptions {
     bool Curvilinear = true;       // bend the grid lines gently
     float UniformAngleDegrees = 30.0f;
     float Scale = 1.0f;            // grid coordinates are the field's own times this
+    float RotateDegrees = 0.0f;    // grid and velocities turned about the domain's centre
 };
 
 // Grid point (i, j) and the record of grid point (i, j) at a timestep,
-// in the field's own orientation (before any exchange of x and y).
+// before any exchange of x and y. Records hold u, v, 0, then the additional
+// fields: a pressure-like field; for Channel and Annulus the stream function
+// as the second; scaled copies of the first beyond.
 TVector3 FieldPoint(const TFieldOptions& options, int32_t i, int32_t j);
+// Height of the channel's lower wall at x (the field's own coordinates).
+double ChannelWall(double x);
+// Inner radius of the annulus (the outer one is 1).
+inline constexpr double kAnnulusInnerRadius = 0.35;
 std::vector<float> FieldRecord(const TFieldOptions& options, int32_t i, int32_t j, int32_t step);
 
 // The bytes of a grid file and of one timestep file, as they would be stored.

@@ -2,6 +2,7 @@
 // summary of a data set read back through the loaders.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +16,9 @@
 namespace {
 
 const char* const kUsage =
-    "usage: sn4dbgen [--kind gyre|vortex|uniform] [--size NXxNY] [--timesteps N]\n"
-    "                [--fields K] [--delta DT] [--big-endian] [--swap-xy] [--straight]\n"
-    "                [--angle DEGREES] [--scale S] -o BASE\n"
+    "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus] [--size NXxNY]\n"
+    "                [--timesteps N] [--fields K] [--delta DT] [--big-endian] [--swap-xy]\n"
+    "                [--straight] [--angle DEGREES] [--scale S] [--rotate DEGREES] -o BASE\n"
     "       sn4dbgen --summary GRIDFILE [--reverse-bytes] [--swap-xy]\n"
     "Writes BASE.gri and BASE0000.dat, BASE0001.dat, ... ; --summary reads a data set back.\n";
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
             if (kind == "gyre") options.Kind = TFieldKind::DoubleGyre;
             else if (kind == "vortex") options.Kind = TFieldKind::Vortex;
             else if (kind == "uniform") options.Kind = TFieldKind::Uniform;
+            else if (kind == "channel") options.Kind = TFieldKind::Channel;
+            else if (kind == "annulus") options.Kind = TFieldKind::Annulus;
             else Fail("unknown kind: " + kind);
         } else if (arg == "--size") {
             const std::string size = value();
@@ -105,6 +108,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale") {
             options.Scale = std::strtof(value().c_str(), nullptr);
             if (!(options.Scale > 0.0f)) Fail("the scale must be a positive number");
+        } else if (arg == "--rotate") {
+            options.RotateDegrees = std::strtof(value().c_str(), nullptr);
+            if (!std::isfinite(options.RotateDegrees)) Fail("the rotation must be a finite number of degrees");
         } else if (arg == "--angle") {
             options.UniformAngleDegrees = std::strtof(value().c_str(), nullptr);
         } else if (arg == "--big-endian" || arg == "--reverse-bytes") {

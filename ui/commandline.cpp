@@ -3,16 +3,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "dataset/gridwriter.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/datasourcefile.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "view/suitedparameters.h"
@@ -24,6 +29,7 @@ constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allo
 
 const QString kRenderCommand = QStringLiteral("render");
 const QString kCaptureCommand = QStringLiteral("capture");
+const QString kConvertCommand = QStringLiteral("convert");
 
 struct TModeName {
     const char* Name;
@@ -183,7 +189,31 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     return true;
 }
 
+// --fields a,b,c: the names in order; an empty text asks for no fields.
+std::vector<std::string> ParseFieldNames(const QString& text) {
+    std::vector<std::string> names;
+    for (const QString& name : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names.push_back(name.trimmed().toStdString());
+    return names;
+}
+
+// The options that choose what is read from a NetCDF file.
+bool ParseNetCDFOption(const QString& option, TArgumentReader& reader, TNetCDFOptions& netcdf) {
+    if (option == QLatin1String("--u"))
+        netcdf.U = reader.Value(option).toStdString();
+    else if (option == QLatin1String("--v"))
+        netcdf.V = reader.Value(option).toStdString();
+    else if (option == QLatin1String("--fields"))
+        netcdf.Fields = ParseFieldNames(reader.Value(option));
+    else if (option == QLatin1String("--level"))
+        netcdf.Level = ParseCount(option, reader.Value(option));
+    else
+        return false;
+    return true;
+}
+
 bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommandLine& command) {
+    if (ParseNetCDFOption(option, reader, command.NetCDF)) return true;
     bool* flag = nullptr;
     if (option == QLatin1String("--reverse-bytes"))
         flag = &command.Reverse;
@@ -257,43 +287,76 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     return command;
 }
 
-TCommandLine ParseInteractive(TArgumentReader& reader) {
+TCommandLine ParseConvert(TArgumentReader& reader) {
     TCommandLine command;
+    command.Command = TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!IsOption(argument))
             TakeGridFile(argument, command);
+        else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
+            command.Output = reader.Value(argument);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
+    if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
+    if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
     return command;
 }
 
-// The timestep files of a grid file, found as the open-dataset dialog finds them.
-std::vector<std::string> TimestepFilesOf(const QString& gridFile) {
-    std::vector<std::string> names;
-    for (const TTimestepFile& file : FindTimestepFiles(gridFile))
-        names.push_back(ToFileName(file.Caption));
-    return names;
+TCommandLine ParseInteractive(TArgumentReader& reader) {
+    TCommandLine command;
+    while (!reader.AtEnd()) {
+        const QString argument = reader.Take();
+        if (!IsOption(argument)) {
+            TakeGridFile(argument, command);
+        } else if (argument == QLatin1String("--no-settings")) {
+            reader.NoValue(argument);
+            command.NoSettings = true;
+        } else if (!ParseViewOption(argument, reader, command.View) &&
+                   !ParseDataSetOption(argument, reader, command)) {
+            Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
+        }
+    }
+    // The first window of the viewer has its place and size in the main window.
+    if (command.View.Seed) Refuse(QStringLiteral("--seed belongs to render and capture"));
+    return command;
 }
 
-// Makes timestep the one request shows; an index beyond the files shows
+// What a data set's timesteps are called in messages.
+QString TimestepsOf(const TDataSource& source) {
+    return dynamic_cast<const TFileDataSource*>(&source) ? QStringLiteral("timestep files")
+                                                          : QStringLiteral("timesteps");
+}
+
+std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& command) {
+    return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
+}
+
+// The main window's time label: a file data set's time is k times its
+// timestep delta, other sources name their own times.
+std::string StampOf(const TDataSource& source, int timestep) {
+    const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
+    if (dynamic_cast<const TFileDataSource*>(&source))
+        return TimestepCaption(timestep, count, source.Grid().TimestepDelta);
+    return TimestepCaption(timestep, count) +
+           source.TimestepLabel(static_cast<std::size_t>(timestep));
+}
+
+// Makes timestep the one request shows; an index beyond the timesteps shows
 // none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TCommandLine& command,
-                  const std::vector<std::string>& files, int timestep) {
-    if (static_cast<std::size_t>(timestep) >= files.size()) return;
-    request.Data = LoadDataSet(files[static_cast<std::size_t>(timestep)], request.Grid,
-                               command.Reverse, command.Hurricane);
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                  int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
     request.Ranges.Update(request.Grid, request.Data);
-    const TViewOptions& view = command.View;
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(
             request.BackgroundScale,
             BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
-    if (view.StampTime)
-        request.Stamp = TimestepCaption(timestep, static_cast<int>(files.size()),
-                                        request.Grid.TimestepDelta);
+    if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
+
 
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
@@ -312,20 +375,31 @@ void WriteHelp(std::ostream& out) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]\n"
+        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+        "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder).\n"
+        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+        "first window set up by the view options (except --seed).\n"
+        "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
+        "the timesteps.\n"
+        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+        "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
-        "Neither needs a display.\n"
+        "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
         "\n"
-        "Data set options:\n"
+        "Data set options (all commands):\n"
         "  --reverse-bytes      the files hold their values in reversed byte order\n"
         "  --swap-xy            exchange x and y of the grid and of the velocity\n"
+        "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
+        "                       standard_name, or named u/v or U/V)\n"
+        "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
+        "                       (default: every other variable on the grid)\n"
+        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
         "View options:\n"
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"
@@ -362,6 +436,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         reader.Take();
         return ParseBatchCommand(TCommandKind::Capture, reader);
     }
+    if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
+        reader.Take();
+        return ParseConvert(reader);
+    }
     return ParseInteractive(reader);
 }
 
@@ -395,47 +473,51 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
 }
 
 void RenderFrame(const TCommandLine& command) {
-    const TGridData grid =
-        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
-    const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
-    // Without timestep files, timestep 0 shows the grid without data, as a
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    const std::size_t count = source->TimestepCount();
+    // Without timesteps, timestep 0 shows the grid without data, as a
     // first window does.
-    const bool exists = static_cast<std::size_t>(command.Timestep) < files.size() ||
-                        (files.empty() && command.Timestep == 0);
+    const bool exists = static_cast<std::size_t>(command.Timestep) < count ||
+                        (count == 0 && command.Timestep == 0);
     if (!exists)
-        Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 timestep files")
+        Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 %4")
                    .arg(command.Timestep)
                    .arg(command.GridFile)
-                   .arg(files.size()));
-    CheckField(grid, command.View);
-    TFrameRequest request = ViewRequest(grid, command.View);
-    ShowTimestep(request, command, files, command.Timestep);
+                   .arg(count)
+                   .arg(TimestepsOf(*source)));
+    CheckField(source->Grid(), command.View);
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    ShowTimestep(request, command.View, *source, command.Timestep);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
-    const TGridData grid =
-        LoadGrid(ToFileName(command.GridFile), command.Reverse, command.Hurricane);
-    const std::vector<std::string> files = TimestepFilesOf(command.GridFile);
-    if (files.empty()) Refuse(QStringLiteral("No timestep files found for ") + command.GridFile);
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    if (source->TimestepCount() == 0)
+        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
     if (!QDir().mkpath(command.Output))
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QLatin1Char('.'));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
-    const int count = static_cast<int>(files.size());
+    const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
 
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
-    CheckField(grid, command.View);
-    TFrameRequest request = ViewRequest(grid, command.View);
+    CheckField(source->Grid(), command.View);
+    TFrameRequest request = ViewRequest(source->Grid(), command.View);
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        ShowTimestep(request, command, files, timestep);
+        ShowTimestep(request, command.View, *source, timestep);
         SaveFrame(TFrameRenderer(request).Compose(),
                   CaptureFileName(command.Output, timestep, suffix));
     }
     progress << '\n';
     return count;
+}
+
+int ConvertDataSet(const TCommandLine& command) {
+    const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    return static_cast<int>(ConvertDataSource(*source, ToFileName(command.Output)).size());
 }
 
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
@@ -450,13 +532,19 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
         return kExitUsage;
     case TCommandKind::Render:
     case TCommandKind::Capture:
+    case TCommandKind::Convert:
         break;
     }
     try {
-        if (command.Command == TCommandKind::Render)
+        if (command.Command == TCommandKind::Render) {
             RenderFrame(command);
-        else
+        } else if (command.Command == TCommandKind::Capture) {
             CaptureFrames(command, err);
+        } else {
+            const int written = ConvertDataSet(command);
+            out << "Wrote " << command.Output.toStdString() << " and " << written
+                << " timestep files\n";
+        }
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';
         return kExitFailure;

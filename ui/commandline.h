@@ -1,9 +1,12 @@
 #pragma once
 // The program's command line:
-//   quorvel [GRIDFILE] [--reverse-bytes] [--swap-xy]
+//   quorvel [GRIDFILE] [data set options] [--no-settings] [view options]
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png]
+//   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
+// GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
+// what is read from it.
 // render and capture compose frames exactly as a visualisation window of the
 // given outer size would show them, without a display.
 
@@ -15,10 +18,11 @@
 #include <iosfwd>
 #include <optional>
 
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
 #include "view/framerequest.h"
 
-enum class TCommandKind { Interactive, Render, Capture, Help, Version };
+enum class TCommandKind { Interactive, Render, Capture, Convert, Help, Version };
 
 // How a headless view is set up; unset values keep a new window's defaults.
 struct TViewOptions {
@@ -43,11 +47,13 @@ struct TViewOptions {
 struct TCommandLine {
     TCommandKind Command = TCommandKind::Interactive;
     QString GridFile;  // empty: none given (interactive only)
-    QString Output;    // render: the frame file; capture: the folder
+    QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
     bool Png = false;  // capture: PNG instead of BMP frames
     bool Reverse = false;
     bool Hurricane = false;
+    TNetCDFOptions NetCDF;    // what a NetCDF file is read with
+    bool NoSettings = false;  // interactive: remember nothing between runs
     TViewOptions View;
 };
 
@@ -71,6 +77,9 @@ void RenderFrame(const TCommandLine& command);
 // Writes one frame per timestep into capture's folder, reporting progress on
 // progress; returns the number of frames written.
 int CaptureFrames(const TCommandLine& command, std::ostream& progress);
+// Writes the data set as our own grid file and timestep files beside it;
+// returns the number of timestep files written.
+int ConvertDataSet(const TCommandLine& command);
 
 // Exit codes.
 inline constexpr int kExitSuccess = 0;
@@ -78,6 +87,6 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs a command that needs no window of its own (help, version, render,
-// capture), writing to out and err; an application object must exist for
+// capture, convert), writing to out and err; an application object must exist for
 // render and capture. Returns the exit code.
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);

@@ -4,33 +4,50 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/helpdialogs.h"
+#include "ui/playback.h"
 #include "ui/messages.h"
 #include "ui/opendataset.h"
+#include "ui/statusprobe.h"
 #include "ui/visform.h"
+#include "ui/windowplacement.h"
 
 namespace {
 
@@ -46,6 +63,20 @@ constexpr int kTimebarHeight = 33;
 constexpr int kInitialTimebarMaximum = 10;
 constexpr int kTimebarPageStep = 2;
 constexpr int kCaptureAlignment = 8;  // frame sides are made multiples of this
+constexpr int kGroupBox3Top = kGroupBox2Top + kGroupBoxHeight + kPanelMargin;
+constexpr int kPlaybackRowHeight = 25;
+constexpr int kPlayButtonWidth = 64;
+constexpr int kFpsBoxWidth = 70;
+constexpr int kTimeLabelTop = 20;
+constexpr int kTimeLabelHeight = 30;  // two lines of a long label
+constexpr int kPlayRowTop = kTimeLabelTop + kTimeLabelHeight + 4;
+constexpr int kLoopRowTop = kPlayRowTop + kPlaybackRowHeight + 6;
+constexpr int kGroupBox3Height = kLoopRowTop + 17 + kPanelMargin;
+constexpr int kMaxFramesPerSecond = 60;
+constexpr int kTimeSignificantDigits = 6;
+
+const QString kPlayCaption = QStringLiteral("&Play");
+const QString kPauseCaption = QStringLiteral("&Pause");
 
 const QString kCaptureFinishedMessage = QStringLiteral("Timeline images created!");
 
@@ -78,6 +109,19 @@ QString FormatTimestepDelta(float delta) {
     return locale.toString(static_cast<double>(delta), 'g', 15);
 }
 
+// Asks for a folder, then for BMP or PNG.
+std::optional<TCaptureTarget> ChooseCaptureTargetWithDialogs(QWidget* parent) {
+    const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Capture Video To"));
+    if (folder.isEmpty()) return std::nullopt;
+    bool chosen = false;
+    const QString format = QInputDialog::getItem(parent, QStringLiteral("Capture Video To"),
+                                                 QStringLiteral("Image format:"),
+                                                 {QStringLiteral("BMP"), QStringLiteral("PNG")}, 0,
+                                                 false, &chosen);
+    if (!chosen) return std::nullopt;
+    return TCaptureTarget{folder, format == QLatin1String("PNG")};
+}
+
 QMdiSubWindow* SubWindowOf(QWidget* form) {
     for (QWidget* widget = form; widget; widget = widget->parentWidget())
         if (auto* window = qobject_cast<QMdiSubWindow*>(widget)) return window;
@@ -87,14 +131,18 @@ QMdiSubWindow* SubWindowOf(QWidget* form) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }) {
+    : QMainWindow(parent),
+      FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }),
+      FChooseCaptureTarget(ChooseCaptureTargetWithDialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
     setFont(FormFont());
     setAcceptDrops(true);
     CreateControls();
+    CreatePlayback();
     CreateActions();
     CreateMenus();
+    statusBar();  // shows the menu items' status tips and the views' probe
     move(kDesignedPosition);
     SetOuterSize(this, kDesignedOuterSize);
     FormCreate();
@@ -104,12 +152,15 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (FPlaced) return;
     FPlaced = true;
+    // A geometry remembered from the last run stands as restored.
+    if (FSettings && !FSettings->MainWindowGeometry().isEmpty()) return;
     // The frame's extent is known once the platform window exists: the
     // designed size is the outer one.
     SetOuterSize(this, kDesignedOuterSize);
 }
 
 TForm1::~TForm1() {
+    FPlayback->Pause();  // no load may run on after the data set is gone
     // The windows refer to FFileList, which goes before the widgets do.
     disconnect(ClientArea, nullptr, this, nullptr);
     qDeleteAll(ClientArea->subWindowList());
@@ -151,8 +202,45 @@ void TForm1::CreateControls() {
     // Qt reports only real changes: setting the position it already has is silent.
     connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarMoved);
 
+    GroupBox3 = new QGroupBox(QStringLiteral("Playback"), Panel1);
+    TimeLabel = new QLabel(GroupBox3);
+    TimeLabel->setWordWrap(true);
+    PlayButton = new QPushButton(kPlayCaption, GroupBox3);
+    FpsBox = new QSpinBox(GroupBox3);
+    FpsBox->setRange(1, kMaxFramesPerSecond);
+    FpsBox->setValue(TPlayback::kDefaultFramesPerSecond);
+    FpsBox->setSuffix(QStringLiteral(" fps"));
+    FpsBox->setToolTip(QStringLiteral("Timesteps per second"));
+    LoopBox = new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3);
+    LoopBox->setChecked(true);
+    UpdateTimeLabel();
+
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TForm1::MergeChildMenus);
     LayOutPanel();
+}
+
+void TForm1::CreatePlayback() {
+    TPlayback::TSource source;
+    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(TimestepCount(), INT_MAX)); };
+    source.Position = [this] { return Timebar->value(); };
+    source.Key = [this](int position) { return FSource->FileName() + '#' + std::to_string(position); };
+    source.LoaderFor = [this](int position) -> TPlayback::TLoader {
+        // The worker shares the data source, which stays alive with it; the
+        // sources load without changing anything of their own.
+        return [dataSource = FSource, position] {
+            return dataSource->LoadTimestep(static_cast<std::size_t>(position));
+        };
+    };
+    source.Show = [this](int position, const TDataSet& data) { ShowTimestep(position, data); };
+    FPlayback = new TPlayback(std::move(source), this);
+    connect(FPlayback, &TPlayback::PlayingChanged, this, &TForm1::UpdatePlayButton);
+    connect(PlayButton, &QPushButton::clicked, FPlayback, &TPlayback::Toggle);
+    connect(FpsBox, &QSpinBox::valueChanged, FPlayback, &TPlayback::SetFramesPerSecond);
+    connect(LoopBox, &QCheckBox::toggled, FPlayback, &TPlayback::SetLoop);
+}
+
+void TForm1::UpdatePlayButton(bool playing) {
+    PlayButton->setText(playing ? kPauseCaption : kPlayCaption);
 }
 
 void TForm1::CreateActions() {
@@ -162,6 +250,10 @@ void TForm1::CreateActions() {
 
     CaptureVideo1 = new QAction(QStringLiteral("Capture Video"), this);
     connect(CaptureVideo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideo1Click(); }); });
+
+    CaptureVideoTo1 = new QAction(QStringLiteral("Capture Video To…"), this);
+    CaptureVideoTo1->setStatusTip(QStringLiteral("Captures every timestep into a folder of your choice, as BMP or PNG"));
+    connect(CaptureVideoTo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideoTo1Click(); }); });
 
     FileExit1 = new QAction(QStringLiteral("E&xit"), this);
     FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -180,12 +272,29 @@ void TForm1::CreateActions() {
     connect(SetWindowTo800x6001, &QAction::triggered, this, &TForm1::SetWindowTo800x6001Click);
     SetWindowTo1024x7681 = new QAction(QStringLiteral("Set Window To 1024x768"), this);
     connect(SetWindowTo1024x7681, &QAction::triggered, this, &TForm1::SetWindowTo1024x7681Click);
+
+    KeysAndMouse1 = new QAction(QStringLiteral("&Keys and Mouse"), this);
+    connect(KeysAndMouse1, &QAction::triggered, this, [this] {
+        CreateHelpWindow(this, QString::fromUtf8(kKeysAndMouseTitle), KeysAndMouseText())->show();
+    });
+    About1 = new QAction(QStringLiteral("&About"), this);
+    connect(About1, &QAction::triggered, this, [this] {
+        CreateHelpWindow(this, QString::fromUtf8(kAboutTitle), AboutText())->show();
+    });
+
+    PlayPause1 = new QAction(QStringLiteral("Play/Pause"), this);
+    PlayPause1->setShortcut(QKeySequence(Qt::Key_Space));
+    connect(PlayPause1, &QAction::triggered, FPlayback, &TPlayback::Toggle);
+    addAction(PlayPause1);  // a key of the whole window, in no menu
 }
 
 void TForm1::CreateMenus() {
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->addAction(OpenDataSet);
+    Recent1 = File1->addMenu(QStringLiteral("&Recent"));
+    FillRecentMenu();
     File1->addAction(CaptureVideo1);
+    File1->addAction(CaptureVideoTo1);
     File1->addSeparator();
     File1->addAction(FileExit1);
 
@@ -196,6 +305,10 @@ void TForm1::CreateMenus() {
     Windows1->addAction(SetWindowTo640x4801);
     Windows1->addAction(SetWindowTo800x6001);
     Windows1->addAction(SetWindowTo1024x7681);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->addAction(KeysAndMouse1);
+    Help1->addAction(About1);
 }
 
 void TForm1::LayOutPanel() {
@@ -205,10 +318,28 @@ void TForm1::LayOutPanel() {
     GroupBox1->setGeometry(kPanelMargin, kPanelMargin, boxWidth, kGroupBoxHeight);
     GroupBox2->setGeometry(kPanelMargin, kGroupBox2Top, boxWidth, kGroupBoxHeight);
     Timebar->setGeometry(kPanelMargin, kTimebarTop, boxWidth - 2 * kPanelMargin, kTimebarHeight);
+    GroupBox3->setGeometry(kPanelMargin, kGroupBox3Top, boxWidth, kGroupBox3Height);
+    const int innerWidth = boxWidth - 2 * kPanelMargin;
+    TimeLabel->setGeometry(kPanelMargin, kTimeLabelTop, innerWidth, kTimeLabelHeight);
+    PlayButton->setGeometry(kPanelMargin, kPlayRowTop, kPlayButtonWidth, kPlaybackRowHeight);
+    FpsBox->setGeometry(kPanelMargin + kPlayButtonWidth + kPanelMargin, kPlayRowTop, kFpsBoxWidth,
+                        kPlaybackRowHeight);
+    LoopBox->setGeometry(kPanelMargin, kLoopRowTop, innerWidth, 17);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize) LayOutPanel();
+    if (auto* form = qobject_cast<TQuorvelForm*>(watched)) {
+        // The views report nothing themselves: the probe reads them from here.
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            ReportFailures([&] {
+                if (const std::optional<TProbe> probe = ProbeAt(*form, at)) ShowProbe(ProbeText(*probe));
+            });
+        } else if (event->type() == QEvent::Leave) {
+            ShowProbe(QString());
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -219,9 +350,15 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
     FFileList.clear();
     FFileList.shrink_to_fit();
+    FSource.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    FPlayback->Pause();
+    if (FSettings) {
+        FSettings->SetMainWindowGeometry(saveGeometry());
+        FSettings->SetNewWindowChoices(::NewWindowChoices());
+    }
     ClientArea->closeAllSubWindows();
     FormClose();
     event->accept();
@@ -244,18 +381,20 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::OpenDataSetExecute() {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
+    if (FSettings) dialog.FBrowseFolder = FSettings->BrowseFolder();
     if (FRunDialog(dialog) != QDialog::Accepted) return;
     AdoptDataSet(dialog);
 }
 
-void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
+void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                          const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
+    if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
+    dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
-    TOpenDataSetDialog::TFileChooser chooser = std::move(dialog.FChooseGridFile);
-    dialog.FChooseGridFile = [path](QWidget*) { return path; };
-    dialog.BitBtn1Click();
-    dialog.FChooseGridFile = std::move(chooser);
+    dialog.LoadGridFile(path);
     // Browse ends the dialog with Ok once it finds timestep files; without
     // any the user goes on in the dialog, as after a Browse there.
     if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;
@@ -263,10 +402,15 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane) {
 }
 
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
-    FGrid = dialog.FGrid;
-    ReverseBox->setChecked(dialog.ReverseBox->isChecked());
-    HurricaneBox->setChecked(dialog.HurricaneBox->isChecked());
-    FFileList = dialog.FileNames();  // refilled in place: the windows keep referring to it
+    // A load running for the old data set must not be shown for the new one.
+    FPlayback->Pause();
+    FSource = dialog.DataSource();
+    FGrid = FSource->Grid();
+    const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
+    ReverseBox->setChecked(files && files->Reverse());
+    HurricaneBox->setChecked(files && files->Hurricane());
+    // Refilled in place: the windows keep referring to it.
+    FFileList = files ? files->Files() : std::vector<std::string>{};
     // A timestep that fails to load while the new range moves the track bar
     // must not leave the data set half taken over (new grid and list, old
     // labels, no window): the open completes, then the failure is reported.
@@ -277,21 +421,26 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
         reloadFailure = std::current_exception();
     }
     FillSummary();
+    UpdateTimeLabel();
+    RememberDataSet(dialog);
     NewWindow1->setEnabled(true);
     try {
         NewWindow1Click();
     } catch (...) {
-        if (reloadFailure) RunEventHandler([&]() -> bool { std::rethrow_exception(reloadFailure); });
-        throw;
+        // The first window starts at the track bar's timestep: when that
+        // failed to load just now, its own load failed the same way, and
+        // one message says it.
+        if (!reloadFailure) throw;
     }
     if (reloadFailure) std::rethrow_exception(reloadFailure);
 }
 
 void TForm1::ApplyTimebarRange() {
-    // With no files the maximum -1 would lie below the minimum; the range stays.
-    if (FFileList.empty()) return;
+    // With no timesteps the maximum -1 would lie below the minimum; the range stays.
+    const std::size_t count = TimestepCount();
+    if (count == 0) return;
     // A position beyond the new maximum moves to it, and TimebarChange runs now.
-    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(FFileList.size()) - 1); });
+    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1); });
 }
 
 void TForm1::FillSummary() {
@@ -299,33 +448,88 @@ void TForm1::FillSummary() {
         QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
-    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FFileList.size()));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
 }
 
 void TForm1::NewWindow1Click() {
+    QMdiSubWindow* active = ClientArea->currentSubWindow();
     TQuorvelForm* form = TQuorvelForm::CreateChild(ClientArea);
-    if (QMdiSubWindow* window = SubWindowOf(form))
+    form->installEventFilter(this);  // the status bar probe
+    if (QMdiSubWindow* window = SubWindowOf(form)) {
+        if (std::exchange(FFitFirstView, false)) GrowClientAreaFor(window->size());
+        PlaceNewWindow(window, active);
         window->show();
-    else
+    } else {
         form->show();
+    }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
-    // A new window starts at the first timestep, wherever the track bar is.
-    form->LoadTimestep(0, ReverseBox->isChecked(), HurricaneBox->isChecked());
+    // Every view under the one track bar shows the same time.
+    if (TimestepCount() > 0)
+        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));
+}
+
+std::size_t TForm1::TimestepCount() const {
+    return FSource ? FSource->TimestepCount() : 0;
+}
+
+int TForm1::TrackBarTimestep() const {
+    const int position = Timebar->value();
+    return position >= 0 && static_cast<std::size_t>(position) < TimestepCount() ? position : 0;
+}
+
+void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
+    // Area coordinates: the sub-windows live in the viewport's.
+    const QRect visible(QPoint(0, 0), ClientArea->viewport()->size());
+    std::optional<QRect> activeGeometry;
+    if (active && active != window && active->isVisible()) activeGeometry = active->geometry();
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    // Setting the geometry before showing also keeps the area from placing it.
+    window->setGeometry(NewChildGeometry(visible, window->size(), activeGeometry, step));
 }
 
 void TForm1::TimebarChange() {
     const int position = Timebar->value();
-    if (position < 0 || static_cast<std::size_t>(position) >= FFileList.size()) return;
-    const TDataSet data = LoadDataSet(FFileList[static_cast<std::size_t>(position)], FGrid,
-                                      ReverseBox->isChecked(), HurricaneBox->isChecked());
+    if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
+    const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
     FData = data;
     for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
 }
 
+void TForm1::ShowTimestep(int position, const TDataSet& data) {
+    FShowingLoaded = true;
+    Timebar->setValue(position);
+    FShowingLoaded = false;
+    FData = data;
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+}
+
+void TForm1::UpdateTimeLabel() {
+    if (TimestepCount() == 0) {
+        TimeLabel->setText(QStringLiteral("No timesteps"));
+        return;
+    }
+    const int position = TrackBarTimestep();
+    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
+    // A NetCDF file names its own times (a date, or a value with its units).
+    if (!dynamic_cast<const TFileDataSource*>(FSource.get())) {
+        TimeLabel->setText(heading + QString::fromStdString(
+                                         FSource->TimestepLabel(static_cast<std::size_t>(position))));
+        return;
+    }
+    // The time of timestep k is k times the data set's timestep delta.
+    const double time = position * static_cast<double>(FGrid.TimestepDelta);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    TimeLabel->setText(heading + QStringLiteral("t = ") +
+                       locale.toString(time, 'g', kTimeSignificantDigits));
+}
+
 void TForm1::TimebarMoved() {
+    UpdateTimeLabel();
+    if (FShowingLoaded) return;
     try {
         TimebarChange();
     } catch (...) {
@@ -370,6 +574,36 @@ void TForm1::SetWindowTo1024x7681Click() {
     SetOuterSize(this, {1024, 768});
 }
 
+void TForm1::ShowProbe(const QString& text) {
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text);
+}
+
+void TForm1::ResizeView(TQuorvelForm& form, QSize outer) {
+    QMdiSubWindow* window = SubWindowOf(&form);
+    if (!window) return;
+    const QSize offset(window->x(), window->y());
+    GrowClientAreaFor(offset + outer);
+    window->resize(outer.boundedTo(ClientArea->viewport()->size() - offset));
+}
+
+void TForm1::GrowClientAreaFor(QSize outer) {
+    const QSize visible = ClientArea->viewport()->size();
+    const QSize missing(std::max(0, outer.width() - visible.width()),
+                        std::max(0, outer.height() - visible.height()));
+    if (missing.width() == 0 && missing.height() == 0) return;
+    const QRect available = screen()->availableGeometry();
+    const QSize grown = (OuterSize(this) + missing).boundedTo(available.size());
+    SetOuterSize(this, grown);
+    // Keep the whole frame on the screen.
+    const QRect frame = frameGeometry();
+    move(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()),
+         std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    if (layout()) layout()->activate();  // the client area takes its new size now
+}
+
 void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
     // Qt reports no active child while the whole program is inactive (a
     // dialog in front, another program); the current child keeps its menus.
@@ -382,7 +616,7 @@ void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
     auto* form = window ? qobject_cast<TQuorvelForm*>(window->widget()) : nullptr;
     if (!form) return;
     for (QAction* action : form->MergedMenuActions()) {
-        menuBar()->addAction(action);  // after "&Windows", the last of the main window's menus
+        menuBar()->insertAction(Help1->menuAction(), action);  // after "&Windows", before "&Help"
         FMergedActions.append(action);
     }
 }
@@ -392,10 +626,22 @@ QString TForm1::CaptureFolder() const {
 }
 
 void TForm1::CaptureVideo1Click() {
+    CaptureTimeline(CaptureFolder(), QString::fromLatin1(kBitmapSuffix));
+}
+
+void TForm1::CaptureVideoTo1Click() {
+    const std::optional<TCaptureTarget> target =
+        FChooseCaptureTarget ? FChooseCaptureTarget(this) : ChooseCaptureTargetWithDialogs(this);
+    if (!target) return;
+    CaptureTimeline(target->Folder,
+                    QString::fromLatin1(target->Png ? kPngSuffix : kBitmapSuffix));
+}
+
+void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
+    FPlayback->Pause();  // the capture steps the track bar itself
     SetOuterWidth(this, AlignCaptureLength(OuterSize(this).width()));
     SetOuterHeight(this, AlignCaptureLength(OuterSize(this).height()));
 
-    const QString folder = CaptureFolder();
     const int first = Timebar->minimum();
     const int last = Timebar->maximum();
     const int total = last - first + 1;
@@ -405,17 +651,29 @@ void TForm1::CaptureVideo1Click() {
     progress.setMinimumDuration(0);
 
     int written = 0;
+    const auto reportWhere = [&] {
+        statusBar()->showMessage(QStringLiteral("%1 of %2 images written to %3")
+                                     .arg(written)
+                                     .arg(total)
+                                     .arg(QDir::toNativeSeparators(folder)));
+    };
     for (int position = first; position <= last; ++position) {
         progress.setLabelText(
             QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
         progress.setValue(written);
-        // Loads timestep `position` and redraws every window before returning;
-        // an error ends the capture here, with the frames written so far kept.
-        MoveTimebar([&] { Timebar->setValue(position); });
-        SaveFrame(GrabWindowFrame(this),
-                  CaptureFileName(folder, position, QString::fromLatin1(kBitmapSuffix)));
+        try {
+            // Loads timestep `position` and redraws every window before
+            // returning; an error ends the capture here, with the frames
+            // written so far kept.
+            MoveTimebar([&] { Timebar->setValue(position); });
+            SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, suffix));
+        } catch (...) {
+            reportWhere();
+            throw;
+        }
         ++written;
         if (progress.wasCanceled() && position < last) {
+            reportWhere();
             ShowMessage(QStringLiteral("Capture cancelled: %1 of %2 timeline images written.")
                             .arg(written)
                             .arg(total));
@@ -423,5 +681,54 @@ void TForm1::CaptureVideo1Click() {
         }
     }
     progress.setValue(total);
+    reportWhere();
     ShowMessage(kCaptureFinishedMessage);
+}
+
+void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
+    FSettings = std::move(settings);
+    if (!FSettings) return;
+    const QByteArray geometry = FSettings->MainWindowGeometry();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    FRecent = FSettings->RecentDataSets();
+    FillRecentMenu();
+    SetNewWindowChoices(FSettings->NewWindowChoices());
+}
+
+void TForm1::RememberDataSet(const TOpenDataSetDialog& dialog) {
+    if (dialog.FGridFile.isEmpty()) return;
+    SetRecent(WithRecent(FRecent, {dialog.FGridFile, dialog.ReverseBox->isChecked(),
+                                   dialog.HurricaneBox->isChecked()}));
+    if (FSettings) FSettings->SetBrowseFolder(QFileInfo(dialog.FGridFile).absolutePath());
+}
+
+void TForm1::SetRecent(QList<TRecentDataSet> recent) {
+    FRecent = std::move(recent);
+    if (FSettings) FSettings->SetRecentDataSets(FRecent);
+    FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+    Recent1->clear();
+    for (int index = 0; index < FRecent.size(); ++index) {
+        const TRecentDataSet entry = FRecent[index];
+        QAction* item = Recent1->addAction(
+            QStringLiteral("&%1 %2").arg(index + 1).arg(QDir::toNativeSeparators(entry.GridFile)));
+        connect(item, &QAction::triggered, this,
+                [this, entry] { ReportFailures([&] { OpenRecent(entry); }); });
+    }
+    Recent1->setEnabled(!FRecent.isEmpty());
+}
+
+void TForm1::OpenRecent(const TRecentDataSet& entry) {
+    if (!QFileInfo::exists(entry.GridFile)) {
+        QList<TRecentDataSet> remaining = FRecent;
+        remaining.removeAll(entry);
+        SetRecent(std::move(remaining));
+        ShowMessage(QStringLiteral("The data set %1 no longer exists; it was removed from the "
+                                   "recent data sets.")
+                        .arg(QDir::toNativeSeparators(entry.GridFile)));
+        return;
+    }
+    OpenGridFile(entry.GridFile, entry.Reverse, entry.Hurricane);
 }

@@ -13,10 +13,16 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/settings.h"
+#include "ui/velocitydialog.h"
 
 class QAction;
 class QCheckBox;
@@ -26,10 +32,19 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPushButton;
 class QSlider;
+class QSpinBox;
 class QSplitter;
 class TOpenDataSetDialog;
+class TPlayback;
 class TQuorvelForm;
+
+// Where File > Capture Video To… writes its images.
+struct TCaptureTarget {
+    QString Folder;
+    bool Png = false;  // PNG instead of BMP
+};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -38,6 +53,8 @@ public:
     // Runs the open-dataset dialog modally and returns its result
     // (QDialog::Accepted for Ok); exec() unless replaced.
     using TDialogRunner = std::function<int(TOpenDataSetDialog& dialog)>;
+    // Asks for a capture folder and format; nullopt on Cancel.
+    using TCaptureTargetChooser = std::function<std::optional<TCaptureTarget>(QWidget* parent)>;
 
     explicit TForm1(QWidget* parent = nullptr);  // runs FormCreate
     ~TForm1() override;
@@ -50,8 +67,10 @@ public:
     // Opens the grid file path as the dialog's Browse and Automatic would:
     // on timestep files found, the data set is taken over at once; otherwise
     // the dialog is run with that grid loaded. A grid that fails to load
-    // raises its error and changes nothing.
-    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane);
+    // raises its error and changes nothing. A NetCDF file is opened with
+    // the velocity, fields and level of netcdf.
+    void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
+                      const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();
@@ -61,7 +80,39 @@ public:
     // Steps the track bar from its minimum to its maximum and saves the
     // window as shown at every position (see CaptureFolder).
     void CaptureVideo1Click();
+    // Asks for a folder and a format, then captures as Capture Video does.
+    void CaptureVideoTo1Click();
+    // Steps the track bar through its range, saving one image per position
+    // into folder with the suffix's format; the status bar then says where.
+    void CaptureTimeline(const QString& folder, const QString& suffix);
 
+    // Gives a view the outer size, growing the main window for it as far as
+    // the screen allows; the view stays inside the visible client area.
+    void ResizeView(TQuorvelForm& form, QSize outer);
+
+    // Shows a view's probe text in the status bar (empty: clears it).
+    void ShowProbe(const QString& text);
+
+    // Remembers recent data sets, the Browse folder and the geometry in
+    // settings from now on, after taking over what they hold; without a call
+    // (or with --no-settings) nothing is read or written.
+    void UseSettings(std::unique_ptr<TSettings> settings);
+    // Opens a recent data set; one whose grid file is gone is removed from
+    // the list with a message.
+    void OpenRecent(const TRecentDataSet& entry);
+    const QList<TRecentDataSet>& RecentDataSets() const { return FRecent; }
+
+    // Playback of the timesteps through every window.
+    TPlayback* Playback() const { return FPlayback; }
+    // Shows timestep `position` with its already loaded array: the track bar
+    // moves without loading again, and every window takes the array.
+    void ShowTimestep(int position, const TDataSet& data);
+
+    // The timestep the track bar stands at, or 0 where it lies beyond the files.
+    int TrackBarTimestep() const;
+
+    // Timesteps of the current data set; 0 before one is opened.
+    std::size_t TimestepCount() const;
     // The visualisation windows in the client area, in creation order.
     QList<TQuorvelForm*> ChildForms() const;
     // Where the captured frames go: FCaptureFolder, or the executable's folder.
@@ -71,9 +122,19 @@ public:
     std::vector<std::string> FFileList;  // timestep file paths, entry n is timestep n;
                                          // the windows refer to this one object
     TDataSet FData;                      // timestep last loaded through the track bar
+    // Where the timesteps come from: the grid file with FFileList, or a
+    // NetCDF file (FFileList then stays empty).
+    std::shared_ptr<const TDataSource> FSource;
 
     TDialogRunner FRunDialog;
+    // How the dialogs this window opens ask for a NetCDF file's velocity;
+    // empty: the dialog's own choice.
+    TVelocityChooser FChooseVelocity;
+    TCaptureTargetChooser FChooseCaptureTarget;
     QString FCaptureFolder;  // empty: the executable's folder
+    // The first window opened grows the main window to show it whole, within
+    // the screen's available area (set at program start).
+    bool FFitFirstView = false;
 
     QFrame* Panel1 = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -88,10 +149,17 @@ public:
     QCheckBox* ReverseBox = nullptr;
     QCheckBox* HurricaneBox = nullptr;
     QSlider* Timebar = nullptr;
+    QGroupBox* GroupBox3 = nullptr;  // "Playback"
+    QLabel* TimeLabel = nullptr;     // "Timestep k of n, t = ..."
+    QPushButton* PlayButton = nullptr;
+    QSpinBox* FpsBox = nullptr;
+    QCheckBox* LoopBox = nullptr;
 
     QMenu* File1 = nullptr;
     QAction* OpenDataSet = nullptr;
+    QMenu* Recent1 = nullptr;
     QAction* CaptureVideo1 = nullptr;
+    QAction* CaptureVideoTo1 = nullptr;
     QAction* FileExit1 = nullptr;
     QMenu* Windows1 = nullptr;
     QAction* NewWindow1 = nullptr;
@@ -99,6 +167,10 @@ public:
     QAction* SetWindowTo640x4801 = nullptr;
     QAction* SetWindowTo800x6001 = nullptr;
     QAction* SetWindowTo1024x7681 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* KeysAndMouse1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* PlayPause1 = nullptr;  // Space
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,6 +194,18 @@ private:
     // TimebarChange this runs is raised to the caller.
     void MoveTimebar(const std::function<void()>& move);
     void FillSummary();
+    void UpdateTimeLabel();
+    void UpdatePlayButton(bool playing);
+    void CreatePlayback();
+    void RememberDataSet(const TOpenDataSetDialog& dialog);
+    void SetRecent(QList<TRecentDataSet> recent);
+    void FillRecentMenu();
+    // Grows the main window so that the visible client area holds outer,
+    // within the screen's available area.
+    void GrowClientAreaFor(QSize outer);
+    // Cascades a new window from the active one, inside the client area's
+    // visible part and no larger than that.
+    void PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active);
     // Shows the active child's menus after "&Windows", and only those.
     void MergeChildMenus(QMdiSubWindow* activated);
 
@@ -129,5 +213,9 @@ private:
     QPointer<QMdiSubWindow> FMergedWindow;    // the child they belong to
     bool FPlaced = false;                     // designed place and outer size applied
     bool FMovingTimebar = false;              // the track bar is being moved by MoveTimebar
+    bool FShowingLoaded = false;              // ShowTimestep moves the track bar: no load
+    TPlayback* FPlayback = nullptr;
+    std::unique_ptr<TSettings> FSettings;     // none: nothing remembered between runs
+    QList<TRecentDataSet> FRecent;            // File > Recent, most recent first
     std::exception_ptr FTimebarFailure;       // what a TimebarChange run by MoveTimebar raised
 };

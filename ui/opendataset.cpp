@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -117,11 +119,14 @@ std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
     return found;
 }
 
-QString ChooseGridFileWithDialog(QWidget* parent) {
+QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(kGridSuffix);
+    dialog.setNameFilters({QStringLiteral("Data sets (*.gri *.nc)"), QStringLiteral("Grid files (*.gri)"),
+                           QStringLiteral("NetCDF files (*.nc)"), QStringLiteral("All files (*)")});
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -130,7 +135,8 @@ TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      FChooseGridFile(ChooseGridFileWithDialog) {
+      FChooseGridFile([this](QWidget* parent) { return ChooseGridFileWithDialog(parent, FBrowseFolder); }),
+      FChooseVelocity(ChooseVelocityWithDialog) {
     setObjectName(QStringLiteral("OpenDataSetDialog"));
     setWindowTitle(QStringLiteral("Open Dataset"));
     setFont(FormFont());
@@ -169,6 +175,8 @@ void TOpenDataSetDialog::CreateControls() {
 
     Ok = new QPushButton(QStringLiteral("&Ok"), this);
     Ok->setDefault(true);
+    Ok->setEnabled(false);  // until a grid is loaded
+    GridFileEdit->installEventFilter(this);
     Button2 = new QPushButton(QStringLiteral("&Cancel"), this);  // Esc rejects a QDialog
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ReportFailures([&] { BitBtn1Click(); }); });
@@ -216,18 +224,67 @@ void TOpenDataSetDialog::showEvent(QShowEvent* event) {
 }
 
 void TOpenDataSetDialog::BitBtn1Click() {
-    const QString chosen = FChooseGridFile ? FChooseGridFile(this) : ChooseGridFileWithDialog(this);
+    const QString chosen =
+        FChooseGridFile ? FChooseGridFile(this) : ChooseGridFileWithDialog(this, FBrowseFolder);
     if (chosen.isEmpty()) return;
+    LoadGridFile(chosen);
+}
+
+void TOpenDataSetDialog::LoadGridFile(const QString& path) {
+    if (IsNetCDFFile(ToFileName(path))) {
+        OpenNetCDF(path);
+        return;
+    }
     const TGridData grid =
-        LoadGrid(ToFileName(chosen), ReverseBox->isChecked(), HurricaneBox->isChecked());
+        LoadGrid(ToFileName(path), ReverseBox->isChecked(), HurricaneBox->isChecked());
     FGrid = grid;
-    GridFileEdit->setText(chosen);
+    FSource.reset();
+    FGridFile = path;
+    GridFileEdit->setText(path);
+    Ok->setEnabled(true);
     BitBtn2Click();
 }
 
+void TOpenDataSetDialog::GridFileEditReturn() {
+    const QString typed = GridFileEdit->text().trimmed();
+    if (!typed.isEmpty()) LoadGridFile(typed);
+}
+
+void TOpenDataSetDialog::OpenNetCDF(const QString& path) {
+    const std::string fileName = ToFileName(path);
+    TNetCDFOptions options = FNetCDFOptions;
+    if (options.U.empty() && options.V.empty()) {
+        const TNetCDFContents contents = InspectNetCDF(fileName);
+        if (contents.NeedsChoice() && !contents.Variables.empty()) {
+            const auto choice = FChooseVelocity ? FChooseVelocity(this, path, contents, options)
+                                                : ChooseVelocityWithDialog(this, path, contents, options);
+            if (!choice) return;
+            options = *choice;
+        }
+    }
+    const std::shared_ptr<const TDataSource> source = TNetCDFSource::Open(fileName, options);
+    FSource = source;
+    FGrid = source->Grid();
+    FGridFile = path;
+    GridFileEdit->setText(path);
+    Ok->setEnabled(true);
+    DataFileList->clear();
+    for (std::size_t index = 0; index < source->TimestepCount(); ++index) {
+        auto* item = new QTreeWidgetItem(DataFileList);
+        item->setText(0, QString::fromStdString(source->TimestepLabel(index)));
+    }
+    OkClick();
+}
+
 void TOpenDataSetDialog::BitBtn2Click() {
-    const std::vector<TTimestepFile> found = FindTimestepFiles(GridFileEdit->text());
-    if (found.empty()) return;
+    const QString gridFileText = GridFileEdit->text();
+    const std::vector<TTimestepFile> found = FindTimestepFiles(gridFileText);
+    if (found.empty()) {
+        ShowMessage(QStringLiteral("No timestep files found: nothing matches %1.")
+                        .arg(RemoveExtension(gridFileText) + QLatin1Char('*') + kTimestepSuffix));
+        return;
+    }
+    FSource.reset();  // the files found make the data set
     DataFileList->clear();
     for (const TTimestepFile& file : found) {
         auto* item = new QTreeWidgetItem(DataFileList);
@@ -242,11 +299,36 @@ void TOpenDataSetDialog::BitBtn4Click() {
 }
 
 void TOpenDataSetDialog::OkClick() {
+    // A data set needs its grid: without one there is nothing to show.
+    if (!HasGrid()) return;
     accept();
+}
+
+bool TOpenDataSetDialog::HasGrid() const {
+    return FGrid.PointCount() > 0;
+}
+
+bool TOpenDataSetDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == GridFileEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter on a typed path loads it as Browse does, instead of the
+            // dialog's default button ending the dialog without a grid.
+            ReportFailures([&] { GridFileEditReturn(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOpenDataSetDialog::Button2Click() {
     reject();
+}
+
+std::shared_ptr<const TDataSource> TOpenDataSetDialog::DataSource() const {
+    if (FSource) return FSource;
+    return std::make_shared<TFileDataSource>(ToFileName(FGridFile), FGrid, FileNames(),
+                                             ReverseBox->isChecked(), HurricaneBox->isChecked());
 }
 
 std::vector<std::string> TOpenDataSetDialog::FileNames() const {

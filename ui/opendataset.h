@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/velocitydialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -61,18 +65,38 @@ public:
     void BitBtn1Click();  // Browse
     void BitBtn2Click();  // Automatic
     void BitBtn4Click();  // Clear
-    void OkClick();
+    void OkClick();  // ends with Ok once a grid is loaded; does nothing before
+    // Enter in GridFileEdit: loads the typed grid file as Browse does.
+    void GridFileEditReturn();
+    // Loads the grid file, shows its path and searches its timestep files,
+    // ending the dialog with Ok when there are any. A NetCDF file is opened
+    // as a whole and ends the dialog with Ok.
+    void LoadGridFile(const QString& path);
+    bool HasGrid() const;
     void Button2Click();  // Cancel
 
     // The captions of DataFileList, first to last: the timestep file names.
     std::vector<std::string> FileNames() const;
+    // The chosen data set: the NetCDF file Browse opened, or else the grid
+    // of the last Browse with the files of DataFileList and the two options.
+    std::shared_ptr<const TDataSource> DataSource() const;
 
     // The grid of the last successful Browse; all zero before it.
     TGridData FGrid;
+    QString FGridFile;  // the path FGrid was loaded from
+    // Where the file chooser starts; empty: the platform's choice.
+    QString FBrowseFolder;
 
     // How Browse asks for the grid file; the platform's open-file dialog
     // unless replaced.
     TFileChooser FChooseGridFile;
+
+    // A NetCDF file chosen with Browse, opened with FNetCDFOptions; its
+    // velocity is asked for with FChooseVelocity when the file leaves it
+    // open and the options name none.
+    std::shared_ptr<const TDataSource> FSource;
+    TNetCDFOptions FNetCDFOptions;
+    TVelocityChooser FChooseVelocity;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* GridFileEdit = nullptr;
@@ -90,14 +114,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void LayOutControls();
+    // Browse on a NetCDF file: opens it, lists its timesteps and ends with Ok.
+    void OpenNetCDF(const QString& path);
 
     bool FPlaced = false;  // designed outer size applied
 };
 
-// The platform's open-file dialog for a grid file: no filter, no title, no
-// initial folder, ".gri" added to a name typed without extension.
-QString ChooseGridFileWithDialog(QWidget* parent);
+// The platform's open-file dialog for a grid file: grid files first, all
+// files as the second filter, starting in folder (empty: the platform's
+// choice), ".gri" added to a name typed without extension.
+QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder = {});

@@ -2,6 +2,7 @@
 // needs no window (help, version, render, capture) or shows the main window
 // and runs the event loop until it closes.
 
+#include <QAction>
 #include <QFile>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "ui/application.h"
 #include "ui/commandline.h"
 #include "ui/main.h"
+#include "ui/settings.h"
+#include "ui/visform.h"
 
 namespace {
 
@@ -20,6 +23,29 @@ QStringList ArgumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int index = 1; index < argc; ++index) arguments.append(QFile::decodeName(argv[index]));
     return arguments;
+}
+
+// The first window takes the view options as if chosen from its menu.
+void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
+    // The window has suited its streamline parameters to its grid; given
+    // values replace them.
+    const TFrameSettings settings = SettingsOf(view, form.FViewState.Bounds());
+    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
+                            form.RungeKuttaIntegration1};
+    modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
+    form.Enable1->setChecked(settings.Background);
+    form.VariableArrowLength1->setChecked(settings.VariableArrowLength);
+    form.GlyphMapping1->setChecked(settings.GlyphMapping);
+    form.N2x2SSAntialiasing1->setChecked(view.SuperSample);
+    form.FDt = settings.Dt;
+    form.FDSep = settings.DSep;
+    form.FDTest = settings.DTest;
+    form.FGlyphSize = settings.GlyphSize;
+    form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
+    if (HasBackgroundField(form.FGrid, settings.BackgroundField))
+        form.SelectBackgroundField(settings.BackgroundField);
+    if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
 }
 
 bool NeedsDisplay(TCommandKind command) {
@@ -47,11 +73,21 @@ int main(int argc, char** argv) {
     if (!NeedsDisplay(command.Command)) return RunBatchCommand(command, std::cout, std::cerr);
 
     TForm1 Form1;
+    if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
+    Form1.FFitFirstView = true;
     Form1.show();
     if (!command.GridFile.isEmpty()) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
-            Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane);
+            ReportFailures([&] {
+                Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane,
+                                   command.NetCDF);
+                if (Form1.ChildForms().isEmpty()) return;
+                TQuorvelForm& first = *Form1.ChildForms().constFirst();
+                ApplyViewOptions(first, command.View);
+                Form1.ResizeView(first, command.View.Size);
+                first.FormResize();  // the supersampling factor enters the transforms
+            });
         });
     }
     return application.exec();

@@ -1,6 +1,7 @@
 #include "view/timestepcaption.h"
 
 #include <cstdio>
+#include <string>
 
 std::string TimestepCaption(int32_t timestep, int32_t count, float delta) {
     // k times a float delta in double, shown with six significant digits so
@@ -10,4 +11,8 @@ std::string TimestepCaption(int32_t timestep, int32_t count, float delta) {
     std::snprintf(text, sizeof text, "Timestep %d of %d, t = %.6g", static_cast<int>(timestep),
                   static_cast<int>(count), time);
     return text;
+}
+
+std::string TimestepCaption(int32_t timestep, int32_t count) {
+    return "Timestep " + std::to_string(timestep) + " of " + std::to_string(count) + ", ";
 }

@@ -6,3 +6,5 @@
 #include <string>
 
 std::string TimestepCaption(int32_t timestep, int32_t count, float delta);
+// Its heading alone, "Timestep k of n, ", for a time named otherwise.
+std::string TimestepCaption(int32_t timestep, int32_t count);

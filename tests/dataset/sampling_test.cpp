@@ -64,6 +64,57 @@ INSTANTIATE_TEST_SUITE_P(
         TInterpolationCase{"OutsideGridReadsZero", 0.5f, 0, 1, 2, 0, 0, {0, 0.5f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A thin cell beside a wall: rows y = 0 with v = (1, 0) and y = 1/127 with
+// v = (1, -1), columns x = 0 and 1. Points inside it are interpolated, from
+// either row as base, however the distances to its edges round; only points
+// beyond a row hold that row's value.
+struct TThinCell {
+    TGridData grid;
+    TDataSet data;
+    TThinCell() {
+        static_cast<TGridHeader&>(grid) = TGridHeader{2, 2, 1, 0, 1, 1.0f};
+        const float top = 1.0f / 127.0f;
+        grid.Points = std::make_shared<const std::vector<TVector3>>(
+            std::vector<TVector3>{{0, 0, 0}, {1, 0, 0}, {0, top, 0}, {1, top, 0}});
+        const std::vector<float> values{1, 0, 0, 1, 0, 0, 1, -1, 0, 1, -1, 0};
+        std::shared_ptr<float[]> array(new float[values.size()]);
+        std::copy(values.begin(), values.end(), array.get());
+        data = TDataSet(array, values.size());
+    }
+};
+
+struct TThinCellCase {
+    const char* name;
+    float y;
+    int j0, j1;
+    double expectedY;
+};
+
+class ThinCellInterpolation : public ::testing::TestWithParam<TThinCellCase> {};
+
+TEST_P(ThinCellInterpolation, InsideIsJudgedOnTheCoordinates) {
+    const auto& row = GetParam();
+    const TThinCell cell;
+    const TVector2 p = Vector2(0.5f, row.y);
+    const TVector2 result = InterpolateVector(cell.grid, cell.data, 0, 1, row.j0, row.j1, p);
+    EXPECT_FLOAT_EQ(result.x, 1.0f);
+    EXPECT_NEAR(result.y, row.expectedY, 1e-6);
+    // The sampler reads the same cell straight from the arrays.
+    const TFieldSampler sampler(cell.grid, cell.data);
+    EXPECT_EQ(sampler.Interpolate(0, 1, row.j0, row.j1, p), result);
+}
+
+// 0.00205923081 is 26 % of the way up: v_y = -0.00205923081 * 127.
+INSTANTIATE_TEST_SUITE_P(
+    Cell, ThinCellInterpolation,
+    ::testing::Values(TThinCellCase{"QuarterUpFromTheLowerRow", 0.00205923081f, 0, 1, -0.261522313},
+                      TThinCellCase{"QuarterUpFromTheUpperRow", 0.00205923081f, 1, 0, -0.261522313},
+                      TThinCellCase{"OnTheLowerRow", 0.0f, 0, 1, 0.0},
+                      TThinCellCase{"OnTheUpperRow", 1.0f / 127.0f, 1, 0, -1.0},
+                      TThinCellCase{"BeyondTheUpperRow", 0.01f, 0, 1, -1.0},
+                      TThinCellCase{"BeyondTheLowerRow", -0.01f, 1, 0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Sampling, LookupsReadZeroOutsideTheGrid) {
     const TUnitCell cell;
     EXPECT_EQ(GridPoint(cell.grid, 1, 1), Vector3(1, 1, 0));

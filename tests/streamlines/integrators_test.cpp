@@ -70,6 +70,53 @@ TEST(Integrator, StepLimitGrowsWithTheBoxAndShrinksWithDt) {
     EXPECT_EQ(still.StepLimit(), std::numeric_limits<std::size_t>::max());
 }
 
+struct TProgressWindowCase {
+    const char* Name;
+    float Dt, DSep;
+    std::size_t Window;
+};
+
+class ProgressWindow : public ::testing::TestWithParam<TProgressWindowCase> {};
+
+TEST_P(ProgressWindow, WalksTwoSeparationsInAtLeastEightSteps) {
+    const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
+    const TProgressWindowCase& c = GetParam();
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(9, 9), c.Dt, c.DSep, 0.5f);
+    EXPECT_EQ(engine.ProgressWindow(), c.Window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ProgressWindow,
+    ::testing::Values(TProgressWindowCase{"ShortSteps", 0.015625f, 1.0f, 128},
+                      TProgressWindowCase{"PartStepsRoundUp", 0.3f, 2.0f, 14},
+                      TProgressWindowCase{"NegativeDt", -0.25f, 1.0f, 8},
+                      TProgressWindowCase{"LongStepsTakeEight", 0.5f, 1.0f, 8},
+                      TProgressWindowCase{"ZeroDtChecksNever", 0.0f, 1.0f, std::numeric_limits<std::size_t>::max()}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TSeedDistanceCase {
+    const char* Name;
+    float DSep;
+    float Expected;
+};
+
+class SeedDistance : public ::testing::TestWithParam<TSeedDistanceCase> {};
+
+TEST_P(SeedDistance, IsDSepAndAnEighth) {
+    const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
+    const TSeedDistanceCase& c = GetParam();
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(1, 1), 0.1f, c.DSep, 0.5f);
+    EXPECT_EQ(engine.SeedDistance(), c.Expected);
+}
+
+// At the default dSep 0.8 the distance is the very float that dSep + 0.1 gives.
+INSTANTIATE_TEST_SUITE_P(
+    DSep, SeedDistance,
+    ::testing::Values(TSeedDistanceCase{"DefaultAsDSepPlusATenth", 0.8f, static_cast<float>(static_cast<double>(0.8f) + 0.1)},
+                      TSeedDistanceCase{"Small", 0.004f, static_cast<float>(1.125 * static_cast<double>(0.004f))},
+                      TSeedDistanceCase{"Large", 64.0f, 72.0f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Integrator, ZeroDSepFailsConstruction) {
     const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
     try {

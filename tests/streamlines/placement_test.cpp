@@ -34,7 +34,7 @@ std::string KindName(const ::testing::TestParamInfo<TKind>& info) {
 }
 
 // The distance at which candidates are proposed beside a sample.
-float SeedDistance(float dSep) { return static_cast<float>(static_cast<double>(dSep) + 0.1); }
+float SeedDistance(float dSep) { return static_cast<float>(1.125 * dSep); }
 
 // Horizontal flow to the right over [-1, 1]^2, grid spacing 0.1; grid point
 // (10, 10) is the origin.
@@ -72,7 +72,8 @@ TEST_P(PlacementKinds, UniformFlowGivesParallelStreamlinesSpreadingToBothSides) 
     // Left (+90 degrees, upwards) before right, first in first out: the
     // offsets from the first streamline come out 0, +1, -1, +2, -2, ...
     const float s = SeedDistance(dSep);
-    const std::vector<int> expectedOffsets{0, 1, -1, 2, -2, 3, -3};
+    // 4 seed distances of 0.225 stay inside the box, 5 do not.
+    const std::vector<int> expectedOffsets{0, 1, -1, 2, -2, 3, -3, 4, -4};
     ASSERT_EQ(lines.size(), expectedOffsets.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const auto& line = lines[n];
@@ -86,6 +87,22 @@ TEST_P(PlacementKinds, UniformFlowGivesParallelStreamlinesSpreadingToBothSides) 
         EXPECT_EQ(line.back().Status, tsRunning);
         for (std::size_t k = 1; k < line.size(); ++k) EXPECT_NEAR(line[k].Pos.x - line[k - 1].Pos.x, dt, 1e-6);
     }
+}
+
+TEST_P(PlacementKinds, SmallDomainIsFilledDSepApart) {
+    // A domain 0.02 wide in its own units: the spacing follows dSep.
+    const TFlow flow = MakeFlow(21, 21, RegularPoints(0, 0, 0.001f), ConstantVelocity(Vector2(1, 0)));
+    const float dSep = 0.002f;
+    auto engine = WholeGridEngine(GetParam(), flow, dSep / 8, dSep, 0.5f);
+    engine->ComputeStreamlines(flow.SeedAt(10, 10));
+    const TLines lines = AllStreamlines(*engine);
+    // 4 seed distances of 0.00225 either side of the middle fit in the box.
+    ASSERT_EQ(lines.size(), 9u);
+    std::vector<float> heights;
+    for (const auto& line : lines) heights.push_back(line.front().Pos.y);
+    std::sort(heights.begin(), heights.end());
+    for (std::size_t n = 1; n < heights.size(); ++n)
+        EXPECT_NEAR(heights[n] - heights[n - 1], SeedDistance(dSep), 1e-6) << "gap " << n;
 }
 
 TEST_P(PlacementKinds, SlantedUniformFlowOnACurvilinearGrid) {
@@ -240,26 +257,26 @@ TEST_P(PlacementKinds, VortexHalvesStopAtHalfATurn) {
     const std::size_t seedIndex = IndexOfPosition(first, Vector2(seed.Pos.x, seed.Pos.y));
     ASSERT_LT(seedIndex, first.size());
     // The last step of each half (not recorded) takes the net turn to pi:
-    // counter-clockwise forward, clockwise backward. A step usually turns by
-    // dt / radius; near grid lines the cell interpolation now and then holds a
-    // position that rounding puts just outside its cell at the far edge, and
-    // such a step turns by a few steps' worth, so the margin is generous.
+    // counter-clockwise forward, clockwise backward. Every step turns by
+    // about dt / radius, so a half falls short of pi by less than one step's
+    // turn (with room for the slight spiral of the steps).
     const double radius = std::hypot(seed.Pos.x, seed.Pos.y);
-    const double margin = 6 * dt / radius;
+    const double margin = 1.5 * dt / radius;
     const double forward = NetTurn(first, seedIndex, +1);
     const double backward = NetTurn(first, seedIndex, -1);
     EXPECT_LT(forward, std::numbers::pi);
     EXPECT_GT(forward, std::numbers::pi - margin);
     EXPECT_GT(backward, -std::numbers::pi);
     EXPECT_LT(backward, -std::numbers::pi + margin);
-    // About one revolution at most.
+    // About one revolution at most: each half stops within a step of a
+    // half turn, so the two together cover at most a revolution and a step.
     double smallest = radius, largest = radius;
     for (const TStreamSample& sample : first) {
         smallest = std::min(smallest, Distance(sample.Pos, Vector2(0, 0)));
         largest = std::max(largest, Distance(sample.Pos, Vector2(0, 0)));
     }
     const double length = static_cast<double>(first.size() - 1) * dt;
-    EXPECT_LT(length, 2 * std::numbers::pi * largest);
+    EXPECT_LT(length, 2 * std::numbers::pi * largest + dt);
     EXPECT_GT(length, 2 * std::numbers::pi * smallest - margin * radius);
 
     // Halves that reach the box edge end there; the second-order step may
@@ -268,6 +285,36 @@ TEST_P(PlacementKinds, VortexHalvesStopAtHalfATurn) {
         for (const TTraceStatus end : {line.front().Status, line.back().Status})
             EXPECT_TRUE(end == tsTurned || end == tsRunning || end == tsZeroVelocity) << int(end);
 }
+
+class VortexRings : public ::testing::TestWithParam<float> {};
+
+TEST_P(VortexRings, AreSpacedAsDSepAsksHoweverSmall) {
+    // The middle of the [-1, 1]^2 vortex, about 0.48 wide. Each complete
+    // ring (a streamline that ends by turning at both ends) is a circle
+    // about the centre; neighbouring rings lie a seed distance apart.
+    const float dSep = GetParam();
+    const TFlow flow = Vortex();
+    TRungeKutta2Integrator engine(flow.Grid, flow.Data, MakePoint(24, 24), MakePoint(39, 39), dSep / 8, dSep, 0.5f);
+    engine.ComputeStreamlines(flow.SeedAt(35, 31));
+    std::vector<double> radii;
+    for (const auto& line : AllStreamlines(engine)) {
+        if (line.front().Status != tsTurned || line.back().Status != tsTurned) continue;
+        std::vector<double> distances;
+        for (const TStreamSample& sample : line) distances.push_back(Distance(sample.Pos, Vector2(0, 0)));
+        std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+        radii.push_back(distances[distances.size() / 2]);
+    }
+    std::sort(radii.begin(), radii.end());
+    ASSERT_GE(radii.size(), static_cast<std::size_t>(0.2 / (1.25 * dSep)));
+    ASSERT_GE(radii.size(), 2u);
+    for (std::size_t n = 1; n < radii.size(); ++n) {
+        EXPECT_GT(radii[n] - radii[n - 1], dSep) << "between rings " << n - 1 << " and " << n;
+        EXPECT_LT(radii[n] - radii[n - 1], 1.25 * dSep) << "between rings " << n - 1 << " and " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DSep, VortexRings, ::testing::Values(0.1f, 0.05f, 0.02f, 0.01f, 0.005f),
+                         [](const auto& info) { return "Thousandths" + std::to_string(std::lround(info.param * 1000)); });
 
 TEST_P(PlacementKinds, ScanResumesAtTheSampleWhoseLeftSideSeeded) {
     const TFlow flow = Vortex();
@@ -379,7 +426,7 @@ TEST_P(PlacementKinds, ThreeSampleStreamlinesSeedFromTheirFirstSampleOnly) {
     auto engine = WholeGridEngine(GetParam(), flow, 0.65f, 0.2f, 0.5f);
     const TSeedPoint seed = flow.SeedAt(6, 10);
     engine->ComputeStreamlines(seed);
-    EXPECT_EQ(engine->StreamlineCount(), 7u);
+    EXPECT_EQ(engine->StreamlineCount(), 9u);
     for (const auto& line : AllStreamlines(*engine)) {
         ASSERT_EQ(line.size(), 3u);
         EXPECT_EQ(line[0].Pos.x, seed.Pos.x);
@@ -390,7 +437,7 @@ TEST_P(PlacementKinds, NegativeDtRunsAgainstTheFlow) {
     const TFlow flow = RightwardFlow();
     auto engine = WholeGridEngine(GetParam(), flow, -0.05f, 0.2f, 0.5f);
     engine->ComputeStreamlines(flow.SeedAt(10, 10));
-    ASSERT_EQ(engine->StreamlineCount(), 7u);
+    ASSERT_EQ(engine->StreamlineCount(), 9u);
     for (const auto& line : AllStreamlines(*engine)) {
         ASSERT_GT(line.size(), 30u);
         for (std::size_t k = 1; k < line.size(); ++k) EXPECT_LT(line[k].Pos.x, line[k - 1].Pos.x);
@@ -507,23 +554,47 @@ TFlow OpposingFlows() {
     });
 }
 
-TEST_P(PlacementKinds, ExactlyReversingFieldStallsAtTheStepLimit) {
+TEST_P(PlacementKinds, ExactlyReversingFieldStallsOnItsFirstReturn) {
     const TFlow flow = OpposingFlows();
     const float dt = 0.3f;
     auto engine = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
     const THalfStreamline forward = engine->Trace(flow.SeedAt(4, 5), dt);
-    ASSERT_EQ(forward.size(), engine->StepLimit());
-    for (std::size_t k = 0; k + 1 < forward.size(); ++k) {
-        EXPECT_EQ(forward[k].Status, tsRunning);
-        EXPECT_GE(forward[k].Pos.x, 4.0f);
-        EXPECT_LE(forward[k].Pos.x, 5.0f);
-    }
+    // From x = 4 towards x = 4.5, where the flow reverses, then to and fro
+    // across it: the step from the last sample returns to the one before it.
+    ASSERT_GE(forward.size(), 3u);
+    EXPECT_LE(forward.size(), 5u);
+    for (std::size_t k = 0; k + 1 < forward.size(); ++k) EXPECT_EQ(forward[k].Status, tsRunning);
     EXPECT_EQ(forward.back().Status, tsStalled);
-    // A whole placement in this field ends as well.
+    const TVector2 last = forward.back().Pos, before = forward[forward.size() - 2].Pos;
+    EXPECT_NEAR(std::fabs(last.x - before.x), dt, 1e-6);
+    EXPECT_GT(std::min(last.x, before.x), 4.0f);
+    EXPECT_LT(std::max(last.x, before.x), 5.0f);
+    EXPECT_EQ(last.y, 5.0f);
+    // A whole placement in this field ends as well, every streamline at the line.
     auto placement = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
     placement->ComputeStreamlines(flow.SeedAt(2, 5));
     EXPECT_GT(placement->StreamlineCount(), 1u);
     EXPECT_EQ(placement->Streamline(0).back().Status, tsStalled);
+}
+
+TEST_P(PlacementKinds, NearlyReversingFieldStallsWithinTwoProgressWindows) {
+    // As above with a slight upward drift: the trace swings across x = 4.5
+    // at every step and creeps upwards, never returning to a position exactly.
+    const TFlow flow = MakeFlow(10, 10, RegularPoints(0, 0, 1), [](int32_t i, int32_t, TVector2) {
+        return Vector2(i <= 4 ? 1.0f : -1.0f, 0.01f);
+    });
+    const float dt = 0.3f;
+    auto engine = WholeGridEngine(GetParam(), flow, dt, 1.0f, 0.5f);
+    const THalfStreamline forward = engine->Trace(flow.SeedAt(4, 5), dt);
+    // Progress is checked at the end of every window; the first, which
+    // starts from the seed at x = 4, may just pass.
+    const std::size_t window = engine->ProgressWindow();
+    ASSERT_LE(forward.size(), 2 * window);
+    EXPECT_EQ(forward.size() % window, 0u);
+    for (std::size_t k = 0; k + 1 < forward.size(); ++k) EXPECT_EQ(forward[k].Status, tsRunning);
+    EXPECT_EQ(forward.back().Status, tsStalled);
+    EXPECT_GT(forward.back().Pos.y, 5.0f);
+    EXPECT_LT(forward.back().Pos.y, 5.5f);
 }
 
 TEST_P(PlacementKinds, MeanderingStreamlineIsNotCutShort) {

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QProgressDialog>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <QMdiArea>
 
@@ -21,14 +22,9 @@
 namespace {
 
 using shell_test::ShellTest;
+using shell_test::TimestepPath;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
-
-std::string TimestepPath(const std::string& gridPath, int n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
-    return gridPath.substr(0, gridPath.size() - 4) + suffix;
-}
 
 class CaptureTest : public ShellTest {
 protected:
@@ -50,6 +46,27 @@ protected:
         return QImage(FromFileName(Path("frames/" + name)));
     }
 };
+
+TEST_F(CaptureTest, CaptureToAChosenFolderAndFormatSaysWhereTheImagesWent) {
+    Open(WriteSet("gyre", SmallField(2)));
+    std::filesystem::create_directory(Path("chosen"));
+    const QString folder = FromFileName(Path("chosen"));
+    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, true}; };
+    TMessageLog log;
+    FForm.CaptureVideoTo1Click();
+    EXPECT_TRUE(QImage(folder + "/video00.png").size() == QSize(784, 544));
+    EXPECT_FALSE(QImage(folder + "/video01.png").isNull());
+    EXPECT_TRUE(Written().empty());  // the Capture Video folder is untouched
+    EXPECT_EQ(FForm.statusBar()->currentMessage(),
+              QStringLiteral("2 of 2 images written to ") + folder);
+}
+
+TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
+    FForm.FChooseCaptureTarget = [](QWidget*) { return std::optional<TCaptureTarget>(); };
+    FForm.CaptureVideoTo1Click();
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(FForm.statusBar()->currentMessage().isEmpty());
+}
 
 TEST_F(CaptureTest, WithoutDataSetWritesElevenFramesOfTheWindow) {
     TMessageLog log;

@@ -26,7 +26,8 @@ std::string Describe(const TCommandLine& command) {
         << command.Reverse << "\nswap " << command.Hurricane << "\nmode "
         << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
         << view.Size.height() << "\nsupersample " << view.SuperSample << "\nbackground "
-        << view.Background << "\nfixed arrows " << view.FixedArrows << "\nglyphs " << view.Glyphs;
+        << view.Background << "\nfixed arrows " << view.FixedArrows << "\nglyphs " << view.Glyphs
+        << "\nno settings " << command.NoSettings;
     if (view.Seed) out << "\nseed " << view.Seed->x() << "," << view.Seed->y();
     if (view.Dt) out << "\ndt " << *view.Dt;
     if (view.DSep) out << "\ndsep " << *view.DSep;
@@ -67,6 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TCommandLine c = Command(TCommandKind::Interactive, "a.gri");
                       c.Reverse = true;
                       c.Hurricane = true;
+                      return c;
+                  }},
+        TParseRow{"InteractiveViewOptionsAndNoSettings",
+                  {"a.gri", "--mode", "rk", "--background", "--no-settings", "--dsep=0.2"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Interactive, "a.gri");
+                      c.View.Mode = TDisplayMode::RungeKutta;
+                      c.View.Background = true;
+                      c.View.DSep = 0.2f;
+                      c.NoSettings = true;
                       return c;
                   }},
         TParseRow{
@@ -161,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
-        TRefuseRow{
-            "ViewOptionWithoutCommand", {"a.gri", "--mode", "rk"}, "Unknown option \"--mode\""},
         TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
+        TRefuseRow{"InteractiveSeed", {"a.gri", "--seed", "3,4"},
+                   "--seed belongs to render and capture"},
+        TRefuseRow{"NoSettingsWithValue", {"--no-settings=1"}, "--no-settings takes no value"},
         TRefuseRow{"RenderWithoutOutput", {"render", "a.gri"}, "render needs -o"},
         TRefuseRow{"RenderWithoutGrid", {"render", "-o", "f.png"}, "render needs a grid file"},
         TRefuseRow{"CaptureWithoutOutput", {"capture", "a.gri"}, "capture needs -o"},

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSlider>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
 
@@ -26,6 +27,8 @@
 namespace {
 
 using shell_test::ShellTest;
+using shell_test::TimestepPath;
+using shell_test::SameValues;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
 
@@ -34,19 +37,8 @@ QString MessageOf(const std::string& path) {
            QStringLiteral(" has wrong size!");
 }
 
-// The timestep file n of a data set written with WriteDataSet.
-std::string TimestepPath(const std::string& gridPath, int n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
-    return gridPath.substr(0, gridPath.size() - 4) + suffix;
-}
-
 TDataSet LoadStep(const std::string& gridPath, int n) {
     return LoadDataSet(TimestepPath(gridPath, n), LoadGrid(gridPath, false, false), false, false);
-}
-
-bool SameValues(const TDataSet& a, const TDataSet& b) {
-    return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
 }
 
 // A key press on the track bar, delivered as an event through the
@@ -93,18 +85,27 @@ TEST_F(ShellTest, StartsWithoutDataSet) {
 
 TEST_F(ShellTest, MenusHaveTheirItems) {
     const QList<QAction*> bar = FForm.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), "&File");
     EXPECT_EQ(bar[1]->text(), "&Windows");
+    EXPECT_EQ(bar[2]->text(), "&Help");
     const QList<QAction*> file = FForm.File1->actions();
-    ASSERT_EQ(file.size(), 4);
+    ASSERT_EQ(file.size(), 6);
     EXPECT_EQ(file[0], FForm.OpenDataSet);
     EXPECT_EQ(file[0]->text(), "&Open Dataset");
     EXPECT_EQ(file[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(file[1]->text(), "Capture Video");
-    EXPECT_TRUE(file[2]->isSeparator());
-    EXPECT_EQ(file[3]->text(), "E&xit");
-    EXPECT_EQ(file[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(file[1], FForm.Recent1->menuAction());
+    EXPECT_FALSE(file[1]->isEnabled());  // nothing opened yet
+    EXPECT_EQ(file[2]->text(), "Capture Video");
+    EXPECT_EQ(file[3]->text(), "Capture Video To…");
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5]->text(), "E&xit");
+    EXPECT_EQ(file[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(file[5]->statusTip(), "Quits the application");
+    const QList<QAction*> help = FForm.Help1->actions();
+    ASSERT_EQ(help.size(), 2);
+    EXPECT_EQ(help[0]->text(), "&Keys and Mouse");
+    EXPECT_EQ(help[1]->text(), "&About");
     const QList<QAction*> windows = FForm.Windows1->actions();
     ASSERT_EQ(windows.size(), 6);
     EXPECT_EQ(windows[0]->text(), "&New Window");
@@ -213,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
     const std::string grid = WriteSet("empty", SmallField(0));
     FForm.Timebar->setValue(6);
+    TMessageLog log;
     Open(grid);
+    EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
     EXPECT_EQ(FForm.Timebar->maximum(), 10);
     EXPECT_EQ(FForm.Timebar->value(), 6);
@@ -247,7 +250,7 @@ TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0], earlier);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 4)));  // where the track bar stands
     // The earlier window sees the refilled list: the same object.
     EXPECT_EQ(earlier->FFileList, &FForm.FFileList);
 }
@@ -270,12 +273,13 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
     EXPECT_EQ(FForm.Timebar->value(), 4);
     EXPECT_TRUE(FForm.FData.SameArray(before));
+    // The new window, at the track bar's timestep, stays open without data.
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 0)));
+    EXPECT_TRUE(forms[1]->FData.Empty());
 }
 
-TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWindow) {
+TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEveryWindow) {
     const std::string grid = WriteSet("gyre", SmallField(4));
     Open(grid);
     FForm.Timebar->setValue(2);
@@ -283,12 +287,59 @@ TEST_F(ShellTest, NewWindowStartsAtTheFirstTimestepAndTheTrackBarReachesEveryWin
     FForm.NewWindow1Click();
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 3);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 0)));
-    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 0)));
+    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 2)));
 
     FForm.Timebar->setValue(3);
     EXPECT_TRUE(SameValues(FForm.FData, LoadStep(grid, 3)));
     for (TQuorvelForm* form : forms) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
+}
+
+TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
+    FForm.SetWindowTo1024x7681Click();  // room for a cascade of 614 x 518 windows
+    Open(WriteSet("gyre", SmallField(1)));
+    FForm.NewWindow1Click();
+    FForm.NewWindow1Click();
+    const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    for (QMdiSubWindow* window : windows) EXPECT_TRUE(visible.contains(window->geometry()));
+    EXPECT_GT(windows[1]->pos().x(), windows[0]->pos().x());
+    EXPECT_GT(windows[1]->pos().y(), windows[0]->pos().y());
+    EXPECT_EQ(windows[2]->size(), QSize(614, 518));
+}
+
+TEST_F(ShellTest, FirstViewAtStartGrowsTheMainWindowWithinTheScreen) {
+    FForm.FFitFirstView = true;
+    Open(WriteSet("gyre", SmallField(1)));
+    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    EXPECT_TRUE(visible.contains(window->geometry()));
+    EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
+    // Whole where the screen has room for it.
+    const QSize room = FForm.screen()->availableGeometry().size() - OuterSize(&FForm) +
+                       visible.size();
+    EXPECT_EQ(window->size(), QSize(614, 518).boundedTo(room));
+    EXPECT_FALSE(FForm.FFitFirstView);  // later windows leave the main window's size alone
+}
+
+TEST_F(ShellTest, ResizedViewStaysInsideTheVisibleClientArea) {
+    Open(WriteSet("gyre", SmallField(1)));
+    TQuorvelForm& form = *FForm.ChildForms().at(0);
+    FForm.ResizeView(form, {400, 300});
+    EXPECT_EQ(form.OuterSize(), QSize(400, 300));
+    FForm.ResizeView(form, {5000, 4000});
+    EXPECT_EQ(form.OuterSize(), FForm.ClientArea->viewport()->size());
+    EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
+}
+
+TEST_F(ShellTest, NewWindowShrinksToASmallClientArea) {
+    Open(WriteSet("gyre", SmallField(1)));
+    const QSize visible = FForm.ClientArea->viewport()->size();
+    ASSERT_LT(visible.width(), 614);  // the designed main window holds less than a window
+    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), visible));
 }
 
 TEST_F(ShellTest, SettingTheSamePositionLoadsNothing) {
@@ -370,6 +421,7 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
     auto barShows = [&](TQuorvelForm* form) {
         QList<QAction*> expected{FForm.File1->menuAction(), FForm.Windows1->menuAction()};
         expected += form->MergedMenuActions();
+        expected += FForm.Help1->menuAction();
         return FForm.menuBar()->actions() == expected;
     };
     FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget()));
@@ -381,7 +433,8 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
     FForm.ClientArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FForm.menuBar()->actions(),
-              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction()}));
+              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction(),
+                               FForm.Help1->menuAction()}));
 }
 
 TEST_F(ShellTest, CascadeStaggersTheWindows) {
@@ -437,7 +490,9 @@ TEST_F(ShellTest, GridFileWithoutTimestepsContinuesInTheDialog) {
         EXPECT_EQ(dialog.FGrid.DimX, 16);
         return static_cast<int>(QDialog::Accepted);
     };
+    TMessageLog log;
     FForm.OpenGridFile(FromFileName(grid), false, false);
+    EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
     EXPECT_EQ(shownText, FromFileName(grid));
     EXPECT_EQ(FForm.FGrid.DimX, 16);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/dataset/test_files.h"
+#include "tests/ui/shell_fixture.h"
 #include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/opendataset.h"
@@ -75,7 +76,14 @@ protected:
 
     std::string Path(const std::string& name) const { return FFolder.File(name); }
 
+    // What a search that finds nothing says.
+    QString NothingMatches(const std::string& stem) const {
+        return QStringLiteral("No timestep files found: nothing matches ") + Text(Path(stem)) +
+               QStringLiteral("*.dat.");
+    }
+
     TScratchFolder FFolder;
+    shell_test::TMessageLog FLog;
     TOpenDataSetDialog FDialog;
 };
 
@@ -200,11 +208,13 @@ TEST_F(OpenDataSetDialogTest, NothingFoundKeepsTheListAndTheDialogOpen) {
     EXPECT_TRUE(FDialog.isVisible());
     EXPECT_EQ(FDialog.GridFileEdit->text(), Text(Path("lonely.gri")));
     EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("run0001.dat")}));
+    EXPECT_EQ(FLog.Messages(), QStringList{NothingMatches("lonely")});
 
     FDialog.GridFileEdit->setText(Text(Path("nothing.gri")));
     FDialog.BitBtn2Click();
     EXPECT_TRUE(FDialog.isVisible());
     EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("run0001.dat")}));
+    EXPECT_EQ(FLog.Messages().size(), 2);
 }
 
 TEST_F(OpenDataSetDialogTest, AWrongHeaderKeepsEditListAndGrid) {
@@ -238,15 +248,51 @@ TEST_F(OpenDataSetDialogTest, CancelledChooserChangesNothing) {
 }
 
 TEST_F(OpenDataSetDialogTest, AutomaticAfterTypingAnotherNameListsThatNameWithoutLoading) {
-    const std::string grid = WriteSet("run.gri", {"run0001.dat"});
     WriteFile(Path("flow0001.dat"), TimestepBytes());
     FDialog.show();
     FDialog.GridFileEdit->setText(Text(Path("flow.gri")));
     FDialog.BitBtn2Click();
-    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
     EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("flow0001.dat")}));
     EXPECT_EQ(FDialog.FGrid.PointCount(), 0u);  // the grid comes from Browse only
-    (void)grid;
+    // Without a grid there is no data set to end with.
+    EXPECT_TRUE(FDialog.isVisible());
+    EXPECT_NE(FDialog.result(), QDialog::Accepted);
+}
+
+TEST_F(OpenDataSetDialogTest, EnterOnATypedPathLoadsItAsBrowseDoes) {
+    const std::string grid = WriteSet("run.gri", {"run0001.dat"});
+    FDialog.show();
+    FDialog.setResult(-1);
+    FDialog.GridFileEdit->setFocus();
+    FDialog.GridFileEdit->setText(Text(grid));
+    QTest::keyClick(FDialog.GridFileEdit, Qt::Key_Return);
+    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FDialog.FGrid.DimX, 4);
+    EXPECT_EQ(FDialog.FGridFile, Text(grid));
+    EXPECT_EQ(Captions(FDialog), (std::vector<std::string>{Path("run0001.dat")}));
+}
+
+TEST_F(OpenDataSetDialogTest, EnterOnABadPathKeepsTheDialogOpenWithoutAGrid) {
+    FDialog.show();
+    FDialog.setResult(-1);
+    FDialog.GridFileEdit->setFocus();
+    FDialog.GridFileEdit->setText(Text(Path("missing.gri")));
+    QTest::keyClick(FDialog.GridFileEdit, Qt::Key_Return);
+    EXPECT_TRUE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), -1);
+    EXPECT_EQ(FDialog.FGrid.PointCount(), 0u);
+    ASSERT_EQ(FLog.Messages().size(), 1);  // the loader's message
+    EXPECT_FALSE(FDialog.Ok->isEnabled());
+}
+
+TEST_F(OpenDataSetDialogTest, EnterOnAnEmptyEditDoesNothing) {
+    FDialog.show();
+    FDialog.setResult(-1);
+    FDialog.GridFileEdit->setFocus();
+    QTest::keyClick(FDialog.GridFileEdit, Qt::Key_Return);
+    EXPECT_TRUE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), -1);
+    EXPECT_TRUE(FLog.Messages().isEmpty());
 }
 
 TEST_F(OpenDataSetDialogTest, ABareNameIsSearchedInTheCurrentFolderAndListedBare) {
@@ -274,36 +320,35 @@ TEST_F(OpenDataSetDialogTest, ClearEmptiesTheList) {
     EXPECT_EQ(FDialog.DataFileList->topLevelItemCount(), 0);
 }
 
-TEST_F(OpenDataSetDialogTest, OkWithoutBrowseIsAccepted) {
+TEST_F(OpenDataSetDialogTest, OkWithoutAGridDoesNothing) {
     FDialog.show();
+    FDialog.setResult(-1);
+    EXPECT_FALSE(FDialog.Ok->isEnabled());
+    FDialog.OkClick();
+    EXPECT_TRUE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), -1);
+}
+
+TEST_F(OpenDataSetDialogTest, OkIsEnabledOnceAGridIsLoaded) {
+    WriteSet("lonely.gri", {});
+    FDialog.show();
+    Browse(Path("lonely.gri"));
+    EXPECT_EQ(FLog.Messages(), QStringList{NothingMatches("lonely")});
+    EXPECT_TRUE(FDialog.Ok->isEnabled());
     FDialog.OkClick();
     EXPECT_EQ(FDialog.result(), QDialog::Accepted);
     EXPECT_TRUE(FDialog.FileNames().empty());
 }
 
-struct TKeyRow {
-    const char* Name;
-    Qt::Key Key;
-    int Result;
-};
-
-class DialogKeyTest : public ::testing::TestWithParam<TKeyRow> {};
-
-TEST_P(DialogKeyTest, KeyEndsTheDialog) {
+TEST(OpenDataSetDialogClose, EscapeCancels) {
     TOpenDataSetDialog dialog;
     dialog.show();
     dialog.setResult(-1);
     dialog.GridFileEdit->setFocus();
-    QTest::keyClick(dialog.GridFileEdit, GetParam().Key);
+    QTest::keyClick(dialog.GridFileEdit, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), GetParam().Result);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DialogKeyTest,
-    ::testing::Values(TKeyRow{"EnterPressesOk", Qt::Key_Return, QDialog::Accepted},
-                      TKeyRow{"EscapeCancels", Qt::Key_Escape, QDialog::Rejected}),
-    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OpenDataSetDialogClose, TitleBarCloseCountsAsCancel) {
     TOpenDataSetDialog dialog;

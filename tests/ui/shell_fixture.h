@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tests/dataset/test_files.h"
@@ -25,6 +27,17 @@ inline TFieldOptions SmallField(int32_t timesteps) {
     options.DimY = 8;
     options.Timesteps = timesteps;
     return options;
+}
+
+// The timestep file n of a data set written with WriteDataSet.
+inline std::string TimestepPath(const std::string& gridPath, int n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
+    return gridPath.substr(0, gridPath.size() - 4) + suffix;
+}
+
+inline bool SameValues(const TDataSet& a, const TDataSet& b) {
+    return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
 }
 
 // Collects the messages shown while it lives.

@@ -1,0 +1,81 @@
+// Reading one timestep from a NetCDF file (three float variables on a
+// 2048 x 2048 lon/lat grid, the same 80 MB a timestep file of our own holds)
+// against loading our own timestep file written from it.
+
+#include <benchmark/benchmark.h>
+
+#include <netcdf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dataset/gridwriter.h"
+#include "dataset/netcdf.h"
+
+namespace {
+
+constexpr std::size_t kSide = 2048;
+constexpr std::size_t kTimesteps = 2;
+
+std::string TempFile(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// Written once per run with the library's writing calls.
+const std::string& LargeNetCDFFile() {
+    static const std::string path = [] {
+        const std::string file = TempFile("quorvel-bench-large.nc");
+        int id = 0, time = 0, lat = 0, lon = 0;
+        nc_create(file.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &id);
+        nc_def_dim(id, "time", NC_UNLIMITED, &time);
+        nc_def_dim(id, "lat", kSide, &lat);
+        nc_def_dim(id, "lon", kSide, &lon);
+        int latVar = 0, lonVar = 0;
+        nc_def_var(id, "lat", NC_FLOAT, 1, &lat, &latVar);
+        nc_def_var(id, "lon", NC_FLOAT, 1, &lon, &lonVar);
+        const int dims[] = {time, lat, lon};
+        int fields[3] = {};
+        const char* names[] = {"u", "v", "temp"};
+        for (int k = 0; k < 3; ++k) nc_def_var(id, names[k], NC_FLOAT, 3, dims, &fields[k]);
+        nc_enddef(id);
+        std::vector<float> axis(kSide), values(kSide * kSide);
+        for (std::size_t k = 0; k < kSide; ++k) axis[k] = 0.01f * static_cast<float>(k);
+        nc_put_var_float(id, latVar, axis.data());
+        nc_put_var_float(id, lonVar, axis.data());
+        for (std::size_t t = 0; t < kTimesteps; ++t) {
+            for (std::size_t k = 0; k < values.size(); ++k) values[k] = std::sin(0.001f * static_cast<float>(k + t));
+            const std::size_t start[] = {t, 0, 0}, count[] = {1, kSide, kSide};
+            for (int field : fields) nc_put_vara_float(id, field, start, count, values.data());
+        }
+        nc_close(id);
+        return file;
+    }();
+    return path;
+}
+
+void BM_NetCDFLoadTimestep(benchmark::State& state) {
+    const auto source = TNetCDFSource::Open(LargeNetCDFFile());
+    for (auto _ : state) {
+        TDataSet data = source->LoadTimestep(1);
+        benchmark::DoNotOptimize(data.Values());
+    }
+    state.SetBytesProcessed(state.iterations() * TimestepFileSize(source->Grid()));
+}
+BENCHMARK(BM_NetCDFLoadTimestep)->Unit(benchmark::kMillisecond);
+
+// The same timestep converted to our own files and loaded from there.
+void BM_ConvertedLoadDataSet(benchmark::State& state) {
+    const auto source = TNetCDFSource::Open(LargeNetCDFFile());
+    const std::string gridFile = TempFile("quorvel-bench-converted.gri");
+    const std::vector<std::string> files = ConvertDataSource(*source, gridFile);
+    for (auto _ : state) {
+        TDataSet data = LoadDataSet(files[1], source->Grid(), false, false);
+        benchmark::DoNotOptimize(data.Values());
+    }
+    state.SetBytesProcessed(state.iterations() * TimestepFileSize(source->Grid()));
+}
+BENCHMARK(BM_ConvertedLoadDataSet)->Unit(benchmark::kMillisecond);
+
+}  // namespace

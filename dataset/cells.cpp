@@ -1,0 +1,410 @@
+#include "dataset/cells.h"
+
+#include "dataset/quadgeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+using namespace QuadGeometry;
+
+TPointD D(TVector2 v) { return {v.x, v.y}; }
+TCorners CornersOf(const TCellQuad& q) { return {D(q.P00), D(q.P10), D(q.P11), D(q.P01)}; }
+
+bool InTriangle(TPointD a, TPointD b, TPointD c, TPointD p) {
+    const int orientation = Sign(Orientation(a, b, c));
+    if (orientation == 0) return false;
+    return Orientation(a, b, p) * orientation >= 0 && Orientation(b, c, p) * orientation >= 0 &&
+           Orientation(c, a, p) * orientation >= 0;
+}
+
+TCellShape CornersShape(const TCorners& c) {
+    const int orientation = Sign(DoubleArea(c));
+    if (orientation == 0) return {};
+    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation))};
+}
+
+bool CornersContain(const TCorners& c, TCellShape shape, TPointD p) {
+    const int orientation = shape.Orientation;
+    // A NaN would pass every test below; an infinity lies in no cell.
+    if (orientation == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    const int reflex = shape.Reflex;
+    if (reflex < 0) {
+        for (int k = 0; k < 4; ++k)
+            if (Orientation(c[k], c[(k + 1) % 4], p) * orientation < 0) return false;
+        return true;
+    }
+    const int a = reflex % 2;  // the diagonal from the reflex corner
+    return InTriangle(c[a], c[a + 1], c[a + 2], p) || InTriangle(c[a], c[a + 2], c[(a + 3) % 4], p);
+}
+
+TPointD Bilinear(const TCorners& c, double s, double t) {
+    const double w00 = (1 - s) * (1 - t), w10 = s * (1 - t), w11 = s * t, w01 = (1 - s) * t;
+    return {w00 * c[0].x + w10 * c[1].x + w11 * c[2].x + w01 * c[3].x,
+            w00 * c[0].y + w10 * c[1].y + w11 * c[2].y + w01 * c[3].y};
+}
+
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// A candidate (s, t), clamped into the cell, with its distance from p.
+struct TCandidate {
+    double s = 0.5, t = 0.5;
+    double miss = std::numeric_limits<double>::infinity();
+};
+
+// s for a known t: p projected on the line of constant t through the cell,
+// which uses both coordinates and survives a line of zero length.
+TCandidate CandidateForT(const TCorners& c, TPointD e, TPointD f, TPointD g, TPointD p, double t) {
+    TCandidate candidate;
+    if (!std::isfinite(t)) return candidate;
+    const TPointD h = Sub(p, c[0]);
+    const TPointD along{e.x + g.x * t, e.y + g.y * t};
+    const TPointD from{h.x - f.x * t, h.y - f.y * t};
+    const double length2 = Dot(along, along);
+    candidate.t = Clamp01(t);
+    candidate.s = length2 > 0 ? Clamp01(Dot(from, along) / length2) : 0.5;
+    const TPointD miss = Sub(Bilinear(c, candidate.s, candidate.t), p);
+    candidate.miss = Dot(miss, miss);
+    return candidate;
+}
+
+// Solves p = P00 + s e + t f + s t g for t (a quadratic, both roots formed
+// without cancellation), then s along the line of that t; the root whose
+// point lies nearest p wins.
+TCandidate SolveBilinear(const TCorners& c, TPointD p) {
+    const TPointD e = Sub(c[1], c[0]);
+    const TPointD f = Sub(c[3], c[0]);
+    const TPointD g{c[0].x - c[1].x + c[2].x - c[3].x, c[0].y - c[1].y + c[2].y - c[3].y};
+    const TPointD h = Sub(p, c[0]);
+    const double k2 = Cross(g, f);
+    const double k1 = Cross(e, f) + Cross(h, g);
+    const double k0 = Cross(h, e);
+    const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
+    const double q = -0.5 * (k1 + std::copysign(root, k1));
+    const double roots[2] = {q != 0 ? k0 / q : 0.5, k2 != 0 ? q / k2 : 0.5};
+    // In a convex cell one root alone lies in the cell's range of t; only
+    // when both do (a collapsed edge, a folded cell) or neither does (p
+    // outside) does the nearer point decide.
+    constexpr double kSlack = 1e-9;
+    const bool inRange[2] = {roots[0] >= -kSlack && roots[0] <= 1 + kSlack,
+                             roots[1] >= -kSlack && roots[1] <= 1 + kSlack};
+    if (inRange[0] != inRange[1]) return CandidateForT(c, e, f, g, p, inRange[0] ? roots[0] : roots[1]);
+    TCandidate best;
+    for (const double t : roots) {
+        const TCandidate candidate = CandidateForT(c, e, f, g, p, t);
+        if (candidate.miss < best.miss) best = candidate;
+    }
+    return best;
+}
+
+}  // namespace
+
+bool IsAxisAlignedRectilinear(const TGridData& grid) {
+    if (grid.DimX <= 0 || grid.DimY <= 0) return true;
+    const std::size_t dimX = static_cast<std::size_t>(grid.DimX);
+    const std::size_t dimY = static_cast<std::size_t>(grid.DimY);
+    if (grid.PointCount() < dimX * dimY) return false;
+    const TVector3* points = grid.PointData();
+    for (std::size_t j = 0; j < dimY; ++j) {
+        const TVector3* row = points + j * dimX;
+        for (std::size_t i = 0; i < dimX; ++i) {
+            if (!(row[i].x == points[i].x && row[i].y == points[j * dimX].y)) return false;
+            if (i > 0 && !(row[i].x > row[i - 1].x)) return false;
+        }
+        if (j > 0 && !(row[0].y > points[(j - 1) * dimX].y)) return false;
+    }
+    return true;
+}
+
+TVector2 QuadPoint(const TCellQuad& quad, TVector2 local) {
+    const TPointD p = Bilinear(CornersOf(quad), local.x, local.y);
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+TCellShape ShapeOf(const TCellQuad& quad) { return CornersShape(CornersOf(quad)); }
+
+bool QuadContains(const TCellQuad& quad, TVector2 p) {
+    const TCorners corners = CornersOf(quad);
+    return CornersContain(corners, CornersShape(corners), D(p));
+}
+
+TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) {
+    // The corners exactly, whatever rounding the solution below would add.
+    if (p == quad.P00) return {0, 0};
+    if (p == quad.P10) return {1, 0};
+    if (p == quad.P11) return {1, 1};
+    if (p == quad.P01) return {0, 1};
+    const TCandidate solved = SolveBilinear(CornersOf(quad), D(p));
+    return {static_cast<float>(solved.s), static_cast<float>(solved.t)};
+}
+
+std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TVector2 local) {
+    if (!std::isfinite(v00) || !std::isfinite(v10) || !std::isfinite(v11) || !std::isfinite(v01))
+        return std::nullopt;
+    const double s = local.x, t = local.y;
+    // Weights of exactly 0 and 1 at the corners return the corner value itself.
+    const double value = (1 - s) * (1 - t) * v00 + s * (1 - t) * v10 + s * t * v11 + (1 - s) * t * v01;
+    return static_cast<float>(value);
+}
+
+// ---------------------------------------------------------------------------
+
+TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
+    const int64_t dimX = std::max(grid.DimX, 0), dimY = std::max(grid.DimY, 0);
+    if (dimX >= 2 && dimY >= 2 && grid.PointCount() >= static_cast<std::size_t>(dimX * dimY)) {
+        FPoints = grid.PointData();
+        FDimX = static_cast<std::size_t>(dimX);
+        FCellsI = static_cast<int32_t>(dimX - 1);
+        FCellsJ = static_cast<int32_t>(dimY - 1);
+    }
+    SurveyCells();
+    GlueBoundaryEdges();
+    BuildBuckets();
+}
+
+TCellQuad TGridCells::Quad(TPoint cell) const {
+    return {Point(cell.x, cell.y), Point(cell.x + 1, cell.y), Point(cell.x + 1, cell.y + 1),
+            Point(cell.x, cell.y + 1)};
+}
+
+bool TGridCells::Contains(TPoint cell, TVector2 p) const {
+    return HasData(cell) && CornersContain(CornersOf(Quad(cell)), Shape(cell), D(p));
+}
+
+void TGridCells::SurveyCells() {
+    FFinite.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, 0);
+    FShapes.assign(FFinite.size(), TCellShape{});
+    auto finite = [&](int32_t i, int32_t j) {
+        const TVector2 p = Point(i, j);
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    };
+    for (int32_t j = 0; j < FCellsJ; ++j)
+        for (int32_t i = 0; i < FCellsI; ++i) {
+            const std::size_t n = CellIndex({i, j});
+            FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
+            if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
+        }
+}
+
+namespace {
+
+// Exact bits of an edge's two end points, the lower one first, so that an
+// edge found from either side gives the same key.
+struct TEdgeKey {
+    std::array<uint32_t, 4> bits;
+    bool operator==(const TEdgeKey&) const = default;
+};
+struct TEdgeKeyHash {
+    std::size_t operator()(const TEdgeKey& key) const {
+        std::size_t hash = 0;
+        for (uint32_t b : key.bits) hash = hash * 1000003u ^ b;
+        return hash;
+    }
+};
+uint32_t Bits(float v) {
+    if (v == 0.0f) v = 0.0f;  // -0 and +0 are one coordinate
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+TEdgeKey KeyOf(TVector2 a, TVector2 b) {
+    if (std::pair(Bits(b.x), Bits(b.y)) < std::pair(Bits(a.x), Bits(a.y))) std::swap(a, b);
+    return {{Bits(a.x), Bits(a.y), Bits(b.x), Bits(b.y)}};
+}
+
+}  // namespace
+
+void TGridCells::GlueBoundaryEdges() {
+    struct TBoundaryEdge {
+        TCellSide side;
+        int32_t along;  // i for bottom and top, j for left and right
+        TPoint cell;
+    };
+    std::vector<TBoundaryEdge> edges;
+    for (int32_t i = 0; i < FCellsI; ++i) {
+        edges.push_back({TCellSide::Bottom, i, {i, 0}});
+        edges.push_back({TCellSide::Top, i, {i, FCellsJ - 1}});
+    }
+    for (int32_t j = 0; j < FCellsJ; ++j) {
+        edges.push_back({TCellSide::Left, j, {0, j}});
+        edges.push_back({TCellSide::Right, j, {FCellsI - 1, j}});
+    }
+    FGlued[0].assign(FCellsI, -1);
+    FGlued[2].assign(FCellsI, -1);
+    FGlued[1].assign(FCellsJ, -1);
+    FGlued[3].assign(FCellsJ, -1);
+
+    std::unordered_map<TEdgeKey, std::size_t, TEdgeKeyHash> first;
+    for (std::size_t n = 0; n < edges.size(); ++n) {
+        const TBoundaryEdge& edge = edges[n];
+        if (!HasData(edge.cell)) continue;
+        const TCellQuad q = Quad(edge.cell);
+        const TVector2 corners[4] = {q.P00, q.P10, q.P11, q.P01};
+        const int k = static_cast<int>(edge.side);
+        const TVector2 a = corners[k], b = corners[(k + 1) % 4];
+        if (a == b) continue;  // a collapsed edge leads nowhere
+        const auto [found, inserted] = first.try_emplace(KeyOf(a, b), n);
+        if (inserted) continue;
+        const TBoundaryEdge& other = edges[found->second];
+        if (other.cell == edge.cell) continue;
+        FGlued[k][edge.along] = static_cast<int32_t>(CellIndex(other.cell));
+        FGlued[static_cast<int>(other.side)][other.along] = static_cast<int32_t>(CellIndex(edge.cell));
+    }
+}
+
+std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
+    static constexpr TPoint kStep[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    const int k = static_cast<int>(side);
+    const TPoint next{cell.x + kStep[k].x, cell.y + kStep[k].y};
+    if (IsCell(next)) {
+        if (HasData(next)) return next;
+        return std::nullopt;
+    }
+    const int32_t along = (side == TCellSide::Bottom || side == TCellSide::Top) ? cell.x : cell.y;
+    const int32_t glued = FGlued[k][static_cast<std::size_t>(along)];
+    if (glued < 0) return std::nullopt;
+    return CellAt(static_cast<std::size_t>(glued));
+}
+
+TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {TWalkOutcome::LeftGrid, From, {}};
+    if (!HasData(From)) return Locate(p);
+    const TPointD point = D(p);
+    TPoint cell = From;
+    for (int32_t step = 0; step < kMaxWalkSteps; ++step) {
+        const TCellQuad quad = Quad(cell);
+        const TCorners c = CornersOf(quad);
+        const TCellShape shape = Shape(cell);
+        if (CornersContain(c, shape, point)) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        const int orientation = shape.Orientation;
+        if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
+        // The edge p lies farthest beyond (signed distance), into a cell if
+        // there is such an edge, else across the boundary.
+        double deepest = 0;
+        std::optional<TPoint> next;
+        for (int k = 0; k < 4; ++k) {
+            const TPointD a = c[k], b = c[(k + 1) % 4];
+            const double length = std::sqrt(Dot(Sub(b, a), Sub(b, a)));
+            if (length == 0) continue;
+            const double beyond = -orientation * Orientation(a, b, point) / length;
+            if (beyond <= 0) continue;
+            if (beyond <= deepest) continue;
+            if (const std::optional<TPoint> neighbour = Neighbour(cell, static_cast<TCellSide>(k))) {
+                deepest = beyond;
+                next = neighbour;
+            }
+        }
+        if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
+        cell = *next;
+    }
+    return {TWalkOutcome::Lost, cell, {}};
+}
+
+// ---------------------------------------------------------------------------
+// Bucket index: a uniform grid of about one bucket per cell over the box of
+// all finite grid points.
+
+void TGridCells::BuildBuckets() {
+    const std::size_t cells = FFinite.size();
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (std::size_t n = 0; n < cells; ++n) {
+        if (!FFinite[n]) continue;
+        const TCellQuad q = Quad(CellAt(n));
+        for (TVector2 v : {q.P00, q.P10, q.P11, q.P01}) {
+            minX = std::min<double>(minX, v.x), maxX = std::max<double>(maxX, v.x);
+            minY = std::min<double>(minY, v.y), maxY = std::max<double>(maxY, v.y);
+        }
+    }
+    if (!(minX <= maxX)) return;  // no cell with data
+    constexpr int32_t kMaxBucketsPerSide = 4096;
+    const double width = maxX - minX, height = maxY - minY;
+    const double aspect = height > 0 && width > 0 ? width / height : 1.0;
+    const double total = static_cast<double>(cells);
+    auto side = [&](double v) { return static_cast<int32_t>(std::clamp(std::ceil(v), 1.0, double{kMaxBucketsPerSide})); };
+    FBucketsX = width > 0 ? side(std::sqrt(total * aspect)) : 1;
+    FBucketsY = height > 0 ? side(total / FBucketsX) : 1;
+    FBoxX = minX, FBoxY = minY;
+    FBucketW = width > 0 ? width / FBucketsX : 1.0;
+    FBucketH = height > 0 ? height / FBucketsY : 1.0;
+
+    // Two passes over the cells' bounding boxes: count, then fill.
+    const std::size_t buckets = static_cast<std::size_t>(FBucketsX) * FBucketsY;
+    FBucketStart.assign(buckets + 1, 0);
+    auto forEachBucket = [&](std::size_t n, auto&& visit) {
+        const TCellQuad q = Quad(CellAt(n));
+        const float x0 = std::min({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
+        const float x1 = std::max({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
+        const float y0 = std::min({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
+        const float y1 = std::max({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
+        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - FBoxX) / FBucketW)), 0, FBucketsX - 1); };
+        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - FBoxY) / FBucketH)), 0, FBucketsY - 1); };
+        for (int32_t by = row(y0); by <= row(y1); ++by)
+            for (int32_t bx = column(x0); bx <= column(x1); ++bx)
+                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBucketsX);
+    };
+    for (std::size_t n = 0; n < cells; ++n)
+        if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { ++FBucketStart[b + 1]; });
+    for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
+    FBucketCells.resize(FBucketStart[buckets]);
+    std::vector<uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
+    for (std::size_t n = 0; n < cells; ++n)
+        if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { FBucketCells[fill[b]++] = static_cast<uint32_t>(n); });
+}
+
+std::optional<std::size_t> TGridCells::BucketOf(TVector2 p) const {
+    if (FBucketsX == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    const double bx = std::floor((p.x - FBoxX) / FBucketW);
+    const double by = std::floor((p.y - FBoxY) / FBucketH);
+    // A point on the box's far side belongs to the last bucket.
+    const double lastX = FBucketsX - 1, lastY = FBucketsY - 1;
+    if (bx < 0 || by < 0 || bx > lastX + 1 || by > lastY + 1) return std::nullopt;
+    return static_cast<std::size_t>(std::min(bx, lastX)) +
+           static_cast<std::size_t>(std::min(by, lastY)) * static_cast<std::size_t>(FBucketsX);
+}
+
+TCellWalk TGridCells::Locate(TVector2 p) const {
+    const std::optional<std::size_t> bucket = BucketOf(p);
+    if (!bucket) return {};
+    // Cells are listed in ascending index order: the last that holds p is
+    // the one with the larger (j, i).
+    for (uint32_t n = FBucketStart[*bucket + 1]; n-- > FBucketStart[*bucket];) {
+        const TPoint cell = CellAt(FBucketCells[n]);
+        if (Contains(cell, p)) return {TWalkOutcome::Inside, cell, QuadCoordinates(Quad(cell), p)};
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+
+TCellField::TCellField(const TGridData& grid, const TDataSet& data)
+    : FGrid(grid), FData(data), FStride(static_cast<std::size_t>(std::max(RecordStride(grid), 0))) {}
+
+const float* TCellField::Record(int32_t i, int32_t j, int32_t k) const {
+    if (i < 0 || i >= FGrid.DimX || j < 0 || j >= FGrid.DimY || k < 0 || static_cast<std::size_t>(k) >= FStride)
+        return nullptr;
+    const std::size_t index =
+        (static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(FGrid.DimX)) * FStride + k;
+    return index < FData.Length() ? FData.Values() + index : nullptr;
+}
+
+std::optional<float> TCellField::Value(TPoint cell, TVector2 local, int32_t k) const {
+    const float* v00 = Record(cell.x, cell.y, k);
+    const float* v10 = Record(cell.x + 1, cell.y, k);
+    const float* v11 = Record(cell.x + 1, cell.y + 1, k);
+    const float* v01 = Record(cell.x, cell.y + 1, k);
+    if (!v00 || !v10 || !v11 || !v01) return std::nullopt;
+    return BlendCorners(*v00, *v10, *v11, *v01, local);
+}
+
+std::optional<TVector2> TCellField::Velocity(TPoint cell, TVector2 local) const {
+    const std::optional<float> u = Value(cell, local, 0);
+    const std::optional<float> v = Value(cell, local, 1);
+    if (!u || !v) return std::nullopt;
+    return TVector2{*u, *v};
+}

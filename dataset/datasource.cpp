@@ -1,0 +1,36 @@
+#include "dataset/datasource.h"
+
+#include <utility>
+
+#include "geometry/error.h"
+
+void RaiseMissingTimestep(std::size_t index, std::size_t count, const std::string& fileName) {
+    throw EQuorvelError("Timestep " + std::to_string(index) + " does not exist: " + fileName +
+                        " has " + std::to_string(count) + " timesteps");
+}
+
+TFileDataSource::TFileDataSource(std::string gridFileName, TGridData grid,
+                                 std::vector<std::string> files, bool Reverse, bool Hurricane)
+    : FGridFileName(std::move(gridFileName)),
+      FGrid(std::move(grid)),
+      FFiles(std::move(files)),
+      FReverse(Reverse),
+      FHurricane(Hurricane) {}
+
+TDataSet TFileDataSource::LoadTimestep(std::size_t index) const {
+    if (index >= FFiles.size()) RaiseMissingTimestep(index, FFiles.size(), FGridFileName);
+    return LoadDataSet(FFiles[index], FGrid, FReverse, FHurricane);
+}
+
+std::string TFileDataSource::TimestepLabel(std::size_t index) const {
+    if (index >= FFiles.size()) RaiseMissingTimestep(index, FFiles.size(), FGridFileName);
+    const std::string& path = FFiles[index];
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::vector<std::string> TFileDataSource::FieldNames() const {
+    std::vector<std::string> names;
+    for (int32_t field = 1; field <= FGrid.AdditionalFields; ++field)
+        names.push_back("Field " + std::to_string(field));
+    return names;
+}

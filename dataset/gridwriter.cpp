@@ -1,0 +1,102 @@
+#include "dataset/gridwriter.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "geometry/error.h"
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the files hold little-endian floats, written straight from memory");
+
+constexpr int kMinimumTimestepDigits = 4;
+
+// The shortest decimal text of value without exponent, or with `decimals`
+// decimals when given.
+std::string FixedText(float value, int decimals = -1) {
+    std::array<char, 128> text{};
+    const auto result = decimals < 0
+                            ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+                            : std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                                            decimals);
+    return std::string(text.data(), result.ptr);
+}
+
+void WriteFile(const std::string& FileName, const char* bytes, std::size_t count,
+               const std::string& header = {}) {
+    std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
+    if (file) file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    if (file && count > 0) file.write(bytes, static_cast<std::streamsize>(count));
+    file.close();
+    if (!file) throw EQuorvelError("Cannot write file \"" + FileName + "\". " + std::strerror(errno));
+}
+
+std::size_t DigitsOf(std::size_t value) {
+    std::size_t digits = 1;
+    for (; value >= 10; value /= 10) ++digits;
+    return digits;
+}
+
+}  // namespace
+
+std::string FormatGridHeader(const TGridHeader& header) {
+    const std::string numbers = std::string(kGridSignature) + std::to_string(header.DimX) + " " +
+                                std::to_string(header.DimY) + " " + std::to_string(header.DimZ) + " " +
+                                std::to_string(header.AdditionalFields) + " " +
+                                std::to_string(header.Timesteps) + " ";
+    const float delta =
+        std::isfinite(header.TimestepDelta) && header.TimestepDelta > 0 ? header.TimestepDelta : 0.0f;
+    std::string text = numbers + FixedText(delta);
+    // A delta with more decimals than the header holds is rounded to fit:
+    // it is only shown.
+    for (int decimals = 8; text.size() > kGridHeaderSize && decimals >= 0; --decimals)
+        text = numbers + FixedText(delta, decimals);
+    if (text.size() > kGridHeaderSize)
+        throw EQuorvelError("The grid header \"" + text + "\" does not fit in " +
+                            std::to_string(kGridHeaderSize) + " bytes");
+    text.resize(kGridHeaderSize, ' ');
+    return text;
+}
+
+void SaveGrid(const std::string& FileName, const TGridData& grid) {
+    WriteFile(FileName, reinterpret_cast<const char*>(grid.PointData()),
+              grid.PointCount() * sizeof(TVector3), FormatGridHeader(grid));
+}
+
+void SaveDataSet(const std::string& FileName, const TDataSet& data) {
+    WriteFile(FileName, reinterpret_cast<const char*>(data.Values()), data.Length() * sizeof(float));
+}
+
+std::string TimestepFileName(const std::string& gridFileName, std::size_t index, int digits) {
+    const std::size_t nameStart = gridFileName.find_last_of('/') + 1;
+    const std::size_t dot = gridFileName.find_last_of('.');
+    const std::string stem =
+        dot != std::string::npos && dot >= nameStart ? gridFileName.substr(0, dot) : gridFileName;
+    std::string number = std::to_string(index);
+    if (number.size() < static_cast<std::size_t>(digits))
+        number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
+    return stem + number + ".dat";
+}
+
+std::vector<std::string> ConvertDataSource(const TDataSource& source, const std::string& gridFileName) {
+    TGridData grid = source.Grid();
+    grid.Timesteps = static_cast<int32_t>(source.TimestepCount());
+    SaveGrid(gridFileName, grid);
+    const std::size_t count = source.TimestepCount();
+    const int digits = static_cast<int>(
+        std::max<std::size_t>(kMinimumTimestepDigits, DigitsOf(count == 0 ? 0 : count - 1)));
+    std::vector<std::string> written;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string name = TimestepFileName(gridFileName, index, digits);
+        SaveDataSet(name, source.LoadTimestep(index));
+        written.push_back(name);
+    }
+    return written;
+}

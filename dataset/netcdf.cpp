@@ -1,0 +1,643 @@
+#include "dataset/netcdf.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "dataset/netcdf_catalog.h"
+#include "geometry/error.h"
+
+// The file's structure, read the same way by every part of the source.
+using namespace netcdf_file;
+
+namespace {
+
+// Velocity components recognised by standard_name, then by name.
+constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
+    {"eastward_sea_water_velocity", "northward_sea_water_velocity"},
+    {"eastward_wind", "northward_wind"},
+    {"sea_water_x_velocity", "sea_water_y_velocity"},
+    {"x_sea_water_velocity", "y_sea_water_velocity"},
+    {"x_wind", "y_wind"},
+    {"x_velocity", "y_velocity"},
+    {"grid_eastward_wind", "grid_northward_wind"},
+};
+constexpr std::pair<const char*, const char*> kNamePairs[] = {
+    {"u", "v"},   {"U", "V"},     {"uo", "vo"},     {"ua", "va"},   {"uas", "vas"},
+    {"u10", "v10"}, {"U10", "V10"}, {"uwnd", "vwnd"}, {"water_u", "water_v"},
+};
+
+std::vector<TVelocityPair> FindVelocityPairs(const TCatalog& catalog) {
+    std::vector<TVelocityPair> pairs;
+    const auto usable = [&](const TVar& var) { return IsNumericType(var.Type) && catalog.ShapeOf(var); };
+    const auto known = [&](const std::string& u) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const TVelocityPair& p) { return p.U == u; });
+    };
+    for (const auto& [eastward, northward] : kStandardNamePairs) {
+        std::vector<std::string> us, vs;
+        for (const TVar& var : catalog.Vars()) {
+            if (!usable(var)) continue;
+            const auto standardName = catalog.Text(var.Id, "standard_name");
+            if (standardName == eastward) us.push_back(var.Name);
+            if (standardName == northward) vs.push_back(var.Name);
+        }
+        for (std::size_t k = 0; k < std::min(us.size(), vs.size()); ++k)
+            if (!known(us[k])) pairs.push_back({us[k], vs[k]});
+    }
+    for (const auto& [u, v] : kNamePairs) {
+        const TVar* uVar = catalog.Find(u);
+        const TVar* vVar = catalog.Find(v);
+        if (uVar && vVar && usable(*uVar) && usable(*vVar) && !known(u)) pairs.push_back({u, v});
+    }
+    return pairs;
+}
+
+enum class TStagger { None, OneMore, OneFewer };
+
+// A variable read onto the mass grid.
+struct TComponent {
+    const TVar* Var = nullptr;
+    TShape Shape;
+    TDecoder Decoder;
+    TStagger StaggerX = TStagger::None;
+    TStagger StaggerY = TStagger::None;
+};
+
+TStagger StaggerOf(std::size_t length, std::size_t massLength) {
+    if (length == massLength) return TStagger::None;
+    if (length == massLength + 1) return TStagger::OneMore;
+    return TStagger::OneFewer;
+}
+
+// Mass point m of an axis from the staggered values s(k) along it: the mean
+// of the two values around it; a component with one point fewer keeps its
+// single neighbour at the two ends.
+template <typename TRead>
+double Destagger(TStagger stagger, std::size_t m, std::size_t massLength, const TRead& s) {
+    switch (stagger) {
+    case TStagger::None: return s(m);
+    case TStagger::OneMore: return 0.5 * (s(m) + s(m + 1));
+    case TStagger::OneFewer:
+        if (m == 0) return s(0);
+        if (m + 1 == massLength) return s(m - 1);
+        return 0.5 * (s(m - 1) + s(m));
+    }
+    return kNaN;
+}
+
+struct TCoordinates {
+    const TVar* X = nullptr;
+    const TVar* Y = nullptr;
+    bool Curvilinear = false;
+};
+
+enum class TAxis { None, X, Y };
+
+TAxis AxisOf(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    if (StartsWith(units, "degree") && (EndsWith(units, "east") || EndsWith(units, "_e"))) return TAxis::X;
+    if (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) return TAxis::Y;
+    const std::string standardName = catalog.Text(var.Id, "standard_name").value_or("");
+    if (standardName == "longitude" || standardName == "grid_longitude" ||
+        standardName == "projection_x_coordinate")
+        return TAxis::X;
+    if (standardName == "latitude" || standardName == "grid_latitude" ||
+        standardName == "projection_y_coordinate")
+        return TAxis::Y;
+    const std::string axis = catalog.Text(var.Id, "axis").value_or("");
+    if (axis == "X") return TAxis::X;
+    if (axis == "Y") return TAxis::Y;
+    const std::string name = Lower(var.Name);
+    if (StartsWith(name, "lon") || StartsWith(name, "xlong") || StartsWith(name, "nav_lon") || name == "x")
+        return TAxis::X;
+    if (StartsWith(name, "lat") || StartsWith(name, "xlat") || StartsWith(name, "nav_lat") || name == "y")
+        return TAxis::Y;
+    return TAxis::None;
+}
+
+// 1 for a variable along the plane's x or y alone, 2 for one over the plane
+// (optionally with a leading time dimension, whose first entry is used), 0
+// for anything else.
+int CoordinateRank(const TCatalog& catalog, const TVar& var, int yDim, int xDim) {
+    if (!IsNumericType(var.Type)) return 0;
+    const auto& dims = var.Dims;
+    if (dims.size() == 1 && (catalog.SameLength(dims[0], xDim) || catalog.SameLength(dims[0], yDim))) return 1;
+    const bool plane = dims.size() >= 2 && catalog.SameLength(dims[dims.size() - 2], yDim) &&
+                       catalog.SameLength(dims.back(), xDim);
+    if (plane && dims.size() == 2) return 2;
+    if (plane && dims.size() == 3 && catalog.IsTimeDim(dims[0])) return 2;
+    return 0;
+}
+
+// Names in the coordinates attributes of the velocity and then of every
+// variable over the plane.
+std::vector<std::string> NamedCoordinates(const TCatalog& catalog, const std::vector<const TVar*>& first,
+                                          int yDim, int xDim) {
+    std::vector<std::string> names;
+    const auto add = [&](const TVar& var) {
+        for (const std::string& word : SplitWords(catalog.Text(var.Id, "coordinates").value_or("")))
+            if (std::find(names.begin(), names.end(), word) == names.end()) names.push_back(word);
+    };
+    for (const TVar* var : first) add(*var);
+    for (const TVar& var : catalog.Vars()) {
+        const auto shape = catalog.ShapeOf(var);
+        if (shape && catalog.SameLength(shape->Y, yDim) && catalog.SameLength(shape->X, xDim)) add(var);
+    }
+    return names;
+}
+
+std::optional<TCoordinates> PickCoordinates(const TCatalog& catalog, const std::vector<const TVar*>& candidates,
+                                            int yDim, int xDim) {
+    for (int rank : {2, 1}) {
+        TCoordinates found;
+        for (const TVar* var : candidates) {
+            if (CoordinateRank(catalog, *var, yDim, xDim) != rank) continue;
+            const TAxis axis = AxisOf(catalog, *var);
+            if (rank == 1 && !catalog.SameLength(var->Dims[0], axis == TAxis::X ? xDim : yDim)) continue;
+            if (axis == TAxis::X && !found.X) found.X = var;
+            if (axis == TAxis::Y && !found.Y) found.Y = var;
+        }
+        if (found.X && found.Y) {
+            found.Curvilinear = rank == 2;
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+TCoordinates FindCoordinates(const TCatalog& catalog, const std::vector<const TVar*>& velocity, int yDim,
+                             int xDim) {
+    const TVar* x = catalog.CoordinateVariable(xDim);
+    const TVar* y = catalog.CoordinateVariable(yDim);
+    if (x && y) return {x, y, false};
+    std::vector<const TVar*> named;
+    for (const std::string& name : NamedCoordinates(catalog, velocity, yDim, xDim))
+        if (const TVar* var = catalog.Find(name)) named.push_back(var);
+    if (auto found = PickCoordinates(catalog, named, yDim, xDim)) return *found;
+    // Files without coordinates attributes may still label their
+    // longitude/latitude arrays by units or standard_name.
+    std::vector<const TVar*> all;
+    for (const TVar& var : catalog.Vars()) all.push_back(&var);
+    if (auto found = PickCoordinates(catalog, all, yDim, xDim)) return *found;
+    Fail(catalog.Name(), "no usable grid for " + Quoted(velocity.front()->Name) +
+                             ": no 1-D coordinate variables " + Quoted(catalog.Dim(xDim).Name) +
+                             " and " + Quoted(catalog.Dim(yDim).Name) +
+                             ", and no 2-D longitude/latitude (x/y) variables named in a "
+                             "coordinates attribute");
+}
+
+// Reads a whole variable slab of doubles at start/count, decoded.
+std::vector<double> ReadSlab(const TCatalog& catalog, const TVar& var, const std::vector<std::size_t>& start,
+                             const std::vector<std::size_t>& count, const std::string& when) {
+    std::size_t total = 1;
+    for (std::size_t c : count) total *= c;
+    std::vector<double> values;
+    try {
+        values.resize(total);
+    } catch (const std::bad_alloc&) {
+        Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
+    }
+    if (total > 0)
+        Check(nc_get_vara_double(catalog.Id(), var.Id, start.data(), count.data(), values.data()),
+              catalog.Name(), "cannot read variable " + Quoted(var.Name) + when);
+    const TDecoder decoder = DecoderOf(catalog, var);
+    for (double& value : values) value = decoder.Decode(value);
+    return values;
+}
+
+float ToStoredFloat(double value, const std::string& fileName, const std::string& varName) {
+    if (std::fabs(value) > kLargestFloat && std::isfinite(value))
+        Fail(fileName, "variable " + Quoted(varName) + " holds " + FormatNumber(value) +
+                           ", beyond the range of a 32-bit float");
+    return static_cast<float>(value);
+}
+
+std::vector<double> ReadCoordinate(const TCatalog& catalog, const TVar& var) {
+    std::vector<std::size_t> start(var.Dims.size(), 0);
+    std::vector<std::size_t> count;
+    for (std::size_t k = 0; k < var.Dims.size(); ++k)
+        count.push_back(var.Dims.size() == 3 && k == 0 ? 1 : catalog.Length(var.Dims[k]));
+    std::vector<double> values = ReadSlab(catalog, var, start, count, "");
+    for (double value : values) {
+        if (!std::isfinite(value))
+            Fail(catalog.Name(), "coordinate variable " + Quoted(var.Name) +
+                                     " has missing or non-finite values; every grid point needs a position");
+        ToStoredFloat(value, catalog.Name(), var.Name);
+    }
+    return values;
+}
+
+bool IsLongitude(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    return (StartsWith(units, "degree") && (EndsWith(units, "east") || EndsWith(units, "_e"))) ||
+           catalog.Text(var.Id, "standard_name") == "longitude";
+}
+
+// Longitudes that cross the date line (170, 180, -170) continue past it
+// (170, 180, 190) along each row, so that neighbouring points stay
+// neighbours on the plane.
+void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
+    for (std::size_t row = 0; row + rowLength <= longitudes.size(); row += rowLength) {
+        for (std::size_t k = row + 1; k < row + rowLength; ++k) {
+            while (longitudes[k] - longitudes[k - 1] > 180.0) longitudes[k] -= 360.0;
+            while (longitudes[k] - longitudes[k - 1] < -180.0) longitudes[k] += 360.0;
+        }
+    }
+}
+
+// The points of the mass grid. A rectilinear grid is put in ascending order
+// along both axes (latitude running north to south is reversed, and with it
+// every slab read later: flipX and flipY say so); a curvilinear one is kept
+// as stored, since its sampling copes with any orientation.
+std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog, const TCoordinates& coordinates,
+                                                        std::size_t nx, std::size_t ny, bool& flipX,
+                                                        bool& flipY) {
+    std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
+    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, nx);
+    const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
+    auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
+    flipX = !coordinates.Curvilinear && xs.back() < xs.front();
+    flipY = !coordinates.Curvilinear && ys.back() < ys.front();
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t x = coordinates.Curvilinear ? i + j * nx : (flipX ? nx - 1 - i : i);
+            const std::size_t y = coordinates.Curvilinear ? i + j * nx : (flipY ? ny - 1 - j : j);
+            (*points)[i + j * nx] = {static_cast<float>(xs[x]), static_cast<float>(ys[y]), 0.0f};
+        }
+    }
+    return points;
+}
+
+struct TTimeAxis {
+    std::vector<double> Values;
+    std::string Units;
+    std::vector<std::string> Texts;
+};
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
+    TTimeAxis axis;
+    const std::size_t count = catalog.Length(timeDim);
+    const TVar* values = catalog.CoordinateVariable(timeDim);
+    if (!values) {
+        for (const TVar& var : catalog.Vars()) {
+            const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+            if (var.Dims.size() == 1 && var.Dims[0] == timeDim && IsNumericType(var.Type) &&
+                units.find(" since ") != std::string::npos) {
+                values = &var;
+                break;
+            }
+        }
+    }
+    if (values && count > 0) {
+        axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
+        axis.Units = catalog.Text(values->Id, "units").value_or("");
+    }
+    // Date strings, one row per time (as WRF writes them).
+    for (const TVar& var : catalog.Vars()) {
+        if (var.Type != NC_CHAR || var.Dims.size() != 2 || var.Dims[0] != timeDim || count == 0) continue;
+        const std::size_t width = catalog.Length(var.Dims[1]);
+        std::string text(count * width, '\0');
+        const std::size_t start[] = {0, 0};
+        const std::size_t extent[] = {count, width};
+        if (nc_get_vara_text(catalog.Id(), var.Id, start, extent, text.data()) != NC_NOERR) continue;
+        for (std::size_t t = 0; t < count; ++t)
+            axis.Texts.push_back(Trimmed(std::string(text.c_str() + t * width, strnlen(text.c_str() + t * width, width))));
+        break;
+    }
+    return axis;
+}
+
+// The step between equally spaced times; 0 when they are not.
+float RegularDelta(const std::vector<double>& times) {
+    if (times.size() < 2) return 0.0f;
+    const double step = times[1] - times[0];
+    if (!std::isfinite(step) || step == 0.0) return 0.0f;
+    for (std::size_t k = 1; k + 1 < times.size(); ++k)
+        if (!(std::fabs(times[k + 1] - times[k] - step) <= 1e-6 * std::fabs(step))) return 0.0f;
+    return std::fabs(step) > kLargestFloat ? 0.0f : static_cast<float>(step);
+}
+
+}  // namespace
+
+struct TNetCDFSource::TLayout {
+    std::unique_ptr<TNcFile> File;
+    std::unique_ptr<TCatalog> Catalog;
+    std::string FileName;
+    TNetCDFOptions Options;
+    std::vector<TComponent> Components;  // u, v, then the fields
+    std::size_t MassX = 0, MassY = 0;
+    bool FlipX = false, FlipY = false;
+    std::size_t Timesteps = 1;
+    TTimeAxis Time;
+    TGridData Grid;
+
+    // One component of timestep t into every stride-th float of out, in
+    // grid order.
+    void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+};
+
+namespace {
+
+// Picks the velocity, checks its two components against each other and
+// returns them with their stagger.
+std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, const TNetCDFOptions& options,
+                                                     std::size_t& massX, std::size_t& massY, int& massXDim,
+                                                     int& massYDim) {
+    const std::string& file = catalog.Name();
+    std::string uName = options.U, vName = options.V;
+    if (uName.empty() != vName.empty())
+        Fail(file, "the velocity needs both components: " +
+                       (uName.empty() ? "v " + Quoted(vName) : "u " + Quoted(uName)) + " was given alone");
+    if (uName.empty()) {
+        const std::vector<TVelocityPair> pairs = FindVelocityPairs(catalog);
+        if (pairs.empty())
+            Fail(file, "no velocity found: no variables with the standard_name eastward/northward "
+                       "sea_water_velocity or wind, or x/y velocity, and none named u/v or U/V; "
+                       "name the components explicitly");
+        uName = pairs.front().U;
+        vName = pairs.front().V;
+    }
+    TComponent components[2];
+    const std::string names[2] = {uName, vName};
+    for (int k = 0; k < 2; ++k) {
+        const TVar* var = catalog.Find(names[k]);
+        if (!var) Fail(file, "there is no variable " + Quoted(names[k]));
+        if (!IsNumericType(var->Type)) Fail(file, "variable " + Quoted(names[k]) + " does not hold numbers");
+        const auto shape = catalog.ShapeOf(*var);
+        if (!shape)
+            Fail(file, "variable " + Quoted(names[k]) + " has the dimensions " + catalog.DescribeDims(*var) +
+                           "; a velocity component needs (time, level, y, x), (time, y, x) or (y, x)");
+        components[k].Var = var;
+        components[k].Shape = *shape;
+        components[k].Decoder = DecoderOf(catalog, *var);
+    }
+    TComponent& u = components[0];
+    TComponent& v = components[1];
+    const auto mismatch = [&] {
+        Fail(file, "the velocity components " + Quoted(uName) + " " + catalog.DescribeDims(*u.Var) + " and " +
+                       Quoted(vName) + " " + catalog.DescribeDims(*v.Var) +
+                       " do not match: they need the same time and level dimensions and one grid, "
+                       "or a stagger of one point along their own axis");
+    };
+    if (u.Shape.Time != v.Shape.Time || u.Shape.Level.has_value() != v.Shape.Level.has_value() ||
+        catalog.LevelsOf(u.Shape) != catalog.LevelsOf(v.Shape))
+        mismatch();
+    const std::size_t ux = catalog.Length(u.Shape.X), vx = catalog.Length(v.Shape.X);
+    const std::size_t uy = catalog.Length(u.Shape.Y), vy = catalog.Length(v.Shape.Y);
+    const bool xFits = ux == vx || ux == vx + 1 || ux + 1 == vx;
+    const bool yFits = uy == vy || vy == uy + 1 || vy + 1 == uy;
+    if (!xFits || !yFits) mismatch();
+    massXDim = v.Shape.X;  // u may be staggered along x
+    massYDim = u.Shape.Y;  // v may be staggered along y
+    massX = vx;
+    massY = uy;
+    u.StaggerX = StaggerOf(ux, massX);
+    v.StaggerY = StaggerOf(vy, massY);
+    return {u, v};
+}
+
+bool OnPlane(const TCatalog& catalog, const TShape& shape, const TShape& velocity, int yDim, int xDim) {
+    return catalog.SameLength(shape.Y, yDim) && catalog.SameLength(shape.X, xDim) &&
+           (!shape.Time || shape.Time == velocity.Time);
+}
+
+std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options,
+                                        const TComponent& u, const TComponent& v, int yDim, int xDim,
+                                        const TCoordinates& coordinates) {
+    const std::string& file = catalog.Name();
+    std::vector<TComponent> fields;
+    const auto component = [&](const TVar& var, const TShape& shape) {
+        TComponent field;
+        field.Var = &var;
+        field.Shape = shape;
+        field.Decoder = DecoderOf(catalog, var);
+        return field;
+    };
+    if (options.Fields) {
+        for (const std::string& name : *options.Fields) {
+            const TVar* var = catalog.Find(name);
+            if (!var) Fail(file, "there is no variable " + Quoted(name));
+            const auto shape = catalog.ShapeOf(*var);
+            if (!IsNumericType(var->Type) || !shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim))
+                Fail(file, "variable " + Quoted(name) + " " + catalog.DescribeDims(*var) +
+                               " is not on the grid of the velocity " + Quoted(u.Var->Name));
+            if (options.Level >= catalog.LevelsOf(*shape))
+                Fail(file, "level " + std::to_string(options.Level) + " does not exist in variable " +
+                               Quoted(name) + ", which has " + std::to_string(catalog.LevelsOf(*shape)));
+            fields.push_back(component(*var, *shape));
+        }
+        return fields;
+    }
+    std::set<std::string> excluded = {u.Var->Name, v.Var->Name, coordinates.X->Name, coordinates.Y->Name};
+    for (const TVar& var : catalog.Vars()) {
+        for (const char* attribute : {"coordinates", "bounds"})
+            for (const std::string& word : SplitWords(catalog.Text(var.Id, attribute).value_or("")))
+                excluded.insert(word);
+    }
+    for (const TVar& var : catalog.Vars()) {
+        if (excluded.count(var.Name) || !IsNumericType(var.Type)) continue;
+        const auto shape = catalog.ShapeOf(var);
+        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;
+        fields.push_back(component(var, *shape));
+    }
+    return fields;
+}
+
+}  // namespace
+
+void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
+                                  std::size_t stride) const {
+    const TVar& var = *component.Var;
+    const TShape& shape = component.Shape;
+    const std::size_t sx = Catalog->Length(shape.X), sy = Catalog->Length(shape.Y);
+    std::vector<std::size_t> start, count;
+    start.reserve(4);
+    count.reserve(4);
+    if (shape.Time) {
+        start.push_back(t);
+        count.push_back(1);
+    }
+    if (shape.Level) {
+        start.push_back(static_cast<std::size_t>(Options.Level));
+        count.push_back(1);
+    }
+    for (std::size_t extent : {sy, sx}) {
+        start.push_back(0);
+        count.push_back(extent);
+    }
+    std::unique_ptr<double[]> slab;
+    try {
+        slab = std::make_unique_for_overwrite<double[]>(sx * sy);
+    } catch (const std::bad_alloc&) {
+        Fail(FileName, "not enough memory to read variable " + Quoted(var.Name));
+    }
+    Check(nc_get_vara_double(Catalog->Id(), var.Id, start.data(), count.data(), slab.get()), FileName,
+          "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
+
+    // Decoding, averaging, reordering and storing in one pass over the slab.
+    const TDecoder& decoder = component.Decoder;
+    const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
+    for (std::size_t tj = 0; tj < MassY; ++tj) {
+        const std::size_t j = FlipY ? MassY - 1 - tj : tj;
+        float* row = out + tj * MassX * stride;
+        for (std::size_t ti = 0; ti < MassX; ++ti) {
+            const std::size_t i = FlipX ? MassX - 1 - ti : ti;
+            const double value =
+                !staggered ? decoder.Decode(slab[j * sx + i])
+                           : Destagger(component.StaggerY, j, MassY, [&](std::size_t sourceRow) {
+                                 return Destagger(component.StaggerX, i, MassX, [&](std::size_t column) {
+                                     return decoder.Decode(slab[sourceRow * sx + column]);
+                                 });
+                             });
+            row[ti * stride] = ToStoredFloat(value, FileName, var.Name);
+        }
+    }
+}
+
+int TNetCDFContents::LevelsOf(const std::string& name) const {
+    for (const TNetCDFVariable& variable : Variables)
+        if (variable.Name == name) return variable.Levels;
+    return 1;
+}
+
+bool TNetCDFContents::NeedsChoice() const {
+    return Pairs.size() != 1 || LevelsOf(Pairs.front().U) > 1;
+}
+
+bool IsNetCDFFile(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    std::array<char, 8> start{};
+    file.read(start.data(), start.size());
+    const std::string head(start.data(), static_cast<std::size_t>(file.gcount()));
+    return StartsWith(head, std::string("CDF\x01", 4)) || StartsWith(head, std::string("CDF\x02", 4)) ||
+           StartsWith(head, std::string("CDF\x05", 4)) || StartsWith(head, "\x89HDF\r\n\x1a\n");
+}
+
+TNetCDFContents InspectNetCDF(const std::string& fileName) {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    const TNcFile file(fileName);
+    const TCatalog catalog(file);
+    TNetCDFContents contents;
+    contents.Pairs = FindVelocityPairs(catalog);
+    for (const TVar& var : catalog.Vars()) {
+        const auto shape = catalog.ShapeOf(var);
+        if (!IsNumericType(var.Type) || !shape) continue;
+        std::string description = catalog.Text(var.Id, "long_name").value_or("");
+        if (description.empty()) description = catalog.Text(var.Id, "standard_name").value_or("");
+        contents.Variables.push_back({var.Name, description, catalog.LevelsOf(*shape)});
+    }
+    return contents;
+}
+
+std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, const TNetCDFOptions& options) {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    auto layout = std::make_unique<TLayout>();
+    layout->FileName = fileName;
+    layout->Options = options;
+    layout->File = std::make_unique<TNcFile>(fileName);
+    layout->Catalog = std::make_unique<TCatalog>(*layout->File);
+    const TCatalog& catalog = *layout->Catalog;
+    if (options.Level < 0) Fail(fileName, "level " + std::to_string(options.Level) + " does not exist");
+
+    int xDim = -1, yDim = -1;
+    auto [u, v] = VelocityComponents(catalog, options, layout->MassX, layout->MassY, xDim, yDim);
+    if (options.Level >= catalog.LevelsOf(u.Shape))
+        Fail(fileName, "level " + std::to_string(options.Level) + " does not exist: the velocity " +
+                           Quoted(u.Var->Name) + " has " + std::to_string(catalog.LevelsOf(u.Shape)) +
+                           (u.Shape.Level ? " levels" : " level"));
+    if (layout->MassX < 2 || layout->MassY < 2)
+        Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
+                           std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +
+                           " points, fewer than 2 along an axis");
+
+    const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);
+    std::vector<TComponent> fields = FieldComponents(catalog, options, u, v, yDim, xDim, coordinates);
+    layout->Components = {u, v};
+    layout->Components.insert(layout->Components.end(), fields.begin(), fields.end());
+
+    TGridData& grid = layout->Grid;
+    grid.DimX = static_cast<int32_t>(std::min<std::size_t>(layout->MassX, std::numeric_limits<int32_t>::max()));
+    grid.DimY = static_cast<int32_t>(std::min<std::size_t>(layout->MassY, std::numeric_limits<int32_t>::max()));
+    grid.DimZ = 1;
+    grid.AdditionalFields = static_cast<int32_t>(fields.size());
+    if (TimestepFileSize(grid) > std::numeric_limits<int32_t>::max())
+        Fail(fileName, "the grid of " + Quoted(u.Var->Name) + " (" + std::to_string(layout->MassX) + " x " +
+                           std::to_string(layout->MassY) + " points with " + std::to_string(fields.size()) +
+                           " additional fields) is too large: one timestep would exceed 2 GiB");
+
+    grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
+
+    if (u.Shape.Time) {
+        layout->Timesteps = catalog.Length(*u.Shape.Time);
+        layout->Time = ReadTimeAxis(catalog, *u.Shape.Time);
+    }
+    grid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(layout->Timesteps, std::numeric_limits<int32_t>::max()));
+    grid.TimestepDelta = RegularDelta(layout->Time.Values);
+    return std::shared_ptr<TNetCDFSource>(new TNetCDFSource(std::move(layout)));
+}
+
+TNetCDFSource::TNetCDFSource(std::unique_ptr<TLayout> layout) : FLayout(std::move(layout)) {}
+
+TNetCDFSource::~TNetCDFSource() {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    FLayout.reset();
+}
+
+const TGridData& TNetCDFSource::Grid() const { return FLayout->Grid; }
+std::size_t TNetCDFSource::TimestepCount() const { return FLayout->Timesteps; }
+const std::string& TNetCDFSource::FileName() const { return FLayout->FileName; }
+const std::string& TNetCDFSource::UName() const { return FLayout->Components[0].Var->Name; }
+const std::string& TNetCDFSource::VName() const { return FLayout->Components[1].Var->Name; }
+int TNetCDFSource::Level() const { return FLayout->Options.Level; }
+
+std::vector<std::string> TNetCDFSource::FieldNames() const {
+    std::vector<std::string> names;
+    for (std::size_t k = 2; k < FLayout->Components.size(); ++k) names.push_back(FLayout->Components[k].Var->Name);
+    return names;
+}
+
+std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
+    const TLayout& layout = *FLayout;
+    if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (index < layout.Time.Texts.size() && !layout.Time.Texts[index].empty()) return layout.Time.Texts[index];
+    if (index < layout.Time.Values.size() && std::isfinite(layout.Time.Values[index]))
+        return FormatNumber(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
+    return "Timestep " + std::to_string(index);
+}
+
+TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
+    const TLayout& layout = *FLayout;
+    if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    const std::size_t points = layout.MassX * layout.MassY;
+    const std::size_t stride = static_cast<std::size_t>(RecordStride(layout.Grid));
+    std::shared_ptr<float[]> values;
+    try {
+        values = std::make_shared_for_overwrite<float[]>(points * stride);
+    } catch (const std::bad_alloc&) {
+        Fail(layout.FileName, "not enough memory for timestep " + std::to_string(index));
+    }
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    for (std::size_t p = 0; p < points; ++p) values[p * stride + 2] = 0.0f;  // no vertical velocity
+    for (std::size_t c = 0; c < layout.Components.size(); ++c) {
+        const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
+        layout.Read(layout.Components[c], index, values.get() + slot, stride);
+    }
+    return TDataSet(std::move(values), points * stride);
+}

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dataset/cells.h"
+#include "cell_fixtures.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// ---------------------------------------------------------------------------
+
+struct TShapeCase {
+    const char* name;
+    std::function<TGridData()> grid;
+    bool rectilinear;
+};
+
+void PrintTo(const TShapeCase& row, std::ostream* out) { *out << row.name; }
+
+class GridShape : public ::testing::TestWithParam<TShapeCase> {};
+
+TEST_P(GridShape, IsAxisAlignedRectilinearExactly) {
+    EXPECT_EQ(IsAxisAlignedRectilinear(GetParam().grid()), GetParam().rectilinear);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, GridShape,
+    ::testing::Values(
+        TShapeCase{"StraightGyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 0, false); }, true},
+        TShapeCase{"BentGyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9); }, false},
+        TShapeCase{"RotatedStraightGyre",
+                   [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 30, false); }, false},
+        TShapeCase{"QuarterTurnedStraightGyre",
+                   [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 90, false); }, false},
+        TShapeCase{"Channel", [] { return CellFieldGrid(TFieldKind::Channel, 40, 8); }, false},
+        TShapeCase{"Annulus", [] { return CellFieldGrid(TFieldKind::Annulus, 40, 8); }, false},
+        TShapeCase{"XFallingWithI", [] { return MakeGrid(2, 2, {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }, false},
+        TShapeCase{"RepeatedX", [] { return MakeGrid(2, 2, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}}); }, false},
+        TShapeCase{"YFallingWithJ", [] { return MakeGrid(2, 2, {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}}); }, false},
+        TShapeCase{"OneXOffInSecondRow",
+                   [] { return MakeGrid(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1.0001f, 1, 0}}); }, false},
+        TShapeCase{"OneYOffInSecondColumn",
+                   [] { return MakeGrid(2, 2, {{0, 0, 0}, {1, 0.0001f, 0}, {0, 1, 0}, {1, 1, 0}}); }, false},
+        TShapeCase{"NaNPoint", [] { return MakeGrid(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {kNaN, 1, 0}}); }, false},
+        TShapeCase{"RectilinearUnequalSpacing",
+                   [] { return MakeGrid(3, 2, {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {0, 2, 0}, {1, 2, 0}, {5, 2, 0}}); },
+                   true},
+        TShapeCase{"SinglePoint", [] { return MakeGrid(1, 1, {{3, 4, 0}}); }, true},
+        TShapeCase{"TooFewPoints", [] { return MakeGrid(2, 2, {{0, 0, 0}, {1, 0, 0}}); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Point location and the inverse bilinear map on single cells.
+
+struct TQuadCase {
+    const char* name;
+    TCellQuad quad;
+    bool collapsedTop;  // P11 == P01: every s maps t = 1 to one point
+};
+
+TCellQuad Rotated(TCellQuad q, double degrees) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    auto turn = [&](TVector2 p) {
+        return TVector2{static_cast<float>(std::cos(a) * p.x - std::sin(a) * p.y),
+                        static_cast<float>(std::sin(a) * p.x + std::cos(a) * p.y)};
+    };
+    return {turn(q.P00), turn(q.P10), turn(q.P11), turn(q.P01)};
+}
+
+TCellQuad AnnulusCell() {
+    // Radii 0.5 to 0.6, angles 20 to 30 degrees: i around, j outwards.
+    auto at = [](double r, double degrees) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        return TVector2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
+    };
+    return {at(0.5, 20), at(0.5, 30), at(0.6, 30), at(0.6, 20)};
+}
+
+const TQuadCase kQuads[] = {
+    {"UnitSquare", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false},
+    {"WideSmallUnits", {{0.001f, 0.002f}, {0.011f, 0.002f}, {0.011f, 0.0025f}, {0.001f, 0.0025f}}, false},
+    {"LargeUnits", {{9000, 100}, {10000, 100}, {10000, 600}, {9000, 600}}, false},
+    {"Rotated30", Rotated({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 30), false},
+    {"Trapezoid", {{0, 0}, {4, 0}, {3, 1}, {1, 1}}, false},
+    {"General", {{0, 0}, {3, 0.5f}, {2.5f, 2}, {-0.5f, 1.5f}}, false},
+    {"AnnulusCell", AnnulusCell(), false},
+    {"NearParallelogram", {{0, 0}, {1, 0}, {1.5f, 1}, {0.5f, 1.000001f}}, false},
+    {"XFallingWithI", {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, false},
+    {"CollapsedTopEdge", {{0, 0}, {2, 0}, {1, 1}, {1, 1}}, true},
+};
+
+void PrintTo(const TQuadCase& row, std::ostream* out) { *out << row.name; }
+
+class QuadCell : public ::testing::TestWithParam<TQuadCase> {};
+
+TEST_P(QuadCell, CornersMapExactly) {
+    const TQuadCase& row = GetParam();
+    const TCellQuad& q = row.quad;
+    EXPECT_EQ(QuadCoordinates(q, q.P00), Vector2(0, 0));
+    EXPECT_EQ(QuadCoordinates(q, q.P10), Vector2(1, 0));
+    if (!row.collapsedTop) {
+        EXPECT_EQ(QuadCoordinates(q, q.P11), Vector2(1, 1));
+        EXPECT_EQ(QuadCoordinates(q, q.P01), Vector2(0, 1));
+    }
+    for (TVector2 corner : {q.P00, q.P10, q.P11, q.P01}) EXPECT_TRUE(QuadContains(q, corner));
+}
+
+TEST_P(QuadCell, InverseMapUndoesTheBilinearMap) {
+    const TQuadCase& row = GetParam();
+    const std::vector<TVector2> locals{{0.5f, 0.5f}, {0.25f, 0.75f}, {0.9f, 0.05f}, {0.5f, 0},
+                                       {1, 0.3f},    {0.02f, 0.98f}, {0.7f, 0.999f}};
+    for (TVector2 local : locals) {
+        if (row.collapsedTop && local.y > 0.99f) continue;
+        const TVector2 p = QuadPoint(row.quad, local);
+        SCOPED_TRACE(::testing::Message() << "s " << local.x << " t " << local.y);
+        const TVector2 found = QuadCoordinates(row.quad, p);
+        // p itself is rounded to float: compare where the found coordinates lead.
+        const TVector2 back = QuadPoint(row.quad, found);
+        const float size = std::hypot(row.quad.P11.x - row.quad.P00.x, row.quad.P11.y - row.quad.P00.y);
+        EXPECT_NEAR(back.x, p.x, 2e-6f * size + 1e-6f * std::fabs(p.x));
+        EXPECT_NEAR(back.y, p.y, 2e-6f * size + 1e-6f * std::fabs(p.y));
+        EXPECT_NEAR(found.x, local.x, 1e-4f);
+        EXPECT_NEAR(found.y, local.y, 1e-4f);
+    }
+}
+
+TEST_P(QuadCell, ContainsInsideNotOutside) {
+    const TQuadCase& row = GetParam();
+    for (TVector2 local : {TVector2{0.5f, 0.5f}, {0.1f, 0.9f}, {0.95f, 0.05f}})
+        EXPECT_TRUE(QuadContains(row.quad, QuadPoint(row.quad, local)));
+    for (TVector2 local : {TVector2{1.05f, 0.5f}, {-0.05f, 0.5f}, {0.5f, -0.05f}, {0.3f, 1.1f}, {2, 2}})
+        EXPECT_FALSE(QuadContains(row.quad, QuadPoint(row.quad, local))) << local.x << " " << local.y;
+}
+
+TEST_P(QuadCell, LinearFieldsAreReproduced) {
+    // A field linear in x and y is bilinear in the cell coordinates of any
+    // quadrilateral, so interpolation must give it back.
+    const TCellQuad& q = GetParam().quad;
+    auto field = [](TVector2 p) { return 2.0 * p.x - 3.0 * p.y + 0.5; };
+    auto at = [&](TVector2 p) { return static_cast<float>(field(p)); };
+    for (TVector2 local : {TVector2{0.5f, 0.5f}, {0.2f, 0.7f}, {0.85f, 0.15f}}) {
+        const TVector2 p = QuadPoint(q, local);
+        const std::optional<float> value =
+            BlendCorners(at(q.P00), at(q.P10), at(q.P11), at(q.P01), QuadCoordinates(q, p));
+        ASSERT_TRUE(value.has_value());
+        const double scale = std::fabs(field(q.P00)) + std::fabs(field(q.P11)) + 1;
+        EXPECT_NEAR(*value, field(p), 1e-5 * scale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, QuadCell, ::testing::ValuesIn(kQuads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuadCell, AFoldedAndAFlatCell) {
+    // A dart with its reflex corner at P11: the notch is outside.
+    const TCellQuad dart{{0, 0}, {4, 0}, {1, 1}, {0, 4}};
+    EXPECT_TRUE(QuadContains(dart, Vector2(0.5f, 0.5f)));
+    EXPECT_TRUE(QuadContains(dart, Vector2(2.5f, 0.3f)));
+    EXPECT_FALSE(QuadContains(dart, Vector2(2, 2)));
+    // A cell of no area holds nothing, not even its own corners.
+    const TCellQuad flat{{0, 0}, {1, 0}, {2, 0}, {1, 0}};
+    EXPECT_FALSE(QuadContains(flat, Vector2(1, 0)));
+}
+
+TEST(BlendCorners, ExactAtCornersAndNoDataForNonFiniteCorners) {
+    EXPECT_EQ(BlendCorners(1.1f, 2.2f, 3.3f, 4.4f, {0, 0}), 1.1f);
+    EXPECT_EQ(BlendCorners(1.1f, 2.2f, 3.3f, 4.4f, {1, 0}), 2.2f);
+    EXPECT_EQ(BlendCorners(1.1f, 2.2f, 3.3f, 4.4f, {1, 1}), 3.3f);
+    EXPECT_EQ(BlendCorners(1.1f, 2.2f, 3.3f, 4.4f, {0, 1}), 4.4f);
+    EXPECT_FLOAT_EQ(*BlendCorners(0, 1, 3, 2, {0.5f, 0.5f}), 1.5f);
+    EXPECT_FALSE(BlendCorners(kNaN, 1, 1, 1, {0.9f, 0.9f}).has_value());
+    EXPECT_FALSE(BlendCorners(1, std::numeric_limits<float>::infinity(), 1, 1, {0, 0}).has_value());
+}
+
+TEST(BlendCorners, ContinuousAcrossASharedEdge) {
+    // Two cells of a skewed grid share the edge from (2, 0) to (2.5, 1).
+    const TCellQuad left{{0, 0}, {2, 0}, {2.5f, 1}, {0.2f, 1.3f}};
+    const TCellQuad right{{2, 0}, {4, 0.4f}, {3.6f, 1.5f}, {2.5f, 1}};
+    const float v00 = 1, v10 = 5, v11 = -2, v01 = 3, w10 = 7, w11 = 0.5f;
+    for (float along : {0.1f, 0.37f, 0.8f}) {
+        const TVector2 p = QuadPoint(left, Vector2(1, along));
+        const float fromLeft = *BlendCorners(v00, v10, v11, v01, QuadCoordinates(left, p));
+        const float fromRight = *BlendCorners(v10, w10, w11, v11, QuadCoordinates(right, p));
+        EXPECT_NEAR(fromLeft, fromRight, 1e-5f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Walking.
+
+struct TWalkCase {
+    const char* name;
+    std::function<TGridData()> grid;
+    TPoint from;
+    std::function<TVector2(const TGridCells&)> position;
+    TWalkOutcome outcome;
+    TPoint cell;  // where an Inside walk ends
+};
+
+TVector2 InCell(const TGridCells& cells, TPoint cell, TVector2 local = {0.3f, 0.6f}) {
+    return QuadPoint(cells.Quad(cell), local);
+}
+TVector2 Polar(double r, double radians) {
+    return {static_cast<float>(r * std::cos(radians)), static_cast<float>(r * std::sin(radians))};
+}
+
+TGridData Annulus() { return CellFieldGrid(TFieldKind::Annulus, 41, 9); }
+TGridData RotatedGyre() { return CellFieldGrid(TFieldKind::DoubleGyre, 33, 17, 30); }
+TGridData Channel() { return CellFieldGrid(TFieldKind::Channel, 161, 21); }
+TGridData WithNaNColumn() {
+    const TGridData grid = CellFieldGrid(TFieldKind::DoubleGyre, 9, 5);
+    std::vector<TVector3> points(*grid.Points);
+    for (int32_t j = 0; j < 5; ++j) points[4 + j * 9].x = kNaN;
+    return MakeGrid(9, 5, points);
+}
+
+void PrintTo(const TWalkCase& row, std::ostream* out) { *out << row.name; }
+
+class CellWalk : public ::testing::TestWithParam<TWalkCase> {};
+
+TEST_P(CellWalk, EndsAsExpected) {
+    const TWalkCase& row = GetParam();
+    const TGridCells cells(row.grid());
+    const TVector2 p = row.position(cells);
+    const TCellWalk walk = cells.Walk(row.from, p);
+    ASSERT_EQ(walk.Outcome, row.outcome);
+    if (row.outcome != TWalkOutcome::Inside) return;
+    EXPECT_EQ(walk.Cell, row.cell);
+    EXPECT_TRUE(cells.Contains(walk.Cell, p));
+    const TVector2 back = QuadPoint(cells.Quad(walk.Cell), walk.Local);
+    EXPECT_NEAR(back.x, p.x, 1e-5f);
+    EXPECT_NEAR(back.y, p.y, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, CellWalk,
+    ::testing::Values(
+        TWalkCase{"StaysInItsCell", RotatedGyre, {4, 4}, [](auto& c) { return InCell(c, {4, 4}); },
+                  TWalkOutcome::Inside, {4, 4}},
+        TWalkCase{"ToTheNextCell", RotatedGyre, {4, 4}, [](auto& c) { return InCell(c, {5, 4}); },
+                  TWalkOutcome::Inside, {5, 4}},
+        TWalkCase{"AcrossACorner", RotatedGyre, {4, 4}, [](auto& c) { return InCell(c, {3, 3}); },
+                  TWalkOutcome::Inside, {3, 3}},
+        TWalkCase{"ManyCellsAway", RotatedGyre, {0, 0}, [](auto& c) { return InCell(c, {20, 12}); },
+                  TWalkOutcome::Inside, {20, 12}},
+        TWalkCase{"TooFarForTheStepBound", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 201, 5); },
+                  {0, 0}, [](auto& c) { return InCell(c, {190, 2}); }, TWalkOutcome::Lost, {}},
+        TWalkCase{"AcrossTheAnnulusSeam", Annulus, {39, 3}, [](auto& c) { return InCell(c, {0, 3}); },
+                  TWalkOutcome::Inside, {0, 3}},
+        TWalkCase{"BackAcrossTheSeam", Annulus, {0, 5}, [](auto& c) { return InCell(c, {38, 5}); },
+                  TWalkOutcome::Inside, {38, 5}},
+        TWalkCase{"OutThroughTheOuterWall", Annulus, {10, 7}, [](auto&) { return Polar(1.02, 0.1 + 2 * std::numbers::pi * 10.5 / 40); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"IntoTheHole", Annulus, {10, 0}, [](auto&) { return Polar(0.3, 0.1 + 2 * std::numbers::pi * 10.5 / 40); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"IntoTheBump", Channel, {62, 0}, [](auto&) { return Vector2(3.14f, 0.25f); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"OverTheBump", Channel, {62, 0}, [](auto& c) { return InCell(c, {63, 1}); },
+                  TWalkOutcome::Inside, {63, 1}},
+        TWalkCase{"OutAtTheChannelEnd", Channel, {159, 10}, [](auto&) { return Vector2(8.01f, 0.5f); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"IntoCellsWithoutData", WithNaNColumn, {2, 2}, [](auto& c) { return InCell(c, {5, 2}, {0.9f, 0.5f}); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"NaNPosition", RotatedGyre, {4, 4}, [](auto&) { return Vector2(kNaN, 0.5f); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"InfinitePosition", RotatedGyre, {4, 4},
+                  [](auto&) { return Vector2(0.5f, std::numeric_limits<float>::infinity()); },
+                  TWalkOutcome::LeftGrid, {}},
+        TWalkCase{"StartOutsideTheGridLocates", RotatedGyre, {-1, 7}, [](auto& c) { return InCell(c, {9, 9}); },
+                  TWalkOutcome::Inside, {9, 9}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cell with the larger (j, i) among those that hold p, by looking at all.
+TCellWalk BruteForceLocate(const TGridCells& cells, TVector2 p) {
+    TCellWalk found;
+    for (int32_t j = 0; j < cells.CellsJ(); ++j)
+        for (int32_t i = 0; i < cells.CellsI(); ++i)
+            if (cells.Contains({i, j}, p)) found = {TWalkOutcome::Inside, {i, j}, {}};
+    return found;
+}
+
+class Locate : public ::testing::TestWithParam<std::pair<const char*, TGridData (*)()>> {};
+
+TEST_P(Locate, AgreesWithLookingAtEveryCell) {
+    const TGridCells cells(GetParam().second());
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-1.2f, 8.2f), y(-1.2f, 1.2f);
+    for (int n = 0; n < 2000; ++n) {
+        const TVector2 p{x(random), y(random)};
+        const TCellWalk expected = BruteForceLocate(cells, p);
+        const TCellWalk found = cells.Locate(p);
+        ASSERT_EQ(found.Outcome, expected.Outcome) << p.x << " " << p.y;
+        if (found.Outcome == TWalkOutcome::Inside) {
+            EXPECT_EQ(found.Cell, expected.Cell);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, Locate,
+                         ::testing::Values(std::pair{"Annulus", &Annulus}, std::pair{"RotatedGyre", &RotatedGyre},
+                                           std::pair{"Channel", &Channel}, std::pair{"NaNColumn", &WithNaNColumn}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+TEST(Locate, FoldedCellsGiveTheLargerIndex) {
+    // Columns at x = 0, 2, 1: the second cell folds back over the first.
+    const TGridCells cells(MakeGrid(3, 2, {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}, {1, 1, 0}}));
+    EXPECT_EQ(cells.Locate(Vector2(0.5f, 0.5f)).Cell, MakePoint(0, 0));
+    EXPECT_EQ(cells.Locate(Vector2(1.5f, 0.5f)).Cell, MakePoint(1, 0));
+    EXPECT_EQ(cells.Locate(Vector2(2.5f, 0.5f)).Outcome, TWalkOutcome::LeftGrid);
+}
+
+TEST(Locate, NoCellsNoAnswer) {
+    const TGridCells cells(MakeGrid(1, 3, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
+    EXPECT_EQ(cells.Locate(Vector2(0, 1)).Outcome, TWalkOutcome::LeftGrid);
+    EXPECT_EQ(cells.Walk({0, 0}, Vector2(0, 1)).Outcome, TWalkOutcome::LeftGrid);
+}
+
+// ---------------------------------------------------------------------------
+// Sampling through the cells.
+
+TEST(CellField, RotatedGyreSamplesTheSameFlow) {
+    // The gyre and the same gyre turned by 30 degrees about its centre (1, 0.5):
+    // at corresponding points the velocity turns with the grid and the
+    // pressure stays.
+    const TFieldData straight = LoadField(CellFieldOptions(TFieldKind::DoubleGyre, 65, 33), 0);
+    const TFieldData turned = LoadField(CellFieldOptions(TFieldKind::DoubleGyre, 65, 33, 30), 0);
+    const TGridCells straightCells(straight.Grid), turnedCells(turned.Grid);
+    const TCellField straightField(straight.Grid, straight.Data), turnedField(turned.Grid, turned.Data);
+    const double a = 30 * std::numbers::pi / 180;
+    auto turn = [&](TVector2 v, TVector2 centre) {
+        const double x = v.x - centre.x, y = v.y - centre.y;
+        return TVector2{static_cast<float>(std::cos(a) * x - std::sin(a) * y + centre.x),
+                        static_cast<float>(std::sin(a) * x + std::cos(a) * y + centre.y)};
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(0.01f, 1.99f), y(0.01f, 0.99f);
+    for (int n = 0; n < 500; ++n) {
+        const TVector2 p{x(random), y(random)};
+        const TCellWalk a0 = straightCells.Locate(p);
+        const TCellWalk b0 = turnedCells.Locate(turn(p, {1, 0.5f}));
+        ASSERT_EQ(a0.Outcome, TWalkOutcome::Inside);
+        ASSERT_EQ(b0.Outcome, TWalkOutcome::Inside);
+        const TVector2 va = *straightField.Velocity(a0.Cell, a0.Local);
+        const TVector2 vb = *turnedField.Velocity(b0.Cell, b0.Local);
+        const TVector2 expected = turn(va, {0, 0});
+        EXPECT_NEAR(vb.x, expected.x, 2e-5f);
+        EXPECT_NEAR(vb.y, expected.y, 2e-5f);
+        EXPECT_NEAR(*turnedField.Value(b0.Cell, b0.Local, 3), *straightField.Value(a0.Cell, a0.Local, 3), 1e-4f);
+    }
+}
+
+TEST(CellField, NoDataOutsideTheGridOrWhereAValueIsNotFinite) {
+    const TGridData grid = MakeGrid(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    const std::vector<float> values{1, 2, 0, 3, 4, 5, 0, 6, 7, kNaN, 0, 9, 10, 11, 0, 12};
+    std::shared_ptr<float[]> array(new float[values.size()]);
+    std::copy(values.begin(), values.end(), array.get());
+    const TCellField field(grid, TDataSet(array, values.size()));
+    EXPECT_FLOAT_EQ(*field.Value({0, 0}, {0.5f, 0.5f}, 3), 7.5f);
+    EXPECT_EQ(*field.Value({0, 0}, {1, 1}, 0), 10.0f);
+    EXPECT_FALSE(field.Velocity({0, 0}, {0.1f, 0.1f}).has_value());  // v of (0, 1) is NaN
+    EXPECT_FALSE(field.Value({1, 0}, {0, 0}, 0).has_value());
+    EXPECT_FALSE(field.Value({0, 0}, {0, 0}, 4).has_value());  // past the record
+    const TCellField shortField(grid, TDataSet(array, 8));
+    EXPECT_FALSE(shortField.Value({0, 0}, {0, 0}, 0).has_value());
+}
+
+}  // namespace

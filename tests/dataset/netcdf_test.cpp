@@ -1,0 +1,310 @@
+// NetCDF files as a data source: grid, velocity, fields and time read from
+// the small CDL sets in tests/dataset/netcdf, the failures of unusable
+// files, and conversion into our own grid and timestep files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dataset/gridwriter.h"
+#include "dataset/netcdf.h"
+#include "geometry/error.h"
+#include "tests/dataset/netcdf_files.h"
+#include "tests/dataset/test_files.h"
+
+namespace {
+
+float ValueAt(const TDataSource& source, const TDataSet& data, int32_t i, int32_t j, int32_t c) {
+    return DataValue(source.Grid(), data, i, j, c);
+}
+
+// --- values at known points -------------------------------------------------
+
+struct TValueRow {
+    const char* Name;
+    const char* File;
+    TNetCDFOptions Options;
+    std::size_t Timestep;
+    int32_t I, J, Component;
+    float Expected;  // NaN: no data at that point
+};
+
+void PrintTo(const TValueRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFValueTest : public ::testing::TestWithParam<TValueRow> {};
+
+TEST_P(NetCDFValueTest, ReadsTheValueTheCdlGives) {
+    const TValueRow& row = GetParam();
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(row.File), row.Options);
+    const TDataSet data = source->LoadTimestep(row.Timestep);
+    const float value = ValueAt(*source, data, row.I, row.J, row.Component);
+    if (std::isnan(row.Expected))
+        EXPECT_TRUE(std::isnan(value)) << value;
+    else
+        EXPECT_FLOAT_EQ(value, row.Expected);
+}
+
+constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NetCDFValueTest,
+    ::testing::Values(
+        // Latitude runs north to south in the file: grid row 0 is file row 2.
+        TValueRow{"RectilinearFirstPoint", "rectilinear", {}, 0, 0, 0, 0, 20},
+        TValueRow{"RectilinearU", "rectilinear", {}, 1, 1, 0, 0, 121},
+        TValueRow{"RectilinearV", "rectilinear", {}, 1, 1, 0, 1, -121},
+        TValueRow{"RectilinearNoW", "rectilinear", {}, 1, 1, 0, 2, 0},
+        TValueRow{"RectilinearTemp", "rectilinear", {}, 2, 3, 2, 3, 1203},
+        TValueRow{"RectilinearStaticDepth", "rectilinear", {}, 2, 3, 1, 4, 13},
+        TValueRow{"RectilinearChosenField", "rectilinear", WithFields({"depth"}), 0, 2, 2, 3, 2},
+        TValueRow{"CurvilinearU", "curvilinear", {}, 1, 2, 1, 0, 112},
+        TValueRow{"CurvilinearV", "curvilinear", {}, 1, 2, 1, 1, 2},
+        TValueRow{"CurvilinearField", "curvilinear", {}, 0, 0, 2, 3, 7},
+        TValueRow{"PackedUnpacked", "packed", {}, 0, 0, 0, 0, 2},
+        TValueRow{"PackedFill", "packed", {}, 0, 1, 0, 0, kNoData},
+        TValueRow{"PackedNegative", "packed", {}, 0, 0, 1, 0, 0},
+        TValueRow{"PackedLarge", "packed", {}, 0, 2, 1, 0, 321},
+        TValueRow{"MissingValue", "packed", {}, 0, 2, 0, 1, kNoData},
+        TValueRow{"BesideMissing", "packed", {}, 0, 0, 1, 1, 4},
+        TValueRow{"ValidRangeLow", "packed", {}, 0, 0, 0, 3, 20},
+        TValueRow{"ValidRangeMiddle", "packed", {}, 0, 1, 0, 3, 21.5},
+        TValueRow{"ValidRangeHigh", "packed", {}, 0, 2, 0, 3, 23},
+        TValueRow{"AboveValidRange", "packed", {}, 0, 0, 1, 3, kNoData},
+        TValueRow{"BelowValidRange", "packed", {}, 0, 1, 1, 3, kNoData},
+        TValueRow{"NeverWritten", "packed", {}, 0, 1, 1, 4, kNoData},
+        TValueRow{"Written", "packed", {}, 0, 2, 1, 4, 6},
+        // U is the mean of the two staggered points around the mass point.
+        TValueRow{"WrfStaggeredU", "wrf", {}, 0, 2, 1, 0, 12.5},
+        TValueRow{"WrfStaggeredV", "wrf", {}, 0, 2, 1, 1, -17},
+        TValueRow{"WrfLastU", "wrf", {}, 0, 3, 2, 0, 23.5},
+        TValueRow{"WrfLevelOne", "wrf", AtLevel(1), 1, 2, 1, 0, 1112.5},
+        TValueRow{"WrfFieldAtLevelOne", "wrf", AtLevel(1), 1, 0, 2, 3, 285},
+        TValueRow{"WrfSurfaceWind", "wrf", Velocity("U10", "V10"), 1, 1, 1, 1, 4},
+        // One point fewer: the ends keep their single neighbour.
+        TValueRow{"RomsFirstU", "roms", {}, 0, 0, 1, 0, 10},
+        TValueRow{"RomsInnerU", "roms", {}, 0, 1, 1, 0, 10.5},
+        TValueRow{"RomsLastU", "roms", {}, 0, 3, 2, 0, 22},
+        TValueRow{"RomsFirstV", "roms", {}, 0, 2, 0, 1, 102},
+        TValueRow{"RomsInnerV", "roms", {}, 0, 2, 1, 1, 107},
+        TValueRow{"RomsLastV", "roms", {}, 0, 2, 2, 1, 112},
+        TValueRow{"RomsMassField", "roms", {}, 0, 3, 2, 3, 12},
+        TValueRow{"AcrossTheDateLine", "dateline", {}, 0, 3, 0, 0, 4}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// --- grid, fields and time ---------------------------------------------------
+
+// The grid, the fields and the time of each good file.
+struct TLayoutRow {
+    const char* Name;
+    const char* File;
+    int32_t DimX, DimY;
+    int32_t I, J;       // a grid point
+    float X, Y;         // and its position
+    std::vector<std::string> Fields;
+    std::size_t Timesteps;
+    float Delta;
+    std::string LastLabel;
+};
+
+void PrintTo(const TLayoutRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFLayoutTest : public ::testing::TestWithParam<TLayoutRow> {};
+
+TEST_P(NetCDFLayoutTest, ReadsGridFieldsAndTime) {
+    const TLayoutRow& row = GetParam();
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(row.File));
+    const TGridData& grid = source->Grid();
+    EXPECT_EQ(grid.DimX, row.DimX);
+    EXPECT_EQ(grid.DimY, row.DimY);
+    EXPECT_EQ(grid.DimZ, 1);
+    EXPECT_EQ(GridPoint(grid, row.I, row.J).x, row.X);
+    EXPECT_EQ(GridPoint(grid, row.I, row.J).y, row.Y);
+    EXPECT_EQ(source->FieldNames(), row.Fields);
+    EXPECT_EQ(grid.AdditionalFields, static_cast<int32_t>(row.Fields.size()));
+    EXPECT_EQ(source->TimestepCount(), row.Timesteps);
+    EXPECT_EQ(grid.Timesteps, static_cast<int32_t>(row.Timesteps));
+    EXPECT_EQ(grid.TimestepDelta, row.Delta);
+    EXPECT_EQ(source->TimestepLabel(row.Timesteps - 1), row.LastLabel);
+    EXPECT_THROW(source->LoadTimestep(row.Timesteps), EQuorvelError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NetCDFLayoutTest,
+    ::testing::Values(
+        // Latitude stored north to south comes out ascending.
+        TLayoutRow{"Rectilinear", "rectilinear", 4, 3, 0, 0, 10, 50, {"temp", "depth"}, 3, 6,
+                   "12 hours since 2020-01-01 00:00:00"},
+        TLayoutRow{"RectilinearCorner", "rectilinear", 4, 3, 3, 2, 11.5, 52, {"temp", "depth"}, 3, 6,
+                   "12 hours since 2020-01-01 00:00:00"},
+        TLayoutRow{"Curvilinear", "curvilinear", 4, 3, 2, 1, 12.5, 51.5, {"p"}, 2, 30,
+                   "30 seconds since 2000-01-01"},
+        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01_01:00:00"},
+        TLayoutRow{"Roms", "roms", 4, 3, 3, 2, -67, 42, {"temp"}, 1, 0,
+                   "0 seconds since 2001-01-01 00:00:00"},
+        TLayoutRow{"DateLine", "dateline", 4, 2, 3, 1, 185, -9, {}, 1, 0, "Timestep 0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->UName(), "water_east");
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->VName(), "water_north");
+    EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("wrf"))->UName(), "U");
+}
+
+TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("dateline"));
+    std::vector<float> longitudes;
+    for (int32_t i = 0; i < 4; ++i) longitudes.push_back(GridPoint(source->Grid(), i, 1).x);
+    EXPECT_EQ(longitudes, (std::vector<float>{170, 175, 180, 185}));
+    EXPECT_EQ(source->TimestepCount(), 1u);
+    EXPECT_EQ(source->TimestepLabel(0), "Timestep 0");
+}
+
+TEST(NetCDFSource, InspectionOffersEveryVelocityPairAndTheLevels) {
+    const TNetCDFContents contents = InspectNetCDF(NetCDFTestFile("wrf"));
+    ASSERT_EQ(contents.Pairs.size(), 2u);
+    EXPECT_EQ(contents.Pairs[0].U, "U");
+    EXPECT_EQ(contents.Pairs[1].V, "V10");
+    EXPECT_EQ(contents.LevelsOf("U"), 2);
+    EXPECT_EQ(contents.LevelsOf("U10"), 1);
+    EXPECT_TRUE(contents.NeedsChoice());
+    EXPECT_FALSE(InspectNetCDF(NetCDFTestFile("rectilinear")).NeedsChoice());
+}
+
+TEST(NetCDFSource, RecognisesNetCDFFilesByTheirFirstBytes) {
+    TScratchFolder folder;
+    std::ofstream(folder.File("text.nc")) << "netcdf, but only by name";
+    EXPECT_TRUE(IsNetCDFFile(NetCDFTestFile("rectilinear")));
+    EXPECT_TRUE(IsNetCDFFile(NetCDFTestFile("packed")));
+    EXPECT_FALSE(IsNetCDFFile(folder.File("text.nc")));
+    EXPECT_FALSE(IsNetCDFFile(folder.File("absent.nc")));
+}
+
+// --- unusable files ----------------------------------------------------------
+
+struct TFailureRow {
+    const char* Name;
+    const char* File;
+    TNetCDFOptions Options;
+    std::vector<std::string> MessageParts;  // besides the file's path
+};
+
+void PrintTo(const TFailureRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFFailureTest : public ::testing::TestWithParam<TFailureRow> {};
+
+TEST_P(NetCDFFailureTest, NamesTheFileAndTheCause) {
+    const TFailureRow& row = GetParam();
+    const std::string path = NetCDFTestFile(row.File);
+    try {
+        TNetCDFSource::Open(path, row.Options);
+        FAIL() << "opened";
+    } catch (const EQuorvelError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        for (const std::string& part : row.MessageParts)
+            EXPECT_NE(message.find(part), std::string::npos) << message << " lacks " << part;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NetCDFFailureTest,
+    ::testing::Values(
+        TFailureRow{"MissingFile", "absent", {}, {"Cannot open NetCDF file"}},
+        TFailureRow{"NoVelocity", "novelocity", {}, {"no velocity found"}},
+        TFailureRow{"NoGrid", "nogrid", {}, {"no usable grid", "\"u\""}},
+        TFailureRow{"ShapesDiffer", "mismatch", {}, {"\"u\"", "\"v\"", "do not match"}},
+        TFailureRow{"CoordinateWithFill", "badcoordinates", {}, {"\"lat\"", "missing"}},
+        TFailureRow{"LevelBeyondTheLast", "wrf", AtLevel(2), {"level 2", "\"U\"", "2 levels"}},
+        TFailureRow{"NegativeLevel", "wrf", AtLevel(-1), {"level -1"}},
+        TFailureRow{"LevelOnFlatVelocity", "rectilinear", AtLevel(1), {"level 1", "\"water_east\""}},
+        TFailureRow{"UnknownComponent", "wrf", Velocity("wind", "V"), {"no variable \"wind\""}},
+        TFailureRow{"OneComponentOnly", "wrf", Velocity("U", ""), {"both components", "\"U\""}},
+        TFailureRow{"TextAsVelocity", "wrf", Velocity("Times", "V"), {"\"Times\"", "numbers"}},
+        TFailureRow{"FieldOffTheGrid", "wrf", WithFields({"T", "XTIME"}), {"\"XTIME\"", "not on the grid"}},
+        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {
+    TScratchFolder folder;
+    const std::string path = folder.File("notes.nc");
+    std::ofstream(path) << "just some text\n";
+    try {
+        TNetCDFSource::Open(path);
+        FAIL() << "opened";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()), path + " is not a NetCDF file");
+    }
+}
+
+TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
+    TScratchFolder folder;
+    const std::string path = folder.File("damaged.nc");
+    std::filesystem::copy_file(NetCDFTestFile("unreadable"), path);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const float marker = 4242.5f;  // every value of u at timestep 1
+    char pattern[sizeof marker];
+    std::memcpy(pattern, &marker, sizeof marker);
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+    ASSERT_NE(at, bytes.end());
+    *at = static_cast<char>(~*at);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    const auto source = TNetCDFSource::Open(path);
+    EXPECT_FLOAT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 0), 4.0f);
+    try {
+        source->LoadTimestep(1);
+        FAIL() << "read";
+    } catch (const EQuorvelError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("\"u\" at timestep 1"), std::string::npos) << message;
+    }
+}
+
+// --- conversion into our own files ------------------------------------------
+
+class NetCDFConvertTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NetCDFConvertTest, ConvertedFilesLoadAsTheSameArrays) {
+    TScratchFolder folder;
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(GetParam()));
+    const std::string gridFile = folder.File("out.gri");
+    const std::vector<std::string> written = ConvertDataSource(*source, gridFile);
+    ASSERT_EQ(written.size(), source->TimestepCount());
+    EXPECT_EQ(written.front(), folder.File("out0000.dat"));
+
+    const TGridData grid = LoadGrid(gridFile, false, false);
+    const TGridData& expected = source->Grid();
+    EXPECT_EQ(grid.DimX, expected.DimX);
+    EXPECT_EQ(grid.DimY, expected.DimY);
+    EXPECT_EQ(grid.AdditionalFields, expected.AdditionalFields);
+    EXPECT_EQ(grid.Timesteps, expected.Timesteps);
+    EXPECT_EQ(grid.TimestepDelta, expected.TimestepDelta);
+    ASSERT_EQ(grid.PointCount(), expected.PointCount());
+    EXPECT_EQ(std::memcmp(grid.PointData(), expected.PointData(), grid.PointCount() * sizeof(TVector3)), 0);
+    for (std::size_t t = 0; t < written.size(); ++t) {
+        const TDataSet loaded = LoadDataSet(written[t], grid, false, false);
+        const TDataSet original = source->LoadTimestep(t);
+        ASSERT_EQ(loaded.Length(), original.Length());
+        // Bytes, so that the points without data (NaN) count too.
+        EXPECT_EQ(std::memcmp(loaded.Values(), original.Values(), loaded.Length() * sizeof(float)), 0)
+            << "timestep " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NetCDFConvertTest,
+                         ::testing::Values("rectilinear", "curvilinear", "packed", "wrf", "roms"));
+
+}  // namespace

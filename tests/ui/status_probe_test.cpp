@@ -1,0 +1,122 @@
+// The status bar probe: what lies under the pointer, read at the base grid
+// point of the pixel, and shown by the main window.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QStatusBar>
+
+#include <string>
+
+#include "tests/ui/shell_fixture.h"
+#include "tests/ui/visform_fixture.h"
+#include "ui/statusprobe.h"
+#include "ui/visform.h"
+
+namespace {
+
+using visform_test::MakeData;
+using visform_test::MakeForm;
+using visform_test::RectilinearGrid;
+
+// u = i + 0.5, v = -j, field 1 = 10 i + j, field 2 = -i j on a grid 2 units
+// apart in x and in y.
+TDataSet KnownValues(const TGridData& grid) {
+    return MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{i + 0.5f, -static_cast<float>(j), 0.0f, 10.0f * i + j,
+                                  -static_cast<float>(i * j)};
+    });
+}
+
+// The window pixel where grid point (x, y) is drawn.
+QPoint PixelOf(const TQuorvelForm& form, float x, float y) {
+    const TVector3 pixel = MatTransform(MatInverse(form.WindowToGrid()), Vector3(x, y, 1.0f));
+    return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
+}
+
+struct TProbeRow {
+    const char* Name;
+    int32_t I;
+    int32_t J;
+};
+
+class StatusProbeTest : public ::testing::TestWithParam<TProbeRow> {};
+
+TEST_P(StatusProbeTest, ReadsTheGridPointUnderThePixel) {
+    const TProbeRow& row = GetParam();
+    const TGridData grid = RectilinearGrid(11, 6, 100.0f, 2.0f, -1.0f, 2.0f, 2);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(KnownValues(grid));
+    const std::optional<TProbe> probe =
+        // A quarter into the cell whose base point is (i, j).
+        ProbeAt(*form, PixelOf(*form, 100.0f + 2.0f * (row.I + 0.25f), -1.0f + 2.0f * (row.J + 0.25f)));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->I, row.I);
+    EXPECT_EQ(probe->J, row.J);
+    EXPECT_FLOAT_EQ(probe->Position.x, 100.0f + 2.0f * row.I);
+    EXPECT_FLOAT_EQ(probe->Position.y, -1.0f + 2.0f * row.J);
+    EXPECT_FLOAT_EQ(probe->U, row.I + 0.5f);
+    EXPECT_FLOAT_EQ(probe->V, -static_cast<float>(row.J));
+    EXPECT_FLOAT_EQ(probe->Speed, std::hypot(row.I + 0.5f, static_cast<float>(row.J)));
+    ASSERT_EQ(probe->Fields.size(), 2u);
+    EXPECT_FLOAT_EQ(probe->Fields[0], 10.0f * row.I + row.J);
+    EXPECT_FLOAT_EQ(probe->Fields[1], -static_cast<float>(row.I * row.J));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StatusProbeTest,
+                         ::testing::Values(TProbeRow{"Origin", 0, 0}, TProbeRow{"Inside", 3, 2},
+                                           TProbeRow{"LastCellColumn", 9, 1},
+                                           TProbeRow{"LastCellRow", 4, 4}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(StatusProbe, TextShowsEveryValueReadably) {
+    TProbe probe;
+    probe.I = 3;
+    probe.J = 2;
+    probe.Position = Vector3(106.0f, 0.0f, 0.0f);
+    probe.HasData = true;
+    probe.U = 3.5f;
+    probe.V = -2.0f;
+    probe.Speed = 4.0311289f;
+    probe.Fields = {32.0f, -123456.0f};
+    EXPECT_EQ(ProbeText(probe),
+              "i, j = 3, 2   x, y = 106.00, 0.00   u, v = 3.50, -2.00   |v| = 4.03   "
+              "field 1 = 32.00   field 2 = -1.2346E+05");
+}
+
+TEST(StatusProbe, WithoutATimestepOnlyThePositionIsShown) {
+    const TGridData grid = RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f);
+    auto form = MakeForm();
+    EXPECT_FALSE(ProbeAt(*form, QPoint(5, 5)));  // no grid yet
+    form->SetGrid(grid);
+    const std::optional<TProbe> probe = ProbeAt(*form, PixelOf(*form, 0.25f, 0.25f));
+    ASSERT_TRUE(probe);
+    EXPECT_FALSE(probe->HasData);
+    EXPECT_EQ(ProbeText(*probe), "i, j = 0, 0   x, y = 0.00, 0.00   no timestep loaded");
+}
+
+using ProbeShellTest = shell_test::ShellTest;
+
+TEST_F(ProbeShellTest, PointerOverAViewShowsItsProbeInTheStatusBar) {
+    Open(WriteSet("gyre", shell_test::SmallField(2)));
+    TQuorvelForm* form = FForm.ChildForms().at(0);
+    const TVector3 first = form->FGrid.PointData()[0];
+    const TVector3 diagonal = form->FGrid.PointData()[form->FGrid.DimX + 1];
+    const QPoint at = PixelOf(*form, 0.75f * first.x + 0.25f * diagonal.x,
+                              0.75f * first.y + 0.25f * diagonal.y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), form->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &move);
+    EXPECT_TRUE(FForm.statusBar()->currentMessage().startsWith("i, j = 0, 0   x, y = "))
+        << FForm.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(FForm.statusBar()->currentMessage().contains("field 1 = "));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form, &leave);
+    EXPECT_TRUE(FForm.statusBar()->currentMessage().isEmpty());
+}
+
+}  // namespace

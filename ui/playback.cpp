@@ -1,0 +1,103 @@
+#include "ui/playback.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/application.h"
+
+namespace {
+
+constexpr int kMillisecondsPerSecond = 1000;
+constexpr int kSlowestFramesPerSecond = 1;
+constexpr int kFastestFramesPerSecond = 60;
+
+}  // namespace
+
+TPlayback::TPlayback(TSource source, QObject* parent) : QObject(parent), FSource(std::move(source)) {
+    FTimer.setTimerType(Qt::PreciseTimer);
+    SetFramesPerSecond(kDefaultFramesPerSecond);
+    // A failing timestep has stopped playback when its message is shown.
+    connect(&FTimer, &QTimer::timeout, this, [this] { ReportFailures([&] { Tick(); }); });
+}
+
+TPlayback::~TPlayback() {
+    DropPrefetch();
+}
+
+void TPlayback::SetFramesPerSecond(int framesPerSecond) {
+    FFramesPerSecond = std::clamp(framesPerSecond, kSlowestFramesPerSecond, kFastestFramesPerSecond);
+    FTimer.setInterval(kMillisecondsPerSecond / FFramesPerSecond);
+}
+
+void TPlayback::Play() {
+    if (Playing() || FSource.Count() < 2) return;
+    FTimer.start();
+    const int next = NextPosition(FSource.Position());
+    if (next >= 0) Prefetch(next);
+    emit PlayingChanged(true);
+}
+
+void TPlayback::Pause() {
+    if (!Playing()) return;
+    FTimer.stop();
+    DropPrefetch();
+    emit PlayingChanged(false);
+}
+
+void TPlayback::Toggle() {
+    if (Playing())
+        Pause();
+    else
+        Play();
+}
+
+int TPlayback::NextPosition(int position) const {
+    const int count = FSource.Count();
+    if (count <= 0) return -1;
+    if (position + 1 < count && position >= 0) return position + 1;
+    return FLoop ? 0 : -1;
+}
+
+void TPlayback::Tick() {
+    const int next = NextPosition(FSource.Position());
+    if (next < 0) {
+        Pause();
+        return;
+    }
+    TDataSet data;
+    try {
+        data = Take(next);
+    } catch (...) {
+        Pause();
+        throw;
+    }
+    FSource.Show(next, data);
+    const int after = NextPosition(next);
+    if (Playing() && after >= 0) Prefetch(after);
+}
+
+void TPlayback::Prefetch(int position) {
+    DropPrefetch();
+    FPrefetchPosition = position;
+    FPrefetchKey = FSource.Key(position);
+    FPrefetch = std::async(std::launch::async, FSource.LoaderFor(position));
+}
+
+TDataSet TPlayback::Take(int position) {
+    // A prefetch of other contents (another data set opened, the track bar
+    // moved meanwhile) is dropped and the wanted timestep loaded now.
+    if (!FPrefetch.valid() || FPrefetchPosition != position ||
+        FPrefetchKey != FSource.Key(position)) {
+        DropPrefetch();
+        return FSource.LoaderFor(position)();
+    }
+    FPrefetchPosition = -1;
+    return FPrefetch.get();  // rethrows what the worker raised
+}
+
+void TPlayback::DropPrefetch() {
+    // Waits for a running load: its files and grid must outlive it.
+    if (FPrefetch.valid()) FPrefetch.wait();
+    FPrefetch = {};
+    FPrefetchPosition = -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The status bar probe: what lies under the pointer in a visualisation
+// window, read at the base grid point the window's index maps give for that
+// pixel (the same point the caption readout reads).
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geometry/matrix.h"
+
+class TQuorvelForm;
+
+struct TProbe {
+    int32_t I = 0;  // grid indices of the base grid point
+    int32_t J = 0;
+    TVector3 Position;          // its grid coordinates
+    bool HasData = false;       // a timestep is loaded: the values below are read
+    float U = 0;                // velocity
+    float V = 0;
+    float Speed = 0;            // |(u, v)|
+    std::vector<float> Fields;  // every additional field, in record order
+};
+
+// The probe at window pixel `at` of form; nullopt while the window has no grid.
+std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at);
+
+// One line for the status bar:
+// "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00"
+QString ProbeText(const TProbe& probe);
