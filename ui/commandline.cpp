@@ -22,6 +22,8 @@
 #include "ui/datasourcefile.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
+#include "view/suitedparameters.h"
+#include "view/timestepcaption.h"
 
 namespace {
 
@@ -171,6 +173,17 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
+int32_t ParseField(const QString& text) {
+    if (text == QLatin1String("speed")) return kSpeedField;
+    bool ok = false;
+    const int field = text.toInt(&ok);
+    if (!ok || field < kFirstField)
+        Refuse(QStringLiteral("--field needs the number of an additional field (1, 2, ...) or "
+                              "speed, not ") +
+               Quoted(text));
+    return field;
+}
+
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--mode")) {
@@ -187,6 +200,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
     } else if (option == QLatin1String("--glyph-size")) {
         view.GlyphSize = ParseFloat(option, reader.Value(option));
+    } else if (option == QLatin1String("--field")) {
+        view.Field = ParseField(reader.Value(option));
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -197,6 +212,14 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.FixedArrows;
         else if (option == QLatin1String("--glyphs"))
             flag = &view.Glyphs;
+        else if (option == QLatin1String("--y-up"))
+            flag = &view.YUp;
+        else if (option == QLatin1String("--hold-scale"))
+            flag = &view.HoldScale;
+        else if (option == QLatin1String("--fill"))
+            flag = &view.Fill;
+        else if (option == QLatin1String("--stamp-time"))
+            flag = &view.StampTime;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -387,12 +410,38 @@ std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& comman
     return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
 }
 
+// The main window's time label: a file data set's time is k times its
+// timestep delta, other sources name their own times.
+std::string StampOf(const TDataSource& source, int timestep) {
+    const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
+    if (dynamic_cast<const TFileDataSource*>(&source))
+        return TimestepCaption(timestep, count, source.Grid().TimestepDelta);
+    return TimestepCaption(timestep, count) +
+           source.TimestepLabel(static_cast<std::size_t>(timestep));
+}
+
 // Makes timestep the one request shows; an index beyond the timesteps shows
 // none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TDataSource& source, int timestep) {
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                  int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
     request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
     request.Ranges.Update(request.Grid, request.Data);
+    if (view.HoldScale)
+        request.BackgroundScale = HoldRange(
+            request.BackgroundScale,
+            BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
+    if (view.StampTime) request.Stamp = StampOf(source, timestep);
+}
+
+
+// A field the data set does not hold would leave the background white.
+void CheckField(const TGridData& grid, const TViewOptions& view) {
+    if (!HasBackgroundField(grid, view.Field))
+        Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
+                   .arg(view.Field)
+                   .arg(grid.AdditionalFields)
+                   .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
 
 void WriteHelp(std::ostream& out) {
@@ -400,11 +449,11 @@ void WriteHelp(std::ostream& out) {
 }
 
 // One frame per timestep into capture's folder, request following the timesteps.
-void WriteTimeline(TFrameRequest& request, const TDataSource& source, const QString& folder,
-                   int count, const QString& suffix, std::ostream& progress) {
+void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                   const QString& folder, int count, const QString& suffix, std::ostream& progress) {
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        ShowTimestep(request, source, timestep);
+        ShowTimestep(request, view, source, timestep);
         SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix));
     }
 }
@@ -442,11 +491,18 @@ QString UsageText() {
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"
         "  --supersample        2x2 supersampling\n"
-        "  --background         colour the background by the first additional field\n"
+        "  --background         colour the background (see --field)\n"
         "  --fixed-arrows       arrows of one length\n"
         "  --glyphs             draw streamlines as glyphs\n"
         "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
-        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters\n");
+        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
+        "                       suited to the grid, about 30 streamlines across it)\n"
+        "  --field N|speed      colour the background by additional field N (default 1)\n"
+        "                       or by the speed |v|\n"
+        "  --hold-scale         keep the widest background range seen (capture)\n"
+        "  --fill               fill the regions the streamlines leave empty\n"
+        "  --y-up               y grows upwards\n"
+        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -476,12 +532,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-TFrameSettings SettingsOf(const TViewOptions& view) {
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     TFrameSettings settings;
+    SuitParametersToGrid(settings, bounds);
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
     settings.GlyphMapping = view.Glyphs;
+    settings.BackgroundField = view.Field;
+    settings.FillEmptyRegions = view.Fill;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -492,11 +551,12 @@ TFrameSettings SettingsOf(const TViewOptions& view) {
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TFrameRequest request;
     request.SuperSampleFactor = view.SuperSample ? 2 : 1;
+    request.View.FYUp = view.YUp;
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
     request.GridSet = true;
-    request.Settings = SettingsOf(view);
+    request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
     return request;
 }
@@ -514,9 +574,10 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(command.GridFile)
                    .arg(count)
                    .arg(TimestepsOf(*source)));
+    CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, warnings);
-    ShowTimestep(request, *source, command.Timestep);
+    ShowTimestep(request, command.View, *source, command.Timestep);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
 }
 
@@ -535,10 +596,11 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
+    CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, progress);
     try {
-        WriteTimeline(request, *source, command.Output, count, suffix, progress);
+        WriteTimeline(request, command.View, *source, command.Output, count, suffix, progress);
     } catch (...) {
         // The progress line ends before the message that follows it.
         progress << '\n';

@@ -38,6 +38,11 @@ struct TViewOptions {
     std::optional<float> DSep;
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
+    bool YUp = false;                 // Y Axis Up
+    int32_t Field = kFirstField;      // background field (view/backgroundfield.h)
+    bool HoldScale = false;           // the widest background range over the timesteps
+    bool Fill = false;                // Fill Empty Regions
+    bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
 };
 
 struct TCommandLine {
@@ -60,8 +65,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 // The usage text that --help prints and a bad argument follows.
 QString UsageText();
 
-// The settings the view options choose, over a new window's defaults.
-TFrameSettings SettingsOf(const TViewOptions& view);
+// The settings the view options choose, over the settings a window takes
+// when it gets a grid of these bounds (streamline parameters suited to it).
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds);
 // A request for the frames of grid as a window of the options' outer size
 // shows them: the grid placed and fitted, the settings and the seed set, no
 // timestep yet. Raises for a grid the window would refuse.

@@ -11,7 +11,9 @@
 
 #include "geometry/floatops.h"
 #include "ui/frame.h"
+#include "ui/frameoverlays.h"
 #include "ui/streamlinedisplay.h"
+#include "view/emptyregions.h"
 #include "view/gridmaps.h"
 
 namespace {
@@ -22,8 +24,9 @@ constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
 constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 
-// One background colour as frame bytes, blended from two colours by g.
-uint32_t Blend(uint32_t from, uint32_t to, float g) {
+}  // namespace
+
+uint32_t BlendBGR(uint32_t from, uint32_t to, float g) {
     uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const double a = (from >> shift) & 0xFF;
@@ -33,6 +36,8 @@ uint32_t Blend(uint32_t from, uint32_t to, float g) {
     }
     return result;
 }
+
+namespace {
 
 // The arrow's share of the area edge, growing with the speed from 0.15 to 1.
 float VariableArrowFraction(TVector2 v, float maxMagnitude) {
@@ -44,7 +49,6 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
 
 constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
 constexpr uint32_t kWhiteBGR = 0xFFFFFF;
-constexpr std::size_t kBackgroundField = 3;  // the first additional field
 
 // The background's colour scale: the field's minimum shows the low colour,
 // 0 the medium colour and the maximum the high colour (frame byte order).
@@ -52,6 +56,7 @@ struct TBackgroundScale {
     uint32_t Low, Medium, High;
     bool Coloured;  // Enable checked and a field to colour
     float MinValue, MaxValue;
+    int32_t Field;
 
     // The colour of the pixels whose base grid point holds record.
     uint32_t ColourOf(const float* record) const {
@@ -60,13 +65,13 @@ struct TBackgroundScale {
         if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
-        const float v = record[kBackgroundField];
+        const float v = BackgroundValue(record, Field);
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
-            return Blend(Medium, High, DivideChecked(v, MaxValue, kContext));
+            return BlendBGR(Medium, High, DivideChecked(v, MaxValue, kContext));
         }
-        return Blend(Low, Medium,
+        return BlendBGR(Low, Medium,
                      DivideChecked(static_cast<double>(v) - MinValue, 0.0 - MinValue, kContext));
     }
 };
@@ -149,10 +154,20 @@ QImage TFrameRenderer::ComposeRaw() const {
     // Without a grid the transforms are not set up: the frame stays white.
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
+    DrawLayer(frame);
+    // The background's scale belongs to every frame that shows the background.
+    if (mode != TDisplayMode::DataGrid && BackgroundColoured())
+        DrawColourBar(frame, FRequest, BackgroundScale());
+    if (!FRequest.Stamp.empty()) DrawStamp(frame, FRequest);
+    return frame;
+}
+
+void TFrameRenderer::DrawLayer(QImage& frame) const {
+    const TDisplayMode mode = FRequest.Settings.Mode;
     if (FRequest.ClickSeed) {
         if (mode == TDisplayMode::Euler) DrawStreamlines(frame, kEulerKind, true);
         if (mode == TDisplayMode::RungeKutta) DrawStreamlines(frame, kRungeKuttaKind, true);
-        return frame;
+        return;
     }
     switch (mode) {
     case TDisplayMode::DataGrid:
@@ -168,7 +183,16 @@ QImage TFrameRenderer::ComposeRaw() const {
         DrawStreamlines(frame, kRungeKuttaKind, false);
         break;
     }
-    return frame;
+}
+
+bool TFrameRenderer::BackgroundColoured() const {
+    return FRequest.Settings.Background &&
+           HasBackgroundField(FRequest.Grid, FRequest.Settings.BackgroundField);
+}
+
+TValueRange TFrameRenderer::BackgroundScale() const {
+    if (FRequest.BackgroundScale) return *FRequest.BackgroundScale;
+    return BackgroundRange(FRequest.Grid, FRequest.Data, FRequest.Settings.BackgroundField);
 }
 
 QImage TFrameRenderer::Compose() const {
@@ -183,18 +207,20 @@ void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
     const TFrameMaps maps = MapFrame(FRequest, Bitmap);
     const TGridData& grid = FRequest.Grid;
     const TFrameSettings& settings = FRequest.Settings;
-    const TDataRanges& ranges = FRequest.Ranges;
+    const TValueRange range = BackgroundScale();
 
-    // Without an additional field there is nothing to colour: the inside stays white.
+    // Without the chosen field there is nothing to colour: the inside stays white.
     const TBackgroundScale scale{ColorToBGR(settings.LowColor),
                                  ColorToBGR(settings.MediumColor),
                                  ColorToBGR(settings.HighColor),
-                                 settings.Background && grid.AdditionalFields >= 1,
-                                 ranges.FMinValue[kBackgroundField],
-                                 ranges.FMaxValue[kBackgroundField]};
+                                 BackgroundColoured(),
+                                 range.Min,
+                                 range.Max,
+                                 settings.BackgroundField};
     const TRecordTable records{FRequest.Data.Values(), FRequest.Data.Length(),
                                static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
-                               grid.DimY, scale.Coloured ? kBackgroundField + 1u : 2u};
+                               grid.DimY,
+                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kFrameBytesPerPixel;
     for (int r = 0; r < height; ++r) {
         uchar* line = Bitmap.scanLine(r);
@@ -234,6 +260,8 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const bool variable = FRequest.Settings.VariableArrowLength;
+    // With y up the frame mirrors the grid's y, and the arrows with it.
+    const float ySign = FRequest.View.GridToFrame().m[1][1] < 0.0f ? -1.0f : 1.0f;
     for (int64_t top = 0; top < height; top += side) {
         const int64_t y = top + side / 2;
         // An area whose centre falls below the frame would be drawn outside it.
@@ -248,7 +276,8 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
-            DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), v,
+            DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)),
+                      Vector2(v.x, ySign * v.y),
                       StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
                       FRequest.Settings.ArrowColor);
         }
@@ -303,6 +332,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
     // The engine takes no placement control yet; FControl is handed on once it does.
     engine->ComputeStreamlines(seed);
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
 
     // Wide polylines are drawn straight into the frame where that gives
     // QPainter's very pixels, which is far cheaper than QPainter's stroker;

@@ -39,7 +39,14 @@ public:
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
 
+    // True when the background is switched on and the grid holds its field.
+    bool BackgroundColoured() const;
+    // The range the background's colours span.
+    TValueRange BackgroundScale() const;
+
 private:
+    void DrawLayer(QImage& frame) const;
+
     const TFrameRequest& FRequest;
     TPlacementControl* FControl;
 };
@@ -47,6 +54,10 @@ private:
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
+
+// Frame pixel colours (ColorToBGR's layout) blended from from to to by g,
+// each byte rounded to the nearest integer.
+uint32_t BlendBGR(uint32_t from, uint32_t to, float g);
 
 // Colour as a frame pixel: blue in the lowest byte, then green, then red.
 uint32_t ColorToBGR(TColor Color);

@@ -355,7 +355,10 @@ void TForm1::FormClose() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     FPlayback->Pause();
-    if (FSettings) FSettings->SetMainWindowGeometry(saveGeometry());
+    if (FSettings) {
+        FSettings->SetMainWindowGeometry(saveGeometry());
+        FSettings->SetNewWindowChoices(::NewWindowChoices());
+    }
     ClientArea->closeAllSubWindows();
     FormClose();
     event->accept();
@@ -689,6 +692,7 @@ void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     FRecent = FSettings->RecentDataSets();
     FillRecentMenu();
+    SetNewWindowChoices(FSettings->NewWindowChoices());
 }
 
 void TForm1::RememberDataSet(const TOpenDataSetDialog& dialog) {

@@ -30,7 +30,9 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 // The first window takes the view options as if chosen from its menu.
 void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
-    const TFrameSettings settings = SettingsOf(view);
+    // The window has suited its streamline parameters to its grid; given
+    // values replace them.
+    const TFrameSettings settings = SettingsOf(view, form.FViewState.Bounds());
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
@@ -42,6 +44,11 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDSep = settings.DSep;
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
+    form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
+    if (HasBackgroundField(form.FGrid, settings.BackgroundField))
+        form.SelectBackgroundField(settings.BackgroundField);
+    if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
 }
 
 bool NeedsDisplay(TCommandKind command) {

@@ -13,6 +13,8 @@ const QString kReverseKey = QStringLiteral("reverseBytes");
 const QString kHurricaneKey = QStringLiteral("swapXY");
 const QString kBrowseFolderKey = QStringLiteral("browseFolder");
 const QString kGeometryKey = QStringLiteral("mainWindow/geometry");
+const QString kYAxisUpKey = QStringLiteral("view/yAxisUp");
+const QString kFillEmptyRegionsKey = QStringLiteral("view/fillEmptyRegions");
 
 }  // namespace
 
@@ -80,5 +82,18 @@ QByteArray TSettings::MainWindowGeometry() const {
 
 void TSettings::SetMainWindowGeometry(const QByteArray& geometry) {
     FStore->setValue(kGeometryKey, geometry);
+    FStore->sync();
+}
+
+TNewWindowChoices TSettings::NewWindowChoices() const {
+    TNewWindowChoices choices;
+    choices.YAxisUp = FStore->value(kYAxisUpKey, false).toBool();
+    choices.FillEmptyRegions = FStore->value(kFillEmptyRegionsKey, false).toBool();
+    return choices;
+}
+
+void TSettings::SetNewWindowChoices(const TNewWindowChoices& choices) {
+    FStore->setValue(kYAxisUpKey, choices.YAxisUp);
+    FStore->setValue(kFillEmptyRegionsKey, choices.FillEmptyRegions);
     FStore->sync();
 }

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "ui/visform.h"
+
 class QSettings;
 
 struct TRecentDataSet {
@@ -42,6 +44,9 @@ public:
     void SetBrowseFolder(const QString& folder);
     QByteArray MainWindowGeometry() const;
     void SetMainWindowGeometry(const QByteArray& geometry);
+    // The choices new visualisation windows start with (Y Axis Up, Fill Empty Regions).
+    TNewWindowChoices NewWindowChoices() const;
+    void SetNewWindowChoices(const TNewWindowChoices& choices);
 
 private:
     explicit TSettings(std::unique_ptr<QSettings> store);

@@ -134,8 +134,11 @@ void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Column
         IndexMax = MakePoint(-1, -1);
         return;
     }
-    IndexMin = MakePoint(std::max(Columns.front(), 0), std::max(Rows.front(), 0));
-    IndexMax = MakePoint(std::min(Columns.back(), Grid.DimX - 1), std::min(Rows.back(), Grid.DimY - 1));
+    // A mirrored axis (y up) has its lowest index at the far end of its map.
+    const auto [firstColumn, lastColumn] = std::minmax(Columns.front(), Columns.back());
+    const auto [firstRow, lastRow] = std::minmax(Rows.front(), Rows.back());
+    IndexMin = MakePoint(std::max(firstColumn, 0), std::max(firstRow, 0));
+    IndexMax = MakePoint(std::min(lastColumn, Grid.DimX - 1), std::min(lastRow, Grid.DimY - 1));
 }
 
 void DrawGlyph(QPainter& Canvas, const TMatrix3& GridToFrame, const TStreamSample& A,

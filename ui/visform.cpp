@@ -28,6 +28,7 @@
 #include "ui/application.h"
 #include "ui/frame.h"
 #include "ui/handcursor.h"
+#include "view/suitedparameters.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct TGridState {
     TGridData Grid;
     bool GridSet;
     TViewState View;
+    TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
 };
 
 }  // namespace
@@ -86,6 +88,7 @@ void TQuorvelForm::FormCreate() {
     FArrowColor = defaults.ArrowColor;
     FStreamlineColor = defaults.StreamlineColor;
     FSuperSample = MatScale(Vector2(1.0f, 1.0f));
+    FViewState.SetYUp(YAxisUp1->isChecked());
     FDt = defaults.Dt;
     FDSep = defaults.DSep;
     FDTest = defaults.DTest;
@@ -103,6 +106,7 @@ void TQuorvelForm::CreateLegend() {
     // Moves over the open legend stay with it, so it stays open under the pointer.
     GroupBox1->setAttribute(Qt::WA_NoMousePropagation);
     GroupBox1->setAutoFillBackground(true);
+    GroupBox1->installEventFilter(this);
     auto square = [this](int top, TColor color) {
         auto* shape = new QFrame(GroupBox1);
         shape->setGeometry(8, top, 17, 17);
@@ -136,18 +140,46 @@ void TQuorvelForm::CreateLegend() {
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
-    const TGridState earlier{FGrid, FGridSet, FViewState};
-    FViewState.PlaceGrid(grid);  // raises before it changes anything
+    const TGridState earlier{FGrid, FGridSet, FViewState, StreamlineParameters()};
+    // Both raise before anything of the window changes.
+    TViewState placed = FViewState;
+    placed.PlaceGrid(grid);
+    TFrameSettings suited;
+    SuitParametersToGrid(suited, placed.Bounds());
+    FViewState = placed;
     FGrid = grid;
     FGridSet = true;
+    SetStreamlineParameters(suited);
+    const int32_t earlierField = FBackgroundField;
+    FBackgroundField = kFirstField;
+    FHeldScale.reset();
     try {
         FormResize();
     } catch (...) {
         FGrid = earlier.Grid;
         FGridSet = earlier.GridSet;
         FViewState = earlier.View;
+        SetStreamlineParameters(earlier.Parameters);
+        FBackgroundField = earlierField;
         throw;
     }
+    FillFieldMenu();
+}
+
+TFrameSettings TQuorvelForm::StreamlineParameters() const {
+    TFrameSettings settings;
+    settings.Dt = FDt;
+    settings.DSep = FDSep;
+    settings.DTest = FDTest;
+    settings.GlyphSize = FGlyphSize;
+    return settings;
+}
+
+void TQuorvelForm::SetStreamlineParameters(const TFrameSettings& settings) {
+    FDt = settings.Dt;
+    FDSep = settings.DSep;
+    FDTest = settings.DTest;
+    FGlyphSize = settings.GlyphSize;
 }
 
 void TQuorvelForm::SetFileList(const std::vector<std::string>* list) { FFileList = list; }
@@ -177,7 +209,11 @@ void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
     Redraw();
 }
 
-void TQuorvelForm::UpdateDataRanges() { FRanges.Update(FGrid, FData); }
+void TQuorvelForm::UpdateDataRanges() {
+    FRanges.Update(FGrid, FData);
+    if (HoldScale1->isChecked())
+        FHeldScale = HoldRange(FHeldScale, BackgroundRange(FGrid, FData, FBackgroundField));
+}
 
 TGridBounds TQuorvelForm::GridBounds() const { return GridBoundsOf(FGrid); }
 
@@ -323,6 +359,7 @@ void TQuorvelForm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TQuorvelForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (mouseGrabber() == this) releaseMouse();  // taken over from the legend
     const QPoint at = event->position().toPoint();
     ReportFailures([&] { FormMouseUp(event->button(), event->modifiers(), at.x(), at.y()); });
 }
@@ -349,6 +386,17 @@ void TQuorvelForm::keyReleaseEvent(QKeyEvent* event) {
 bool TQuorvelForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label1 && event->type() == QEvent::MouseMove) {
         ReportFailures([&] { Label1MouseMove(); });
+        return true;
+    }
+    if (watched == GroupBox1 && event->type() == QEvent::MouseButtonPress) {
+        // A press on the open legend starts a drag as anywhere else: the
+        // legend closes and the window takes the press and what follows.
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint at = GroupBox1->mapToParent(press->position().toPoint());
+        GroupBox1->hide();
+        if (isVisible()) grabMouse();
+        ReportFailures(
+            [&] { FormMouseDown(press->button(), press->modifiers(), at.x(), at.y()); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

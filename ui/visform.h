@@ -39,6 +39,16 @@ class QMdiArea;
 class QMenu;
 class QPainter;
 
+// Choices a new window starts with: each window's own toggle makes the
+// next new window start the same way. Program settings read and set them
+// once at start and at the end to keep them across runs.
+struct TNewWindowChoices {
+    bool YAxisUp = false;
+    bool FillEmptyRegions = false;
+};
+TNewWindowChoices NewWindowChoices();
+void SetNewWindowChoices(const TNewWindowChoices& choices);
+
 class TQuorvelForm : public QWidget {
     Q_OBJECT
 
@@ -58,8 +68,9 @@ public:
     static TQuorvelForm* CreateChild(QMdiArea* area);
 
     // Takes a copy of the grid, derives bounds, FGridToUnit and the base view,
-    // then runs FormResize. Raises EQuorvelError for a grid without points or
-    // without extent; the window then keeps its earlier state.
+    // suits dt, dSep, dTest and the glyph size to the grid's extent, then runs
+    // FormResize. Raises EQuorvelError for a grid without points or without
+    // extent; the window then keeps its earlier state.
     void SetGrid(const TGridData& grid);
     void SetFileList(const std::vector<std::string>* list);  // not owned
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
@@ -157,6 +168,16 @@ public:
     void ForceRepaint1Click();
     void N2x2SSAntialiasing1Click();
     void FitToWindow1Click();
+    // dt, dSep, dTest and the glyph size suited to the grid again.
+    void SuitParameters1Click();
+    void FillEmptyRegions1Click();
+    void YAxisUp1Click();
+    void HoldScale1Click();
+    // Colours the background by field (view/backgroundfield.h).
+    void SelectBackgroundField(int32_t field);
+    int32_t BackgroundField() const { return FBackgroundField; }
+    // The range the background's colours span in the next frame.
+    TValueRange BackgroundScale() const;
 
     // Window state.
     TGridData FGrid;
@@ -223,6 +244,11 @@ public:
     QAction* StreamlineColor1 = nullptr;
     QAction* GlyphMapping1 = nullptr;
     QAction* SetGlyphSize1 = nullptr;
+    QAction* SuitParameters1 = nullptr;  // "Suit Parameters To Grid"
+    QAction* FillEmptyRegions1 = nullptr;
+    QAction* YAxisUp1 = nullptr;
+    QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
+    QAction* HoldScale1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
     QAction* FitToWindow1 = nullptr;
@@ -251,6 +277,11 @@ private:
     void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);
     // dSep refused as the next drawing would refuse it, for the visible region.
     std::optional<std::string> CheckDSepForView(float dSep) const;
+    // dt, dSep, dTest and the glyph size as one value, and back.
+    TFrameSettings StreamlineParameters() const;
+    void SetStreamlineParameters(const TFrameSettings& settings);
+    // A prompt with the grid's extent as a hint, once there is a grid.
+    QString PromptWithExtent(const QString& prompt) const;
     void SelectMode(QAction* item);
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
@@ -260,7 +291,14 @@ private:
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 
+    // The Field submenu's items for the grid's additional fields.
+    void FillFieldMenu();
+
     QActionGroup* FModeGroup = nullptr;
+    QActionGroup* FFieldGroup = nullptr;
+    int32_t FBackgroundField = kFirstField;
+    // The widest range seen since Hold Scale was switched on or the field chosen.
+    std::optional<TValueRange> FHeldScale;
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888

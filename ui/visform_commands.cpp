@@ -15,10 +15,12 @@
 
 #include "geometry/floatops.h"
 #include "streamlines/parameters.h"
+#include "ui/application.h"
 #include "ui/streamlinedisplay.h"
 #include "view/gridmaps.h"
 #include "ui/messages.h"
 #include "ui/visform.h"
+#include "view/suitedparameters.h"
 
 namespace {
 
@@ -96,6 +98,12 @@ void TQuorvelForm::CreateMenus() {
 
     Background1 = Visualisation1->addMenu("&Background");
     Enable1 = AddMenuItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, true, false);
+    Field1 = Background1->addMenu("&Field");
+    FFieldGroup = new QActionGroup(this);
+    FFieldGroup->setExclusive(true);
+    FillFieldMenu();
+    HoldScale1 =
+        AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
     Background1->addSeparator();
     LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
     MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
@@ -116,7 +124,15 @@ void TQuorvelForm::CreateMenus() {
                                 &TQuorvelForm::GlyphMapping1Click, true, false);
     SetGlyphSize1 =
         AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
+    SuitParameters1 = AddMenuItem(Visualisation1, "Suit Parameters To Grid",
+                                  &TQuorvelForm::SuitParameters1Click);
+    const TNewWindowChoices choices = NewWindowChoices();
+    FillEmptyRegions1 = AddMenuItem(Visualisation1, "Fill Empty Regions",
+                                    &TQuorvelForm::FillEmptyRegions1Click, true,
+                                    choices.FillEmptyRegions);
     Visualisation1->addSeparator();
+    YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true,
+                           choices.YAxisUp);
     ForceRepaint1 = AddMenuItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
                                 true, false);
     N2x2SSAntialiasing1 = AddMenuItem(Visualisation1, "2x2SS Antialiasing",
@@ -251,13 +267,13 @@ void TQuorvelForm::ArrowAreaSize1Click() {
 }
 
 void TQuorvelForm::Setdt1Click() {
-    const float dt = AskFloat("Please enter the desired value for dt", "size:", FDt);
+    const float dt = AskFloat("Please enter the desired value for dt", PromptWithExtent("size"), FDt);
     AcceptParameter(FDt, dt, CheckDt(dt));
     Repaint();
 }
 
 void TQuorvelForm::SetdSep1Click() {
-    const float dSep = AskFloat("Please enter the desired value for dSep", "size:", FDSep);
+    const float dSep = AskFloat("Please enter the desired value for dSep", PromptWithExtent("size"), FDSep);
     AcceptParameter(FDSep, dSep, CheckDSepForView(dSep));
     Repaint();
 }
@@ -269,7 +285,90 @@ void TQuorvelForm::SetdTest1Click() {
 }
 
 void TQuorvelForm::SetGlyphSize1Click() {
-    FGlyphSize =
-        AskFloat("Please enter the desired Glyph Size", "size relativ to DT:", FGlyphSize);
+    FGlyphSize = AskFloat("Please enter the desired Glyph Size",
+                          PromptWithExtent("size relativ to DT"), FGlyphSize);
     Repaint();
+}
+
+QString TQuorvelForm::PromptWithExtent(const QString& prompt) const {
+    if (!FGridSet) return prompt + QLatin1Char(':');
+    return prompt + QStringLiteral(" (grid: %1):")
+                        .arg(QString::fromStdString(GridExtentText(FViewState.Bounds())));
+}
+
+void TQuorvelForm::SuitParameters1Click() {
+    TFrameSettings suited;  // without a grid, a new window's numbers
+    if (FGridSet) SuitParametersToGrid(suited, FViewState.Bounds());
+    SetStreamlineParameters(suited);
+    Repaint();
+}
+
+// Choices a new window takes.
+
+namespace {
+
+TNewWindowChoices& ChoicesForNewWindows() {
+    static TNewWindowChoices choices;
+    return choices;
+}
+
+}  // namespace
+
+TNewWindowChoices NewWindowChoices() { return ChoicesForNewWindows(); }
+
+void SetNewWindowChoices(const TNewWindowChoices& choices) { ChoicesForNewWindows() = choices; }
+
+void TQuorvelForm::FillEmptyRegions1Click() {
+    FillEmptyRegions1->setChecked(!FillEmptyRegions1->isChecked());
+    ChoicesForNewWindows().FillEmptyRegions = FillEmptyRegions1->isChecked();
+    Redraw();
+}
+
+void TQuorvelForm::YAxisUp1Click() {
+    YAxisUp1->setChecked(!YAxisUp1->isChecked());
+    ChoicesForNewWindows().YAxisUp = YAxisUp1->isChecked();
+    // The mirrored picture starts whole, as after Fit To Page.
+    FViewState.SetYUp(YAxisUp1->isChecked());
+    if (FGridSet) Redraw();
+}
+
+// The background field.
+
+void TQuorvelForm::FillFieldMenu() {
+    for (QAction* item : FFieldGroup->actions()) {
+        FFieldGroup->removeAction(item);
+        delete item;
+    }
+    Field1->clear();
+    auto add = [this](int32_t field) {
+        QAction* item = Field1->addAction(QString::fromStdString(BackgroundFieldName(field)));
+        item->setCheckable(true);
+        item->setChecked(field == FBackgroundField);
+        item->setData(field);
+        FFieldGroup->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, field] { ReportFailures([&] { SelectBackgroundField(field); }); });
+    };
+    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field);
+    add(kSpeedField);
+}
+
+void TQuorvelForm::SelectBackgroundField(int32_t field) {
+    FBackgroundField = field;
+    for (QAction* item : FFieldGroup->actions()) item->setChecked(item->data().toInt() == field);
+    FHeldScale.reset();  // a held range belongs to the field it was seen in
+    UpdateDataRanges();
+    Redraw();
+}
+
+void TQuorvelForm::HoldScale1Click() {
+    HoldScale1->setChecked(!HoldScale1->isChecked());
+    FHeldScale.reset();  // holding starts from the timestep shown
+    UpdateDataRanges();
+    Redraw();
+}
+
+TValueRange TQuorvelForm::BackgroundScale() const {
+    if (HoldScale1->isChecked() && FHeldScale) return *FHeldScale;
+    return BackgroundRange(FGrid, FData, FBackgroundField);
 }

@@ -40,6 +40,14 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.DSep = FDSep;
     settings.DTest = FDTest;
     settings.GlyphSize = FGlyphSize;
+    settings.BackgroundField = FBackgroundField;
+    settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
+    if (HoldScale1->isChecked() && FHeldScale) request.BackgroundScale = FHeldScale;
+    if (!FRenderSize.isValid()) {
+        // The frame is laid over the outer size; the window shows its client part.
+        request.VisibleWidth = width();
+        request.VisibleHeight = height();
+    }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
     return request;
 }

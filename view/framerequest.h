@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "view/backgroundfield.h"
 #include "view/viewstate.h"
 
 // Platform colour: red in the lowest byte, green in the next, blue in the third.
@@ -44,7 +46,7 @@ struct TDataRanges {
 // How a view draws: what a window's menu sets, with a new window's defaults.
 struct TFrameSettings {
     TDisplayMode Mode = TDisplayMode::DataGrid;
-    bool Background = false;           // colour the background by the first additional field
+    bool Background = false;           // colour the background by BackgroundField
     bool VariableArrowLength = true;
     bool GlyphMapping = false;
     TColor LowColor = kLimeColor;
@@ -57,6 +59,10 @@ struct TFrameSettings {
     float DSep = 0.8f;
     float DTest = 0.5f;
     float GlyphSize = 0.3f;  // relative to dt
+    int32_t BackgroundField = kFirstField;  // see view/backgroundfield.h
+    // After the placement from one seed, further placements from seeds in
+    // the regions its streamlines left empty.
+    bool FillEmptyRegions = false;
 };
 
 struct TFrameRequest {
@@ -70,4 +76,13 @@ struct TFrameRequest {
     // Window pixel of a Ctrl-click: the frame then holds the streamline
     // layer alone, seeded at the grid point under it.
     std::optional<TPoint> ClickSeed;
+    // The range the background's colours span; without one, the range of the
+    // background field in Data.
+    std::optional<TValueRange> BackgroundScale;
+    // The part of W x H (window pixels from the top-left) that the window
+    // shows; the colour bar and the stamp are placed inside it. Zero: all of it.
+    int32_t VisibleWidth = 0;
+    int32_t VisibleHeight = 0;
+    // A line of text stamped into the frame's bottom-left corner; empty: none.
+    std::string Stamp;
 };

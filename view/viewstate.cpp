@@ -85,14 +85,31 @@ void TViewState::PlaceGrid(const TGridData& grid) {
     const float height = Extent(bounds.MinY, bounds.MaxY);
     if (height == 0.0f) throw EQuorvelError(kNoExtentInYMessage);
     const float size = std::max(width, height);
-    const float unitScale = DivideChecked(1.0, size, "while scaling the grid to the unit square");
+    DivideChecked(1.0, size, "while scaling the grid to the unit square");  // raises for 0
     FMinX = bounds.MinX;
     FMaxX = bounds.MaxX;
     FMinY = bounds.MinY;
     FMaxY = bounds.MaxY;
-    // The translation acts first.
-    FGridToUnit = MatMultiply(MatScale(Vector2(unitScale, unitScale)),
-                              MatTranslate(Vector2(-FMinX, -FMinY)));
+    PlaceUnitSquare(kExtentContext);
+    FView = MatIdentity();
+}
+
+void TViewState::PlaceUnitSquare(const char* context) {
+    const float width = StoreFloat(static_cast<double>(FMaxX) - FMinX, context);
+    const float height = StoreFloat(static_cast<double>(FMaxY) - FMinY, context);
+    const float unitScale = DivideChecked(1.0, std::max(width, height), context);
+    // The translation acts first; with y up, the top edge MaxY goes to 0.
+    FGridToUnit = FYUp ? MatMultiply(MatScale(Vector2(unitScale, -unitScale)),
+                                     MatTranslate(Vector2(-FMinX, -FMaxY)))
+                       : MatMultiply(MatScale(Vector2(unitScale, unitScale)),
+                                     MatTranslate(Vector2(-FMinX, -FMinY)));
+}
+
+void TViewState::SetYUp(bool yUp) {
+    FYUp = yUp;
+    // Without a grid there is no unit square yet; PlaceGrid reads FYUp.
+    if (FMaxX == FMinX && FMaxY == FMinY) return;
+    PlaceUnitSquare("while turning the y axis");
     FView = MatIdentity();
 }
 
@@ -110,9 +127,18 @@ void TViewState::Fit(int32_t width, int32_t height, int32_t factor) {
     const float gridAspect = GridAspect();
     const float windowAspect =
         DivideChecked(width, height, "while taking the window's aspect ratio");
-    const float scale = windowAspect > gridAspect
-                            ? static_cast<float>(height)
-                            : DivideChecked(width, gridAspect, "while fitting the grid into the window");
+    constexpr const char* kContext = "while fitting the grid into the window";
+    // The unit box is 1 long on the grid's longer side: 1 high for a grid at
+    // most as wide as tall, 1 wide and 1 / aspect high for a wider one. The
+    // scale is the largest that keeps both sides of the box in W x H.
+    float scale = 0;
+    if (gridAspect <= 1.0f)
+        scale = windowAspect > gridAspect ? static_cast<float>(height)
+                                          : DivideChecked(width, gridAspect, kContext);
+    else
+        scale = windowAspect > gridAspect
+                    ? StoreFloat(static_cast<double>(height) * gridAspect, kContext)
+                    : static_cast<float>(width);
     FUnitToScreen = MatScale(Vector2(scale, scale));
 }
 
@@ -146,9 +172,9 @@ bool TViewState::ZoomToRect(TPixelRect rect) {
     const float ey = StoreFloat(static_cast<double>(u2.y) - u1.y, kContext);
     const float extent = rectAspect < 1.0f ? std::max(ex, ey) : std::min(ex, ey);
     // The chosen extent is to span the window's shorter side. A view unit spans
-    // FUnitToScreen's scale in pixels, which is that side except for a grid
-    // wider (relative to its height) than the window: there, without this
-    // factor, "+" would shrink the picture.
+    // FUnitToScreen's scale in pixels, which is not that side when the fit
+    // fills the window's longer side: without this factor "+" would then
+    // shrink the picture.
     const double shorterSide = std::min(FWidth, FHeight);
     const float zoom = DivideChecked(
         shorterSide, static_cast<double>(extent) * FUnitToScreen.m[0][0], kContext);

@@ -64,19 +64,26 @@ struct TViewState {
     TMatrix3 FSuperSample = MatScale(Vector2(1.0f, 1.0f));
     int32_t FWidth = 0;   // W: window pixels all view arithmetic is laid over
     int32_t FHeight = 0;  // H
+    // Grid y grows up the screen: FGridToUnit mirrors y, so that the top of
+    // the bounding box goes to the unit square's origin. Every transform goes
+    // through FGridToUnit, so zoom, pan and readout need nothing else.
+    bool FYUp = false;
 
     // Takes the grid's bounding box, moves its corner to the unit square's
     // origin scaled so that the longer side is 1, and shows the whole grid.
     // Raises for a grid without points or without extent in y.
     void PlaceGrid(const TGridData& grid);
+    TGridBounds Bounds() const { return {FMinX, FMaxX, FMinY, FMaxY}; }
     // width / height of the bounding box; raises when it has no height.
     float GridAspect() const;
     // Lays the view over W x H frames supersampled by factor (1 or 2): the
-    // grid fills H when the window is relatively wider than the grid, else
-    // it is scaled by W / aspect.
+    // whole grid at the largest scale that fits it into W x H, filling H
+    // when the window is relatively wider than the grid, else filling W.
     void Fit(int32_t width, int32_t height, int32_t factor);
     // The whole grid again.
     void ResetView();
+    // Switches FYUp; a placed grid is shown whole again.
+    void SetYUp(bool yUp);
 
     // Makes rect, widened about its centre to the window's proportions, the
     // visible part. A rectangle without width or height changes nothing and
@@ -103,5 +110,7 @@ struct TViewState {
     int32_t SuperSampleFactor() const;
 
 private:
+    // FGridToUnit from the bounding box and FYUp.
+    void PlaceUnitSquare(const char* context);
     void SetView(const TMatrix3& view, const char* context);
 };

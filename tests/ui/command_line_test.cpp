@@ -269,7 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "dTest must not be negative."},
         TRefuseRow{"SecondGridFileAfterEndOfOptions",
                    {"a.gri", "--", "b.gri"},
-                   "Unexpected argument \"b.gri\""}),
+                   "Unexpected argument \"b.gri\""},
+        TRefuseRow{"FieldZero",
+                   {"render", "a.gri", "-o", "f.png", "--field", "0"},
+                   "--field needs the number of an additional field (1, 2, ...) or speed, not "
+                   "\"0\""},
+        TRefuseRow{"YUpWithValue",
+                   {"render", "a.gri", "-o", "f.png", "--y-up=1"},
+                   "--y-up takes no value"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
@@ -344,7 +351,9 @@ TEST_F(BatchCommandTest, GridModeDrawsOneDotPerGridPoint) {
     int black = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == 0xFF000000;
-    EXPECT_EQ(black, 24 * 12);
+    // The grid is twice as wide as high and fills the width: its last column
+    // lies on pixel column 614, just beyond the frame.
+    EXPECT_EQ(black, 23 * 12);
 }
 
 TEST_F(BatchCommandTest, SupersampledFrameKeepsTheWindowSize) {
@@ -371,6 +380,60 @@ TEST_F(BatchCommandTest, SeededStreamlineFrameIsWritten) {
               kExitSuccess)
         << FErr.str();
     EXPECT_EQ(QImage(frame).size(), QSize(614, 518));
+}
+
+TEST(ParseViewOptions, TheViewChoicesAreTaken) {
+    const TCommandLine speed =
+        ParseCommandLine({"capture", "a.gri", "-o", "out", "--field", "speed", "--hold-scale",
+                          "--fill", "--y-up", "--stamp-time"});
+    EXPECT_EQ(speed.View.Field, kSpeedField);
+    EXPECT_TRUE(speed.View.HoldScale);
+    EXPECT_TRUE(speed.View.Fill);
+    EXPECT_TRUE(speed.View.YUp);
+    EXPECT_TRUE(speed.View.StampTime);
+    const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
+    EXPECT_EQ(second.View.Field, 2);
+    EXPECT_FALSE(second.View.YUp);
+    EXPECT_FALSE(second.View.Fill);
+}
+
+TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
+    EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--field", "2"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --field 2: the data set has 1 additional field\n");
+}
+
+TEST_F(BatchCommandTest, StampTimeWritesTheTimestepIntoTheFrame) {
+    const QStringList common{"--mode", "arrows", "--size", "300x200", "--timestep", "2"};
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("plain.png")} + common), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("stamped.png"), "--stamp-time"} + common),
+              kExitSuccess)
+        << FErr.str();
+    const QImage plain(File("plain.png"));
+    const QImage stamped(File("stamped.png"));
+    // Bottom left: a white panel with dark letters where the plain frame is grey.
+    int dark = 0;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 0; x < 150; ++x) dark += qGray(stamped.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 30);
+    EXPECT_NE(plain, stamped);
+}
+
+TEST_F(BatchCommandTest, YUpMirrorsTheDataGrid) {
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("down.png"), "--size", "300x200"}), kExitSuccess);
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("up.png"), "--size", "300x200", "--y-up"}),
+              kExitSuccess);
+    const QImage down(File("down.png"));
+    const QImage up(File("up.png"));
+    // The grid is 2 : 1 and fills the width, 150 pixels high: the dots of
+    // y-up are those of y-down mirrored about that height.
+    int compared = 0;
+    for (int y = 1; y < 150; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (down.pixel(x, y) == 0xFF000000) {
+                EXPECT_EQ(up.pixel(x, 150 - y), 0xFF000000u) << x << ", " << y;
+                ++compared;
+            }
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(BatchCommandTest, MissingTimestepIsAnError) {

@@ -93,6 +93,20 @@ TEST_F(SettingsTest, AnOpenedDataSetIsRememberedForTheNextRun) {
     EXPECT_EQ(next.ChildForms().size(), 1);
 }
 
+TEST_F(SettingsTest, TheViewChoicesOfNewWindowsAreKeptForTheNextRun) {
+    const TNewWindowChoices before = NewWindowChoices();
+    FForm.UseSettings(TSettings::AtFile(SettingsFile()));
+    SetNewWindowChoices({true, true});  // as the last toggles in a window leave them
+    FForm.close();
+    SetNewWindowChoices({});
+
+    TForm1 next;
+    next.UseSettings(TSettings::AtFile(SettingsFile()));
+    EXPECT_TRUE(NewWindowChoices().YAxisUp);
+    EXPECT_TRUE(NewWindowChoices().FillEmptyRegions);
+    SetNewWindowChoices(before);
+}
+
 TEST_F(SettingsTest, TheMainWindowOpensWhereItWasClosed) {
     FForm.UseSettings(TSettings::AtFile(SettingsFile()));
     FForm.SetWindowTo640x4801Click();

@@ -22,6 +22,10 @@ using namespace visform_test;
 
 namespace {
 
+// dSep and dt suited to MenuForm's 5 x 4 grid.
+constexpr float kSuitedDSep = 0.13f;
+constexpr float kSuitedDt = kSuitedDSep / 8.0f;
+
 std::unique_ptr<TQuorvelForm> MenuForm() {
     auto form = MakeForm();
     const TGridData grid = RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f);
@@ -95,13 +99,15 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
                                      "&Runge Kutta Integration", "-", "&Background",
                                      "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
                                      "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
-                                     "&Glyph Mapping", "Set Glyph Size", "-", "Force-Repaint",
+                                     "&Glyph Mapping", "Set Glyph Size", "Suit Parameters To Grid",
+                                     "Fill Empty Regions", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
     captions.clear();
     for (QAction* item : form.Background1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
-              QStringList({"&Enable", "-", "&Low Color", "&Medium Color", "&High Color"}));
+              QStringList({"&Enable", "&Field", "Hold Scale", "-", "&Low Color", "&Medium Color",
+                           "&High Color"}));
 
     EXPECT_TRUE(form.DataGrid1->isChecked());
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
@@ -259,19 +265,58 @@ TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
 INSTANTIATE_TEST_SUITE_P(
     Parameters, VisFormAsk,
     ::testing::Values(
+        // The 5 x 4 grid's suited dSep is 4 / 30 in two digits, dt an eighth of it.
         TAskRow{"Dt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt,
-                "Please enter the desired value for dt", "size:", "0.100000001490116"},
+                "Please enter the desired value for dt", "size (grid: 5 × 4):",
+                "0.0162499994039536"},
         TAskRow{"DSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
-                "Please enter the desired value for dSep", "size:", "0.800000011920929"},
+                "Please enter the desired value for dSep", "size (grid: 5 × 4):",
+                "0.129999995231628"},
         TAskRow{"DTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
                 "Please enter the desired value for dTest", "size:", "0.5"},
         TAskRow{"GlyphSize", &TQuorvelForm::SetGlyphSize1Click, &TQuorvelForm::FGlyphSize,
-                "Please enter the desired Glyph Size", "size relativ to DT:",
+                "Please enter the desired Glyph Size", "size relativ to DT (grid: 5 × 4):",
                 "0.300000011920929"},
         TAskRow{"ArrowAreaSize", &TQuorvelForm::ArrowAreaSize1Click,
                 &TQuorvelForm::FArrowAreaSize, "Please enter the desired arrow size", "size:",
                 "20"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Before a grid arrives a window has the defaults, shown without a hint.
+TEST(VisFormParameters, ANewWindowShowsTheDefaultParameters) {
+    auto form = MakeForm();
+    TScriptedAsker asker({std::nullopt, std::nullopt, std::nullopt});
+    form->Setdt1Click();
+    form->SetdSep1Click();
+    form->SetGlyphSize1Click();
+    EXPECT_EQ(asker.Texts, QStringList({"0.100000001490116", "0.800000011920929",
+                                         "0.300000011920929"}));
+    EXPECT_EQ(asker.Prompts, QStringList({"size:", "size:", "size relativ to DT:"}));
+}
+
+TEST(VisFormParameters, SuitParametersToGridRestoresTheSuitedValues) {
+    auto form = MenuForm();
+    TScriptedAsker asker({QString("0.7"), QString("2"), QString("3"), QString("1")});
+    form->Setdt1Click();
+    form->SetdSep1Click();
+    form->SetdTest1Click();
+    form->SetGlyphSize1Click();
+    ASSERT_EQ(form->FDSep, 2.0f);
+    const qint64 frameKey = form->Frame().cacheKey();
+    form->SuitParameters1->trigger();
+    EXPECT_EQ(form->FDSep, 0.13f);
+    EXPECT_EQ(form->FDt, 0.13f / 8.0f);
+    EXPECT_EQ(form->FDTest, 0.5f);
+    EXPECT_EQ(form->FGlyphSize, 0.3f);
+    EXPECT_NE(form->Frame().cacheKey(), frameKey);
+}
+
+TEST(VisFormParameters, AWideChannelGetsAboutThirtyStreamlinesAcrossItsHeight) {
+    auto form = MakeForm();
+    form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));  // 8 x 1
+    EXPECT_EQ(form->FDSep, 0.033f);
+    EXPECT_EQ(form->FDt, 0.033f / 8.0f);
+}
 
 struct TRefusalRow {
     const char* Name;
@@ -308,9 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
                     &TQuorvelForm::FArrowAreaSize, "abc", "You must specify integer values.",
                     20.0f},
         TRefusalRow{"BeyondFloat", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "1e39",
-                    "You must specify integer values.", 0.1f},
+                    "You must specify integer values.", kSuitedDt},
         TRefusalRow{"Empty", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "",
-                    "You must specify integer values.", 0.8f},
+                    "You must specify integer values.", kSuitedDSep},
         TRefusalRow{"SpacesAround", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
                     " 1.25 ", "", 1.25f},
         TRefusalRow{"AreaBelowOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
@@ -319,11 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalRow{"AreaOfOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
                     &TQuorvelForm::FArrowAreaSize, "0.6", "", 0.6f},
         TRefusalRow{"ZeroDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "0",
-                    "dt must not be 0.", 0.1f},
+                    "dt must not be 0.", kSuitedDt},
         TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "-0.2", "",
                     -0.2f},
         TRefusalRow{"ZeroDSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "0",
-                    "dSep must be greater than 0.", 0.8f},
+                    "dSep must be greater than 0.", kSuitedDSep},
         TRefusalRow{"NegativeDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
                     "-1", "dTest must not be negative.", 0.5f},
         TRefusalRow{"ZeroDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest, "0", "",
@@ -439,7 +484,7 @@ TEST(VisFormMenu, SettingsBelongToEachWindow) {
     first->Setdt1Click();
     first->GlyphMapping1Click();
     EXPECT_EQ(first->FDt, 0.3f);
-    EXPECT_EQ(second->FDt, 0.1f);
+    EXPECT_EQ(second->FDt, kSuitedDt);
     EXPECT_FALSE(second->GlyphMapping1->isChecked());
 }
 

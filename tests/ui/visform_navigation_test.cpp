@@ -365,6 +365,23 @@ TEST(VisFormNavigation, LegendOpensOverTheLabelAndClosesOnTheNextMove) {
     EXPECT_TRUE(form->GroupBox1->isHidden());
 }
 
+TEST(VisFormNavigation, APressOnTheOpenLegendStartsARubberBand) {
+    auto form = NavigationForm();
+    form->Label1MouseMove();
+    ASSERT_FALSE(form->GroupBox1->isHidden());
+    // On the caption "Zero Pressure": the press reaches the legend's box.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Label3, &press);
+    const QPoint at = form->Label3->mapTo(form.get(), QPoint(5, 5));
+    EXPECT_TRUE(form->GroupBox1->isHidden());
+    EXPECT_EQ(form->FDragStartX, at.x());
+    EXPECT_EQ(form->FDragStartY, at.y());
+    form->FormMouseMove(Qt::NoModifier, 300, 250);
+    form->FormMouseUp(Qt::LeftButton, Qt::NoModifier, 300, 250);
+    EXPECT_NE(form->FView, MatIdentity());
+}
+
 TEST(VisFormNavigation, CtrlClickOutsideAStreamlineModeDoesNothing) {
     auto form = NavigationForm();
     for (QAction* mode : {form->DataGrid1, form->ArrowPlot1}) {
@@ -414,7 +431,7 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
 }
 
 // Grids of either proportion: a square one fills the window's height, a grid
-// twice as wide as high is laid out 307 pixels a view unit in 614 x 518.
+// twice as wide as high fills the window's width, 614 pixels a view unit.
 class VisFormZoomFills : public ::testing::TestWithParam<float> {};
 
 TEST_P(VisFormZoomFills, PlusShowsItsRectangleInTheWholeWindow) {

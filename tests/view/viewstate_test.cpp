@@ -46,19 +46,25 @@ void ExpectMatrixNear(const TMatrix3& actual, const TMatrix3& expected, float to
 struct TFitRow {
     const char* Name;
     float Width, Height;  // of the grid's bounding box
+    int32_t WindowWidth, WindowHeight;
     float UnitScale;
-    float ScreenScale;  // in a window of 614 x 518
+    float ScreenScale;
 };
 
 inline void PrintTo(const TFitRow& row, std::ostream* out) { *out << row.Name; }
 
 class ViewStateFit : public ::testing::TestWithParam<TFitRow> {};
 
-TEST_P(ViewStateFit, ScalesTheGridIntoTheWindow) {
-    const TFitRow& row = GetParam();
+TViewState FittedView(const TFitRow& row) {
     TViewState view;
     view.PlaceGrid(RectilinearGrid(3, 3, -1.0f, row.Width / 2, 4.0f, row.Height / 2));
-    view.Fit(614, 518, 1);
+    view.Fit(row.WindowWidth, row.WindowHeight, 1);
+    return view;
+}
+
+TEST_P(ViewStateFit, ScalesTheGridIntoTheWindow) {
+    const TFitRow& row = GetParam();
+    const TViewState view = FittedView(row);
     EXPECT_EQ(view.FGridToUnit.m[0][0], row.UnitScale);
     EXPECT_EQ(view.FGridToUnit.m[1][1], row.UnitScale);
     // The translation acts first: the corner (-1, 4) goes to (0, 0).
@@ -67,15 +73,42 @@ TEST_P(ViewStateFit, ScalesTheGridIntoTheWindow) {
     EXPECT_EQ(view.FView, MatIdentity());
     EXPECT_EQ(view.FUnitToScreen, MatScale(Vector2(row.ScreenScale, row.ScreenScale)));
     EXPECT_EQ(view.FSuperSample, MatIdentity());
-    EXPECT_EQ(view.FWidth, 614);
-    EXPECT_EQ(view.FHeight, 518);
+    EXPECT_EQ(view.FWidth, row.WindowWidth);
+    EXPECT_EQ(view.FHeight, row.WindowHeight);
+}
+
+TEST_P(ViewStateFit, ShowsTheWholeGridFromTheTopLeftFillingOneSide) {
+    const TFitRow& row = GetParam();
+    const TViewState view = FittedView(row);
+    const TVector2 topLeft = view.GridToFramePixel(Vector2(-1.0f, 4.0f));
+    const TVector2 bottomRight = view.GridToFramePixel(Vector2(-1.0f + row.Width, 4.0f + row.Height));
+    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(topLeft.y, 0.0f, 1e-3f);
+    const float width = static_cast<float>(row.WindowWidth);
+    const float height = static_cast<float>(row.WindowHeight);
+    EXPECT_LE(bottomRight.x, width + 1e-2f);
+    EXPECT_LE(bottomRight.y, height + 1e-2f);
+    const bool fillsWidth = std::fabs(bottomRight.x - width) < 0.5f;
+    const bool fillsHeight = std::fabs(bottomRight.y - height) < 0.5f;
+    EXPECT_TRUE(fillsWidth || fillsHeight) << bottomRight.x << " x " << bottomRight.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, ViewStateFit,
-    ::testing::Values(TFitRow{"TwoWideOneHigh", 2.0f, 1.0f, 0.5f, 307.0f},
-                      TFitRow{"OneWideTwoHigh", 1.0f, 2.0f, 0.5f, 518.0f},
-                      TFitRow{"Square", 4.0f, 4.0f, 0.25f, 518.0f}),
+    ::testing::Values(
+        // The two worked examples: the tall grid fills the height as before,
+        // the wide one now fills the width.
+        TFitRow{"TwoWideOneHigh", 2.0f, 1.0f, 614, 518, 0.5f, 614.0f},
+        TFitRow{"OneWideTwoHigh", 1.0f, 2.0f, 614, 518, 0.5f, 518.0f},
+        TFitRow{"Square", 4.0f, 4.0f, 614, 518, 0.25f, 518.0f},
+        TFitRow{"SquareInATallWindow", 4.0f, 4.0f, 300, 600, 0.25f, 300.0f},
+        TFitRow{"SquareInASquareWindow", 4.0f, 4.0f, 400, 400, 0.25f, 400.0f},
+        TFitRow{"ChannelEightByOne", 8.0f, 1.0f, 614, 518, 0.125f, 614.0f},
+        TFitRow{"ChannelInAWiderWindow", 8.0f, 1.0f, 2000, 100, 0.125f, 800.0f},
+        TFitRow{"TwoWideInAWiderWindow", 2.0f, 1.0f, 1000, 400, 0.5f, 800.0f},
+        TFitRow{"TwoWideInATallWindow", 2.0f, 1.0f, 120, 160, 0.5f, 120.0f},
+        TFitRow{"OneByEight", 1.0f, 8.0f, 614, 518, 0.125f, 518.0f},
+        TFitRow{"OneByEightInANarrowWindow", 1.0f, 8.0f, 50, 600, 0.125f, 400.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ViewState, SupersamplingScalesTheFrameOnly) {

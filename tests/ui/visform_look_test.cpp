@@ -1,0 +1,236 @@
+// What a window shows of real data at first sight: y up, the colour bar of
+// the background's scale, the background field and its held scale.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include <vector>
+
+#include "tests/ui/visform_fixture.h"
+#include "ui/framerenderer.h"
+#include "ui/frameoverlays.h"
+#include "ui/streamlinedisplay.h"
+#include "ui/visform.h"
+#include "view/gridmaps.h"
+
+using namespace visform_test;
+
+namespace {
+
+// A 6 x 5 grid over [0, 5] x [0, 4] with two additional fields: field 1 is
+// i - j, field 2 is 10 * i.
+TGridData LookGrid() { return RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f, 2); }
+
+std::unique_ptr<TQuorvelForm> LookForm(bool yUp) {
+    auto form = MakeForm();
+    const TGridData grid = LookGrid();
+    form->SetGrid(grid);
+    if (yUp) form->YAxisUp1Click();
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{1.0f + i, 1.0f + j, 0.0f, static_cast<float>(i - j),
+                                  10.0f * i};
+    }));
+    return form;
+}
+
+// The window pixel of a grid position.
+QPoint WindowPixelOf(const TQuorvelForm& form, TVector2 grid) {
+    const TVector3 p = MatTransform(MatInverse(form.WindowToGrid()), Vector3(grid.x, grid.y, 1));
+    return QPoint(RoundToInt(p.x), RoundToInt(p.y));
+}
+
+// Switching Y Axis Up sets the choice of new windows: each test puts it back.
+class VisFormYUp : public ::testing::TestWithParam<bool> {
+protected:
+    ~VisFormYUp() override { SetNewWindowChoices(FBefore); }
+    const TNewWindowChoices FBefore = NewWindowChoices();
+};
+
+TEST_P(VisFormYUp, TheReadoutNamesTheGridPointUnderThePointer) {
+    auto form = LookForm(GetParam());
+    for (const TVector2 inside : {Vector2(2.5f, 1.5f), Vector2(0.5f, 3.5f), Vector2(4.5f, 0.5f)}) {
+        const QPoint at = WindowPixelOf(*form, inside);
+        form->FormMouseMove(Qt::NoModifier, at.x(), at.y());
+        // The base grid point of the cell, and its velocity (1 + i, 1 + j).
+        const int i = static_cast<int>(inside.x);
+        const int j = static_cast<int>(inside.y);
+        EXPECT_EQ(form->windowTitle(),
+                  QStringLiteral("GridPos: %1.00 : %2.00 / Vector: %3.00 : %4.00")
+                      .arg(i)
+                      .arg(j)
+                      .arg(1 + i)
+                      .arg(1 + j));
+    }
+}
+
+TEST_P(VisFormYUp, ACtrlClickSeedsAtTheGridPointUnderThePointer) {
+    auto form = LookForm(GetParam());
+    const QPoint at = WindowPixelOf(*form, Vector2(3.5f, 2.5f));
+    const TFrameRequest request = form->FrameRequest();
+    std::vector<int32_t> columns(614), rows(518);
+    MapScreenToGrid(request.Grid, request.View.FrameToGrid(), columns, rows);
+    const TSeedPoint seed = SeedAtPixel(request.Grid, columns, rows, at.x(), at.y());
+    EXPECT_EQ(seed.I, 3);
+    EXPECT_EQ(seed.J, 2);
+    TPoint indexMin, indexMax;
+    VisibleIndexRange(request.Grid, columns, rows, indexMin, indexMax);
+    EXPECT_EQ(indexMin, MakePoint(0, 0));
+    // The lowest indices lie at the bottom of a mirrored frame.
+    EXPECT_EQ(indexMin, MakePoint(0, 0));
+}
+
+TEST_P(VisFormYUp, TheGridIsAnchoredAtTheTopLeftWithItsTopRowThere) {
+    auto form = LookForm(GetParam());
+    const float topY = GetParam() ? 4.0f : 0.0f;
+    EXPECT_EQ(WindowPixelOf(*form, Vector2(0.0f, topY)), QPoint(0, 0));
+    const TVector2 back = form->FViewState.WindowPixelToGrid(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(back.x, 0.0f);
+    EXPECT_FLOAT_EQ(back.y, topY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, VisFormYUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "YUp" : "YDown"; });
+
+TEST(VisFormYUpChoice, IsRememberedForTheNextNewWindow) {
+    const TNewWindowChoices before = NewWindowChoices();
+    auto first = MakeForm();
+    EXPECT_FALSE(first->YAxisUp1->isChecked());
+    first->YAxisUp1->trigger();
+    EXPECT_TRUE(first->FViewState.FYUp);
+    auto second = MakeForm();
+    EXPECT_TRUE(second->YAxisUp1->isChecked());
+    EXPECT_TRUE(second->FViewState.FYUp);
+    SetNewWindowChoices(before);
+}
+
+// Arrows follow the mirror: a flow (1, 1) points down-right with y down and
+// up-right with y up, so the head lies in that quarter of the first area.
+TEST_P(VisFormYUp, ArrowsPointAlongTheFlowAsShown) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    if (GetParam()) form->YAxisUp1Click();
+    form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 0.0f}));
+    form->VariableArrowLength1Click();  // fixed: 16 pixels
+    form->ArrowPlot1Click();
+    const QImage& frame = form->Frame();
+    auto darkIn = [&](int top) {
+        int dark = 0;
+        for (int y = top; y < top + 9; ++y)
+            for (int x = 11; x < 20; ++x) dark += IsDark(frame, x, y);
+        return dark;
+    };
+    const int upper = darkIn(1);
+    const int lower = darkIn(11);
+    if (GetParam()) {
+        EXPECT_GT(upper, 0);
+        EXPECT_EQ(lower, 0);
+    } else {
+        EXPECT_GT(lower, 0);
+        EXPECT_EQ(upper, 0);
+    }
+}
+
+// The colour bar: a field from -14.4 to 16.1.
+TFrameRequest BarRequest(bool background) {
+    const TGridData grid = LookGrid();
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        const float value = i == 5 && j == 4 ? 16.1f : (i == 0 && j == 0 ? -14.4f : 1.0f);
+        return std::vector<float>{1.0f, 1.0f, 0.0f, value, 0.0f};
+    }));
+    form->ArrowPlot1Click();
+    if (background) form->Enable1Click();
+    return form->FrameRequest();
+}
+
+TEST(ColourBar, ShowsTheScaleWithItsNumbers) {
+    const TFrameRequest request = BarRequest(true);
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect bar = ColourBarRect(request);
+    ASSERT_TRUE(QRect(0, 0, 614, 518).contains(bar));
+    const int middle = bar.top() + bar.height() / 2;
+    EXPECT_EQ(PixelAt(frame, bar.left(), middle), (TRgb{0, 255, 0}));          // low: lime
+    EXPECT_EQ(PixelAt(frame, bar.right(), middle), (TRgb{255, 0, 0}));         // high: red
+    EXPECT_EQ(PixelAt(frame, bar.left() + bar.width() / 2, middle), (TRgb{255, 255, 0}));
+    // Three numbers under the bar: at its left, its middle and its right.
+    auto darkUnder = [&](int left, int right) {
+        int dark = 0;
+        for (int y = bar.bottom() + 1; y < bar.bottom() + 16; ++y)
+            for (int x = left; x < right; ++x) dark += IsDark(frame, x, y);
+        return dark;
+    };
+    const int third = bar.width() / 3;
+    EXPECT_GT(darkUnder(bar.left(), bar.left() + third), 5);
+    EXPECT_GT(darkUnder(bar.left() + third, bar.right() - third), 2);
+    EXPECT_GT(darkUnder(bar.right() - third, bar.right()), 5);
+    EXPECT_EQ(ScaleNumberText(-14.4f), "\u221214.4");
+    EXPECT_EQ(ScaleNumberText(16.1f), "16.1");
+}
+
+TEST(ColourBar, IsHiddenWithTheBackground) {
+    const TFrameRequest request = BarRequest(false);
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect bar = ColourBarRect(request);
+    for (int x = bar.left(); x <= bar.right(); ++x)
+        EXPECT_NE(PixelAt(frame, x, bar.top() + 2), (TRgb{0, 255, 0})) << x;
+}
+
+TEST(ColourBar, FollowsTheTimestep) {
+    const TGridData grid = LookGrid();
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 2.0f, 0.0f}));
+    const QImage first = form->Frame().copy(ColourBarRect(form->FrameRequest()).adjusted(0, 0, 0, 20));
+    form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 7.5f, 0.0f}));
+    const QImage second =
+        form->Frame().copy(ColourBarRect(form->FrameRequest()).adjusted(0, 0, 0, 20));
+    EXPECT_NE(first, second);  // "2.00" became "7.50"
+}
+
+TEST(BackgroundFieldMenu, ListsTheFieldsAndTheSpeed) {
+    auto form = LookForm(false);
+    QStringList captions;
+    for (QAction* item : form->Field1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"Field 1", "Field 2", "Speed |v|"}));
+    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
+    EXPECT_EQ(form->BackgroundField(), 1);
+}
+
+TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
+    auto form = LookForm(false);
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    form->Field1->actions()[1]->trigger();  // Field 2: 10 * i, from 0 to 50
+    EXPECT_EQ(form->BackgroundField(), 2);
+    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 50.0f}));
+    // Grid points with i = 4 hold 40 of at most 50 (the last column is never a base point).
+    const QPoint at = WindowPixelOf(*form, Vector2(4.5f, 1.5f));
+    EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 51, 0}));
+    form->Field1->actions()[2]->trigger();  // the speed
+    EXPECT_EQ(form->BackgroundField(), kSpeedField);
+}
+
+TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {
+    const TGridData grid = LookGrid();
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 10.0f, 0.0f}));
+    form->HoldScale1Click();
+    form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 5.0f, 0.0f}));
+    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 10.0f}));
+    const QPoint at = WindowPixelOf(*form, Vector2(2.5f, 1.5f));
+    // 5 of a held 10: half way from yellow to red.
+    EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 128, 0}));
+    form->HoldScale1Click();  // off: the timestep's own range, 5 is its maximum
+    EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 0, 0}));
+}
+
+}  // namespace

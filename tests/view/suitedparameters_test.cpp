@@ -1,0 +1,77 @@
+// Streamline parameters suited to the grid's extent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/error.h"
+#include "view/suitedparameters.h"
+
+namespace {
+
+struct TSuitRow {
+    const char* Name;
+    TGridBounds Bounds;
+    float DSep;
+    const char* Extent;
+};
+
+inline void PrintTo(const TSuitRow& row, std::ostream* out) { *out << row.Name; }
+
+class SuitedParameters : public ::testing::TestWithParam<TSuitRow> {};
+
+TEST_P(SuitedParameters, SpaceAboutThirtyStreamlinesAcrossTheShorterSide) {
+    const TSuitRow& row = GetParam();
+    TFrameSettings settings;
+    settings.DTest = 2.0f;
+    settings.GlyphSize = 1.0f;
+    SuitParametersToGrid(settings, row.Bounds);
+    EXPECT_FLOAT_EQ(settings.DSep, row.DSep);
+    EXPECT_FLOAT_EQ(settings.Dt, row.DSep / 8.0f);
+    // dTest and the glyph size (a fraction of dt) keep a new window's values.
+    EXPECT_EQ(settings.DTest, 0.5f);
+    EXPECT_EQ(settings.GlyphSize, 0.3f);
+    EXPECT_EQ(GridExtentText(row.Bounds), row.Extent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extents, SuitedParameters,
+    ::testing::Values(
+        TSuitRow{"HundredthWide", {0.0f, 0.01f, 0.0f, 0.004f}, 0.00013f, "0.01 \u00d7 0.004"},
+        TSuitRow{"ChannelEightByOne", {0.0f, 8.0f, -0.5f, 0.5f}, 0.033f, "8 \u00d7 1"},
+        TSuitRow{"TenThousandWide", {-5000.0f, 5000.0f, 0.0f, 2500.0f}, 83.0f,
+                 "10000 \u00d7 2500"},
+        TSuitRow{"DemoGyre", {0.0f, 20.0f, 0.0f, 10.0f}, 0.33f, "20 \u00d7 10"},
+        TSuitRow{"TallAndNarrow", {0.0f, 3.0f, 0.0f, 90.0f}, 0.1f, "3 \u00d7 90"},
+        TSuitRow{"NoExtentInX", {2.0f, 2.0f, 0.0f, 6.0f}, 0.2f, "0 \u00d7 6"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TRoundRow {
+    double Value;
+    int Digits;
+    double Rounded;
+};
+
+class SignificantDigits : public ::testing::TestWithParam<TRoundRow> {};
+
+TEST_P(SignificantDigits, RoundTheLeadingDigits) {
+    const TRoundRow& row = GetParam();
+    EXPECT_DOUBLE_EQ(RoundToSignificantDigits(row.Value, row.Digits), row.Rounded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SignificantDigits,
+                         ::testing::Values(TRoundRow{1.0 / 30.0, 2, 0.033},
+                                           TRoundRow{166.666, 2, 170.0},
+                                           TRoundRow{0.000333, 2, 0.00033},
+                                           TRoundRow{-14.46, 3, -14.5},
+                                           TRoundRow{0.0, 2, 0.0}));
+
+TEST(SuitedParametersTest, AGridTooSmallForAPositiveStepIsRefusedWithoutAChange) {
+    TFrameSettings settings;
+    const TGridBounds tiny{0.0f, 1e-44f, 0.0f, 1e-44f};
+    EXPECT_THROW(SuitParametersToGrid(settings, tiny), EQuorvelError);
+    EXPECT_EQ(settings.DSep, TFrameSettings{}.DSep);
+    EXPECT_EQ(settings.Dt, TFrameSettings{}.Dt);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// What colours the background: one of the additional fields of a timestep's
+// records or the speed |v| of its velocity, and the range the colour scale
+// spans. Like the ranges of every record component, a background range
+// starts from 0, so that Min <= 0 <= Max: the minimum shows the low colour,
+// zero the medium colour and the maximum the high colour.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dataset/vis.h"
+
+// Background field numbers: 1 ... AdditionalFields are the additional
+// fields (record component 2 + n), kSpeedField the speed.
+inline constexpr int32_t kSpeedField = 0;
+inline constexpr int32_t kFirstField = 1;
+
+struct TValueRange {
+    float Min = 0;  // never above 0
+    float Max = 0;  // never below 0
+    bool operator==(const TValueRange&) const = default;
+};
+
+// True when grid's records hold field.
+bool HasBackgroundField(const TGridData& grid, int32_t field);
+// Leading values of a record that field needs.
+std::size_t ValuesNeededFor(int32_t field);
+// field's value in record, which holds at least ValuesNeededFor(field) values.
+float BackgroundValue(const float* record, int32_t field);
+// The range of field over every record of data (values that are no number
+// are left out); all 0 when grid does not hold the field.
+TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field);
+// The range that covers both.
+TValueRange Widest(TValueRange a, TValueRange b);
+// held widened by current, or current when nothing is held yet.
+TValueRange HoldRange(const std::optional<TValueRange>& held, TValueRange current);
+
+// A number of the colour scale, readable at a glance: three significant
+// digits, no exponent from 0.001 up to 100000, and a true minus sign
+// ("\u221214.4", "0", "16.1").
+std::string ScaleNumberText(float value);
+// The caption of a field in menus and on the colour bar: "Field 2", "Speed |v|".
+std::string BackgroundFieldName(int32_t field);

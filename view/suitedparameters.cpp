@@ -1,0 +1,53 @@
+#include "view/suitedparameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/error.h"
+#include "geometry/floatops.h"
+
+namespace {
+
+// A new window's dt of 0.1 and dSep of 0.8: eight steps to a separation.
+constexpr double kStepsPerSeparation = 8.0;
+constexpr const char* kSuitContext = "while suiting the streamline parameters to the grid";
+
+std::string ShortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // no "-0"
+    return text;
+}
+
+}  // namespace
+
+double RoundToSignificantDigits(double value, int digits) {
+    if (value == 0.0 || !std::isfinite(value)) return value;
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const double unit = std::pow(10.0, exponent - (digits - 1));
+    return std::round(value / unit) * unit;
+}
+
+void SuitParametersToGrid(TFrameSettings& settings, const TGridBounds& bounds) {
+    const double width = static_cast<double>(bounds.MaxX) - bounds.MinX;
+    const double height = static_cast<double>(bounds.MaxY) - bounds.MinY;
+    const double shorter = std::min(width, height) > 0.0 ? std::min(width, height)
+                                                         : std::max(width, height);
+    const TFrameSettings defaults;
+    const float dSep = StoreFloat(
+        RoundToSignificantDigits(shorter / kStreamlinesAcross, kSuitedDSepDigits), kSuitContext);
+    const float dt = StoreFloat(static_cast<double>(dSep) / kStepsPerSeparation, kSuitContext);
+    if (!(dSep > 0.0f) || !(dt > 0.0f))
+        throw EQuorvelError("The grid is too small to suit streamline parameters to it: its "
+                            "extent is " + GridExtentText(bounds) + ".");
+    settings.DSep = dSep;
+    settings.Dt = dt;
+    settings.DTest = defaults.DTest;
+    settings.GlyphSize = defaults.GlyphSize;
+}
+
+std::string GridExtentText(const TGridBounds& bounds) {
+    const double width = static_cast<double>(bounds.MaxX) - bounds.MinX;
+    const double height = static_cast<double>(bounds.MaxY) - bounds.MinY;
+    return ShortNumber(width) + " \u00d7 " + ShortNumber(height);
+}
