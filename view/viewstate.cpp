@@ -90,7 +90,7 @@ void TViewState::PlaceGrid(const TGridData& grid) {
     FMaxX = bounds.MaxX;
     FMinY = bounds.MinY;
     FMaxY = bounds.MaxY;
-    PlaceUnitSquare(kExtentContext);
+    PlaceUnitSquare("while measuring the grid's extent");
     FView = MatIdentity();
 }
 
