@@ -185,6 +185,10 @@ void TFrameRenderer::DrawLayer(QImage& frame) const {
     }
 }
 
+bool TFrameRenderer::Cancelled() const {
+    return FControl != nullptr && FControl->IsCancelled();
+}
+
 bool TFrameRenderer::BackgroundColoured() const {
     return FRequest.Settings.Background &&
            HasBackgroundField(FRequest.Grid, FRequest.Settings.BackgroundField);
@@ -197,7 +201,7 @@ TValueRange TFrameRenderer::BackgroundScale() const {
 
 QImage TFrameRenderer::Compose() const {
     QImage raw = ComposeRaw();
-    if (FRequest.SuperSampleFactor == 2) return ReduceFrame2x2(raw);
+    if (FRequest.SuperSampleFactor == 2 && !Cancelled()) return ReduceFrame2x2(raw);
     return raw;
 }
 
@@ -330,9 +334,11 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     TPoint indexMin, indexMax;
     VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
-    // The engine takes no placement control yet; FControl is handed on once it does.
-    engine->ComputeStreamlines(seed);
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
+    // A stopped placement leaves an incomplete frame that nobody shows: the
+    // rest of the drawing is not worth its time.
+    if (!engine->ComputeStreamlines(seed, FControl)) return;
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
+    if (Cancelled()) return;
 
     // Wide polylines are drawn straight into the frame where that gives
     // QPainter's very pixels, which is far cheaper than QPainter's stroker;
