@@ -4,11 +4,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
+#include "ui/framejob.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "view/suitedparameters.h"
@@ -28,6 +34,77 @@
 namespace {
 
 constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
+
+// Set by Ctrl-C; render and capture look at it while they compose.
+std::atomic<bool> gInterruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RequestInterruptOnSignal(int) {
+    gInterruptRequested.store(true, std::memory_order_relaxed);
+}
+
+// Work shorter than kQuietWork shows no progress; longer work reports every
+// kProgressInterval. An interrupt is looked for every kInterruptPoll.
+constexpr std::chrono::seconds kQuietWork(1);
+constexpr std::chrono::milliseconds kProgressInterval(500);
+constexpr std::chrono::milliseconds kInterruptPoll(100);
+
+// Raised out of render and capture when they were interrupted; the message
+// says what was left written.
+class EInterrupted : public EQuorvelError {
+public:
+    using EQuorvelError::EQuorvelError;
+};
+
+// A progress line rewritten in place with '\r'; a shorter text blanks what
+// is left of the longer one before it.
+class TProgressLine {
+public:
+    explicit TProgressLine(std::ostream& out) : FOut(out) {}
+
+    void Show(const std::string& text) {
+        FOut << '\r' << text;
+        if (text.size() < FLength) FOut << std::string(FLength - text.size(), ' ');
+        FLength = text.size();
+        FOut << std::flush;
+    }
+    // Ends the line, if one was shown, so that what follows starts on its own.
+    void End() {
+        if (FLength > 0) FOut << '\n';
+        FLength = 0;
+    }
+
+private:
+    std::ostream& FOut;
+    std::size_t FLength = 0;
+};
+
+std::string PlacementProgress(const TPlacementControl& control) {
+    if (control.EstimatedSamples() == 0) return "composing the frame";
+    return "placing streamlines, " + std::to_string(control.SamplesPlaced()) + " of about " +
+           std::to_string(control.EstimatedSamples()) + " samples";
+}
+
+// Composes request's frame on a worker thread while this one watches for an
+// interrupt and, once the work takes longer than kQuietWork, reports its
+// progress through report. Raises the composition's error; returns nullopt
+// when it was interrupted.
+std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+                                     const std::function<void(const std::string&)>& report) {
+    TFrameJob job(request);
+    auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
+    while (!job.WaitFor(kInterruptPoll)) {
+        if (gInterruptRequested.load(std::memory_order_relaxed)) {
+            job.Cancel();
+        } else if (std::chrono::steady_clock::now() >= nextReport) {
+            report(PlacementProgress(*job.Control()));
+            nextReport += kProgressInterval;
+        }
+    }
+    if (job.Error()) std::rethrow_exception(job.Error());
+    if (job.Cancelled() || gInterruptRequested.load(std::memory_order_relaxed)) return std::nullopt;
+    return job.Frame();
+}
 
 const QString kRenderCommand = QStringLiteral("render");
 // Every argument after this one is a file name, even one that begins with '-'.
@@ -450,11 +527,19 @@ void WriteHelp(std::ostream& out) {
 
 // One frame per timestep into capture's folder, request following the timesteps.
 void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                   const QString& folder, int count, const QString& suffix, std::ostream& progress) {
+                   const QString& folder, int count, const QString& suffix, TProgressLine& line) {
     for (int timestep = 0; timestep < count; ++timestep) {
-        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
+        const std::string heading =
+            "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
+        line.Show(heading);
         ShowTimestep(request, view, source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix));
+        const std::optional<QImage> frame = ComposeWatched(
+            request, [&](const std::string& work) { line.Show(heading + ": " + work); });
+        if (!frame)
+            throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
+                               std::to_string(count) + " frames written to " +
+                               folder.toStdString());
+        SaveFrame(*frame, CaptureFileName(folder, timestep, suffix));
     }
 }
 
@@ -578,7 +663,13 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
-    SaveFrame(TFrameRenderer(request).Compose(), command.Output);
+    TProgressLine line(warnings);
+    const std::optional<QImage> frame =
+        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+    line.End();
+    if (!frame)
+        throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
+    SaveFrame(*frame, command.Output);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -599,14 +690,15 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, progress);
+    TProgressLine line(progress);
     try {
-        WriteTimeline(request, command.View, *source, command.Output, count, suffix, progress);
+        WriteTimeline(request, command.View, *source, command.Output, count, suffix, line);
     } catch (...) {
         // The progress line ends before the message that follows it.
-        progress << '\n';
+        line.End();
         throw;
     }
-    progress << '\n';
+    line.End();
     WarnAboutEarlierFrames(command.Output, count, suffix, progress);
     return count;
 }
@@ -659,9 +751,21 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
             out << "Wrote " << command.Output.toStdString() << " and " << written
                 << " timestep files\n";
         }
+    } catch (const EInterrupted& interrupted) {
+        err << "quorvel: " << interrupted.what() << '\n';
+        return kExitInterrupted;
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';
         return kExitFailure;
     }
     return kExitSuccess;
 }
+
+void InterruptBatchOnSignals() {
+    std::signal(SIGINT, RequestInterruptOnSignal);
+    std::signal(SIGTERM, RequestInterruptOnSignal);
+}
+
+void RequestBatchInterrupt() { gInterruptRequested.store(true, std::memory_order_relaxed); }
+
+void ClearBatchInterrupt() { gInterruptRequested.store(false, std::memory_order_relaxed); }

@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
     const QtMessageHandler earlierHandler = qInstallMessageHandler(ReportUnreachableDisplay);
     TQuorvelApplication application(applicationArgc, argv);
     qInstallMessageHandler(earlierHandler);
-    if (!NeedsDisplay(command.Command)) return RunBatchCommand(command, std::cout, std::cerr);
+    if (!NeedsDisplay(command.Command)) {
+        InterruptBatchOnSignals();  // Ctrl-C stops the work and leaves no partial file
+        return RunBatchCommand(command, std::cout, std::cerr);
+    }
 
     TForm1 Form1;
     if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
