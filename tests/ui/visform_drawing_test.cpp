@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <functional>
@@ -190,7 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
                           form.FormKeyUp(Qt::Key_Left, Qt::NoModifier);
                       }},
         TSupersedeRow{"Resize",
-                      [](TQuorvelForm& form, const TFieldData&) { form.SetRenderSize(QSize(400, 300)); }}),
+                      [](TQuorvelForm& form, const TFieldData&) { form.SetRenderSize(QSize(400, 300)); }},
+        // The window system's resize does not wait itself: the wait under way shows its frame.
+        TSupersedeRow{"ResizeEvent",
+                      [](TQuorvelForm& form, const TFieldData&) {
+                          QResizeEvent resize(QSize(500, 400), form.size());
+                          QCoreApplication::sendEvent(&form, &resize);
+                          EXPECT_TRUE(form.Drawing());
+                      }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormDrawing, ClosingTheWindowWhileItDrawsStopsAndDestroysIt) {
