@@ -160,7 +160,8 @@ bool TQuorvelForm::IsDrawingCancelKey(QObject* watched, QEvent* event) const {
     if (FCurrentJob == 0 || event->type() != QEvent::KeyPress) return false;
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
     // A dialog or an open menu takes its own Esc.
-    if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+    if (QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr)
         return false;
     const auto* widget = qobject_cast<const QWidget*>(watched);
     return widget != nullptr && widget->window() == window();

@@ -505,7 +505,8 @@ TEST_F(BatchCommandTest, InterruptedCaptureSaysWhatItWrote) {
         const TInterruptRequest interrupt;
         EXPECT_EQ(Run({"capture", Grid(), "-o", folder}), kExitInterrupted);
     }
-    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\nquorvel: Interrupted: 0 of 3 frames written to " +
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\n"
+                          "quorvel: Interrupted: 0 of 3 frames written to " +
                               folder.toStdString() + "\n");
     EXPECT_TRUE(FilesIn(FFolder.File("frames")).empty());
 }

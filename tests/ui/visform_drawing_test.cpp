@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -139,14 +140,21 @@ TEST(VisFormDrawing, LongDrawingShowsItsProgress) {
     auto form = GyreForm(field);
     ChooseSlowStreamlines(*form);
     QString notice;
-    // Well past the delay after which progress shows, still within the placement.
-    QTimer::singleShot(1000, form.get(), [&] {
+    // The strip appears a moment into the placement; then it counts samples.
+    auto* poll = new QTimer(form.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, form.get(), [&] {
+        if (!form->DrawingNotice().contains(QStringLiteral(" samples"))) return;
+        poll->stop();
         notice = form->DrawingNotice();
         form->CancelDrawing();
     });
+    poll->start();
     form->Redraw();
-    EXPECT_TRUE(notice.startsWith(QStringLiteral("Drawing: "))) << notice.toStdString();
-    EXPECT_TRUE(notice.endsWith(QStringLiteral(" samples"))) << notice.toStdString();
+    // Counts with the user's digit grouping.
+    const QRegularExpression progress(
+        QStringLiteral("^Drawing: [0-9,.\\s]+ of about [0-9,.\\s]+ samples$"));
+    EXPECT_TRUE(progress.match(notice).hasMatch()) << notice.toStdString();
 }
 
 // What replaces the frame under way.
@@ -184,14 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, VisFormSupersede,
     ::testing::Values(
         TSupersedeRow{"NewTimestep",
-                      [](TQuorvelForm& form, const TFieldData& field) { form.UpdateDataSet(field.Data); }},
-        TSupersedeRow{"Zoom", [](TQuorvelForm& form, const TFieldData&) { form.ZoomToRect(100, 100, 300, 250); }},
+                      [](TQuorvelForm& form, const TFieldData& field) {
+                          form.UpdateDataSet(field.Data);
+                      }},
+        TSupersedeRow{"Zoom",
+                      [](TQuorvelForm& form, const TFieldData&) {
+                          form.ZoomToRect(100, 100, 300, 250);
+                      }},
         TSupersedeRow{"Pan",
                       [](TQuorvelForm& form, const TFieldData&) {
                           form.FormKeyUp(Qt::Key_Left, Qt::NoModifier);
                       }},
         TSupersedeRow{"Resize",
-                      [](TQuorvelForm& form, const TFieldData&) { form.SetRenderSize(QSize(400, 300)); }},
+                      [](TQuorvelForm& form, const TFieldData&) {
+                          form.SetRenderSize(QSize(400, 300));
+                      }},
         // The window system's resize does not wait itself: the wait under way shows its frame.
         TSupersedeRow{"ResizeEvent",
                       [](TQuorvelForm& form, const TFieldData&) {
