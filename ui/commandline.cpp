@@ -539,7 +539,7 @@ void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TData
             throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
                                std::to_string(count) + " frames written to " +
                                folder.toStdString());
-        SaveFrame(*frame, CaptureFileName(folder, timestep, suffix));
+        SaveFrame(*frame, CaptureFileName(folder, timestep, suffix), TFrameEncoding::Series);
     }
 }
 
