@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "streamlines/ess.h"
 #include "streamlines/stepping.h"
@@ -20,6 +21,26 @@ constexpr double kSeedDistanceFactor = 1.125;
 TPoint ClampedMin(TPoint IndexMin) { return {std::max(IndexMin.x, 0), std::max(IndexMin.y, 0)}; }
 TPoint ClampedMax(const TGridData& Grid, TPoint IndexMax) {
     return {std::min(IndexMax.x, Grid.DimX - 1), std::min(IndexMax.y, Grid.DimY - 1)};
+}
+
+// The corner of the separation grid's box: on the axis-aligned path the
+// working region's first or last grid point; through cells the least or
+// greatest coordinates of the region's finite grid points (an empty box when
+// it has none).
+TVector3 WorkingCorner(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells,
+                       bool High) {
+    if (Cells == nullptr) return High ? GridPoint(Grid, IndexMax.x, IndexMax.y) : GridPoint(Grid, IndexMin.x, IndexMin.y);
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    TVector3 low = Vector3(kInfinity, kInfinity, 1.0f), high = Vector3(-kInfinity, -kInfinity, 1.0f);
+    for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
+        for (int32_t i = IndexMin.x; i <= IndexMax.x; ++i) {
+            const TVector3 p = GridPoint(Grid, i, j);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            low.x = std::min(low.x, p.x), low.y = std::min(low.y, p.y);
+            high.x = std::max(high.x, p.x), high.y = std::max(high.y, p.y);
+        }
+    if (!(low.x <= high.x)) return High ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(1.0f, 1.0f, 1.0f);
+    return High ? high : low;
 }
 
 std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
@@ -51,19 +72,23 @@ double LeastProgressSqr(std::size_t Window, float Dt) {
 }  // namespace
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
-                         TPoint IndexMax, float Dt, float DSep, float DTest)
+                         TPoint IndexMax, float Dt, float DSep, float DTest,
+                         std::shared_ptr<const TGridCells> Cells)
     : FGrid(Grid),
       FData(Data),
       FSampler(FGrid, FData),
+      FCells(std::move(Cells)),
       FIndexMin(ClampedMin(IndexMin)),
       FIndexMax(ClampedMax(Grid, IndexMax)),
       FDt(Dt),
-      FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
-               GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
+      FSepGrid(WorkingCorner(Grid, FIndexMin, FIndexMax, FCells.get(), false), DSep, DTest,
+               WorkingCorner(Grid, FIndexMin, FIndexMax, FCells.get(), true)),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
       FProgressWindow(ComputeProgressWindow(DSep, Dt)),
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
-      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {}
+      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {
+    if (FCells) FCellField.emplace(FGrid, FData);
+}
 
 TIntegrator::~TIntegrator() = default;
 
