@@ -104,6 +104,8 @@ void TQuorvelForm::CreateMenus() {
     FillFieldMenu();
     HoldScale1 =
         AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    SmoothBackground1 = AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
+                                    true, NewWindowChoices().SmoothBackground);
     Background1->addSeparator();
     LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
     MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
@@ -322,6 +324,12 @@ void TQuorvelForm::FillEmptyRegions1Click() {
     FillEmptyRegions1->setChecked(!FillEmptyRegions1->isChecked());
     ChoicesForNewWindows().FillEmptyRegions = FillEmptyRegions1->isChecked();
     Redraw();
+}
+
+void TQuorvelForm::SmoothBackground1Click() {
+    SmoothBackground1->setChecked(!SmoothBackground1->isChecked());
+    ChoicesForNewWindows().SmoothBackground = SmoothBackground1->isChecked();
+    if (FGridSet) Redraw();
 }
 
 void TQuorvelForm::YAxisUp1Click() {

@@ -25,3 +25,12 @@ void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
         if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
     }
 }
+
+std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
+    return std::make_shared<const TGridSurvey>(grid);
+}
+
+std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey) {
+    if (!survey || survey->AxisAligned) return nullptr;
+    return {survey, &survey->Cells};
+}

@@ -106,14 +106,15 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     for (QAction* item : form.Background1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
-              QStringList({"&Enable", "&Field", "Hold Scale", "-", "&Low Color", "&Medium Color",
-                           "&High Color"}));
+              QStringList({"&Enable", "&Field", "Hold Scale", "Smooth Background", "-", "&Low Color",
+                           "&Medium Color", "&High Color"}));
 
     EXPECT_TRUE(form.DataGrid1->isChecked());
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
     EXPECT_FALSE(form.EulerIntegration1->isChecked());
     EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
     EXPECT_FALSE(form.Enable1->isChecked());
+    EXPECT_FALSE(form.SmoothBackground1->isChecked());
     EXPECT_TRUE(form.VariableArrowLength1->isChecked());
     EXPECT_FALSE(form.GlyphMapping1->isChecked());
     EXPECT_FALSE(form.ForceRepaint1->isChecked());
