@@ -418,6 +418,12 @@ protected:
 
 private:
     struct TTraceState;
+    // The separation grid's box, worked out once before the members that depend on it.
+    struct TWorkingBox {
+        TVector3 Low, High;
+    };
+    TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax, float Dt,
+                float DSep, float DTest, std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box);
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
     // True when the step just taken from the last sample of Half stalls the

@@ -23,13 +23,15 @@ TPoint ClampedMax(const TGridData& Grid, TPoint IndexMax) {
     return {std::min(IndexMax.x, Grid.DimX - 1), std::min(IndexMax.y, Grid.DimY - 1)};
 }
 
-// The corner of the separation grid's box: on the axis-aligned path the
-// working region's first or last grid point; through cells the least or
+// The separation grid's box over the working region: on the axis-aligned
+// path from its first to its last grid point; through cells the least and
 // greatest coordinates of the region's finite grid points (an empty box when
 // it has none).
-TVector3 WorkingCorner(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells,
-                       bool High) {
-    if (Cells == nullptr) return High ? GridPoint(Grid, IndexMax.x, IndexMax.y) : GridPoint(Grid, IndexMin.x, IndexMin.y);
+struct TBox {
+    TVector3 Low, High;
+};
+TBox WorkingBox(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells) {
+    if (Cells == nullptr) return {GridPoint(Grid, IndexMin.x, IndexMin.y), GridPoint(Grid, IndexMax.x, IndexMax.y)};
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     TVector3 low = Vector3(kInfinity, kInfinity, 1.0f), high = Vector3(-kInfinity, -kInfinity, 1.0f);
     for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
@@ -39,8 +41,8 @@ TVector3 WorkingCorner(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, 
             low.x = std::min(low.x, p.x), low.y = std::min(low.y, p.y);
             high.x = std::max(high.x, p.x), high.y = std::max(high.y, p.y);
         }
-    if (!(low.x <= high.x)) return High ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(1.0f, 1.0f, 1.0f);
-    return High ? high : low;
+    if (!(low.x <= high.x)) return {Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    return {low, high};
 }
 
 std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
@@ -74,15 +76,22 @@ double LeastProgressSqr(std::size_t Window, float Dt) {
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
                          TPoint IndexMax, float Dt, float DSep, float DTest,
                          std::shared_ptr<const TGridCells> Cells)
+    : TIntegrator(Grid, Data, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Dt, DSep, DTest, Cells, [&] {
+          const TBox box = WorkingBox(Grid, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Cells.get());
+          return TWorkingBox{box.Low, box.High};
+      }()) {}
+
+TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
+                         TPoint IndexMax, float Dt, float DSep, float DTest,
+                         std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box)
     : FGrid(Grid),
       FData(Data),
       FSampler(FGrid, FData),
       FCells(std::move(Cells)),
-      FIndexMin(ClampedMin(IndexMin)),
-      FIndexMax(ClampedMax(Grid, IndexMax)),
+      FIndexMin(IndexMin),
+      FIndexMax(IndexMax),
       FDt(Dt),
-      FSepGrid(WorkingCorner(Grid, FIndexMin, FIndexMax, FCells.get(), false), DSep, DTest,
-               WorkingCorner(Grid, FIndexMin, FIndexMax, FCells.get(), true)),
+      FSepGrid(Box.Low, DSep, DTest, Box.High),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
       FProgressWindow(ComputeProgressWindow(DSep, Dt)),
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),

@@ -267,9 +267,10 @@ std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, cons
     const TVector2 q = VecAdd(Pos, VecScale(Dir, FSeedDistance));
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
     if (FCells) {
-        TCellWalk found = FindInCells(TPoint{From.I, From.J}, q);
-        // Across a boundary the seed may still lie in another part of the grid.
-        if (found.Outcome != TWalkOutcome::Inside) found = FCells->Locate(q);
+        // A seed lies some cells away, and possibly across a boundary in
+        // another part of the grid: it is looked up rather than walked to.
+        (void)From;
+        const TCellWalk found = FCells->Locate(q);
         if (found.Outcome != TWalkOutcome::Inside) return std::nullopt;
         return TSeedPoint{found.Cell.x, found.Cell.y, ToHomogeneous(q)};
     }

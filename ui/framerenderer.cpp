@@ -306,15 +306,15 @@ void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
                 PutPixel(line, c, kGreyBGR);
                 continue;
             }
-            const TPoint cell = raster.CellOf(base);
             if (smooth) {
                 const std::size_t n = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
                                       static_cast<std::size_t>(c);
-                PutPixel(line, c, SmoothColour(paint, cell, raster.Local[n], blended));
+                PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
                 continue;
             }
             if (base != lastBase) {
                 lastBase = base;
+                const TPoint cell = raster.CellOf(base);
                 const float* record = paint.Records.At(cell.x, cell.y);
                 colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
             }
