@@ -456,7 +456,8 @@ void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TData
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
         ShowTimestep(request, view, source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix));
+        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix),
+                  TFrameEncoding::Series);
     }
 }
 
