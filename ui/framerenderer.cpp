@@ -297,13 +297,21 @@ void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
     const int32_t* basePoints = raster.BasePoints.data();
     for (int r = 0; r < height; ++r) {
         uchar* line = Bitmap.scanLine(r);
-        // Neighbouring pixels mostly share a cell: its colour is worked out once per change.
+        // Neighbouring pixels mostly share a cell, with the pixel before or
+        // with the one above: a blocky colour is worked out once per cell.
+        const uchar* lineAbove = r > 0 && !smooth ? Bitmap.constScanLine(r - 1) : nullptr;
+        const int32_t* basesAbove = basePoints - width;
         int32_t lastBase = kNoCellPixel;
         uint32_t colour = kGreyBGR;
         for (int c = 0; c < width; ++c, ++basePoints) {
             const int32_t base = *basePoints;
             if (base == kNoCellPixel) {
                 PutPixel(line, c, kGreyBGR);
+                continue;
+            }
+            if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
+                std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
+                            lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
                 continue;
             }
             if (smooth) {
