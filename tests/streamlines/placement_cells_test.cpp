@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -134,6 +135,37 @@ TEST(CellPlacement, SeedInNoCellTracesNothing) {
     EXPECT_EQ(engine.StreamlineCount(), 0u);
     const THalfStreamline half = engine.Trace({40, 0, ToHomogeneous(Vector2(3.1f, 0.05f))}, 0.01f);
     EXPECT_TRUE(half.empty());
+}
+
+// Grid points that are no number leave their cells without data: a uniform
+// flow on a sheared grid stops at such a hole and goes on beyond it only from
+// seeds of its own.
+TEST(CellPlacement, NoSampleInCellsWithoutData) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto inHole = [](int32_t i, int32_t j) { return i >= 8 && i <= 11 && j >= 6 && j <= 9; };
+    const TFlow flow = MakeFlow(
+        21, 16,
+        [&](int32_t i, int32_t j) {
+            if (inHole(i, j)) return Vector2(kNaN, kNaN);
+            return Vector2(i + 0.25f * j, static_cast<float>(j));
+        },
+        ConstantVelocity(Vector2(1.0f, 0.0f)));
+    TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), flow.LastIndex(), 0.05f, 0.5f, 0.5f,
+                            CellsOf(flow));
+    ASSERT_TRUE(engine.ComputeStreamlines({2, 8, ToHomogeneous(Vector2(2.5f + 2.0f, 8.0f))}));
+    ASSERT_GT(engine.StreamlineCount(), 10u);
+    const TGridCells& cells = *engine.Cells();
+    int beforeHole = 0, beyondHole = 0;
+    for (std::size_t line = 0; line < engine.StreamlineCount(); ++line)
+        for (const TStreamSample& s : engine.Streamline(line)) {
+            // Cells touching a point that is no number (i 7 to 11, j 5 to 9) hold no sample.
+            ASSERT_TRUE(cells.HasData({s.I, s.J})) << "streamline " << line;
+            ASSERT_TRUE(cells.Contains({s.I, s.J}, s.Pos)) << "streamline " << line;
+            beforeHole += s.I == 6 && s.J >= 6 && s.J <= 8;
+            beyondHole += s.I == 12 && s.J >= 6 && s.J <= 8;
+        }
+    EXPECT_GT(beforeHole, 0) << "the flow reaches the hole";
+    EXPECT_GT(beyondHole, 0) << "and goes on beyond it";
 }
 
 // --- The annulus: across the seam, around the hole ---------------------------
