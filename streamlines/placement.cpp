@@ -83,6 +83,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
     const TVector2 k1 = CellsVelocity(cell, State.Local);
     if (EngineStep::IsZero(k1)) step.Status = tsZeroVelocity;
     TVector2 direction = k1;
+    TPoint walkFrom = cell;  // the cell nearest the new position that is known
     if (!Midpoint) {
         // Euler: a vanished field ends the half where it is.
         step.Direction = k1;
@@ -96,12 +97,13 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
             step.LeftGrid = true;
             return step;
         }
+        walkFrom = midCell.Cell;
         direction = CellsVelocity(midCell.Cell, midCell.Local);
         if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
         step.Direction = direction;
     }
     step.Pos = MoveAlong(State.P, direction, H);
-    step.Found = FindInCells(cell, step.Pos);
+    step.Found = FindInCells(walkFrom, step.Pos);
     step.LeftGrid = step.Found.Outcome != TWalkOutcome::Inside;
     return step;
 }
