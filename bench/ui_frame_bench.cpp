@@ -81,25 +81,34 @@ void ArrowPlotFrame(benchmark::State& state) {
 }
 BENCHMARK(ArrowPlotFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// range(0): 1 or 2 (supersampled); range(1): the grid; range(2): 1 for smooth.
+// range(0): 1 or 2 (supersampled); range(1): the grid; range(2): 1 for
+// smooth; range(3): 1 when the view moves by a pixel from frame to frame,
+// so that a grid drawn through its cells needs a new cell raster every
+// frame (0: the same view, as in playback, which reuses the raster).
 void BackgroundPerPixel(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     const TFrameRequest request = ArrowPlotRequest(factor == 2, state.range(1), state.range(2) == 1);
+    TFrameRequest moved = request;
+    moved.View.PanByPixels(1, 0);
+    const bool moving = state.range(3) == 1;
     QImage frame = NewFrame(kWindow * factor);
+    bool odd = false;
     for (auto _ : state) {
-        TFrameRenderer(request).DrawBackground(frame);
+        TFrameRenderer(moving && odd ? moved : request).DrawBackground(frame);
+        odd = !odd;
         benchmark::DoNotOptimize(frame.constBits());
     }
     const double pixels = static_cast<double>(frame.width()) * frame.height();
     state.counters["per_pixel"] =
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
                                        benchmark::Counter::kInvert);
-    state.SetLabel(std::string(kGyreNames[state.range(1)]) + (state.range(2) == 1 ? ", smooth" : ""));
+    state.SetLabel(std::string(kGyreNames[state.range(1)]) + (state.range(2) == 1 ? ", smooth" : "") +
+                   (moving ? ", moving view" : ""));
 }
 BENCHMARK(BackgroundPerPixel)
-    ->ArgsProduct({{1, 2}, {kRectilinear, kBent, kTurned}, {0}})
-    ->Args({1, kTurned, 1})
-    ->Args({1, kRectilinear, 1})
+    ->ArgsProduct({{1, 2}, {kRectilinear, kBent, kTurned}, {0}, {0, 1}})
+    ->Args({1, kTurned, 1, 1})
+    ->Args({1, kRectilinear, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 void Reduction(benchmark::State& state) {

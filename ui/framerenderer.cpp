@@ -277,14 +277,10 @@ bool TFrameRenderer::ThroughCells() const {
 }
 
 const TCellRaster& TFrameRenderer::Raster(const QImage& Bitmap, bool WithLocal) const {
-    const bool kept = FRasterReady && FRaster.Width == Bitmap.width() && FRaster.Height == Bitmap.height() &&
-                      (!WithLocal || !FRaster.Local.empty());
-    if (!kept) {
-        RasteriseCells(Survey()->Cells, FRequest.View.GridToFrame(), Bitmap.width(), Bitmap.height(), WithLocal,
-                       FRaster);
-        FRasterReady = true;
-    }
-    return FRaster;
+    const bool kept = FRaster && FRaster->Width == Bitmap.width() && FRaster->Height == Bitmap.height() &&
+                      (!WithLocal || !FRaster->Local.empty());
+    if (!kept) FRaster = Survey()->Raster(FRequest.View.GridToFrame(), Bitmap.width(), Bitmap.height(), WithLocal);
+    return *FRaster;
 }
 
 void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {

@@ -68,8 +68,7 @@ private:
     TPlacementControl* FControl;
     mutable std::shared_ptr<const TGridSurvey> FSurvey;
     mutable std::optional<bool> FThroughCells;
-    mutable TCellRaster FRaster;
-    mutable bool FRasterReady = false;
+    mutable std::shared_ptr<const TCellRaster> FRaster;
 };
 
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,

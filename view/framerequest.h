@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "dataset/cellraster.h"
 #include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
@@ -79,6 +81,17 @@ struct TGridSurvey {
         : AxisAligned(IsAxisAlignedRectilinear(grid)), Cells(grid) {}
     bool AxisAligned;
     TGridCells Cells;
+
+    // The cell raster of a frame (see RasteriseCells). The latest one is
+    // kept, so that the next frame of the same view and size (a new
+    // timestep, a new colour) reuses it; safe to call from any thread.
+    std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
+                                              bool WithLocal) const;
+
+private:
+    mutable std::mutex FKeptLock;
+    mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
+    mutable TMatrix3 FKeptTransform;                   // what FKept was made for
 };
 
 // The survey of grid, to be shared.
