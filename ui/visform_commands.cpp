@@ -253,7 +253,7 @@ std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
     if (FGridSurvey && !FGridSurvey->AxisAligned) {
         // Through cells: the box of the grid points of the cells in view.
         TCellRaster raster;
-        RasteriseCells(FGridSurvey->Cells, GridToFrame(), OuterSize().width() * factor,
+        RasteriseCells(FGridSurvey->Cells(), GridToFrame(), OuterSize().width() * factor,
                        OuterSize().height() * factor, false, raster);
         TPoint indexMin, indexMax;
         VisibleCellRange(raster, indexMin, indexMax);

@@ -89,7 +89,7 @@ TQuorvelForm::TPointed TQuorvelForm::PointedGridPoint(int X, int Y) const {
     const int y = std::clamp(Y, 0, std::max(outer.height() - 1, 0));
     if (FGridSurvey && !FGridSurvey->AxisAligned) {
         const TVector3 p = MatTransform(WindowToGrid(), Vector3(static_cast<float>(x), static_cast<float>(y), 1.0f));
-        const TCellWalk found = FGridSurvey->Cells.Locate(Vector2(p.x, p.y));
+        const TCellWalk found = FGridSurvey->Cells().Locate(Vector2(p.x, p.y));
         if (found.Outcome != TWalkOutcome::Inside) return {MakePoint(-1, -1), std::nullopt};
         return {found.Cell, found.Local};
     }

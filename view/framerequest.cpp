@@ -26,6 +26,11 @@ void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
     }
 }
 
+const TGridCells& TGridSurvey::Cells() const {
+    std::call_once(FCellsBuilt, [this] { FCells = std::make_unique<const TGridCells>(FGrid); });
+    return *FCells;
+}
+
 std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFrame, int32_t width,
                                                        int32_t height, bool WithLocal) const {
     {
@@ -36,7 +41,7 @@ std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFra
     }
     // Built outside the lock: frames of other views need not wait for it.
     auto raster = std::make_shared<TCellRaster>();
-    RasteriseCells(Cells, GridToFrame, width, height, WithLocal, *raster);
+    RasteriseCells(Cells(), GridToFrame, width, height, WithLocal, *raster);
     const std::lock_guard<std::mutex> lock(FKeptLock);
     FKept = raster;
     FKeptTransform = GridToFrame;
@@ -49,5 +54,5 @@ std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
 
 std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey) {
     if (!survey || survey->AxisAligned) return nullptr;
-    return {survey, &survey->Cells};
+    return {survey, &survey->Cells()};
 }

@@ -75,12 +75,13 @@ struct TFrameSettings {
 // What drawing needs of a grid's shape, worked out once per grid and shared
 // by every frame drawn from it: whether the index maps of axis-aligned
 // rectilinear grids are exact for it, and its cells for every other grid
-// (and for the smooth background on any grid).
+// (and for the smooth background on any grid). The cells are built when
+// first asked for, so an axis-aligned grid drawn blocky never pays for them.
 struct TGridSurvey {
-    explicit TGridSurvey(const TGridData& grid)
-        : AxisAligned(IsAxisAlignedRectilinear(grid)), Cells(grid) {}
+    explicit TGridSurvey(const TGridData& grid) : AxisAligned(IsAxisAlignedRectilinear(grid)), FGrid(grid) {}
     bool AxisAligned;
-    TGridCells Cells;
+    // The grid's cells; safe to call from any thread.
+    const TGridCells& Cells() const;
 
     // The cell raster of a frame (see RasteriseCells). The latest one is
     // kept, so that the next frame of the same view and size (a new
@@ -89,6 +90,9 @@ struct TGridSurvey {
                                               bool WithLocal) const;
 
 private:
+    TGridData FGrid;
+    mutable std::once_flag FCellsBuilt;
+    mutable std::unique_ptr<const TGridCells> FCells;  // once FCellsBuilt
     mutable std::mutex FKeptLock;
     mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
     mutable TMatrix3 FKeptTransform;                   // what FKept was made for
