@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -58,14 +59,17 @@ struct TBackgroundScale {
     float MinValue, MaxValue;
     int32_t Field;
 
-    // The colour of the pixels whose base grid point holds record.
+    // The colour of the pixels whose base grid point holds record. A point
+    // without data (a velocity component, or the value shown, that is no
+    // finite number) is grey like the outside of the grid.
     uint32_t ColourOf(const float* record) const {
         const float vx = record[0];
         const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
+        if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
+        if (!std::isfinite(v)) return kGreyBGR;
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -272,7 +276,7 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
             const int32_t i = maps.Columns[static_cast<std::size_t>(x)];
             const int32_t j = maps.Rows[static_cast<std::size_t>(y)];
             const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            if (v.x == 0.0f || v.y == 0.0f) continue;
+            if (v.x == 0.0f || v.y == 0.0f || !IsFiniteVector(v)) continue;  // no arrow without data
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;

@@ -313,5 +313,10 @@ private:
 // significant digits, scientific beyond five digits before the point, with
 // the user's decimal separator.
 QString FormatReadoutNumber(float value);
+// What the readouts show for a value that is no finite number: a point
+// without data.
+inline const QString kNoDataText = QStringLiteral("no data");
+// FormatReadoutNumber, or kNoDataText for a value that is not finite.
+QString FormatReadoutValue(float value);
 // QColor -> TColor (ColorToQColor is the way back).
 TColor QColorToColor(const QColor& color);
