@@ -16,6 +16,7 @@
 #include "ui/streamlinedisplay.h"
 #include "view/emptyregions.h"
 #include "view/gridmaps.h"
+#include "view/streamlineexport.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ QImage TFrameRenderer::ComposeRaw() const {
     // Without a grid the transforms are not set up: the frame stays white.
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
+    // A frame without streamlines leaves no placement behind.
+    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
     // The background's scale belongs to every frame that shows the background.
     if (mode != TDisplayMode::DataGrid && BackgroundColoured())
@@ -333,7 +336,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
                      : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
     TPoint indexMin, indexMax;
     VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
-    const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
+    const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
     // The engine takes no placement control yet; FControl is handed on once it does.
     engine->ComputeStreamlines(seed);
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
@@ -350,6 +353,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
             !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
+    if (FRequest.Placed) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);

@@ -276,7 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"0\""},
         TRefuseRow{"YUpWithValue",
                    {"render", "a.gri", "-o", "f.png", "--y-up=1"},
-                   "--y-up takes no value"}),
+                   "--y-up takes no value"},
+        TRefuseRow{"ExportWithoutStreamlines",
+                   {"render", "a.gri", "-o", "f.png", "--export-streamlines", "l.csv"},
+                   "--export-streamlines needs --mode euler or --mode rk"},
+        TRefuseRow{"ExportToUnknownFormat",
+                   {"capture", "a.gri", "-o", "frames", "--mode", "rk", "--export-streamlines", "l.txt"},
+                   "Cannot export streamlines to \"l.txt\": the file name must end in .csv (a table) "
+                   "or .vtk (VTK polydata)"},
+        TRefuseRow{"ExportWithoutFile",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--export-streamlines"},
+                   "--export-streamlines needs a value"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150

@@ -120,6 +120,23 @@ TEST_P(NoDataStreamlines, EndOnReachingThePatch) {
     const QImage frame = form->ComposeRawFrame();
     EXPECT_EQ(DarkPixelsIn(frame, kPatchInsideFirst, kPatchInsideLast), 0);
     EXPECT_GT(CountPixels(frame, [](TRgb c) { return c == kBlack; }), 0);
+    // The cells beside the patch read its corners: a trace stops within a
+    // step of its edge, as where the flow vanishes, and none passes through.
+    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    ASSERT_NE(placed, nullptr);
+    const float margin = 2 * form->FDt;
+    int stopped = 0;
+    for (std::size_t n = 0; n < placed->StreamlineCount(); ++n) {
+        const auto line = placed->Streamline(n);
+        for (const TStreamSample& sample : line) {
+            const bool inside = sample.Pos.x > kPatchFirst + margin && sample.Pos.x < kPatchLast + 1 - margin &&
+                                sample.Pos.y > kPatchFirst + margin && sample.Pos.y < kPatchLast + 1 - margin;
+            EXPECT_FALSE(inside) << sample.Pos.x << ", " << sample.Pos.y;
+        }
+        for (const TStreamSample& end : {line.front(), line.back()})
+            if (end.Status == tsZeroVelocity) ++stopped;
+    }
+    EXPECT_GT(stopped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Integrators, NoDataStreamlines, ::testing::Values(false, true),
