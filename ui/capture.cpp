@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kMinimumDigits = 2;
+constexpr int kSeriesPngQuality = 85;
 
 }  // namespace
 
@@ -28,7 +29,7 @@ QString CaptureFileName(const QString& folder, int position, const QString& suff
     return QDir(folder).filePath(name);
 }
 
-void SaveFrame(const QImage& frame, const QString& path) {
+void SaveFrame(const QImage& frame, const QString& path, TFrameEncoding encoding) {
     const std::string fileName = ToFileName(path);
     // The whole file is encoded in memory first, so that nothing reaches the
     // disk unless it is complete.
@@ -36,6 +37,10 @@ void SaveFrame(const QImage& frame, const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    // Qt's PNG writer maps quality 100 .. 0 onto zlib levels 0 .. 9; 85 is
+    // level 1, the fastest level that still compresses.
+    if (encoding == TFrameEncoding::Series)
+        writer.setQuality(kSeriesPngQuality);
     if (!writer.write(frame))
         throw EQuorvelError(CannotWriteMessage(fileName, writer.errorString().toStdString()));
     WriteFileAtomically(fileName, std::span<const char>(bytes.constData(), bytes.size()));

@@ -17,7 +17,14 @@ QString CaptureFileName(const QString& folder, int position, const QString& suff
 // Writes frame to path in the format its suffix names, completely or not at
 // all: an existing file is replaced only by a complete one. Raises
 // "Cannot write file "path": <reason>" when that fails.
-void SaveFrame(const QImage& frame, const QString& path);
+//
+// A frame of a series (one per timestep) is written with the fastest PNG
+// compression: encoding at the default level costs several times the
+// composition of the frame, while the files grow by only a third or so. A
+// single frame keeps the default, smaller encoding. BMP is never compressed.
+enum class TFrameEncoding { Single, Series };
+void SaveFrame(const QImage& frame, const QString& path,
+               TFrameEncoding encoding = TFrameEncoding::Single);
 
 // The window as it is shown, at its outer size: its contents rendered by Qt
 // at their place inside the frame, the frame strips (drawn by the platform,

@@ -472,7 +472,8 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
         ShowTimestep(request, command.View, source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(command.Output, timestep, suffix));
+        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(command.Output, timestep, suffix),
+                  TFrameEncoding::Series);
         if (request.Placed) ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
     }
 }

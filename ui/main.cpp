@@ -686,7 +686,8 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
             // returning; an error ends the capture here, with the frames
             // written so far kept.
             MoveTimebar([&] { Timebar->setValue(position); });
-            SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, suffix));
+            SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, suffix),
+                      TFrameEncoding::Series);
         } catch (...) {
             reportWhere();
             throw;

@@ -345,3 +345,20 @@ TEST_F(SaveFrameTest, UnknownFormatKeepsTheEarlierFile) {
 }
 
 }  // namespace
+
+// Frames of a series are encoded faster than single frames, never lossily:
+// both files hold the same pixels, and a smooth picture, where the levels
+// differ, shows that the series really took the faster one.
+TEST_F(SaveFrameTest, SeriesFramesAreEncodedFasterWithTheSamePixels) {
+    QImage gradient(256, 128, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x, (x * y) & 0xFF, y * 2));
+    const std::string single = FFolder.File("single.png");
+    const std::string series = FFolder.File("series.png");
+    SaveFrame(gradient, FromFileName(single));
+    SaveFrame(gradient, FromFileName(series), TFrameEncoding::Series);
+    EXPECT_EQ(QImage(FromFileName(single)).convertToFormat(QImage::Format_RGB32), gradient);
+    EXPECT_EQ(QImage(FromFileName(series)).convertToFormat(QImage::Format_RGB32), gradient);
+    EXPECT_GT(std::filesystem::file_size(series), std::filesystem::file_size(single));
+}

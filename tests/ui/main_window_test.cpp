@@ -458,10 +458,12 @@ TEST_F(ShellTest, CascadeStaggersTheWindowsAndKeepsTheirSizes) {
     const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(windows.size(), 2);
     windows[1]->resize(400, 300);
+    const QSize firstSize = windows[0]->size();
+    ASSERT_GT(firstSize.height(), 200);  // a real window, not a title strip to begin with
     FForm.cascade1Click();
     EXPECT_NE(windows[0]->pos(), windows[1]->pos());
     // Not collapsed to a title strip: each keeps its outer size.
-    EXPECT_EQ(windows[0]->size(), QSize(614, 518));
+    EXPECT_EQ(windows[0]->size(), firstSize);
     EXPECT_EQ(windows[1]->size(), QSize(400, 300));
 }
 

@@ -242,10 +242,10 @@ TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
     TMessageCapture messages;
     qint64 frameKey = form->Frame().cacheKey();
     (form.get()->*row.Handler)();
-    // A dt of 2.5 beside dSep 0.8 and dTest 0.5 is accepted with a warning.
+    // A dt of 2.5 beside the suited dSep and dTest 0.5 is accepted with a warning.
     const QStringList warnings =
         row.Field == &TQuorvelForm::FDt
-            ? QStringList{QString::fromStdString(*DtWarning(2.5f, 0.8f, 0.5f))}
+            ? QStringList{QString::fromStdString(*DtWarning(2.5f, kSuitedDSep, 0.5f))}
             : QStringList{};
     EXPECT_EQ(messages.Messages, warnings);
     ASSERT_EQ(asker.Texts.size(), 1);
@@ -296,9 +296,9 @@ TEST(VisFormParameters, ANewWindowShowsTheDefaultParameters) {
 
 TEST(VisFormParameters, SuitParametersToGridRestoresTheSuitedValues) {
     auto form = MenuForm();
-    TScriptedAsker asker({QString("0.7"), QString("2"), QString("3"), QString("1")});
-    form->Setdt1Click();
+    TScriptedAsker asker({QString("2"), QString("0.7"), QString("3"), QString("1")});
     form->SetdSep1Click();
+    form->Setdt1Click();
     form->SetdTest1Click();
     form->SetGlyphSize1Click();
     ASSERT_EQ(form->FDSep, 2.0f);
@@ -365,8 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                     &TQuorvelForm::FArrowAreaSize, "0.6", "", 0.6f},
         TRefusalRow{"ZeroDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "0",
                     "dt must not be 0.", kSuitedDt},
-        TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "-0.2", "",
-                    -0.2f},
+        TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "-0.05", "",
+                    -0.05f},
         TRefusalRow{"ZeroDSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "0",
                     "dSep must be greater than 0.", kSuitedDSep},
         TRefusalRow{"NegativeDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Accepted, with a warning that names a dt that works.
         TRefusalRow{"StepFarBeyondTheTracingDistance", &TQuorvelForm::SetdSep1Click,
                     &TQuorvelForm::FDSep, "0.005",
-                    "dt 0.1 is much larger than dSep × dTest = 0.0025, the distance at which a "
+                    "dt 0.01625 is much larger than dSep × dTest = 0.0025, the distance at which a "
                     "streamline stops beside another: streamlines step across one another and "
                     "the picture breaks up into very many short lines. A dt of 0.0025 or less in "
                     "size keeps the streamlines evenly spaced.",
@@ -480,10 +480,10 @@ TEST(VisFormMenu, ANewBackgroundColourShowsInTheFrame) {
 TEST(VisFormMenu, SettingsBelongToEachWindow) {
     auto first = MenuForm();
     auto second = MenuForm();
-    TScriptedAsker asker({QString("0.3")});
+    TScriptedAsker asker({QString("0.05")});
     first->Setdt1Click();
     first->GlyphMapping1Click();
-    EXPECT_EQ(first->FDt, 0.3f);
+    EXPECT_EQ(first->FDt, 0.05f);
     EXPECT_EQ(second->FDt, kSuitedDt);
     EXPECT_FALSE(second->GlyphMapping1->isChecked());
 }
@@ -505,5 +505,5 @@ TEST(VisFormMenu, DSepTooSmallForTheViewIsRefusedOnEntry) {
     ASSERT_EQ(messages.Messages.size(), 1);
     EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
         << messages.Messages[0].toStdString();
-    EXPECT_EQ(form->FDSep, 0.8f);
+    EXPECT_EQ(form->FDSep, kSuitedDSep);
 }
