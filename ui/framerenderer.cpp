@@ -338,7 +338,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
     // The engine takes no placement control yet; FControl is handed on once it does.
-    engine->ComputeStreamlines(seed);
+    const bool complete = engine->ComputeStreamlines(seed);
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
 
     // Wide polylines are drawn straight into the frame where that gives
@@ -353,7 +353,8 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
             !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
-    if (FRequest.Placed) FRequest.Placed->Keep(engine);
+    // A placement cut short draws no frame anyone keeps: its streamlines are not handed on.
+    if (FRequest.Placed && complete) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
