@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSlider>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tests/ui/shell_fixture.h"
 #include "tests/ui/visform_fixture.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinedisplay.h"
@@ -190,5 +192,25 @@ TEST(NoData, RandomSeedsLieWhereThereIsAVelocity) {
     RestartSystemRandom();
     for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows).I, 6);
 }
+
+// Opening such data sets used to fail while measuring the largest velocity.
+class NoDataShellTest : public shell_test::ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoDataShellTest, OpensThroughTheMainWindow) {
+    TFieldOptions options = shell_test::SmallField(2);
+    options.NaNPatch = GetParam() ? decltype(options.NaNPatch){0, 0, 15, 7} : decltype(options.NaNPatch){4, 2, 9, 5};
+    shell_test::TMessageLog log;
+    Open(WriteSet("patch", options));
+    EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    TQuorvelForm* form = FForm.ChildForms().front();
+    form->RungeKuttaIntegration1Click();
+    FForm.Timebar->setValue(1);
+    EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
+    EXPECT_EQ(form->FMaxMagnitude == 0.0f, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, NoDataShellTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Everywhere" : "Patch"); });
 
 }  // namespace
