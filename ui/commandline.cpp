@@ -505,7 +505,7 @@ QString UsageText() {
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
         "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
         "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
-        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... beside its frames' numbers.\n"
+        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
         "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
         "\n"
         "Data set options (all commands):\n"
