@@ -20,8 +20,11 @@
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
+#include "ui/filenames.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
+#include "ui/streamlinefile.h"
+#include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
 
@@ -285,6 +288,11 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
+    if (!command.ExportStreamlines.isEmpty()) {
+        if (!IsStreamlineMode(view.Mode))
+            Refuse(QStringLiteral("--export-streamlines needs --mode euler or --mode rk"));
+        StreamlineFormatOf(ToFileName(command.ExportStreamlines));  // refuses other names
+    }
     if (view.Seed) {
         if (!IsStreamlineMode(view.Mode))
             Refuse(QStringLiteral("--seed needs --mode euler or --mode rk"));
@@ -314,6 +322,8 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         } else if (argument == QLatin1String("--png")) {
             reader.NoValue(argument);
             command.Png = true;
+        } else if (argument == QLatin1String("--export-streamlines")) {
+            command.ExportStreamlines = reader.Value(argument);
         } else if (!ParseViewOption(argument, reader, command.View) &&
                    !ParseDataSetOption(argument, reader, command)) {
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
@@ -450,15 +460,29 @@ void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
 }
 
-// One frame per timestep into capture's folder, request following the timesteps.
-void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                   const QString& folder, int count, const QString& suffix, std::ostream& progress) {
+// Writes the streamlines request's last frame was drawn with to path.
+void ExportPlaced(const TFrameRequest& request, const QString& path) {
+    const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+    if (!placed) throw EQuorvelError("The frame has no streamlines to export");
+    SaveStreamlines(*placed, path);
+}
+
+// One frame per timestep into capture's folder, request following the
+// timesteps; with an export file, one streamline file per frame.
+void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
+                   int count, const QString& suffix, std::ostream& progress) {
     for (int timestep = 0; timestep < count; ++timestep) {
         progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
-        ShowTimestep(request, view, source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(folder, timestep, suffix),
+        ShowTimestep(request, command.View, source, timestep);
+        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(command.Output, timestep, suffix),
                   TFrameEncoding::Series);
+        if (request.Placed) ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
     }
+}
+
+// A holder for the streamlines of the frames when they are exported.
+std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
+    return command.ExportStreamlines.isEmpty() ? nullptr : std::make_shared<TPlacedStreamlines>();
 }
 
 }  // namespace
@@ -467,7 +491,8 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
-        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+        "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
+        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
@@ -480,6 +505,9 @@ QString UsageText() {
         "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
+        "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
+        "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
+        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
         "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
         "\n"
         "Data set options (all commands):\n"
@@ -585,7 +613,9 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
+    request.Placed = PlacedFor(command);
     SaveFrame(TFrameRenderer(request).Compose(), command.Output);
+    if (request.Placed) ExportPlaced(request, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -605,9 +635,10 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     try {
-        WriteTimeline(request, command.View, *source, command.Output, count, suffix, progress);
+        WriteTimeline(request, command, *source, count, suffix, progress);
     } catch (...) {
         // The progress line ends before the message that follows it.
         progress << '\n';

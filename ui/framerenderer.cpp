@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "ui/streamlinedisplay.h"
 #include "view/emptyregions.h"
 #include "view/gridmaps.h"
+#include "view/streamlineexport.h"
 
 namespace {
 
@@ -58,14 +60,17 @@ struct TBackgroundScale {
     float MinValue, MaxValue;
     int32_t Field;
 
-    // The colour of the pixels whose base grid point holds record.
+    // The colour of the pixels whose base grid point holds record. A point
+    // without data (a velocity component, or the value shown, that is no
+    // finite number) is grey like the outside of the grid.
     uint32_t ColourOf(const float* record) const {
         const float vx = record[0];
         const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
+        if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
+        if (!std::isfinite(v)) return kGreyBGR;
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -197,6 +202,8 @@ QImage TFrameRenderer::ComposeRaw() const {
     // Without a grid the transforms are not set up: the frame stays white.
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
+    // A frame without streamlines leaves no placement behind.
+    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
     // The background's scale belongs to every frame that shows the background.
     if (mode != TDisplayMode::DataGrid && BackgroundColoured())
@@ -379,7 +386,7 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
                 j = maps.Rows[static_cast<std::size_t>(y)];
             }
             const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            if (v.x == 0.0f || v.y == 0.0f) continue;
+            if (v.x == 0.0f || v.y == 0.0f || !IsFiniteVector(v)) continue;  // no arrow without data
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
@@ -445,9 +452,9 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
                             : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
         VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax, std::move(cells));
+    const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax, std::move(cells));
     // The engine takes no placement control yet; FControl is handed on once it does.
-    engine->ComputeStreamlines(seed);
+    const bool complete = engine->ComputeStreamlines(seed);
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
 
     // Wide polylines are drawn straight into the frame where that gives
@@ -462,6 +469,8 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
             !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
+    // A placement cut short draws no frame anyone keeps: its streamlines are not handed on.
+    if (FRequest.Placed && complete) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);

@@ -5,6 +5,8 @@
 // nothing but its request and draws with QImage and QPainter only, so a frame
 // can be composed on any thread; a placement control, when given, lets
 // another thread stop a long streamline placement and watch its progress.
+// The streamlines a frame is drawn with are left in the request's Placed
+// holder, when it has one.
 //
 // Frames are QImage::Format_BGR888 (see ui/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.

@@ -54,12 +54,17 @@ QString ProbeText(const TProbe& probe) {
         parts.append(QStringLiteral("no timestep loaded"));
         return parts.join(kSeparator);
     }
+    // A point without a velocity has no data at all, whatever else it holds.
+    if (!IsFiniteVector(Vector2(probe.U, probe.V))) {
+        parts.append(QStringLiteral("u, v: ") + kNoDataText);
+        return parts.join(kSeparator);
+    }
     parts.append(QStringLiteral("u, v = %1, %2")
                      .arg(FormatReadoutNumber(probe.U), FormatReadoutNumber(probe.V)));
-    parts.append(QStringLiteral("|v| = %1").arg(FormatReadoutNumber(probe.Speed)));
+    parts.append(QStringLiteral("|v| = %1").arg(FormatReadoutValue(probe.Speed)));
     for (std::size_t field = 0; field < probe.Fields.size(); ++field)
         parts.append(QStringLiteral("field %1 = %2")
                          .arg(field + 1)
-                         .arg(FormatReadoutNumber(probe.Fields[field])));
+                         .arg(FormatReadoutValue(probe.Fields[field])));
     return parts.join(kSeparator);
 }

@@ -31,5 +31,7 @@ struct TProbe {
 std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at);
 
 // One line for the status bar:
-// "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00"
+// "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00";
+// at a point without a velocity "i, j = 3, 7   x, y = 1.50, 0.88   u, v: no data",
+// and a field that is not finite reads "field 1 = no data".
 QString ProbeText(const TProbe& probe);

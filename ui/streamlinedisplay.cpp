@@ -123,7 +123,7 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
         seed = SeedAtPixel(Grid, Columns, Rows, x, y);
         const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
                                           DataValue(Grid, Data, seed.I, seed.J, 1));
-        if (VecLength(velocity) != 0.0) break;
+        if (IsFiniteVector(velocity) && VecLength(velocity) != 0.0) break;
     }
     return seed;
 }

@@ -22,7 +22,7 @@ inline constexpr int32_t kMaxSeedAttempts = 100001;
 TSeedPoint SeedAtPixel(const TGridData& Grid, const std::vector<int32_t>& Columns,
                        const std::vector<int32_t>& Rows, int64_t X, int64_t Y);
 
-// A random visible grid point whose velocity is not zero, tried at most
+// A random visible grid point whose velocity is finite and not zero, tried at most
 // kMaxSeedAttempts times; the last candidate when none was found.
 TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
                       const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "geometry/matrix.h"
 #include "ui/framerenderer.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 #include "view/viewstate.h"
 
 class QAction;
@@ -191,6 +193,9 @@ public:
     int32_t BackgroundField() const { return FBackgroundField; }
     // The range the background's colours span in the next frame.
     TValueRange BackgroundScale() const;
+    // The streamlines of the last frame composed in a streamline mode, as
+    // placed; null when the last frame had none.
+    std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
 
     // Window state.
     TGridData FGrid;
@@ -315,6 +320,8 @@ private:
     int32_t FBackgroundField = kFirstField;
     // The widest range seen since Hold Scale was switched on or the field chosen.
     std::optional<TValueRange> FHeldScale;
+    // Where the frames' renderers leave their streamlines (see FrameRequest).
+    std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888
@@ -329,5 +336,10 @@ private:
 // significant digits, scientific beyond five digits before the point, with
 // the user's decimal separator.
 QString FormatReadoutNumber(float value);
+// What the readouts show for a value that is no finite number: a point
+// without data.
+inline const QString kNoDataText = QStringLiteral("no data");
+// FormatReadoutNumber, or kNoDataText for a value that is not finite.
+QString FormatReadoutValue(float value);
 // QColor -> TColor (ColorToQColor is the way back).
 TColor QColorToColor(const QColor& color);

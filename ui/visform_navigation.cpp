@@ -42,6 +42,10 @@ QString FormatReadoutNumber(float value) {
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
+QString FormatReadoutValue(float value) {
+    return std::isfinite(value) ? FormatReadoutNumber(value) : kNoDataText;
+}
+
 void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                                  int Y) {
     if (Shift.testFlag(Qt::ControlModifier)) {
@@ -109,9 +113,13 @@ void TQuorvelForm::ShowReadout(int X, int Y) {
     const TVector3 p = GridPoint(FGrid, i, j);
     const float u = DataValue(FGrid, FData, i, j, 0);
     const float v = DataValue(FGrid, FData, i, j, 1);
-    setWindowTitle(QStringLiteral("GridPos: %1 : %2 / Vector: %3 : %4")
-                       .arg(FormatReadoutNumber(p.x), FormatReadoutNumber(p.y),
-                            FormatReadoutNumber(u), FormatReadoutNumber(v)));
+    const QString position = QStringLiteral("GridPos: %1 : %2 / Vector: ")
+                                 .arg(FormatReadoutNumber(p.x), FormatReadoutNumber(p.y));
+    if (!IsFiniteVector(Vector2(u, v))) {
+        setWindowTitle(position + kNoDataText);
+        return;
+    }
+    setWindowTitle(position + QStringLiteral("%1 : %2").arg(FormatReadoutNumber(u), FormatReadoutNumber(v)));
 }
 
 void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {

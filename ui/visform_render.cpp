@@ -51,8 +51,11 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
         request.VisibleHeight = height();
     }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
+    request.Placed = FPlaced;
     return request;
 }
+
+std::shared_ptr<const TIntegrator> TQuorvelForm::PlacedStreamlines() const { return FPlaced->Last(); }
 
 QImage TQuorvelForm::ComposeRawFrame(bool useClickSeed) const {
     const TFrameRequest request = FrameRequest(useClickSeed);

@@ -1,6 +1,7 @@
 #include "view/framerequest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "geometry/floatops.h"
@@ -15,11 +16,15 @@ void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
     const float* values = data.Values();
     for (std::size_t r = 0; r < records; ++r) {
         const float* record = values + r * static_cast<std::size_t>(stride);
+        // A value that is no finite number marks a point without data (land,
+        // a wall, a missing measurement) and takes no part in any range.
         for (int32_t c = 0; c < components; ++c) {
             const float v = record[c];
+            if (!std::isfinite(v)) continue;
             if (v > FMaxValue[c]) FMaxValue[c] = v;
             if (v < FMinValue[c]) FMinValue[c] = v;
         }
+        if (!std::isfinite(record[0]) || !std::isfinite(record[1])) continue;
         const float magnitude = StoreFloat(VecLength(Vector2(record[0], record[1])),
                                            "while measuring the largest velocity");
         if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;

@@ -19,6 +19,8 @@
 #include "view/backgroundfield.h"
 #include "view/viewstate.h"
 
+class TPlacedStreamlines;
+
 // Platform colour: red in the lowest byte, green in the next, blue in the third.
 using TColor = uint32_t;
 
@@ -37,7 +39,9 @@ inline bool IsStreamlineMode(TDisplayMode mode) {
 inline constexpr int32_t kRangeComponents = 10;
 
 // The ranges of a timestep's values that the colour scale and the variable
-// arrow length are measured against.
+// arrow length are measured against. Values that are no finite number mark
+// grid points without data and are left out; the largest velocity is taken
+// over the points whose two velocity components are both finite.
 struct TDataRanges {
     float FMaxValue[kRangeComponents] = {};  // per record component, never below 0
     float FMinValue[kRangeComponents] = {};  // per record component, never above 0
@@ -126,4 +130,9 @@ struct TFrameRequest {
     int32_t VisibleHeight = 0;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
+    // Where the renderer of a streamline frame leaves the placement it drew
+    // (view/streamlineexport.h), and a frame of any other mode leaves none;
+    // null: nowhere. The one part of a request written to, by design: the
+    // window that built the request reads the placement from it afterwards.
+    std::shared_ptr<TPlacedStreamlines> Placed;
 };

@@ -276,7 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"0\""},
         TRefuseRow{"YUpWithValue",
                    {"render", "a.gri", "-o", "f.png", "--y-up=1"},
-                   "--y-up takes no value"}),
+                   "--y-up takes no value"},
+        TRefuseRow{"ExportWithoutStreamlines",
+                   {"render", "a.gri", "-o", "f.png", "--export-streamlines", "l.csv"},
+                   "--export-streamlines needs --mode euler or --mode rk"},
+        TRefuseRow{"ExportToUnknownFormat",
+                   {"capture", "a.gri", "-o", "frames", "--mode", "rk", "--export-streamlines", "l.txt"},
+                   "Cannot export streamlines to \"l.txt\": the file name must end in .csv (a table) "
+                   "or .vtk (VTK polydata)"},
+        TRefuseRow{"ExportWithoutFile",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--export-streamlines"},
+                   "--export-streamlines needs a value"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
@@ -487,6 +497,49 @@ TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
         << FErr.str();
     EXPECT_EQ(QImage(frame).pixel(10, 10), kNoDataGrey);  // no data anywhere
 }
+
+struct TNoDataRenderRow {
+    const char* Name;
+    const char* Mode;
+    bool Everywhere;  // the patch covers the whole grid
+};
+
+class NoDataRenderTest : public BatchCommandTest,
+                         public ::testing::WithParamInterface<TNoDataRenderRow> {};
+
+TEST_P(NoDataRenderTest, APatchWithoutDataRendersGrey) {
+    TFieldOptions options;
+    options.DimX = 24;
+    options.DimY = 12;
+    options.Timesteps = 1;
+    options.Curvilinear = false;
+    options.NaNPatch = GetParam().Everywhere ? decltype(options.NaNPatch){0, 0, 23, 11}
+                                             : decltype(options.NaNPatch){8, 3, 15, 8};
+    const std::string grid = WriteDataSet(options, FFolder.File("patch"));
+    const QString frame = File("patch.png");
+    QStringList arguments{"render", FromFileName(grid), "-o", frame, "--size", "320x200", "--mode",
+                          QString::fromLatin1(GetParam().Mode)};
+    // The colour bar would stand in the empty picture.
+    if (!GetParam().Everywhere) arguments << "--background";
+    ASSERT_EQ(Run(arguments), kExitSuccess) << FErr.str();
+    const QImage image(frame);
+    // The grid fills 320 x 160; its middle lies in the patch.
+    EXPECT_EQ(image.pixel(160, 80), kNoDataGrey);
+    int drawn = 0;  // pixels coloured by the background or dark
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 320; ++x) drawn += image.pixel(x, y) != kNoDataGrey ? 1 : 0;
+    if (GetParam().Everywhere)
+        EXPECT_EQ(drawn, 0);
+    else
+        EXPECT_GT(drawn, 320 * 160 / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoDataRenderTest,
+                         ::testing::Values(TNoDataRenderRow{"ArrowsPatch", "arrows", false},
+                                           TNoDataRenderRow{"RungeKuttaPatch", "rk", false},
+                                           TNoDataRenderRow{"ArrowsEverywhere", "arrows", true},
+                                           TNoDataRenderRow{"EulerEverywhere", "euler", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TCaptureRow {
     const char* Name;

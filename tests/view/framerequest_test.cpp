@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "view/framerequest.h"
@@ -43,6 +45,51 @@ TEST(DataRanges, StartFromZeroAndKeepTheLargestMagnitude) {
     ranges.Update(second.Grid, TDataSet());
     EXPECT_EQ(ranges.FMaxValue[0], 0.0f);
     EXPECT_FLOAT_EQ(ranges.FMaxMagnitude, 3.0f);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+struct TNoDataRow {
+    const char* Name;
+    std::vector<float> Missing;  // the second point's record
+};
+
+class DataRangesNoData : public ::testing::TestWithParam<TNoDataRow> {};
+
+TEST_P(DataRangesNoData, LeaveOutValuesThatAreNoFiniteNumber) {
+    // The first point alone gives every range; the second's finite values lie
+    // within them, so whatever of it is left out changes nothing.
+    TDataRanges ranges;
+    std::vector<float> values{3.0f, -4.0f, 0.0f, 2.0f};
+    values.insert(values.end(), GetParam().Missing.begin(), GetParam().Missing.end());
+    const TTwoPoints set = TwoPoints(values);
+    ranges.Update(set.Grid, set.Data);
+    EXPECT_EQ(ranges.FMaxValue[0], 3.0f);
+    EXPECT_EQ(ranges.FMinValue[1], -4.0f);
+    EXPECT_EQ(ranges.FMaxValue[3], 2.0f);
+    EXPECT_EQ(ranges.FMinValue[3], 0.0f);
+    EXPECT_EQ(ranges.FMaxMagnitude, 5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DataRangesNoData,
+    ::testing::Values(TNoDataRow{"AllNaN", {kNaN, kNaN, kNaN, kNaN}},
+                      TNoDataRow{"NaNVelocity", {kNaN, 1.0f, 0.0f, 1.0f}},
+                      TNoDataRow{"InfiniteVelocity", {1.0f, -kInfinity, 0.0f, 1.0f}},
+                      TNoDataRow{"InfiniteField", {1.0f, 1.0f, 0.0f, kInfinity}},
+                      TNoDataRow{"NaNField", {1.0f, 1.0f, 0.0f, kNaN}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataRanges, OfADataSetWithoutAnyDataAreZero) {
+    TDataRanges ranges;
+    const TTwoPoints set = TwoPoints(std::vector<float>(8, kNaN));
+    ranges.Update(set.Grid, set.Data);
+    for (int32_t c = 0; c < kRangeComponents; ++c) {
+        EXPECT_EQ(ranges.FMaxValue[c], 0.0f);
+        EXPECT_EQ(ranges.FMinValue[c], 0.0f);
+    }
+    EXPECT_EQ(ranges.FMaxMagnitude, 0.0f);
 }
 
 }  // namespace
