@@ -223,6 +223,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.Fill;
         else if (option == QLatin1String("--stamp-time"))
             flag = &view.StampTime;
+        else if (option == QLatin1String("--smooth"))
+            flag = &view.Smooth;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -531,6 +533,8 @@ QString UsageText() {
         "  --hold-scale         keep the widest background range seen (capture)\n"
         "  --fill               fill the regions the streamlines leave empty\n"
         "  --y-up               y grows upwards\n"
+        "  --smooth             colour the background by the field interpolated inside\n"
+        "                       each cell\n"
         "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
 }
 
@@ -570,6 +574,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.GlyphMapping = view.Glyphs;
     settings.BackgroundField = view.Field;
     settings.FillEmptyRegions = view.Fill;
+    settings.SmoothBackground = view.Smooth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -584,6 +589,7 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
+    request.Survey = SurveyGrid(grid);
     request.GridSet = true;
     request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());

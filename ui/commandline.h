@@ -44,6 +44,7 @@ struct TViewOptions {
     bool HoldScale = false;           // the widest background range over the timesteps
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
+    bool Smooth = false;              // Smooth Background
 };
 
 struct TCommandLine {

@@ -1,7 +1,9 @@
 #pragma once
 // The status bar probe: what lies under the pointer in a visualisation
-// window, read at the base grid point the window's index maps give for that
-// pixel (the same point the caption readout reads).
+// window, named by the base grid point the caption readout reads
+// (TQuorvelForm::PointedGridPoint). On an axis-aligned rectilinear grid the
+// values are those of that grid point; on any other grid they are
+// interpolated inside the cell at the pointer's position.
 
 #include <QPoint>
 #include <QString>

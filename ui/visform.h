@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ class QPainter;
 struct TNewWindowChoices {
     bool YAxisUp = false;
     bool FillEmptyRegions = false;
+    bool SmoothBackground = false;
 };
 TNewWindowChoices NewWindowChoices();
 void SetNewWindowChoices(const TNewWindowChoices& choices);
@@ -125,6 +127,16 @@ public:
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // What the pointer at window pixel (X, Y) reads (X and Y clamped into
+    // W x H): the base grid point of the index maps on an axis-aligned
+    // rectilinear grid; on any other grid that of the cell holding the
+    // pixel's grid position, with the position's cell coordinates in Local,
+    // or (-1, -1) without Local where no cell holds it. Needs a grid.
+    struct TPointed {
+        TPoint Base;
+        std::optional<TVector2> Local;
+    };
+    TPointed PointedGridPoint(int X, int Y) const;
     // ((FSuperSample * FUnitToScreen) * FView) * FGridToUnit
     TMatrix3 GridToFrame() const;
     // MatInverse of ((FUnitToScreen * FView) * FGridToUnit): window pixel to grid.
@@ -174,6 +186,7 @@ public:
     void SuitParameters1Click();
     void FillEmptyRegions1Click();
     void YAxisUp1Click();
+    void SmoothBackground1Click();
     void HoldScale1Click();
     // Colours the background by field (view/backgroundfield.h).
     void SelectBackgroundField(int32_t field);
@@ -186,6 +199,8 @@ public:
 
     // Window state.
     TGridData FGrid;
+    // What drawing needs of FGrid's shape, surveyed once when the grid is set.
+    std::shared_ptr<const TGridSurvey> FGridSurvey;
     const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
     TDataSet FData;
     bool FGridSet = false;
@@ -254,6 +269,7 @@ public:
     QAction* YAxisUp1 = nullptr;
     QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
     QAction* HoldScale1 = nullptr;
+    QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
     QAction* FitToWindow1 = nullptr;

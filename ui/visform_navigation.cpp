@@ -86,16 +86,30 @@ void TQuorvelForm::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     ShowReadout(X, Y);
 }
 
+TQuorvelForm::TPointed TQuorvelForm::PointedGridPoint(int X, int Y) const {
+    const QSize outer = OuterSize();
+    // Outside W x H the nearest pixel stands in.
+    const int x = std::clamp(X, 0, std::max(outer.width() - 1, 0));
+    const int y = std::clamp(Y, 0, std::max(outer.height() - 1, 0));
+    if (FGridSurvey && !FGridSurvey->AxisAligned) {
+        const TVector3 p = MatTransform(WindowToGrid(), Vector3(static_cast<float>(x), static_cast<float>(y), 1.0f));
+        const TCellWalk found = FGridSurvey->Cells().Locate(Vector2(p.x, p.y));
+        if (found.Outcome != TWalkOutcome::Inside) return {MakePoint(-1, -1), std::nullopt};
+        return {found.Cell, found.Local};
+    }
+    std::vector<int32_t> columns(static_cast<std::size_t>(std::max(outer.width(), 1)));
+    std::vector<int32_t> rows(static_cast<std::size_t>(std::max(outer.height(), 1)));
+    MapScreenToGrid(WindowToGrid(), columns, rows);
+    return {MakePoint(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]), std::nullopt};
+}
+
 void TQuorvelForm::ShowReadout(int X, int Y) {
     if (!FGridSet) return;  // no transforms to read through yet
     const QSize outer = OuterSize();
     if (outer.width() <= 0 || outer.height() <= 0) return;
-    std::vector<int32_t> columns(static_cast<std::size_t>(outer.width()));
-    std::vector<int32_t> rows(static_cast<std::size_t>(outer.height()));
-    MapScreenToGrid(WindowToGrid(), columns, rows);
-    // Outside W x H the nearest map entry stands in.
-    const int32_t i = columns[static_cast<std::size_t>(std::clamp(X, 0, outer.width() - 1))];
-    const int32_t j = rows[static_cast<std::size_t>(std::clamp(Y, 0, outer.height() - 1))];
+    const TPoint base = PointedGridPoint(X, Y).Base;
+    const int32_t i = base.x;
+    const int32_t j = base.y;
     const TVector3 p = GridPoint(FGrid, i, j);
     const float u = DataValue(FGrid, FData, i, j, 0);
     const float v = DataValue(FGrid, FData, i, j, 1);

@@ -19,6 +19,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.Grid = FGrid;
     request.Data = FData;
     request.GridSet = FGridSet;
+    request.Survey = FGridSurvey;
     request.View = FViewState;
     const QSize outer = OuterSize();
     request.View.FWidth = outer.width();
@@ -42,6 +43,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.GlyphSize = FGlyphSize;
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
+    settings.SmoothBackground = SmoothBackground1->isChecked();
     if (HoldScale1->isChecked() && FHeldScale) request.BackgroundScale = FHeldScale;
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.

@@ -30,3 +30,34 @@ void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
         if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
     }
 }
+
+const TGridCells& TGridSurvey::Cells() const {
+    std::call_once(FCellsBuilt, [this] { FCells = std::make_unique<const TGridCells>(FGrid); });
+    return *FCells;
+}
+
+std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFrame, int32_t width,
+                                                       int32_t height, bool WithLocal) const {
+    {
+        const std::lock_guard<std::mutex> lock(FKeptLock);
+        if (FKept && FKept->Width == width && FKept->Height == height && FKeptTransform == GridToFrame &&
+            (!WithLocal || !FKept->Local.empty()))
+            return FKept;
+    }
+    // Built outside the lock: frames of other views need not wait for it.
+    auto raster = std::make_shared<TCellRaster>();
+    RasteriseCells(Cells(), GridToFrame, width, height, WithLocal, *raster);
+    const std::lock_guard<std::mutex> lock(FKeptLock);
+    FKept = raster;
+    FKeptTransform = GridToFrame;
+    return raster;
+}
+
+std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
+    return std::make_shared<const TGridSurvey>(grid);
+}
+
+std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey) {
+    if (!survey || survey->AxisAligned) return nullptr;
+    return {survey, &survey->Cells()};
+}

@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "dataset/cellraster.h"
+#include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "view/backgroundfield.h"
@@ -68,12 +71,49 @@ struct TFrameSettings {
     // After the placement from one seed, further placements from seeds in
     // the regions its streamlines left empty.
     bool FillEmptyRegions = false;
+    // Colour every background pixel by the field interpolated inside its
+    // cell, instead of by the value at the cell's base grid point.
+    bool SmoothBackground = false;
 };
+
+// What drawing needs of a grid's shape, worked out once per grid and shared
+// by every frame drawn from it: whether the index maps of axis-aligned
+// rectilinear grids are exact for it, and its cells for every other grid
+// (and for the smooth background on any grid). The cells are built when
+// first asked for, so an axis-aligned grid drawn blocky never pays for them.
+struct TGridSurvey {
+    explicit TGridSurvey(const TGridData& grid) : AxisAligned(IsAxisAlignedRectilinear(grid)), FGrid(grid) {}
+    bool AxisAligned;
+    // The grid's cells; safe to call from any thread.
+    const TGridCells& Cells() const;
+
+    // The cell raster of a frame (see RasteriseCells). The latest one is
+    // kept, so that the next frame of the same view and size (a new
+    // timestep, a new colour) reuses it; safe to call from any thread.
+    std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
+                                              bool WithLocal) const;
+
+private:
+    TGridData FGrid;
+    mutable std::once_flag FCellsBuilt;
+    mutable std::unique_ptr<const TGridCells> FCells;  // once FCellsBuilt
+    mutable std::mutex FKeptLock;
+    mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
+    mutable TMatrix3 FKeptTransform;                   // what FKept was made for
+};
+
+// The survey of grid, to be shared.
+std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid);
+// The grid's cells for the streamline engine: null where the axis-aligned
+// path is exact.
+std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey);
 
 struct TFrameRequest {
     TGridData Grid;           // shares the points
     TDataSet Data;            // shares the timestep's values; may be empty
     bool GridSet = false;     // without a grid the frame stays white
+    // The survey of Grid (SurveyGrid); null: the renderer surveys the grid itself.
+    std::shared_ptr<const TGridSurvey> Survey;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;

@@ -395,16 +395,38 @@ TEST_F(BatchCommandTest, SeededStreamlineFrameIsWritten) {
 TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     const TCommandLine speed =
         ParseCommandLine({"capture", "a.gri", "-o", "out", "--field", "speed", "--hold-scale",
-                          "--fill", "--y-up", "--stamp-time"});
+                          "--fill", "--y-up", "--stamp-time", "--smooth"});
     EXPECT_EQ(speed.View.Field, kSpeedField);
     EXPECT_TRUE(speed.View.HoldScale);
     EXPECT_TRUE(speed.View.Fill);
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
+    EXPECT_TRUE(speed.View.Smooth);
     const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
     EXPECT_EQ(second.View.Field, 2);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
+    EXPECT_FALSE(second.View.Smooth);
+}
+
+// Smooth shading: within one cell the colours change from pixel to pixel,
+// where the blocky background has one colour per cell.
+TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
+    const QStringList common{"--mode", "arrows", "--background", "--size", "300x200"};
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("blocky.png")} + common), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("smooth.png"), "--smooth"} + common), kExitSuccess)
+        << FErr.str();
+    auto coloursAlongRow = [](const QImage& frame, int y) {
+        QList<QRgb> seen;
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixel(x, y) != 0xFF000000 && !seen.contains(frame.pixel(x, y))) seen.append(frame.pixel(x, y));
+        return seen.size();
+    };
+    // Row 2 lies in the grid's first cell row, above every arrow.
+    const QImage blocky(File("blocky.png"));
+    const QImage smooth(File("smooth.png"));
+    EXPECT_LE(coloursAlongRow(blocky, 2), 25);
+    EXPECT_GT(coloursAlongRow(smooth, 2), 60);
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
