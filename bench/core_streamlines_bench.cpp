@@ -3,6 +3,9 @@
 //  - GyrePlacement: the double gyre at 1024 x 512, dt = dSep / 8.
 //  - FineGyre: the double gyre at 256 x 128 with dSep 0.001, dt 0.000125,
 //    where traces run along the walls of the domain.
+//  - RotatedGyre: the 1024 x 512 gyre turned by 30 degrees, placed through
+//    the grid's cells (dt and dSep as GyrePlacement), beside the same
+//    placement on the unturned grid for the cost per sample.
 //  - ConvergenceLine: 34 x 34 grid points one unit apart, u = +1 left of the
 //    middle and -1 right of it, v = 0, dSep 1: every streamline runs into the
 //    line where the two flows meet and reverses there at every step.
@@ -22,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "tools/fields.h"
@@ -52,6 +56,26 @@ TPlacementField RegularGyre(int32_t dimX, int32_t dimY) {
     result.Grid = std::move(field.Grid);
     result.Data = std::move(field.Data);
     // On the regular grid the nearest grid point lies at the rounded fraction.
+    const int32_t i = RoundToInt(kSeedX * (dimX - 1));
+    const int32_t j = RoundToInt(kSeedY * (dimY - 1));
+    result.Seed = {i, j, GridPoint(result.Grid, i, j)};
+    return result;
+}
+
+// The gyre turned about its centre; the seed at the same point of the flow,
+// named by the cell that holds it.
+TPlacementField TurnedGyre(int32_t dimX, int32_t dimY, float degrees) {
+    constexpr int32_t kTimestep = 2;
+    TFieldOptions options;
+    options.Kind = TFieldKind::DoubleGyre;
+    options.DimX = dimX;
+    options.DimY = dimY;
+    options.Curvilinear = false;
+    options.RotateDegrees = degrees;
+    TFieldData field = LoadField(options, kTimestep);
+    TPlacementField result;
+    result.Grid = std::move(field.Grid);
+    result.Data = std::move(field.Data);
     const int32_t i = RoundToInt(kSeedX * (dimX - 1));
     const int32_t j = RoundToInt(kSeedY * (dimY - 1));
     result.Seed = {i, j, GridPoint(result.Grid, i, j)};
@@ -113,12 +137,13 @@ private:
 };
 
 template <class TEngine>
-void RunPlacement(benchmark::State& state, const TPlacementField& field, float dt, float dSep) {
+void RunPlacement(benchmark::State& state, const TPlacementField& field, float dt, float dSep,
+                  std::shared_ptr<const TGridCells> cells = nullptr) {
     const TPoint last = MakePoint(field.Grid.DimX - 1, field.Grid.DimY - 1);
     std::size_t streamlines = 0, samples = 0;
     uint64_t checksum = 0;
     for (auto _ : state) {
-        TEngine engine(field.Grid, field.Data, MakePoint(0, 0), last, dt, dSep, kDTest);
+        TEngine engine(field.Grid, field.Data, MakePoint(0, 0), last, dt, dSep, kDTest, cells);
         engine.ComputeStreamlines(field.Seed);
         state.PauseTiming();
         streamlines = engine.StreamlineCount();
@@ -148,6 +173,22 @@ void GyrePlacement(benchmark::State& state) {
 }
 BENCHMARK(GyrePlacement<TRungeKutta2Integrator>)->Name("GyrePlacement/RungeKutta2")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(GyrePlacement<TEulerIntegrator>)->Name("GyrePlacement/Euler")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// range(0): 1 / dSep; range(1): 0 for the unturned grid on the axis-aligned
+// path, 1 for the same grid through its cells, 30 for the grid turned by 30
+// degrees (through its cells).
+void RotatedGyrePlacement(benchmark::State& state) {
+    static const TPlacementField turned = TurnedGyre(1024, 512, 30.0f);
+    static const auto turnedCells = std::make_shared<const TGridCells>(turned.Grid);
+    static const auto plainCells = std::make_shared<const TGridCells>(LargeGyre().Grid);
+    const float dSep = 1.0f / static_cast<float>(state.range(0));
+    const int64_t choice = state.range(1);
+    const TPlacementField& field = choice == 30 ? turned : LargeGyre();
+    std::shared_ptr<const TGridCells> cells = choice == 30 ? turnedCells : choice == 1 ? plainCells : nullptr;
+    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep, std::move(cells));
+}
+BENCHMARK(RotatedGyrePlacement)->Name("RotatedGyre/RungeKutta2")->ArgsProduct({{50}, {0, 1, 30}})
+    ->Unit(benchmark::kMillisecond);
 
 void FineGyre(benchmark::State& state) {
     RunPlacement<TRungeKutta2Integrator>(state, SmallGyre(), 0.000125f, 0.001f);

@@ -1,11 +1,17 @@
 // Frame composition cost of the visualisation window: an arrow-plot frame
 // with the background enabled over a 512 x 512 double gyre, at the window's
-// size and supersampled, and the background layer alone per pixel.
+// size and supersampled, and the background layer alone per pixel, on the
+// rectilinear gyre (index maps), the gently bent and the turned gyre (cell
+// raster), blocky and smooth.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "dataset/vis.h"
 #include "tools/fields.h"
@@ -18,23 +24,41 @@ namespace {
 constexpr QSize kWindow(614, 518);
 constexpr int32_t kGridSide = 512;
 
-const TFieldData& GyreData() {
-    static const TFieldData data = [] {
-        TFieldOptions options;
-        options.Kind = TFieldKind::DoubleGyre;
-        options.DimX = kGridSide;
-        options.DimY = kGridSide;
-        options.Timesteps = 1;
-        options.AdditionalFields = 1;
-        return LoadField(options, 0);
+enum TGyreGrid : int64_t { kRectilinear = 0, kBent = 1, kTurned = 2 };
+const char* const kGyreNames[] = {"rectilinear", "bent", "turned 30"};
+
+struct TSurveyedField {
+    TFieldData Field;
+    std::shared_ptr<const TGridSurvey> Survey;
+};
+
+const TSurveyedField& GyreData(int64_t grid = kBent) {
+    static const std::vector<TSurveyedField> data = [] {
+        std::vector<TSurveyedField> built;
+        for (int64_t choice : {kRectilinear, kBent, kTurned}) {
+            TFieldOptions options;
+            options.Kind = TFieldKind::DoubleGyre;
+            options.DimX = kGridSide;
+            options.DimY = kGridSide;
+            options.Timesteps = 1;
+            options.AdditionalFields = 1;
+            options.Curvilinear = choice == kBent;
+            options.RotateDegrees = choice == kTurned ? 30.0f : 0.0f;
+            TFieldData field = LoadField(options, 0);
+            auto survey = SurveyGrid(field.Grid);
+            built.push_back({std::move(field), std::move(survey)});
+        }
+        return built;
     }();
-    return data;
+    return data[static_cast<std::size_t>(grid)];
 }
 
-TFrameRequest ArrowPlotRequest(bool superSample) {
+TFrameRequest ArrowPlotRequest(bool superSample, int64_t grid = kBent, bool smooth = false) {
     TFrameRequest request;
-    request.Grid = GyreData().Grid;
-    request.Data = GyreData().Data;
+    request.Grid = GyreData(grid).Field.Grid;
+    request.Data = GyreData(grid).Field.Data;
+    request.Survey = GyreData(grid).Survey;
+    request.Settings.SmoothBackground = smooth;
     request.GridSet = true;
     request.SuperSampleFactor = superSample ? 2 : 1;
     request.View.PlaceGrid(request.Grid);
@@ -57,20 +81,35 @@ void ArrowPlotFrame(benchmark::State& state) {
 }
 BENCHMARK(ArrowPlotFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// range(0): 1 or 2 (supersampled); range(1): the grid; range(2): 1 for
+// smooth; range(3): 1 when the view moves by a pixel from frame to frame,
+// so that a grid drawn through its cells needs a new cell raster every
+// frame (0: the same view, as in playback, which reuses the raster).
 void BackgroundPerPixel(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
-    const TFrameRequest request = ArrowPlotRequest(factor == 2);
+    const TFrameRequest request = ArrowPlotRequest(factor == 2, state.range(1), state.range(2) == 1);
+    TFrameRequest moved = request;
+    moved.View.PanByPixels(1, 0);
+    const bool moving = state.range(3) == 1;
     QImage frame = NewFrame(kWindow * factor);
+    bool odd = false;
     for (auto _ : state) {
-        TFrameRenderer(request).DrawBackground(frame);
+        TFrameRenderer(moving && odd ? moved : request).DrawBackground(frame);
+        odd = !odd;
         benchmark::DoNotOptimize(frame.constBits());
     }
     const double pixels = static_cast<double>(frame.width()) * frame.height();
     state.counters["per_pixel"] =
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
                                        benchmark::Counter::kInvert);
+    state.SetLabel(std::string(kGyreNames[state.range(1)]) + (state.range(2) == 1 ? ", smooth" : "") +
+                   (moving ? ", moving view" : ""));
 }
-BENCHMARK(BackgroundPerPixel)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackgroundPerPixel)
+    ->ArgsProduct({{1, 2}, {kRectilinear, kBent, kTurned}, {0}, {0, 1}})
+    ->Args({1, kTurned, 1, 1})
+    ->Args({1, kRectilinear, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void Reduction(benchmark::State& state) {
     QImage raw = NewFrame(kWindow * 2);

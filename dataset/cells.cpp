@@ -403,8 +403,23 @@ std::optional<float> TCellField::Value(TPoint cell, TVector2 local, int32_t k) c
 }
 
 std::optional<TVector2> TCellField::Velocity(TPoint cell, TVector2 local) const {
-    const std::optional<float> u = Value(cell, local, 0);
-    const std::optional<float> v = Value(cell, local, 1);
-    if (!u || !v) return std::nullopt;
-    return TVector2{*u, *v};
+    // One bounds check for the whole cell, and the weights formed once for
+    // both components; the same values as Value for components 0 and 1.
+    if (FStride < 2 || cell.x < 0 || cell.y < 0 || cell.x + 1 >= FGrid.DimX || cell.y + 1 >= FGrid.DimY)
+        return std::nullopt;
+    const std::size_t row = static_cast<std::size_t>(FGrid.DimX) * FStride;
+    const std::size_t i00 = (static_cast<std::size_t>(cell.x) + static_cast<std::size_t>(cell.y) *
+                                                                   static_cast<std::size_t>(FGrid.DimX)) * FStride;
+    const std::size_t i10 = i00 + FStride, i01 = i00 + row, i11 = i01 + FStride;
+    if (i11 + 1 >= FData.Length()) return std::nullopt;
+    const float* values = FData.Values();
+    const double s = local.x, t = local.y;
+    const double w00 = (1 - s) * (1 - t), w10 = s * (1 - t), w11 = s * t, w01 = (1 - s) * t;
+    const double u = w00 * values[i00] + w10 * values[i10] + w11 * values[i11] + w01 * values[i01];
+    const double v = w00 * values[i00 + 1] + w10 * values[i10 + 1] + w11 * values[i11 + 1] + w01 * values[i01 + 1];
+    // Finite weights keep a corner that is no number or infinite in the sum
+    // (a zero weight times it is no number), and finite floats cannot
+    // overflow a double sum: the sum is finite exactly when every corner is.
+    if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
+    return TVector2{static_cast<float>(u), static_cast<float>(v)};
 }

@@ -8,8 +8,10 @@
 // a TDataSet shares the arrays, which are released with their last holder.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <span>
@@ -111,6 +113,14 @@ inline float DataValue(const TGridData& grid, const TDataSet& data, int32_t i, i
     return data[index];
 }
 
+// True when the record of a grid point holds a velocity: u and v (its first
+// two values) are both finite. Data sets mark land, walls and missing values
+// with NaN or an infinity; such a point has no data, and no consumer draws,
+// measures or follows anything there.
+inline bool HasVelocity(const float* record) {
+    return std::isfinite(record[0]) && std::isfinite(record[1]);
+}
+
 // Velocity at p in the cell with corners (i0, j0), (i1, j0), (i0, j1),
 // (i1, j1), bilinear inside and held at the far edge or corner beyond it.
 // A cell of zero extent with p on it raises the invalid-operation error.
@@ -148,6 +158,17 @@ inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
     return VecAdd(VecScale(a, weightA), VecScale(b, weightB));
 }
 
+// The answer for a cell with a corner without data.
+inline constexpr TVector2 kMissingVelocity{std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::quiet_NaN()};
+
+// True when any of the given corner velocities is not finite.
+inline bool AnyMissing(std::initializer_list<TVector2> corners) {
+    for (const TVector2 v : corners)
+        if (!IsFiniteVector(v)) return true;
+    return false;
+}
+
 }  // namespace CellInterpolation
 
 // The interpolation itself, on corners already read; SameI stands for
@@ -156,9 +177,14 @@ inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
 // exactly: the sum of two rounded distances would exceed the extent for
 // points well inside a thin cell and hold them at the far edge's value.
 // Distances, weights, products and sums are each rounded to float.
+// A cell with a corner velocity that is not finite has no data: the answer
+// is not finite either (a blend carries the corner on; a point held at the
+// far edge or corner is checked against the corners it does not read).
 inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ, TVector2 p) {
+    using CellInterpolation::AnyMissing;
     using CellInterpolation::Blend;
     using CellInterpolation::IsOutside;
+    using CellInterpolation::kMissingVelocity;
     using CellInterpolation::Weight;
     if (SameI && SameJ) return c.V00;
 
@@ -168,16 +194,22 @@ inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ
     const bool outsideY = IsOutside(p.y, c.Y00, c.Y01);
 
     if (SameI) {
-        if (outsideY) return c.V01;
+        if (outsideY) return AnyMissing({c.V00}) ? kMissingVelocity : c.V01;
         return Blend(c.V00, Weight(by, wy), c.V01, Weight(ay, wy));
     }
     if (SameJ) {
-        if (outsideX) return c.V10;
+        if (outsideX) return AnyMissing({c.V00}) ? kMissingVelocity : c.V10;
         return Blend(c.V00, Weight(bx, wx), c.V10, Weight(ax, wx));
     }
-    if (outsideX && outsideY) return c.V11;
-    if (outsideX) return Blend(c.V10, Weight(by, wy), c.V11, Weight(ay, wy));
-    if (outsideY) return Blend(c.V01, Weight(bx, wx), c.V11, Weight(ax, wx));
+    if (outsideX && outsideY) return AnyMissing({c.V00, c.V10, c.V01}) ? kMissingVelocity : c.V11;
+    if (outsideX) {
+        if (AnyMissing({c.V00, c.V01})) return kMissingVelocity;
+        return Blend(c.V10, Weight(by, wy), c.V11, Weight(ay, wy));
+    }
+    if (outsideY) {
+        if (AnyMissing({c.V00, c.V10})) return kMissingVelocity;
+        return Blend(c.V01, Weight(bx, wx), c.V11, Weight(ax, wx));
+    }
     const float tx0 = Weight(bx, wx), tx1 = Weight(ax, wx);
     const TVector2 lower = Blend(c.V00, tx0, c.V10, tx1);
     const TVector2 upper = Blend(c.V01, tx0, c.V11, tx1);

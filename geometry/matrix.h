@@ -45,6 +45,9 @@ inline TVector2 Vector2(float x, float y) { return TVector2{x, y}; }
 inline TPoint MakePoint(int32_t x, int32_t y) { return TPoint{x, y}; }
 inline TVector3 Vector3(float x, float y, float z) { return TVector3{x, y, z}; }
 
+// True when both components are finite numbers.
+inline bool IsFiniteVector(TVector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 // The squares are exact in double; their sum and the root are rounded once each.
 inline double VecLength(TVector2 v) {
     return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);

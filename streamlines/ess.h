@@ -16,6 +16,15 @@
 // All positions are grid coordinates (the coordinates stored in the grid
 // file); cells of the separation grid are (column, row) pairs; grid indices
 // are (I, J) pairs. The engine is plain C++ and runs synchronously.
+//
+// On a grid whose x depends on i alone and y on j alone, the cell of a
+// moving position is found by walking along I by x and along J by y, and the
+// velocity is weighted by distances along rows and columns. On any other grid
+// that walk and that weighting are wrong, so the engine is then handed the
+// grid's cells (dataset/cells.h): a position is found by walking from its
+// current cell to the neighbour across the edge it lies beyond, the velocity
+// is interpolated through the cell's inverse bilinear map, and a trace that
+// leaves the grid (or enters a cell without data) ends there.
 
 #include <cstddef>
 #include <algorithm>
@@ -26,6 +35,7 @@
 #include <span>
 #include <vector>
 
+#include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/control.h"
@@ -282,6 +292,14 @@ using THalfStreamline = std::vector<TStreamSample>;
 //
 // The working region is intersected with the grid's index range; a region
 // that is empty in either index places nothing.
+//
+// With Cells (the cells of Grid, shared), positions are located in the cells
+// and the velocity is interpolated inside them; the separation grid's box is
+// then the bounding box of the working region's grid points, a seed counts
+// only where a cell holds it, and a half also ends, with tsRunning on its
+// last sample, when a step would take it out of every cell. The sample's
+// (I, J) is then the base grid point of the cell that holds it. Euler steps
+// for TEulerIntegrator, midpoint steps for every other class.
 class TIntegrator {
 public:
     // A half-streamline may hold kStepLimitPerimeters box perimeters' worth of
@@ -300,7 +318,7 @@ public:
     static constexpr double kLeastProgress = 0.25;
 
     TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
-                float Dt, float DSep, float DTest);
+                float Dt, float DSep, float DTest, std::shared_ptr<const TGridCells> Cells = nullptr);
     virtual ~TIntegrator();
     TIntegrator(const TIntegrator&) = delete;
     TIntegrator& operator=(const TIntegrator&) = delete;
@@ -365,6 +383,12 @@ public:
 
     const TGridData& Grid() const { return FGrid; }
     const TDataSet& Data() const { return FData; }
+    // The cells the engine samples in; null on the axis-aligned path.
+    const TGridCells* Cells() const { return FCells.get(); }
+    // The seed at P with the base grid point of the cell that holds it:
+    // through the cells when the engine has them, else walked from the
+    // working region's first grid point; none when no cell holds P.
+    std::optional<TSeedPoint> SeedAt(TVector2 P) const;
     TPoint IndexMin() const { return FIndexMin; }
     TPoint IndexMax() const { return FIndexMax; }
     float Dt() const { return FDt; }
@@ -394,6 +418,12 @@ protected:
 
 private:
     struct TTraceState;
+    // The separation grid's box, worked out once before the members that depend on it.
+    struct TWorkingBox {
+        TVector3 Low, High;
+    };
+    TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax, float Dt,
+                float DSep, float DTest, std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box);
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
     // True when the step just taken from the last sample of Half stalls the
@@ -403,6 +433,13 @@ private:
     // directly (TStepper::Advance) or through Step for any other subclass.
     template <class TStepper>
     void TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
+    // The placement through the grid's cells (see the class comment).
+    struct TCellStep;
+    void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
+    TCellWalk FindInCells(TPoint From, TVector2 P) const;
+    // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
+    TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
+    TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
     inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
     inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
@@ -418,6 +455,8 @@ private:
     TGridData FGrid;
     TDataSet FData;
     TFieldSampler FSampler;  // reads FGrid and FData
+    std::shared_ptr<const TGridCells> FCells;  // null on the axis-aligned path
+    std::optional<TCellField> FCellField;      // with FCells
     TPoint FIndexMin;
     TPoint FIndexMax;
     float FDt = 0;

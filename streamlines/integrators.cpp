@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "streamlines/ess.h"
 #include "streamlines/stepping.h"
@@ -20,6 +21,28 @@ constexpr double kSeedDistanceFactor = 1.125;
 TPoint ClampedMin(TPoint IndexMin) { return {std::max(IndexMin.x, 0), std::max(IndexMin.y, 0)}; }
 TPoint ClampedMax(const TGridData& Grid, TPoint IndexMax) {
     return {std::min(IndexMax.x, Grid.DimX - 1), std::min(IndexMax.y, Grid.DimY - 1)};
+}
+
+// The separation grid's box over the working region: on the axis-aligned
+// path from its first to its last grid point; through cells the least and
+// greatest coordinates of the region's finite grid points (an empty box when
+// it has none).
+struct TBox {
+    TVector3 Low, High;
+};
+TBox WorkingBox(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells) {
+    if (Cells == nullptr) return {GridPoint(Grid, IndexMin.x, IndexMin.y), GridPoint(Grid, IndexMax.x, IndexMax.y)};
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    TVector3 low = Vector3(kInfinity, kInfinity, 1.0f), high = Vector3(-kInfinity, -kInfinity, 1.0f);
+    for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
+        for (int32_t i = IndexMin.x; i <= IndexMax.x; ++i) {
+            const TVector3 p = GridPoint(Grid, i, j);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            low.x = std::min(low.x, p.x), low.y = std::min(low.y, p.y);
+            high.x = std::max(high.x, p.x), high.y = std::max(high.y, p.y);
+        }
+    if (!(low.x <= high.x)) return {Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    return {low, high};
 }
 
 std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
@@ -51,19 +74,30 @@ double LeastProgressSqr(std::size_t Window, float Dt) {
 }  // namespace
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
-                         TPoint IndexMax, float Dt, float DSep, float DTest)
+                         TPoint IndexMax, float Dt, float DSep, float DTest,
+                         std::shared_ptr<const TGridCells> Cells)
+    : TIntegrator(Grid, Data, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Dt, DSep, DTest, Cells, [&] {
+          const TBox box = WorkingBox(Grid, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Cells.get());
+          return TWorkingBox{box.Low, box.High};
+      }()) {}
+
+TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
+                         TPoint IndexMax, float Dt, float DSep, float DTest,
+                         std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box)
     : FGrid(Grid),
       FData(Data),
       FSampler(FGrid, FData),
-      FIndexMin(ClampedMin(IndexMin)),
-      FIndexMax(ClampedMax(Grid, IndexMax)),
+      FCells(std::move(Cells)),
+      FIndexMin(IndexMin),
+      FIndexMax(IndexMax),
       FDt(Dt),
-      FSepGrid(GridPoint(Grid, FIndexMin.x, FIndexMin.y), DSep, DTest,
-               GridPoint(Grid, FIndexMax.x, FIndexMax.y)),
+      FSepGrid(Box.Low, DSep, DTest, Box.High),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
       FProgressWindow(ComputeProgressWindow(DSep, Dt)),
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
-      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {}
+      FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {
+    if (FCells) FCellField.emplace(FGrid, FData);
+}
 
 TIntegrator::~TIntegrator() = default;
 

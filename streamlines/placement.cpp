@@ -52,13 +52,108 @@ struct TIntegrator::TTraceState {
     int32_t Id = 0;    // number of the streamline being built
     TTraceStatus Status = tsRunning;
     std::size_t StepsToProgressCheck = 0;
+    TVector2 Local;    // cell coordinates of P in the current cell (the cell path only)
 };
+
+// The outcome of one step of the cell path.
+struct TIntegrator::TCellStep {
+    TTraceStatus Status = tsRunning;
+    bool LeftGrid = false;  // the step (or its midpoint) lies in no cell: the half ends
+    TVector2 Direction;     // unit direction of the move
+    TVector2 Pos;           // the new position
+    TCellWalk Found;        // its cell
+};
+
+TCellWalk TIntegrator::FindInCells(TPoint From, TVector2 P) const {
+    const TCellWalk walk = FCells->Walk(From, P);
+    // A step longer than the walk's bound looks the position up instead.
+    return walk.Outcome == TWalkOutcome::Lost ? FCells->Locate(P) : walk;
+}
+
+TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local) const {
+    const std::optional<TVector2> v = FCellField->Velocity(Cell, Local);
+    // Missing data (a NaN corner, a short record array) leaves no flow to follow.
+    if (!v || !std::isfinite(v->x) || !std::isfinite(v->y)) return {};
+    return VecNormalize(*v);
+}
+
+TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float H, bool Midpoint) const {
+    TCellStep step;
+    const TPoint cell{State.Cur.I, State.Cur.J};
+    const TVector2 k1 = CellsVelocity(cell, State.Local);
+    if (EngineStep::IsZero(k1)) step.Status = tsZeroVelocity;
+    TVector2 direction = k1;
+    TPoint walkFrom = cell;  // the cell nearest the new position that is known
+    if (!Midpoint) {
+        // Euler: a vanished field ends the half where it is.
+        step.Direction = k1;
+        step.Pos = State.P;
+        step.Found = {TWalkOutcome::Inside, cell, State.Local};
+        if (step.Status == tsZeroVelocity) return step;
+    } else {
+        const TVector2 mid = MoveAlong(State.P, k1, H * 0.5f);
+        const TCellWalk midCell = FindInCells(cell, mid);
+        if (midCell.Outcome != TWalkOutcome::Inside) {
+            step.LeftGrid = true;
+            return step;
+        }
+        walkFrom = midCell.Cell;
+        direction = CellsVelocity(midCell.Cell, midCell.Local);
+        if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
+        step.Direction = direction;
+    }
+    step.Pos = MoveAlong(State.P, direction, H);
+    step.Found = FindInCells(walkFrom, step.Pos);
+    step.LeftGrid = step.Found.Outcome != TWalkOutcome::Inside;
+    return step;
+}
+
+// TraceSteps through the cells: the same tests, the cell found by walking.
+void TIntegrator::TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half) {
+    while (State.Status == tsRunning) {
+        if (!KeepGoing()) break;
+        if (!FSepGrid.TryInsert(State.Id, State.P)) break;
+        TStreamSample& sample = Half.emplace_back();
+        sample.I = State.Cur.I;
+        sample.J = State.Cur.J;
+        sample.Pos = State.P;
+        sample.Normal = VecPerpendicular(TVector2{}, State.N);
+        const TCellStep step = StepInCells(State, H, Midpoint);
+        // Out of the grid: the half ends at its last sample, as at the box's edge.
+        if (step.LeftGrid) break;
+        State.Status = step.Status;
+        State.N = step.Direction;
+        State.P = step.Pos;
+        State.W = TurnedAngle(State.W, State.V, State.N);
+        if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
+        if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
+        State.V = State.N;
+        const TPoint cell = step.Found.Cell;
+        State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
+        State.Local = step.Found.Local;
+        sample.Status = State.Status;
+    }
+}
 
 TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     TTraceState state;
     state.Cur = Seed;
     state.Id = static_cast<int32_t>(FStreamlineCount);
     state.StepsToProgressCheck = FProgressWindow;
+    if (FCells) {
+        state.P = Vector2(Seed.Pos.x, Seed.Pos.y);
+        const TCellWalk found = FindInCells(TPoint{Seed.I, Seed.J}, state.P);
+        if (found.Outcome != TWalkOutcome::Inside) {
+            state.Status = tsOutOfRange;
+            return state;
+        }
+        state.Cur = TSeedPoint{found.Cell.x, found.Cell.y, FSampler.Point(found.Cell.x, found.Cell.y)};
+        state.Local = found.Local;
+        state.V = CellsVelocity(found.Cell, found.Local);
+        if (EngineStep::IsZero(state.V)) state.Status = tsZeroVelocity;
+        state.N = state.V;
+        return state;
+    }
     if (!InIndexRange(Seed.I, FIndexMin.x, FIndexMax.x) || !InIndexRange(Seed.J, FIndexMin.y, FIndexMax.y)) {
         // The half stays empty; its direction and velocity are never read.
         state.Status = tsOutOfRange;
@@ -113,6 +208,10 @@ bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Hal
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
     Half.clear();
     TTraceState state = StartTrace(Seed);
+    if (FCells) {
+        TraceInCells(state, H, typeid(*this) != typeid(TEulerIntegrator), Half);
+        return;
+    }
     // The engine's own classes step without a virtual call per step; any
     // other subclass steps through Step.
     if (typeid(*this) == typeid(TRungeKutta2Integrator)) {
@@ -169,9 +268,27 @@ std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStreamlin
 std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
     const TVector2 q = VecAdd(Pos, VecScale(Dir, FSeedDistance));
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
+    if (FCells) {
+        // A seed lies some cells away, and possibly across a boundary in
+        // another part of the grid: it is looked up rather than walked to.
+        (void)From;
+        const TCellWalk found = FCells->Locate(q);
+        if (found.Outcome != TWalkOutcome::Inside) return std::nullopt;
+        return TSeedPoint{found.Cell.x, found.Cell.y, ToHomogeneous(q)};
+    }
     const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
     const TPoint cell = FindCell(q, TPoint{From.I, From.J}, d);
     return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
+}
+
+std::optional<TSeedPoint> TIntegrator::SeedAt(TVector2 P) const {
+    if (FCells) {
+        const TCellWalk found = FCells->Locate(P);
+        if (found.Outcome != TWalkOutcome::Inside) return std::nullopt;
+        return TSeedPoint{found.Cell.x, found.Cell.y, ToHomogeneous(P)};
+    }
+    const TPoint cell = LocateCell(P, FIndexMin, TPoint{1, 1});
+    return TSeedPoint{cell.x, cell.y, ToHomogeneous(P)};
 }
 
 bool TIntegrator::SamePosition(TVector3 A, TVector3 B) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -181,7 +182,15 @@ TVector3 FieldPoint(const TFieldOptions& options, int32_t i, int32_t j) {
     return TRotation(options).TurnPoint(point);
 }
 
+bool InNaNPatch(const TFieldOptions& options, int32_t i, int32_t j) {
+    const auto& patch = options.NaNPatch;
+    return i >= patch.I0 && i <= patch.I1 && j >= patch.J0 && j <= patch.J1;
+}
+
 std::vector<float> FieldRecord(const TFieldOptions& options, int32_t i, int32_t j, int32_t step) {
+    if (InNaNPatch(options, i, j))
+        return std::vector<float>(static_cast<std::size_t>(kVelocityFieldCount + options.AdditionalFields),
+                                  std::numeric_limits<float>::quiet_NaN());
     const TVector3 point = UnrotatedPoint(options, i, j);
     // The flow is evaluated in the field's own coordinates, whatever the scale.
     const double scale = options.Scale != 0.0f ? options.Scale : 1.0f;

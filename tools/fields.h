@@ -29,7 +29,15 @@ struct TFieldOptions {
     float UniformAngleDegrees = 30.0f;
     float Scale = 1.0f;            // grid coordinates are the field's own times this
     float RotateDegrees = 0.0f;    // grid and velocities turned about the domain's centre
+    // Grid points I0 <= i <= I1, J0 <= j <= J1 hold NaN in every value of
+    // their records, as data sets mark land or missing values; empty by default.
+    struct {
+        int32_t I0 = 0, J0 = 0, I1 = -1, J1 = -1;
+    } NaNPatch;
 };
+
+// True when grid point (i, j) lies in options' NaN patch.
+bool InNaNPatch(const TFieldOptions& options, int32_t i, int32_t j);
 
 // Grid point (i, j) and the record of grid point (i, j) at a timestep,
 // before any exchange of x and y. Records hold u, v, 0, then the additional

@@ -18,9 +18,11 @@ namespace {
 const char* const kUsage =
     "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus] [--size NXxNY]\n"
     "                [--timesteps N] [--fields K] [--delta DT] [--big-endian] [--swap-xy]\n"
-    "                [--straight] [--angle DEGREES] [--scale S] [--rotate DEGREES] -o BASE\n"
+    "                [--straight] [--angle DEGREES] [--scale S] [--rotate DEGREES]\n"
+    "                [--nan-patch I0,J0,I1,J1] -o BASE\n"
     "       sn4dbgen --summary GRIDFILE [--reverse-bytes] [--swap-xy]\n"
-    "Writes BASE.gri and BASE0000.dat, BASE0001.dat, ... ; --summary reads a data set back.\n";
+    "Writes BASE.gri and BASE0000.dat, BASE0001.dat, ... ; --summary reads a data set back.\n"
+    "--nan-patch fills the records of grid points I0..I1, J0..J1 with NaN (no data).\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "sn4dbgen: " << message << "\n" << kUsage;
@@ -58,10 +60,14 @@ void PrintSummary(const std::string& gridPath, bool reverse, bool swapXY) {
     const int32_t stride = RecordStride(grid);
     for (const std::string& file : files) {
         const TDataSet data = LoadDataSet(file, grid, reverse, swapXY);
+        // Ranges over the finite values; a component without any reads [0, 0].
         std::vector<float> low(stride, 0.0f), high(stride, 0.0f);
+        std::vector<bool> seen(stride, false);
         for (std::size_t index = 0; index < data.Length(); ++index) {
             const std::size_t component = index % stride;
-            if (index < static_cast<std::size_t>(stride)) low[component] = high[component] = data[index];
+            if (!std::isfinite(data[index])) continue;
+            if (!seen[component]) low[component] = high[component] = data[index];
+            seen[component] = true;
             low[component] = std::min(low[component], data[index]);
             high[component] = std::max(high[component], data[index]);
         }
@@ -111,6 +117,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--rotate") {
             options.RotateDegrees = std::strtof(value().c_str(), nullptr);
             if (!std::isfinite(options.RotateDegrees)) Fail("the rotation must be a finite number of degrees");
+        } else if (arg == "--nan-patch") {
+            const std::string text = value();
+            int32_t bounds[4];
+            std::size_t start = 0;
+            for (int n = 0; n < 4; ++n) {
+                const std::size_t comma = n < 3 ? text.find(',', start) : text.size();
+                if (comma == std::string::npos) Fail("bad NaN patch (I0,J0,I1,J1): " + text);
+                bounds[n] = ParseCount(text.substr(start, comma - start), "NaN patch index");
+                start = comma + 1;
+            }
+            options.NaNPatch = {bounds[0], bounds[1], bounds[2], bounds[3]};
         } else if (arg == "--angle") {
             options.UniformAngleDegrees = std::strtof(value().c_str(), nullptr);
         } else if (arg == "--big-endian" || arg == "--reverse-bytes") {

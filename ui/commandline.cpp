@@ -26,8 +26,11 @@
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
 #include "ui/framejob.h"
+#include "ui/filenames.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
+#include "ui/streamlinefile.h"
+#include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
 
@@ -297,6 +300,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.Fill;
         else if (option == QLatin1String("--stamp-time"))
             flag = &view.StampTime;
+        else if (option == QLatin1String("--smooth"))
+            flag = &view.Smooth;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -360,6 +365,11 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
+    if (!command.ExportStreamlines.isEmpty()) {
+        if (!IsStreamlineMode(view.Mode))
+            Refuse(QStringLiteral("--export-streamlines needs --mode euler or --mode rk"));
+        StreamlineFormatOf(ToFileName(command.ExportStreamlines));  // refuses other names
+    }
     if (view.Seed) {
         if (!IsStreamlineMode(view.Mode))
             Refuse(QStringLiteral("--seed needs --mode euler or --mode rk"));
@@ -389,6 +399,8 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         } else if (argument == QLatin1String("--png")) {
             reader.NoValue(argument);
             command.Png = true;
+        } else if (argument == QLatin1String("--export-streamlines")) {
+            command.ExportStreamlines = reader.Value(argument);
         } else if (!ParseViewOption(argument, reader, command.View) &&
                    !ParseDataSetOption(argument, reader, command)) {
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
@@ -525,22 +537,38 @@ void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
 }
 
-// One frame per timestep into capture's folder, request following the timesteps.
-void WriteTimeline(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                   const QString& folder, int count, const QString& suffix, TProgressLine& line) {
+// Writes the streamlines request's last frame was drawn with to path.
+void ExportPlaced(const TFrameRequest& request, const QString& path) {
+    const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+    if (!placed) throw EQuorvelError("The frame has no streamlines to export");
+    SaveStreamlines(*placed, path);
+}
+
+// One frame per timestep into capture's folder, request following the
+// timesteps; with an export file, one streamline file per frame.
+void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
+                   int count, const QString& suffix, TProgressLine& line) {
     for (int timestep = 0; timestep < count; ++timestep) {
         const std::string heading =
             "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
         line.Show(heading);
-        ShowTimestep(request, view, source, timestep);
+        ShowTimestep(request, command.View, source, timestep);
         const std::optional<QImage> frame = ComposeWatched(
             request, [&](const std::string& work) { line.Show(heading + ": " + work); });
         if (!frame)
             throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
                                std::to_string(count) + " frames written to " +
-                               folder.toStdString());
-        SaveFrame(*frame, CaptureFileName(folder, timestep, suffix), TFrameEncoding::Series);
+                               command.Output.toStdString());
+        SaveFrame(*frame, CaptureFileName(command.Output, timestep, suffix),
+                  TFrameEncoding::Series);
+        if (request.Placed)
+            ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
     }
+}
+
+// A holder for the streamlines of the frames when they are exported.
+std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
+    return command.ExportStreamlines.isEmpty() ? nullptr : std::make_shared<TPlacedStreamlines>();
 }
 
 }  // namespace
@@ -549,7 +577,8 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
-        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+        "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
+        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
@@ -562,6 +591,9 @@ QString UsageText() {
         "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
         "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
+        "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
+        "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
+        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
         "Neither needs a display; both report the progress of work over a second, and\n"
         "Ctrl-C stops them without leaving a partial image.\n"
         "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
@@ -589,6 +621,8 @@ QString UsageText() {
         "  --hold-scale         keep the widest background range seen (capture)\n"
         "  --fill               fill the regions the streamlines leave empty\n"
         "  --y-up               y grows upwards\n"
+        "  --smooth             colour the background by the field interpolated inside\n"
+        "                       each cell\n"
         "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
 }
 
@@ -628,6 +662,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.GlyphMapping = view.Glyphs;
     settings.BackgroundField = view.Field;
     settings.FillEmptyRegions = view.Fill;
+    settings.SmoothBackground = view.Smooth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -642,6 +677,7 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
+    request.Survey = SurveyGrid(grid);
     request.GridSet = true;
     request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
@@ -665,6 +701,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
+    request.Placed = PlacedFor(command);
     TProgressLine line(warnings);
     const std::optional<QImage> frame =
         ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
@@ -672,6 +709,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
+    if (request.Placed) ExportPlaced(request, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -691,10 +729,11 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
     try {
-        WriteTimeline(request, command.View, *source, command.Output, count, suffix, line);
+        WriteTimeline(request, command, *source, count, suffix, line);
     } catch (...) {
         // The progress line ends before the message that follows it.
         line.End();

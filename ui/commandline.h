@@ -2,7 +2,8 @@
 // The program's command line:
 //   quorvel [GRIDFILE] [data set options] [--no-settings] [view options]
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
-//   quorvel capture GRIDFILE -o DIR [view options] [--png]
+//                  [--export-streamlines FILE.csv|FILE.vtk]
+//   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
 // GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
@@ -43,6 +44,7 @@ struct TViewOptions {
     bool HoldScale = false;           // the widest background range over the timesteps
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
+    bool Smooth = false;              // Smooth Background
 };
 
 struct TCommandLine {
@@ -51,6 +53,10 @@ struct TCommandLine {
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
     bool Png = false;  // capture: PNG instead of BMP frames
+    // render and capture: where the placed streamlines are written (.csv or
+    // .vtk); capture numbers one file per frame (NumberedStreamlineFile).
+    // Empty: nowhere.
+    QString ExportStreamlines;
     bool Reverse = false;
     bool Hurricane = false;
     TNetCDFOptions NetCDF;    // what a NetCDF file is read with

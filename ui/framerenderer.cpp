@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "ui/streamlinedisplay.h"
 #include "view/emptyregions.h"
 #include "view/gridmaps.h"
+#include "view/streamlineexport.h"
 
 namespace {
 
@@ -58,14 +60,17 @@ struct TBackgroundScale {
     float MinValue, MaxValue;
     int32_t Field;
 
-    // The colour of the pixels whose base grid point holds record.
+    // The colour of the pixels whose base grid point holds record. A point
+    // without data (a velocity component, or the value shown, that is no
+    // finite number) is grey like the outside of the grid.
     uint32_t ColourOf(const float* record) const {
         const float vx = record[0];
         const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f) return kGreyBGR;
+        if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
+        if (!std::isfinite(v)) return kGreyBGR;
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -112,6 +117,48 @@ void PaintBackgroundRow(uchar* line, const std::vector<int32_t>& columns, int32_
     }
 }
 
+// What the background's colours are made of.
+struct TBackgroundPaint {
+    TBackgroundScale Scale;
+    TRecordTable Records;
+};
+
+TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+    const TGridData& grid = request.Grid;
+    const TFrameSettings& settings = request.Settings;
+    // Without the chosen field there is nothing to colour: the inside stays white.
+    const TBackgroundScale scale{ColorToBGR(settings.LowColor),
+                                 ColorToBGR(settings.MediumColor),
+                                 ColorToBGR(settings.HighColor),
+                                 coloured,
+                                 range.Min,
+                                 range.Max,
+                                 settings.BackgroundField};
+    const TRecordTable records{request.Data.Values(), request.Data.Length(),
+                               static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
+                               grid.DimY,
+                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
+    return {scale, records};
+}
+
+// The colour of a pixel at cell coordinates local of cell: the record's
+// leading values blended from the cell's four corners. Grey where a corner
+// has no record or a value that is not finite. blended holds Records.Needed values.
+uint32_t SmoothColour(const TBackgroundPaint& paint, TPoint cell, TVector2 local, std::vector<float>& blended) {
+    const TRecordTable& records = paint.Records;
+    const float* v00 = records.At(cell.x, cell.y);
+    const float* v10 = records.At(cell.x + 1, cell.y);
+    const float* v11 = records.At(cell.x + 1, cell.y + 1);
+    const float* v01 = records.At(cell.x, cell.y + 1);
+    if (!v00 || !v10 || !v11 || !v01) return kGreyBGR;
+    for (std::size_t k = 0; k < records.Needed; ++k) {
+        const std::optional<float> value = BlendCorners(v00[k], v10[k], v11[k], v01[k], local);
+        if (!value) return kGreyBGR;
+        blended[k] = *value;
+    }
+    return paint.Scale.ColourOf(blended.data());
+}
+
 // The column and row maps of a frame through the request's view.
 struct TFrameMaps {
     std::vector<int32_t> Columns;
@@ -126,13 +173,14 @@ TFrameMaps MapFrame(const TFrameRequest& request, const QImage& bitmap) {
 }
 
 std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& request,
-                                        TPoint IndexMin, TPoint IndexMax) {
+                                        TPoint IndexMin, TPoint IndexMax,
+                                        std::shared_ptr<const TGridCells> cells) {
     const TFrameSettings& s = request.Settings;
     if (Kind == kEulerKind)
         return std::make_unique<TEulerIntegrator>(request.Grid, request.Data, IndexMin, IndexMax,
-                                                  s.Dt, s.DSep, s.DTest);
+                                                  s.Dt, s.DSep, s.DTest, std::move(cells));
     return std::make_unique<TRungeKutta2Integrator>(request.Grid, request.Data, IndexMin, IndexMax,
-                                                    s.Dt, s.DSep, s.DTest);
+                                                    s.Dt, s.DSep, s.DTest, std::move(cells));
 }
 
 }  // namespace
@@ -154,6 +202,8 @@ QImage TFrameRenderer::ComposeRaw() const {
     // Without a grid the transforms are not set up: the frame stays white.
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
+    // A frame without streamlines leaves no placement behind.
+    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
     // The background's scale belongs to every frame that shows the background.
     if (mode != TDisplayMode::DataGrid && BackgroundColoured())
@@ -206,25 +256,16 @@ QImage TFrameRenderer::Compose() const {
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
+    if (ThroughCells() || FRequest.Settings.SmoothBackground) {
+        DrawCellBackground(Bitmap);
+        return;
+    }
     const int width = Bitmap.width();
     const int height = Bitmap.height();
     const TFrameMaps maps = MapFrame(FRequest, Bitmap);
-    const TGridData& grid = FRequest.Grid;
-    const TFrameSettings& settings = FRequest.Settings;
-    const TValueRange range = BackgroundScale();
-
-    // Without the chosen field there is nothing to colour: the inside stays white.
-    const TBackgroundScale scale{ColorToBGR(settings.LowColor),
-                                 ColorToBGR(settings.MediumColor),
-                                 ColorToBGR(settings.HighColor),
-                                 BackgroundColoured(),
-                                 range.Min,
-                                 range.Max,
-                                 settings.BackgroundField};
-    const TRecordTable records{FRequest.Data.Values(), FRequest.Data.Length(),
-                               static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
-                               grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
+    const TBackgroundPaint paint = BackgroundPaintOf(FRequest, BackgroundColoured(), BackgroundScale());
+    const TBackgroundScale& scale = paint.Scale;
+    const TRecordTable& records = paint.Records;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kFrameBytesPerPixel;
     for (int r = 0; r < height; ++r) {
         uchar* line = Bitmap.scanLine(r);
@@ -232,6 +273,68 @@ void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
             std::memcpy(line, Bitmap.constScanLine(r - 1), rowBytes);  // same grid row
         else
             PaintBackgroundRow(line, maps.Columns, maps.Rows[r], records, scale);
+    }
+}
+
+const std::shared_ptr<const TGridSurvey>& TFrameRenderer::Survey() const {
+    if (!FSurvey) FSurvey = FRequest.Survey ? FRequest.Survey : SurveyGrid(FRequest.Grid);
+    return FSurvey;
+}
+
+bool TFrameRenderer::ThroughCells() const {
+    if (!FThroughCells)
+        FThroughCells = FRequest.Survey ? !FRequest.Survey->AxisAligned : !IsAxisAlignedRectilinear(FRequest.Grid);
+    return *FThroughCells;
+}
+
+const TCellRaster& TFrameRenderer::Raster(const QImage& Bitmap, bool WithLocal) const {
+    const bool kept = FRaster && FRaster->Width == Bitmap.width() && FRaster->Height == Bitmap.height() &&
+                      (!WithLocal || !FRaster->Local.empty());
+    if (!kept) FRaster = Survey()->Raster(FRequest.View.GridToFrame(), Bitmap.width(), Bitmap.height(), WithLocal);
+    return *FRaster;
+}
+
+void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
+    const bool smooth = FRequest.Settings.SmoothBackground;
+    const TCellRaster& raster = Raster(Bitmap, smooth);
+    const TBackgroundPaint paint = BackgroundPaintOf(FRequest, BackgroundColoured(), BackgroundScale());
+    std::vector<float> blended(paint.Records.Needed);
+    const int width = Bitmap.width();
+    const int height = Bitmap.height();
+    const int32_t* basePoints = raster.BasePoints.data();
+    for (int r = 0; r < height; ++r) {
+        uchar* line = Bitmap.scanLine(r);
+        // Neighbouring pixels mostly share a cell, with the pixel before or
+        // with the one above: a blocky colour is worked out once per cell.
+        const uchar* lineAbove = r > 0 && !smooth ? Bitmap.constScanLine(r - 1) : nullptr;
+        const int32_t* basesAbove = basePoints - width;
+        int32_t lastBase = kNoCellPixel;
+        uint32_t colour = kGreyBGR;
+        for (int c = 0; c < width; ++c, ++basePoints) {
+            const int32_t base = *basePoints;
+            if (base == kNoCellPixel) {
+                PutPixel(line, c, kGreyBGR);
+                continue;
+            }
+            if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
+                std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
+                            lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
+                continue;
+            }
+            if (smooth) {
+                const std::size_t n = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(c);
+                PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
+                continue;
+            }
+            if (base != lastBase) {
+                lastBase = base;
+                const TPoint cell = raster.CellOf(base);
+                const float* record = paint.Records.At(cell.x, cell.y);
+                colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
+            }
+            PutPixel(line, c, colour);
+        }
     }
 }
 
@@ -257,7 +360,9 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
     if (side < 1) return;  // no tiling without a positive area edge
     const int width = Bitmap.width();
     const int height = Bitmap.height();
-    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    const bool throughCells = ThroughCells();
+    const TFrameMaps maps = throughCells ? TFrameMaps{} : MapFrame(FRequest, Bitmap);
+    const TCellRaster* raster = throughCells ? &Raster(Bitmap, false) : nullptr;
     const TGridData& grid = FRequest.Grid;
     const TDataSet& data = FRequest.Data;
 
@@ -273,10 +378,19 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
         for (int64_t left = 0; left < width; left += side) {
             const int64_t x = left + side / 2;
             if (x >= width) break;
-            const int32_t i = maps.Columns[static_cast<std::size_t>(x)];
-            const int32_t j = maps.Rows[static_cast<std::size_t>(y)];
+            int32_t i, j;
+            if (raster != nullptr) {
+                // No arrow where no cell lies.
+                const int32_t base = raster->BasePoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+                if (base == kNoCellPixel) continue;
+                const TPoint cell = raster->CellOf(base);
+                i = cell.x, j = cell.y;
+            } else {
+                i = maps.Columns[static_cast<std::size_t>(x)];
+                j = maps.Rows[static_cast<std::size_t>(y)];
+            }
             const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            if (v.x == 0.0f || v.y == 0.0f) continue;
+            if (v.x == 0.0f || v.y == 0.0f || !IsFiniteVector(v)) continue;  // no arrow without data
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
@@ -321,19 +435,28 @@ void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TCol
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
     DrawBackground(Bitmap);
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
-    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
     const TGridData& grid = FRequest.Grid;
 
     const int factor = FRequest.SuperSampleFactor;
     const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
-    const TSeedPoint seed =
-        UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows,
-                                   static_cast<int64_t>(factor) * click.x,
-                                   static_cast<int64_t>(factor) * click.y)
-                     : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+    const int64_t clickX = static_cast<int64_t>(factor) * click.x;
+    const int64_t clickY = static_cast<int64_t>(factor) * click.y;
+    TSeedPoint seed;
     TPoint indexMin, indexMax;
-    VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
-    const std::unique_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax);
+    std::shared_ptr<const TGridCells> cells;
+    if (ThroughCells()) {
+        const TCellRaster& raster = Raster(Bitmap, false);
+        seed = UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
+                            : RandomSeedInCells(grid, FRequest.Data, raster);
+        VisibleCellRange(raster, indexMin, indexMax);
+        cells = EngineCells(Survey());
+    } else {
+        const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+        seed = UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
+                            : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+        VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
+    }
+    const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax, std::move(cells));
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     if (!engine->ComputeStreamlines(seed, FControl)) return;
@@ -352,6 +475,9 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
             !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
+    // Only a complete placement gets here (one cut short draws no frame
+    // anyone keeps): its streamlines are handed on.
+    if (FRequest.Placed) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);

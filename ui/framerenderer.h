@@ -5,17 +5,28 @@
 // nothing but its request and draws with QImage and QPainter only, so a frame
 // can be composed on any thread; a placement control, when given, lets
 // another thread stop a long streamline placement and watch its progress.
+// The streamlines a frame is drawn with are left in the request's Placed
+// holder, when it has one.
 //
 // Frames are QImage::Format_BGR888 (see ui/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
+//
+// On an axis-aligned rectilinear grid a pixel's base grid point comes from
+// the index maps (view/gridmaps.h). On any other grid, and for the smooth
+// background, it comes from the cell raster (dataset/cellraster.h): a pixel
+// in no cell is grey like one outside the grid, and the streamline engine
+// works through the grid's cells.
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "view/framerequest.h"
 
@@ -49,9 +60,20 @@ public:
 
 private:
     void DrawLayer(QImage& frame) const;
+    // The survey of the request's grid: the request's own, else made here once.
+    const std::shared_ptr<const TGridSurvey>& Survey() const;
+    // True when pixels find their cells through the cell raster.
+    bool ThroughCells() const;
+    // The cell raster of a frame the size of Bitmap, kept for the layers
+    // drawn after the background.
+    const TCellRaster& Raster(const QImage& Bitmap, bool WithLocal) const;
+    void DrawCellBackground(QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
     TPlacementControl* FControl;
+    mutable std::shared_ptr<const TGridSurvey> FSurvey;
+    mutable std::optional<bool> FThroughCells;
+    mutable std::shared_ptr<const TCellRaster> FRaster;
 };
 
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,

@@ -46,6 +46,7 @@
 #include "ui/messages.h"
 #include "ui/opendataset.h"
 #include "ui/statusprobe.h"
+#include "ui/streamlinefile.h"
 #include "ui/visform.h"
 #include "ui/windowplacement.h"
 
@@ -122,6 +123,17 @@ std::optional<TCaptureTarget> ChooseCaptureTargetWithDialogs(QWidget* parent) {
     return TCaptureTarget{folder, format == QLatin1String("PNG")};
 }
 
+// Asks for a file name; the filter's suffix is added to a name without one.
+QString ChooseExportFileWithDialog(QWidget* parent) {
+    QString filter;
+    QString name = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Export Streamlines"), QString(),
+        QStringLiteral("CSV table (*.csv);;VTK polydata (*.vtk)"), &filter);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += filter.contains(QLatin1String("*.vtk")) ? QStringLiteral(".vtk") : QStringLiteral(".csv");
+    return name;
+}
+
 QMdiSubWindow* SubWindowOf(QWidget* form) {
     for (QWidget* widget = form; widget; widget = widget->parentWidget())
         if (auto* window = qobject_cast<QMdiSubWindow*>(widget)) return window;
@@ -133,7 +145,8 @@ QMdiSubWindow* SubWindowOf(QWidget* form) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }),
-      FChooseCaptureTarget(ChooseCaptureTargetWithDialogs) {
+      FChooseCaptureTarget(ChooseCaptureTargetWithDialogs),
+      FChooseExportFile(ChooseExportFileWithDialog) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
     setFont(FormFont());
@@ -255,6 +268,12 @@ void TForm1::CreateActions() {
     CaptureVideoTo1->setStatusTip(QStringLiteral("Captures every timestep into a folder of your choice, as BMP or PNG"));
     connect(CaptureVideoTo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideoTo1Click(); }); });
 
+    ExportStreamlines1 = new QAction(QStringLiteral("Export Streamlines…"), this);
+    ExportStreamlines1->setStatusTip(
+        QStringLiteral("Writes the streamlines of the active window as a CSV table or VTK polydata"));
+    connect(ExportStreamlines1, &QAction::triggered, this,
+            [this] { ReportFailures([&] { ExportStreamlines1Click(); }); });
+
     FileExit1 = new QAction(QStringLiteral("E&xit"), this);
     FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     FileExit1->setToolTip(QStringLiteral("Exit"));
@@ -295,6 +314,7 @@ void TForm1::CreateMenus() {
     FillRecentMenu();
     File1->addAction(CaptureVideo1);
     File1->addAction(CaptureVideoTo1);
+    File1->addAction(ExportStreamlines1);
     File1->addSeparator();
     File1->addAction(FileExit1);
 
@@ -684,6 +704,30 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
     progress.setValue(total);
     reportWhere();
     ShowMessage(kCaptureFinishedMessage);
+}
+
+TQuorvelForm* TForm1::ActiveForm() const {
+    QMdiSubWindow* window = ClientArea->currentSubWindow();
+    // While the program itself is inactive Qt names no current child: the
+    // topmost one is the one the user sees in front.
+    if (!window && !ClientArea->subWindowList().isEmpty())
+        window = ClientArea->subWindowList(QMdiArea::StackingOrder).constLast();
+    return window ? qobject_cast<TQuorvelForm*>(window->widget()) : nullptr;
+}
+
+void TForm1::ExportStreamlines1Click() {
+    TQuorvelForm* form = ActiveForm();
+    if (!form || !IsStreamlineMode(form->DisplayMode()))
+        throw EQuorvelError(
+            "Export Streamlines writes the streamlines of the active window: choose Euler "
+            "Integration or Runge Kutta Integration in its Visualisation menu first.");
+    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    if (!placed)
+        throw EQuorvelError("The active window has not drawn its streamlines yet: there is nothing to export.");
+    const QString path = FChooseExportFile ? FChooseExportFile(this) : ChooseExportFileWithDialog(this);
+    if (path.isEmpty()) return;
+    SaveStreamlines(*placed, path);
+    statusBar()->showMessage(StreamlinesWrittenMessage(*placed, path));
 }
 
 void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {

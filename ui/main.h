@@ -55,6 +55,8 @@ public:
     using TDialogRunner = std::function<int(TOpenDataSetDialog& dialog)>;
     // Asks for a capture folder and format; nullopt on Cancel.
     using TCaptureTargetChooser = std::function<std::optional<TCaptureTarget>(QWidget* parent)>;
+    // Asks for the file to export streamlines to; empty on Cancel.
+    using TExportFileChooser = std::function<QString(QWidget* parent)>;
 
     explicit TForm1(QWidget* parent = nullptr);  // runs FormCreate
     ~TForm1() override;
@@ -85,6 +87,13 @@ public:
     // Steps the track bar through its range, saving one image per position
     // into folder with the suffix's format; the status bar then says where.
     void CaptureTimeline(const QString& folder, const QString& suffix);
+    // Asks for a .csv or .vtk file and writes the streamlines the active
+    // visualisation window shows into it; the status bar then says where.
+    // Raises, with nothing written, when that window shows no streamlines.
+    void ExportStreamlines1Click();
+    // The visualisation window the window commands act on (the current
+    // child, else the topmost); null when there is none.
+    TQuorvelForm* ActiveForm() const;
 
     // Gives a view the outer size, growing the main window for it as far as
     // the screen allows; the view stays inside the visible client area.
@@ -131,6 +140,7 @@ public:
     // empty: the dialog's own choice.
     TVelocityChooser FChooseVelocity;
     TCaptureTargetChooser FChooseCaptureTarget;
+    TExportFileChooser FChooseExportFile;
     QString FCaptureFolder;  // empty: the executable's folder
     // The first window opened grows the main window to show it whole, within
     // the screen's available area (set at program start).
@@ -160,6 +170,7 @@ public:
     QMenu* Recent1 = nullptr;
     QAction* CaptureVideo1 = nullptr;
     QAction* CaptureVideoTo1 = nullptr;
+    QAction* ExportStreamlines1 = nullptr;
     QAction* FileExit1 = nullptr;
     QMenu* Windows1 = nullptr;
     QAction* NewWindow1 = nullptr;

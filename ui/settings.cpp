@@ -15,6 +15,7 @@ const QString kBrowseFolderKey = QStringLiteral("browseFolder");
 const QString kGeometryKey = QStringLiteral("mainWindow/geometry");
 const QString kYAxisUpKey = QStringLiteral("view/yAxisUp");
 const QString kFillEmptyRegionsKey = QStringLiteral("view/fillEmptyRegions");
+const QString kSmoothBackgroundKey = QStringLiteral("view/smoothBackground");
 
 }  // namespace
 
@@ -89,11 +90,13 @@ TNewWindowChoices TSettings::NewWindowChoices() const {
     TNewWindowChoices choices;
     choices.YAxisUp = FStore->value(kYAxisUpKey, false).toBool();
     choices.FillEmptyRegions = FStore->value(kFillEmptyRegionsKey, false).toBool();
+    choices.SmoothBackground = FStore->value(kSmoothBackgroundKey, false).toBool();
     return choices;
 }
 
 void TSettings::SetNewWindowChoices(const TNewWindowChoices& choices) {
     FStore->setValue(kYAxisUpKey, choices.YAxisUp);
     FStore->setValue(kFillEmptyRegionsKey, choices.FillEmptyRegions);
+    FStore->setValue(kSmoothBackgroundKey, choices.SmoothBackground);
     FStore->sync();
 }

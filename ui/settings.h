@@ -44,7 +44,8 @@ public:
     void SetBrowseFolder(const QString& folder);
     QByteArray MainWindowGeometry() const;
     void SetMainWindowGeometry(const QByteArray& geometry);
-    // The choices new visualisation windows start with (Y Axis Up, Fill Empty Regions).
+    // The choices new visualisation windows start with (Y Axis Up, Fill Empty
+    // Regions, Smooth Background).
     TNewWindowChoices NewWindowChoices() const;
     void SetNewWindowChoices(const TNewWindowChoices& choices);
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+
+#include "dataset/cells.h"
 
 #include "dataset/vis.h"
 #include "ui/visform.h"
@@ -20,21 +23,25 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
     if (!form.FGridSet) return std::nullopt;
     const QSize outer = form.OuterSize();
     if (outer.width() <= 0 || outer.height() <= 0) return std::nullopt;
-    std::vector<int32_t> columns(static_cast<std::size_t>(outer.width()));
-    std::vector<int32_t> rows(static_cast<std::size_t>(outer.height()));
-    form.MapScreenToGrid(form.WindowToGrid(), columns, rows);
+    const TQuorvelForm::TPointed pointed = form.PointedGridPoint(at.x(), at.y());
     TProbe probe;
-    probe.I = columns[static_cast<std::size_t>(std::clamp(at.x(), 0, outer.width() - 1))];
-    probe.J = rows[static_cast<std::size_t>(std::clamp(at.y(), 0, outer.height() - 1))];
+    probe.I = pointed.Base.x;
+    probe.J = pointed.Base.y;
     probe.Position = GridPoint(form.FGrid, probe.I, probe.J);
     probe.HasData = !form.FData.Empty();
     if (!probe.HasData) return probe;
-    probe.U = DataValue(form.FGrid, form.FData, probe.I, probe.J, 0);
-    probe.V = DataValue(form.FGrid, form.FData, probe.I, probe.J, 1);
+    // Inside a cell of a grid that is not axis-aligned, the values at the
+    // pointer itself; else those of the base grid point.
+    const TCellField field(form.FGrid, form.FData);
+    auto value = [&](int32_t k) {
+        if (!pointed.Local) return DataValue(form.FGrid, form.FData, probe.I, probe.J, k);
+        return field.Value(pointed.Base, *pointed.Local, k).value_or(std::numeric_limits<float>::quiet_NaN());
+    };
+    probe.U = value(0);
+    probe.V = value(1);
     probe.Speed = static_cast<float>(std::hypot(static_cast<double>(probe.U), probe.V));
-    for (int32_t field = 0; field < form.FGrid.AdditionalFields; ++field)
-        probe.Fields.push_back(DataValue(form.FGrid, form.FData, probe.I, probe.J,
-                                         kFirstAdditionalField + field));
+    for (int32_t extra = 0; extra < form.FGrid.AdditionalFields; ++extra)
+        probe.Fields.push_back(value(kFirstAdditionalField + extra));
     return probe;
 }
 
@@ -47,12 +54,17 @@ QString ProbeText(const TProbe& probe) {
         parts.append(QStringLiteral("no timestep loaded"));
         return parts.join(kSeparator);
     }
+    // A point without a velocity has no data at all, whatever else it holds.
+    if (!IsFiniteVector(Vector2(probe.U, probe.V))) {
+        parts.append(QStringLiteral("u, v: ") + kNoDataText);
+        return parts.join(kSeparator);
+    }
     parts.append(QStringLiteral("u, v = %1, %2")
                      .arg(FormatReadoutNumber(probe.U), FormatReadoutNumber(probe.V)));
-    parts.append(QStringLiteral("|v| = %1").arg(FormatReadoutNumber(probe.Speed)));
+    parts.append(QStringLiteral("|v| = %1").arg(FormatReadoutValue(probe.Speed)));
     for (std::size_t field = 0; field < probe.Fields.size(); ++field)
         parts.append(QStringLiteral("field %1 = %2")
                          .arg(field + 1)
-                         .arg(FormatReadoutNumber(probe.Fields[field])));
+                         .arg(FormatReadoutValue(probe.Fields[field])));
     return parts.join(kSeparator);
 }

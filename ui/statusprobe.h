@@ -1,7 +1,9 @@
 #pragma once
 // The status bar probe: what lies under the pointer in a visualisation
-// window, read at the base grid point the window's index maps give for that
-// pixel (the same point the caption readout reads).
+// window, named by the base grid point the caption readout reads
+// (TQuorvelForm::PointedGridPoint). On an axis-aligned rectilinear grid the
+// values are those of that grid point; on any other grid they are
+// interpolated inside the cell at the pointer's position.
 
 #include <QPoint>
 #include <QString>
@@ -29,5 +31,7 @@ struct TProbe {
 std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at);
 
 // One line for the status bar:
-// "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00"
+// "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00";
+// at a point without a velocity "i, j = 3, 7   x, y = 1.50, 0.88   u, v: no data",
+// and a field that is not finite reads "field 1 = no data".
 QString ProbeText(const TProbe& probe);

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -122,7 +123,7 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
         seed = SeedAtPixel(Grid, Columns, Rows, x, y);
         const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
                                           DataValue(Grid, Data, seed.I, seed.J, 1));
-        if (VecLength(velocity) != 0.0) break;
+        if (IsFiniteVector(velocity) && VecLength(velocity) != 0.0) break;
     }
     return seed;
 }
@@ -139,6 +140,55 @@ void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Column
     const auto [firstRow, lastRow] = std::minmax(Rows.front(), Rows.back());
     IndexMin = MakePoint(std::max(firstColumn, 0), std::max(firstRow, 0));
     IndexMax = MakePoint(std::min(lastColumn, Grid.DimX - 1), std::min(lastRow, Grid.DimY - 1));
+}
+
+TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int64_t X, int64_t Y) {
+    constexpr float kNowhere = std::numeric_limits<float>::quiet_NaN();
+    const TSeedPoint nowhere{-1, -1, Vector3(kNowhere, kNowhere, 1.0f)};
+    if (Raster.Width <= 0 || Raster.Height <= 0) return nowhere;
+    const int32_t base =
+        Raster.BasePoint(static_cast<int32_t>(ClampedIndex(X, static_cast<std::size_t>(Raster.Width))),
+                         static_cast<int32_t>(ClampedIndex(Y, static_cast<std::size_t>(Raster.Height))));
+    if (base == kNoCellPixel) return nowhere;
+    const TPoint cell = Raster.CellOf(base);
+    return {cell.x, cell.y, GridPoint(Grid, cell.x, cell.y)};
+}
+
+TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster) {
+    TSeedPoint seed = SeedAtCellPixel(Grid, Raster, 0, 0);
+    if (Raster.Width <= 0 || Raster.Height <= 0) return seed;
+    for (int32_t attempt = 0; attempt < kMaxSeedAttempts; ++attempt) {
+        // x is drawn before y, so a fresh run repeats the same seeds.
+        const int32_t x = SystemRandom(Raster.Width);
+        const int32_t y = SystemRandom(Raster.Height);
+        const TSeedPoint candidate = SeedAtCellPixel(Grid, Raster, x, y);
+        if (candidate.I < 0) continue;
+        seed = candidate;
+        const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
+                                          DataValue(Grid, Data, seed.I, seed.J, 1));
+        if (VecLength(velocity) != 0.0) break;
+    }
+    return seed;
+}
+
+void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& IndexMax) {
+    int32_t lowI = std::numeric_limits<int32_t>::max(), lowJ = lowI, highI = -1, highJ = -1;
+    int32_t last = kNoCellPixel;
+    for (const int32_t base : Raster.BasePoints) {
+        if (base == kNoCellPixel || base == last) continue;
+        last = base;
+        const TPoint cell = Raster.CellOf(base);
+        lowI = std::min(lowI, cell.x), highI = std::max(highI, cell.x);
+        lowJ = std::min(lowJ, cell.y), highJ = std::max(highJ, cell.y);
+    }
+    if (highI < 0) {
+        IndexMin = MakePoint(0, 0);
+        IndexMax = MakePoint(-1, -1);
+        return;
+    }
+    // A cell reaches to the grid points one further along i and j.
+    IndexMin = MakePoint(lowI, lowJ);
+    IndexMax = MakePoint(highI + 1, highJ + 1);
 }
 
 void DrawGlyph(QPainter& Canvas, const TMatrix3& GridToFrame, const TStreamSample& A,

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "dataset/cellraster.h"
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 
@@ -21,7 +22,7 @@ inline constexpr int32_t kMaxSeedAttempts = 100001;
 TSeedPoint SeedAtPixel(const TGridData& Grid, const std::vector<int32_t>& Columns,
                        const std::vector<int32_t>& Rows, int64_t X, int64_t Y);
 
-// A random visible grid point whose velocity is not zero, tried at most
+// A random visible grid point whose velocity is finite and not zero, tried at most
 // kMaxSeedAttempts times; the last candidate when none was found.
 TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
                       const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows);
@@ -29,6 +30,16 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
 // The index rectangle the maps show, clamped to the grid (may be empty).
 void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Columns,
                        const std::vector<int32_t>& Rows, TPoint& IndexMin, TPoint& IndexMax);
+
+// The same three through a cell raster, for grids that are not axis-aligned
+// rectilinear: the base grid point of the cell under the pixel. A pixel in
+// no cell gives a seed that lies in no cell (a position that is no number),
+// so nothing is traced from it; the random seed skips such pixels.
+TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int64_t X, int64_t Y);
+TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster);
+// The index rectangle of the grid points of every cell the raster shows;
+// empty (IndexMax below IndexMin) when it shows none.
+void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& IndexMax);
 
 // Draws one streamline through GridToFrame with the painter's pen (and, for
 // glyphs, its brush). Glyphs: one right triangle per segment after the first,

@@ -39,6 +39,7 @@ constexpr const char* kInitialCaption = "QuorvelForm";
 // The state SetGrid replaces, kept so that a failure can restore it.
 struct TGridState {
     TGridData Grid;
+    std::shared_ptr<const TGridSurvey> Survey;
     bool GridSet;
     TViewState View;
     TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
@@ -146,7 +147,7 @@ void TQuorvelForm::CreateLegend() {
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
-    const TGridState earlier{FGrid, FGridSet, FViewState, StreamlineParameters()};
+    const TGridState earlier{FGrid, FGridSurvey, FGridSet, FViewState, StreamlineParameters()};
     // Both raise before anything of the window changes.
     TViewState placed = FViewState;
     placed.PlaceGrid(grid);
@@ -154,6 +155,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
     SuitParametersToGrid(suited, placed.Bounds());
     FViewState = placed;
     FGrid = grid;
+    FGridSurvey = SurveyGrid(grid);
     FGridSet = true;
     SetStreamlineParameters(suited);
     const int32_t earlierField = FBackgroundField;
@@ -163,6 +165,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
         FormResize();
     } catch (...) {
         FGrid = earlier.Grid;
+        FGridSurvey = earlier.Survey;
         FGridSet = earlier.GridSet;
         FViewState = earlier.View;
         SetStreamlineParameters(earlier.Parameters);

@@ -23,10 +23,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +36,7 @@
 #include "ui/framejob.h"
 #include "ui/framerenderer.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 #include "view/viewstate.h"
 
 class QAction;
@@ -55,6 +56,7 @@ class TDrawingPanel;
 struct TNewWindowChoices {
     bool YAxisUp = false;
     bool FillEmptyRegions = false;
+    bool SmoothBackground = false;
 };
 TNewWindowChoices NewWindowChoices();
 void SetNewWindowChoices(const TNewWindowChoices& choices);
@@ -144,6 +146,16 @@ public:
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // What the pointer at window pixel (X, Y) reads (X and Y clamped into
+    // W x H): the base grid point of the index maps on an axis-aligned
+    // rectilinear grid; on any other grid that of the cell holding the
+    // pixel's grid position, with the position's cell coordinates in Local,
+    // or (-1, -1) without Local where no cell holds it. Needs a grid.
+    struct TPointed {
+        TPoint Base;
+        std::optional<TVector2> Local;
+    };
+    TPointed PointedGridPoint(int X, int Y) const;
     // ((FSuperSample * FUnitToScreen) * FView) * FGridToUnit
     TMatrix3 GridToFrame() const;
     // MatInverse of ((FUnitToScreen * FView) * FGridToUnit): window pixel to grid.
@@ -193,15 +205,21 @@ public:
     void SuitParameters1Click();
     void FillEmptyRegions1Click();
     void YAxisUp1Click();
+    void SmoothBackground1Click();
     void HoldScale1Click();
     // Colours the background by field (view/backgroundfield.h).
     void SelectBackgroundField(int32_t field);
     int32_t BackgroundField() const { return FBackgroundField; }
     // The range the background's colours span in the next frame.
     TValueRange BackgroundScale() const;
+    // The streamlines of the last frame composed in a streamline mode, as
+    // placed; null when the last frame had none.
+    std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
 
     // Window state.
     TGridData FGrid;
+    // What drawing needs of FGrid's shape, surveyed once when the grid is set.
+    std::shared_ptr<const TGridSurvey> FGridSurvey;
     const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
     TDataSet FData;
     bool FGridSet = false;
@@ -270,6 +288,7 @@ public:
     QAction* YAxisUp1 = nullptr;
     QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
     QAction* HoldScale1 = nullptr;
+    QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
     QAction* FitToWindow1 = nullptr;
@@ -339,6 +358,8 @@ private:
     int32_t FBackgroundField = kFirstField;
     // The widest range seen since Hold Scale was switched on or the field chosen.
     std::optional<TValueRange> FHeldScale;
+    // Where the frames' renderers leave their streamlines (see FrameRequest).
+    std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888
@@ -364,5 +385,10 @@ private:
 // significant digits, scientific beyond five digits before the point, with
 // the user's decimal separator.
 QString FormatReadoutNumber(float value);
+// What the readouts show for a value that is no finite number: a point
+// without data.
+inline const QString kNoDataText = QStringLiteral("no data");
+// FormatReadoutNumber, or kNoDataText for a value that is not finite.
+QString FormatReadoutValue(float value);
 // QColor -> TColor (ColorToQColor is the way back).
 TColor QColorToColor(const QColor& color);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/floatops.h"
@@ -104,6 +105,8 @@ void TQuorvelForm::CreateMenus() {
     FillFieldMenu();
     HoldScale1 =
         AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    SmoothBackground1 = AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
+                                    true, NewWindowChoices().SmoothBackground);
     Background1->addSeparator();
     LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
     MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
@@ -247,6 +250,23 @@ std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
     // The region the next drawing's separation grid covers: the corners of
     // the visible index rectangle.
     const int factor = SuperSampleFactor();
+    if (FGridSurvey && !FGridSurvey->AxisAligned) {
+        // Through cells: the box of the grid points of the cells in view.
+        TCellRaster raster;
+        RasteriseCells(FGridSurvey->Cells(), GridToFrame(), OuterSize().width() * factor,
+                       OuterSize().height() * factor, false, raster);
+        TPoint indexMin, indexMax;
+        VisibleCellRange(raster, indexMin, indexMax);
+        TVector2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+        for (int32_t j = indexMin.y; j <= indexMax.y; ++j)
+            for (int32_t i = indexMin.x; i <= indexMax.x; ++i) {
+                const TVector3 p = GridPoint(FGrid, i, j);
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            }
+        return CheckDSepForRegion(dSep, low, high);
+    }
     std::vector<int32_t> columns(static_cast<std::size_t>(OuterSize().width() * factor));
     std::vector<int32_t> rows(static_cast<std::size_t>(OuterSize().height() * factor));
     ::MapScreenToGrid(FGrid, MatInverse(GridToFrame()), columns, rows);
@@ -322,6 +342,12 @@ void TQuorvelForm::FillEmptyRegions1Click() {
     FillEmptyRegions1->setChecked(!FillEmptyRegions1->isChecked());
     ChoicesForNewWindows().FillEmptyRegions = FillEmptyRegions1->isChecked();
     Redraw();
+}
+
+void TQuorvelForm::SmoothBackground1Click() {
+    SmoothBackground1->setChecked(!SmoothBackground1->isChecked());
+    ChoicesForNewWindows().SmoothBackground = SmoothBackground1->isChecked();
+    if (FGridSet) Redraw();
 }
 
 void TQuorvelForm::YAxisUp1Click() {

@@ -42,6 +42,10 @@ QString FormatReadoutNumber(float value) {
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
+QString FormatReadoutValue(float value) {
+    return std::isfinite(value) ? FormatReadoutNumber(value) : kNoDataText;
+}
+
 void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                                  int Y) {
     if (Shift.testFlag(Qt::ControlModifier)) {
@@ -81,22 +85,40 @@ void TQuorvelForm::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     ShowReadout(X, Y);
 }
 
+TQuorvelForm::TPointed TQuorvelForm::PointedGridPoint(int X, int Y) const {
+    const QSize outer = OuterSize();
+    // Outside W x H the nearest pixel stands in.
+    const int x = std::clamp(X, 0, std::max(outer.width() - 1, 0));
+    const int y = std::clamp(Y, 0, std::max(outer.height() - 1, 0));
+    if (FGridSurvey && !FGridSurvey->AxisAligned) {
+        const TVector3 p = MatTransform(WindowToGrid(), Vector3(static_cast<float>(x), static_cast<float>(y), 1.0f));
+        const TCellWalk found = FGridSurvey->Cells().Locate(Vector2(p.x, p.y));
+        if (found.Outcome != TWalkOutcome::Inside) return {MakePoint(-1, -1), std::nullopt};
+        return {found.Cell, found.Local};
+    }
+    std::vector<int32_t> columns(static_cast<std::size_t>(std::max(outer.width(), 1)));
+    std::vector<int32_t> rows(static_cast<std::size_t>(std::max(outer.height(), 1)));
+    MapScreenToGrid(WindowToGrid(), columns, rows);
+    return {MakePoint(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]), std::nullopt};
+}
+
 void TQuorvelForm::ShowReadout(int X, int Y) {
     if (!FGridSet) return;  // no transforms to read through yet
     const QSize outer = OuterSize();
     if (outer.width() <= 0 || outer.height() <= 0) return;
-    std::vector<int32_t> columns(static_cast<std::size_t>(outer.width()));
-    std::vector<int32_t> rows(static_cast<std::size_t>(outer.height()));
-    MapScreenToGrid(WindowToGrid(), columns, rows);
-    // Outside W x H the nearest map entry stands in.
-    const int32_t i = columns[static_cast<std::size_t>(std::clamp(X, 0, outer.width() - 1))];
-    const int32_t j = rows[static_cast<std::size_t>(std::clamp(Y, 0, outer.height() - 1))];
+    const TPoint base = PointedGridPoint(X, Y).Base;
+    const int32_t i = base.x;
+    const int32_t j = base.y;
     const TVector3 p = GridPoint(FGrid, i, j);
     const float u = DataValue(FGrid, FData, i, j, 0);
     const float v = DataValue(FGrid, FData, i, j, 1);
-    setWindowTitle(QStringLiteral("GridPos: %1 : %2 / Vector: %3 : %4")
-                       .arg(FormatReadoutNumber(p.x), FormatReadoutNumber(p.y),
-                            FormatReadoutNumber(u), FormatReadoutNumber(v)));
+    const QString position = QStringLiteral("GridPos: %1 : %2 / Vector: ")
+                                 .arg(FormatReadoutNumber(p.x), FormatReadoutNumber(p.y));
+    if (!IsFiniteVector(Vector2(u, v))) {
+        setWindowTitle(position + kNoDataText);
+        return;
+    }
+    setWindowTitle(position + QStringLiteral("%1 : %2").arg(FormatReadoutNumber(u), FormatReadoutNumber(v)));
 }
 
 void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {

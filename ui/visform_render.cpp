@@ -19,6 +19,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.Grid = FGrid;
     request.Data = FData;
     request.GridSet = FGridSet;
+    request.Survey = FGridSurvey;
     request.View = FViewState;
     const QSize outer = OuterSize();
     request.View.FWidth = outer.width();
@@ -42,6 +43,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.GlyphSize = FGlyphSize;
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
+    settings.SmoothBackground = SmoothBackground1->isChecked();
     if (HoldScale1->isChecked() && FHeldScale) request.BackgroundScale = FHeldScale;
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.
@@ -49,8 +51,11 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
         request.VisibleHeight = height();
     }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
+    request.Placed = FPlaced;
     return request;
 }
+
+std::shared_ptr<const TIntegrator> TQuorvelForm::PlacedStreamlines() const { return FPlaced->Last(); }
 
 QImage TQuorvelForm::ComposeRawFrame(bool useClickSeed) const {
     const TFrameRequest request = FrameRequest(useClickSeed);

@@ -39,13 +39,15 @@ TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t
     const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
     const float* values = data.Values();
     for (std::size_t r = 0; r < records; ++r) {
-        const float v = BackgroundValue(values + r * static_cast<std::size_t>(stride), field);
-        // Comparisons with a NaN are false: such a value changes nothing.
+        const float* record = values + r * static_cast<std::size_t>(stride);
+        // A point without data (see HasVelocity) or without this value
+        // changes nothing, whatever its other values hold.
+        if (!HasVelocity(record)) continue;
+        const float v = BackgroundValue(record, field);
+        if (!std::isfinite(v)) continue;
         if (v > range.Max) range.Max = v;
         if (v < range.Min) range.Min = v;
     }
-    if (std::isinf(range.Max)) range.Max = 0;
-    if (std::isinf(range.Min)) range.Min = 0;
     return range;
 }
 

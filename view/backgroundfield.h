@@ -29,8 +29,9 @@ bool HasBackgroundField(const TGridData& grid, int32_t field);
 std::size_t ValuesNeededFor(int32_t field);
 // field's value in record, which holds at least ValuesNeededFor(field) values.
 float BackgroundValue(const float* record, int32_t field);
-// The range of field over every record of data (values that are no number
-// are left out); all 0 when grid does not hold the field.
+// The range of field over every record of data that has data: records
+// without a velocity and values that are no finite number are left out. All 0
+// when grid does not hold the field or no record has a value.
 TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field);
 // The range that covers both.
 TValueRange Widest(TValueRange a, TValueRange b);

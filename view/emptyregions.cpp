@@ -16,6 +16,8 @@ uint32_t LatticeStride(const TDSepGrid& sep) {
 }
 
 bool InsideWorkingRegion(const TIntegrator& engine, TVector2 p) {
+    // Through cells, where a cell holds p decides (SeedAt).
+    if (engine.Cells() != nullptr) return true;
     const TVector3 low = GridPoint(engine.Grid(), engine.IndexMin().x, engine.IndexMin().y);
     const TVector3 high = GridPoint(engine.Grid(), engine.IndexMax().x, engine.IndexMax().y);
     return low.x < p.x && p.x < high.x && low.y < p.y && p.y < high.y;
@@ -24,8 +26,7 @@ bool InsideWorkingRegion(const TIntegrator& engine, TVector2 p) {
 // The seed at p with the base grid point of the cell that holds it.
 std::optional<TSeedPoint> SeedAt(const TIntegrator& engine, TVector2 p) {
     if (!InsideWorkingRegion(engine, p)) return std::nullopt;
-    const TPoint cell = engine.LocateCell(p, engine.IndexMin(), TPoint{1, 1});
-    return TSeedPoint{cell.x, cell.y, Vector3(p.x, p.y, 1.0f)};
+    return engine.SeedAt(p);
 }
 
 bool Stopped(const TPlacementControl* control) {

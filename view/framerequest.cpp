@@ -1,6 +1,7 @@
 #include "view/framerequest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "geometry/floatops.h"
@@ -15,13 +16,48 @@ void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
     const float* values = data.Values();
     for (std::size_t r = 0; r < records; ++r) {
         const float* record = values + r * static_cast<std::size_t>(stride);
+        // A value that is no finite number marks a point without data (land,
+        // a wall, a missing measurement) and takes no part in any range.
         for (int32_t c = 0; c < components; ++c) {
             const float v = record[c];
+            if (!std::isfinite(v)) continue;
             if (v > FMaxValue[c]) FMaxValue[c] = v;
             if (v < FMinValue[c]) FMinValue[c] = v;
         }
+        if (!std::isfinite(record[0]) || !std::isfinite(record[1])) continue;
         const float magnitude = StoreFloat(VecLength(Vector2(record[0], record[1])),
                                            "while measuring the largest velocity");
         if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
     }
+}
+
+const TGridCells& TGridSurvey::Cells() const {
+    std::call_once(FCellsBuilt, [this] { FCells = std::make_unique<const TGridCells>(FGrid); });
+    return *FCells;
+}
+
+std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFrame, int32_t width,
+                                                       int32_t height, bool WithLocal) const {
+    {
+        const std::lock_guard<std::mutex> lock(FKeptLock);
+        if (FKept && FKept->Width == width && FKept->Height == height && FKeptTransform == GridToFrame &&
+            (!WithLocal || !FKept->Local.empty()))
+            return FKept;
+    }
+    // Built outside the lock: frames of other views need not wait for it.
+    auto raster = std::make_shared<TCellRaster>();
+    RasteriseCells(Cells(), GridToFrame, width, height, WithLocal, *raster);
+    const std::lock_guard<std::mutex> lock(FKeptLock);
+    FKept = raster;
+    FKeptTransform = GridToFrame;
+    return raster;
+}
+
+std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
+    return std::make_shared<const TGridSurvey>(grid);
+}
+
+std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey) {
+    if (!survey || survey->AxisAligned) return nullptr;
+    return {survey, &survey->Cells()};
 }

@@ -7,13 +7,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "dataset/cellraster.h"
+#include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "view/backgroundfield.h"
 #include "view/viewstate.h"
+
+class TPlacedStreamlines;
 
 // Platform colour: red in the lowest byte, green in the next, blue in the third.
 using TColor = uint32_t;
@@ -33,7 +39,9 @@ inline bool IsStreamlineMode(TDisplayMode mode) {
 inline constexpr int32_t kRangeComponents = 10;
 
 // The ranges of a timestep's values that the colour scale and the variable
-// arrow length are measured against.
+// arrow length are measured against. Values that are no finite number mark
+// grid points without data and are left out; the largest velocity is taken
+// over the points whose two velocity components are both finite.
 struct TDataRanges {
     float FMaxValue[kRangeComponents] = {};  // per record component, never below 0
     float FMinValue[kRangeComponents] = {};  // per record component, never above 0
@@ -63,12 +71,49 @@ struct TFrameSettings {
     // After the placement from one seed, further placements from seeds in
     // the regions its streamlines left empty.
     bool FillEmptyRegions = false;
+    // Colour every background pixel by the field interpolated inside its
+    // cell, instead of by the value at the cell's base grid point.
+    bool SmoothBackground = false;
 };
+
+// What drawing needs of a grid's shape, worked out once per grid and shared
+// by every frame drawn from it: whether the index maps of axis-aligned
+// rectilinear grids are exact for it, and its cells for every other grid
+// (and for the smooth background on any grid). The cells are built when
+// first asked for, so an axis-aligned grid drawn blocky never pays for them.
+struct TGridSurvey {
+    explicit TGridSurvey(const TGridData& grid) : AxisAligned(IsAxisAlignedRectilinear(grid)), FGrid(grid) {}
+    bool AxisAligned;
+    // The grid's cells; safe to call from any thread.
+    const TGridCells& Cells() const;
+
+    // The cell raster of a frame (see RasteriseCells). The latest one is
+    // kept, so that the next frame of the same view and size (a new
+    // timestep, a new colour) reuses it; safe to call from any thread.
+    std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
+                                              bool WithLocal) const;
+
+private:
+    TGridData FGrid;
+    mutable std::once_flag FCellsBuilt;
+    mutable std::unique_ptr<const TGridCells> FCells;  // once FCellsBuilt
+    mutable std::mutex FKeptLock;
+    mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
+    mutable TMatrix3 FKeptTransform;                   // what FKept was made for
+};
+
+// The survey of grid, to be shared.
+std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid);
+// The grid's cells for the streamline engine: null where the axis-aligned
+// path is exact.
+std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey);
 
 struct TFrameRequest {
     TGridData Grid;           // shares the points
     TDataSet Data;            // shares the timestep's values; may be empty
     bool GridSet = false;     // without a grid the frame stays white
+    // The survey of Grid (SurveyGrid); null: the renderer surveys the grid itself.
+    std::shared_ptr<const TGridSurvey> Survey;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;
@@ -85,4 +130,9 @@ struct TFrameRequest {
     int32_t VisibleHeight = 0;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
+    // Where the renderer of a streamline frame leaves the placement it drew
+    // (view/streamlineexport.h), and a frame of any other mode leaves none;
+    // null: nowhere. The one part of a request written to, by design: the
+    // window that built the request reads the placement from it afterwards.
+    std::shared_ptr<TPlacedStreamlines> Placed;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TThinCellCase{"OnTheUpperRow", 1.0f / 127.0f, 1, 0, -1.0},
                       TThinCellCase{"BeyondTheUpperRow", 0.01f, 0, 1, -1.0},
                       TThinCellCase{"BeyondTheLowerRow", -0.01f, 1, 0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The unit cell with one corner velocity missing: whichever of the cell's
+// corners a point reads, or is held beside, the answer has no data, through
+// the free function and the sampler alike.
+struct TMissingCornerCase {
+    const char* name;
+    int corner;  // record 0 ... 3: (0, 0), (1, 0), (0, 1), (1, 1)
+    float x, y;
+    int i0, i1, j0, j1;
+};
+
+class MissingCornerInterpolation : public ::testing::TestWithParam<TMissingCornerCase> {};
+
+TEST_P(MissingCornerInterpolation, HasNoData) {
+    const auto& row = GetParam();
+    TUnitCell cell;
+    std::shared_ptr<float[]> values(new float[cell.data.Length()]);
+    std::copy(cell.data.Values(), cell.data.Values() + cell.data.Length(), values.get());
+    values[static_cast<std::size_t>(row.corner) * 4] = std::numeric_limits<float>::quiet_NaN();
+    cell.data = TDataSet(values, cell.data.Length());
+    const TVector2 p = Vector2(row.x, row.y);
+    EXPECT_FALSE(IsFiniteVector(InterpolateVector(cell.grid, cell.data, row.i0, row.i1, row.j0, row.j1, p)));
+    const TFieldSampler sampler(cell.grid, cell.data);
+    EXPECT_FALSE(IsFiniteVector(sampler.Interpolate(row.i0, row.i1, row.j0, row.j1, p)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cell, MissingCornerInterpolation,
+    ::testing::Values(TMissingCornerCase{"Centre", 3, 0.5f, 0.5f, 0, 1, 0, 1},
+                      TMissingCornerCase{"BeyondFarEdgeX", 0, 2, 0.5f, 0, 1, 0, 1},
+                      TMissingCornerCase{"BeyondFarEdgeY", 1, 0.5f, 2, 0, 1, 0, 1},
+                      TMissingCornerCase{"BeyondFarCorner", 0, 2, 2, 0, 1, 0, 1},
+                      TMissingCornerCase{"BeyondFarCornerFromOpposite", 3, 2, 2, 1, 0, 1, 0},
+                      TMissingCornerCase{"ColumnOnlyBeyond", 0, 0, 3, 0, 0, 0, 1},
+                      TMissingCornerCase{"RowOnlyBeyond", 0, 4, 0, 0, 1, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sampling, LookupsReadZeroOutsideTheGrid) {

@@ -2,6 +2,7 @@
 // A scratch folder per test, removed afterwards.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,7 +12,8 @@ public:
     TScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         FPath = std::filesystem::temp_directory_path() /
-                ("quorvel-" + std::string(info->test_suite_name()) + "-" + info->name());
+                ("quorvel-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                 std::to_string(::getpid()));  // test runs of several builds at once stay apart
         std::filesystem::remove_all(FPath);
         std::filesystem::create_directories(FPath);
     }

@@ -81,4 +81,23 @@ TEST(RotatedField, TurnsGridAndVelocitiesAboutTheDomainCentre) {
     EXPECT_EQ(TimestepFileBytes(turned, 0), TimestepFileBytes(straight, 0));
 }
 
+TEST(NaNPatch, EmptiesEveryValueOfItsPointsAndNoOther) {
+    TFieldOptions plain = CellFieldOptions(TFieldKind::DoubleGyre, 12, 8);
+    plain.AdditionalFields = 2;
+    TFieldOptions patched = plain;
+    patched.NaNPatch = {3, 2, 5, 4};
+    for (int32_t j = 0; j < 8; ++j)
+        for (int32_t i = 0; i < 12; ++i) {
+            const std::vector<float> record = FieldRecord(patched, i, j, 1);
+            ASSERT_EQ(record.size(), 5u);
+            const bool inside = i >= 3 && i <= 5 && j >= 2 && j <= 4;
+            EXPECT_EQ(InNaNPatch(patched, i, j), inside);
+            for (std::size_t k = 0; k < record.size(); ++k) {
+                if (inside) EXPECT_TRUE(std::isnan(record[k])) << i << ", " << j;
+                else EXPECT_EQ(record[k], FieldRecord(plain, i, j, 1)[k]) << i << ", " << j;
+            }
+        }
+    EXPECT_EQ(GridFileBytes(patched), GridFileBytes(plain));
+}
+
 }  // namespace

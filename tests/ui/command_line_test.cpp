@@ -279,7 +279,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"0\""},
         TRefuseRow{"YUpWithValue",
                    {"render", "a.gri", "-o", "f.png", "--y-up=1"},
-                   "--y-up takes no value"}),
+                   "--y-up takes no value"},
+        TRefuseRow{"ExportWithoutStreamlines",
+                   {"render", "a.gri", "-o", "f.png", "--export-streamlines", "l.csv"},
+                   "--export-streamlines needs --mode euler or --mode rk"},
+        TRefuseRow{"ExportToUnknownFormat",
+                   {"capture", "a.gri", "-o", "frames", "--mode", "rk", "--export-streamlines", "l.txt"},
+                   "Cannot export streamlines to \"l.txt\": the file name must end in .csv (a table) "
+                   "or .vtk (VTK polydata)"},
+        TRefuseRow{"ExportWithoutFile",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--export-streamlines"},
+                   "--export-streamlines needs a value"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
@@ -388,16 +398,38 @@ TEST_F(BatchCommandTest, SeededStreamlineFrameIsWritten) {
 TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     const TCommandLine speed =
         ParseCommandLine({"capture", "a.gri", "-o", "out", "--field", "speed", "--hold-scale",
-                          "--fill", "--y-up", "--stamp-time"});
+                          "--fill", "--y-up", "--stamp-time", "--smooth"});
     EXPECT_EQ(speed.View.Field, kSpeedField);
     EXPECT_TRUE(speed.View.HoldScale);
     EXPECT_TRUE(speed.View.Fill);
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
+    EXPECT_TRUE(speed.View.Smooth);
     const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
     EXPECT_EQ(second.View.Field, 2);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
+    EXPECT_FALSE(second.View.Smooth);
+}
+
+// Smooth shading: within one cell the colours change from pixel to pixel,
+// where the blocky background has one colour per cell.
+TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
+    const QStringList common{"--mode", "arrows", "--background", "--size", "300x200"};
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("blocky.png")} + common), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("smooth.png"), "--smooth"} + common), kExitSuccess)
+        << FErr.str();
+    auto coloursAlongRow = [](const QImage& frame, int y) {
+        QList<QRgb> seen;
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixel(x, y) != 0xFF000000 && !seen.contains(frame.pixel(x, y))) seen.append(frame.pixel(x, y));
+        return seen.size();
+    };
+    // Row 2 lies in the grid's first cell row, above every arrow.
+    const QImage blocky(File("blocky.png"));
+    const QImage smooth(File("smooth.png"));
+    EXPECT_LE(coloursAlongRow(blocky, 2), 25);
+    EXPECT_GT(coloursAlongRow(smooth, 2), 60);
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
@@ -510,6 +542,49 @@ TEST_F(BatchCommandTest, InterruptedCaptureSaysWhatItWrote) {
                               folder.toStdString() + "\n");
     EXPECT_TRUE(FilesIn(FFolder.File("frames")).empty());
 }
+
+struct TNoDataRenderRow {
+    const char* Name;
+    const char* Mode;
+    bool Everywhere;  // the patch covers the whole grid
+};
+
+class NoDataRenderTest : public BatchCommandTest,
+                         public ::testing::WithParamInterface<TNoDataRenderRow> {};
+
+TEST_P(NoDataRenderTest, APatchWithoutDataRendersGrey) {
+    TFieldOptions options;
+    options.DimX = 24;
+    options.DimY = 12;
+    options.Timesteps = 1;
+    options.Curvilinear = false;
+    options.NaNPatch = GetParam().Everywhere ? decltype(options.NaNPatch){0, 0, 23, 11}
+                                             : decltype(options.NaNPatch){8, 3, 15, 8};
+    const std::string grid = WriteDataSet(options, FFolder.File("patch"));
+    const QString frame = File("patch.png");
+    QStringList arguments{"render", FromFileName(grid), "-o", frame, "--size", "320x200", "--mode",
+                          QString::fromLatin1(GetParam().Mode)};
+    // The colour bar would stand in the empty picture.
+    if (!GetParam().Everywhere) arguments << "--background";
+    ASSERT_EQ(Run(arguments), kExitSuccess) << FErr.str();
+    const QImage image(frame);
+    // The grid fills 320 x 160; its middle lies in the patch.
+    EXPECT_EQ(image.pixel(160, 80), kNoDataGrey);
+    int drawn = 0;  // pixels coloured by the background or dark
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 320; ++x) drawn += image.pixel(x, y) != kNoDataGrey ? 1 : 0;
+    if (GetParam().Everywhere)
+        EXPECT_EQ(drawn, 0);
+    else
+        EXPECT_GT(drawn, 320 * 160 / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoDataRenderTest,
+                         ::testing::Values(TNoDataRenderRow{"ArrowsPatch", "arrows", false},
+                                           TNoDataRenderRow{"RungeKuttaPatch", "rk", false},
+                                           TNoDataRenderRow{"ArrowsEverywhere", "arrows", true},
+                                           TNoDataRenderRow{"EulerEverywhere", "euler", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TCaptureRow {
     const char* Name;

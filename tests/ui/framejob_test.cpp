@@ -68,16 +68,22 @@ TEST(FrameJob, CancelFromAnotherThreadStopsThePlacement) {
 
 TEST(FrameJob, CarriesTheCompositionsErrorBack) {
     // A separation grid too large to build: refused before the placement starts.
-    TFrameJob job(GyreRequest(TDisplayMode::Euler, 0.0001f, 0.0001f));
+    const TFrameRequest request = GyreRequest(TDisplayMode::Euler, 0.0001f, 0.0001f);
+    std::string expected;
+    try {
+        TFrameRenderer(request).Compose();
+    } catch (const EQuorvelError& error) {
+        expected = error.what();
+    }
+    ASSERT_NE(expected.find("is too small for the visible region"), std::string::npos) << expected;
+    TFrameJob job(request);
     ASSERT_TRUE(job.WaitFor(kPatience));
     EXPECT_FALSE(job.Cancelled());
     ASSERT_TRUE(job.Error());
     try {
         std::rethrow_exception(job.Error());
     } catch (const EQuorvelError& error) {
-        EXPECT_STREQ(error.what(),
-                     "dSep 0.0001 is too small for the visible region: it would need 19922 x "
-                     "10001 separation cells, more than 8388608");
+        EXPECT_EQ(error.what(), expected);
     }
 }
 

@@ -104,7 +104,7 @@ TEST_F(ShellTest, MenusHaveTheirItems) {
     EXPECT_EQ(bar[1]->text(), "&Windows");
     EXPECT_EQ(bar[2]->text(), "&Help");
     const QList<QAction*> file = FForm.File1->actions();
-    ASSERT_EQ(file.size(), 6);
+    ASSERT_EQ(file.size(), 7);
     EXPECT_EQ(file[0], FForm.OpenDataSet);
     EXPECT_EQ(file[0]->text(), "&Open Dataset");
     EXPECT_EQ(file[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -112,10 +112,11 @@ TEST_F(ShellTest, MenusHaveTheirItems) {
     EXPECT_FALSE(file[1]->isEnabled());  // nothing opened yet
     EXPECT_EQ(file[2]->text(), "Capture Video");
     EXPECT_EQ(file[3]->text(), "Capture Video To…");
-    EXPECT_TRUE(file[4]->isSeparator());
-    EXPECT_EQ(file[5]->text(), "E&xit");
-    EXPECT_EQ(file[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    EXPECT_EQ(file[5]->statusTip(), "Quits the application");
+    EXPECT_EQ(file[4]->text(), "Export Streamlines…");
+    EXPECT_TRUE(file[5]->isSeparator());
+    EXPECT_EQ(file[6]->text(), "E&xit");
+    EXPECT_EQ(file[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(file[6]->statusTip(), "Quits the application");
     const QList<QAction*> help = FForm.Help1->actions();
     ASSERT_EQ(help.size(), 2);
     EXPECT_EQ(help[0]->text(), "&Keys and Mouse");

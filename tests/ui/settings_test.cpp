@@ -96,7 +96,7 @@ TEST_F(SettingsTest, AnOpenedDataSetIsRememberedForTheNextRun) {
 TEST_F(SettingsTest, TheViewChoicesOfNewWindowsAreKeptForTheNextRun) {
     const TNewWindowChoices before = NewWindowChoices();
     FForm.UseSettings(TSettings::AtFile(SettingsFile()));
-    SetNewWindowChoices({true, true});  // as the last toggles in a window leave them
+    SetNewWindowChoices({true, true, true});  // as the last toggles in a window leave them
     FForm.close();
     SetNewWindowChoices({});
 
@@ -104,6 +104,7 @@ TEST_F(SettingsTest, TheViewChoicesOfNewWindowsAreKeptForTheNextRun) {
     next.UseSettings(TSettings::AtFile(SettingsFile()));
     EXPECT_TRUE(NewWindowChoices().YAxisUp);
     EXPECT_TRUE(NewWindowChoices().FillEmptyRegions);
+    EXPECT_TRUE(NewWindowChoices().SmoothBackground);
     SetNewWindowChoices(before);
 }
 

@@ -72,6 +72,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, StatusProbeTest,
                                            TProbeRow{"LastCellRow", 4, 4}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A grid sheared along x: x = 2 i + j, y = 2 j. Its cells are
+// parallelograms, so the index maps would name wrong cells.
+TGridData ShearedGrid() {
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 11; ++i)
+            points.push_back(Vector3(2.0f * i + j, 2.0f * j, 0.0f));
+    return visform_test::PointGrid(11, 6, std::move(points), 2);
+}
+
+TEST_P(StatusProbeTest, NamesTheCellUnderThePointerOfAShearedGrid) {
+    const TProbeRow& row = GetParam();
+    const TGridData grid = ShearedGrid();
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(KnownValues(grid));
+    // A quarter into cell (i, j) along both of its sides.
+    const float s = row.I + 0.25f, t = row.J + 0.25f;
+    const std::optional<TProbe> probe = ProbeAt(*form, PixelOf(*form, 2.0f * s + t, 2.0f * t));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->I, row.I);
+    EXPECT_EQ(probe->J, row.J);
+    EXPECT_FLOAT_EQ(probe->Position.x, 2.0f * row.I + row.J);
+    EXPECT_FLOAT_EQ(probe->Position.y, 2.0f * row.J);
+    // The values at the pointer, interpolated inside the cell (a pixel away
+    // from the exact point at most: a twentieth of a cell).
+    constexpr float kPixel = 0.05f;
+    EXPECT_NEAR(probe->U, s + 0.5f, kPixel);
+    EXPECT_NEAR(probe->V, -t, kPixel);
+    ASSERT_EQ(probe->Fields.size(), 2u);
+    EXPECT_NEAR(probe->Fields[0], 10.0f * s + t, 11 * kPixel);
+}
+
+TEST(StatusProbe, APixelInNoCellOfAShearedGridNamesNoCell) {
+    const TGridData grid = ShearedGrid();
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(KnownValues(grid));
+    // Left of the first column's slanted edge, inside the grid's box.
+    const std::optional<TProbe> probe = ProbeAt(*form, PixelOf(*form, 0.5f, 8.0f));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->I, -1);
+    EXPECT_EQ(probe->J, -1);
+}
+
 TEST(StatusProbe, TextShowsEveryValueReadably) {
     TProbe probe;
     probe.I = 3;

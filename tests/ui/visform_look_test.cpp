@@ -65,6 +65,31 @@ TEST_P(VisFormYUp, TheReadoutNamesTheGridPointUnderThePointer) {
     }
 }
 
+// On a sheared grid (x = i + j / 2, y = j) the readout names the cell that
+// holds the pointer, not the one the first row and column would suggest.
+TEST_P(VisFormYUp, TheReadoutNamesTheCellUnderThePointerOfAShearedGrid) {
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < 5; ++j)
+        for (int32_t i = 0; i < 6; ++i) points.push_back(Vector3(i + 0.5f * j, static_cast<float>(j), 0.0f));
+    const TGridData grid = PointGrid(6, 5, std::move(points), 2);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    if (GetParam()) form->YAxisUp1Click();
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{1.0f + i, 1.0f + j, 0.0f, 0.0f, 0.0f};
+    }));
+    for (const TPoint cell : {MakePoint(0, 3), MakePoint(2, 1), MakePoint(4, 3)}) {
+        // The middle of the cell, which the first row's x would put in cell i + 1.
+        const float x = cell.x + 0.5f + 0.5f * (cell.y + 0.5f), y = cell.y + 0.5f;
+        const QPoint at = WindowPixelOf(*form, Vector2(x, y));
+        form->FormMouseMove(Qt::NoModifier, at.x(), at.y());
+        EXPECT_EQ(form->windowTitle(),
+                  QStringLiteral("GridPos: %1 : %2 / Vector: %3 : %4")
+                      .arg(FormatReadoutNumber(cell.x + 0.5f * cell.y), FormatReadoutNumber(static_cast<float>(cell.y)),
+                           FormatReadoutNumber(1.0f + cell.x), FormatReadoutNumber(1.0f + cell.y)));
+    }
+}
+
 TEST_P(VisFormYUp, ACtrlClickSeedsAtTheGridPointUnderThePointer) {
     auto form = LookForm(GetParam());
     const QPoint at = WindowPixelOf(*form, Vector2(3.5f, 2.5f));

@@ -106,14 +106,15 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     for (QAction* item : form.Background1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
-              QStringList({"&Enable", "&Field", "Hold Scale", "-", "&Low Color", "&Medium Color",
-                           "&High Color"}));
+              QStringList({"&Enable", "&Field", "Hold Scale", "Smooth Background", "-", "&Low Color",
+                           "&Medium Color", "&High Color"}));
 
     EXPECT_TRUE(form.DataGrid1->isChecked());
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
     EXPECT_FALSE(form.EulerIntegration1->isChecked());
     EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
     EXPECT_FALSE(form.Enable1->isChecked());
+    EXPECT_FALSE(form.SmoothBackground1->isChecked());
     EXPECT_TRUE(form.VariableArrowLength1->isChecked());
     EXPECT_FALSE(form.GlyphMapping1->isChecked());
     EXPECT_FALSE(form.ForceRepaint1->isChecked());
@@ -506,4 +507,22 @@ TEST(VisFormMenu, DSepTooSmallForTheViewIsRefusedOnEntry) {
     EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
         << messages.Messages[0].toStdString();
     EXPECT_EQ(form->FDSep, kSuitedDSep);
+}
+
+// The same on a sheared grid whose x falls with i, drawn through its cells:
+// the region is the box of the cells in view.
+TEST(VisFormMenu, DSepTooSmallForTheViewOfAShearedGridIsRefusedOnEntry) {
+    auto form = MakeForm();
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < 5; ++j)
+        for (int32_t i = 0; i < 6; ++i) points.push_back(Vector3(0.5f * j - i, static_cast<float>(j), 0.0f));
+    form->SetGrid(PointGrid(6, 5, std::move(points)));
+    const float suited = form->FDSep;
+    TScriptedAsker asker({QString("1e-7")});
+    TMessageCapture messages;
+    form->SetdSep1Click();
+    ASSERT_EQ(messages.Messages.size(), 1);
+    EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
+        << messages.Messages[0].toStdString();
+    EXPECT_EQ(form->FDSep, suited);
 }

@@ -232,7 +232,9 @@ TEST(VisFormRender, AFieldThatIsNowherePositiveShowsZeroInTheMediumColour) {
     EXPECT_EQ(PixelAt(frame, 150, 150), (TRgb{255, 255, 0}));
 }
 
-TEST(VisFormRender, DecreasingGridLinesLeaveEverythingGrey) {
+// The index maps read x as growing with i; a grid whose x falls with i is
+// drawn through its cells instead, as any grid that is not axis-aligned.
+TEST(VisFormRender, DecreasingGridLinesAreDrawnThroughTheCells) {
     auto form = MakeForm(kSquareWindow);
     const TGridData grid = RectilinearGrid(5, 5, 4.0f, -1.0f, 0.0f, 1.0f);
     form->SetGrid(grid);
@@ -241,7 +243,11 @@ TEST(VisFormRender, DecreasingGridLinesLeaveEverythingGrey) {
     form->ArrowPlot1Click();
     QImage frame = form->ComposeRawFrame();
     form->DrawBackground(frame);
-    EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kGrey); }), 0);
+    // The field is 1 everywhere, its maximum: the high colour fills the grid.
+    const TRgb high = PixelAt(frame, 256, 256);
+    EXPECT_EQ(high, (TRgb{255, 0, 0}));
+    EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kGrey); }),
+              CountPixels(frame, [&](TRgb c) { return c == high; }));
     std::vector<int32_t> columns(512), rows(512);
     form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns, rows);
     for (int32_t entry : columns) EXPECT_TRUE(entry == -1 || entry == 5) << entry;

@@ -47,6 +47,22 @@ TEST(BackgroundField, RangesOfEachFieldAndOfTheSpeedStartFromZero) {
     EXPECT_TRUE(HasBackgroundField(grid, kSpeedField));
 }
 
+TEST(BackgroundField, RangesLeaveOutPointsWithoutData) {
+    const TGridData grid = ThreePointGrid();
+    const float infinity = std::numeric_limits<float>::infinity();
+    // The second point has no velocity; the third an infinite second field.
+    const TDataSet data = Records({3, 4, 0, 2, -7,  //
+                                   kNaN, 9, 0, 50, -70,  //
+                                   1, -1, 0, -3, -infinity});
+    EXPECT_EQ(BackgroundRange(grid, data, 1), (TValueRange{-3, 2}));
+    EXPECT_EQ(BackgroundRange(grid, data, 2), (TValueRange{-7, 0}));
+    EXPECT_EQ(BackgroundRange(grid, data, kSpeedField), (TValueRange{0, 5}));
+    // Without any data there is nothing to span.
+    const TDataSet none = Records(std::vector<float>(15, kNaN));
+    EXPECT_EQ(BackgroundRange(grid, none, 1), (TValueRange{0, 0}));
+    EXPECT_EQ(BackgroundRange(grid, none, kSpeedField), (TValueRange{0, 0}));
+}
+
 TEST(BackgroundField, AHeldRangeKeepsTheWidestSeen) {
     std::optional<TValueRange> held;
     held = HoldRange(held, {-3, 2});

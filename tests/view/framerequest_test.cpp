@@ -1,8 +1,10 @@
-// The data ranges a frame request carries.
+// The data ranges a frame request carries, and the survey of its grid.
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "view/framerequest.h"
@@ -43,6 +45,79 @@ TEST(DataRanges, StartFromZeroAndKeepTheLargestMagnitude) {
     ranges.Update(second.Grid, TDataSet());
     EXPECT_EQ(ranges.FMaxValue[0], 0.0f);
     EXPECT_FLOAT_EQ(ranges.FMaxMagnitude, 3.0f);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+struct TNoDataRow {
+    const char* Name;
+    std::vector<float> Missing;  // the second point's record
+};
+
+class DataRangesNoData : public ::testing::TestWithParam<TNoDataRow> {};
+
+TEST_P(DataRangesNoData, LeaveOutValuesThatAreNoFiniteNumber) {
+    // The first point alone gives every range; the second's finite values lie
+    // within them, so whatever of it is left out changes nothing.
+    TDataRanges ranges;
+    std::vector<float> values{3.0f, -4.0f, 0.0f, 2.0f};
+    values.insert(values.end(), GetParam().Missing.begin(), GetParam().Missing.end());
+    const TTwoPoints set = TwoPoints(values);
+    ranges.Update(set.Grid, set.Data);
+    EXPECT_EQ(ranges.FMaxValue[0], 3.0f);
+    EXPECT_EQ(ranges.FMinValue[1], -4.0f);
+    EXPECT_EQ(ranges.FMaxValue[3], 2.0f);
+    EXPECT_EQ(ranges.FMinValue[3], 0.0f);
+    EXPECT_EQ(ranges.FMaxMagnitude, 5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DataRangesNoData,
+    ::testing::Values(TNoDataRow{"AllNaN", {kNaN, kNaN, kNaN, kNaN}},
+                      TNoDataRow{"NaNVelocity", {kNaN, 1.0f, 0.0f, 1.0f}},
+                      TNoDataRow{"InfiniteVelocity", {1.0f, -kInfinity, 0.0f, 1.0f}},
+                      TNoDataRow{"InfiniteField", {1.0f, 1.0f, 0.0f, kInfinity}},
+                      TNoDataRow{"NaNField", {1.0f, 1.0f, 0.0f, kNaN}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataRanges, OfADataSetWithoutAnyDataAreZero) {
+    TDataRanges ranges;
+    const TTwoPoints set = TwoPoints(std::vector<float>(8, kNaN));
+    ranges.Update(set.Grid, set.Data);
+    for (int32_t c = 0; c < kRangeComponents; ++c) {
+        EXPECT_EQ(ranges.FMaxValue[c], 0.0f);
+        EXPECT_EQ(ranges.FMinValue[c], 0.0f);
+    }
+    EXPECT_EQ(ranges.FMaxMagnitude, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The survey keeps the raster of the latest frame for the next frame of the
+// same view and size, and makes a new one for anything else.
+TEST(GridSurvey, KeepsTheRasterOfTheLatestView) {
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 5; ++i) points.push_back({i + 0.5f * j, static_cast<float>(j), 0.0f});
+    TGridData grid;
+    static_cast<TGridHeader&>(grid) = TGridHeader{5, 4, 1, 1, 1, 1.0f};
+    grid.Points = std::make_shared<const std::vector<TVector3>>(std::move(points));
+    const std::shared_ptr<const TGridSurvey> survey = SurveyGrid(grid);
+    EXPECT_FALSE(survey->AxisAligned);
+    const TMatrix3 view = MatScale(Vector2(10.0f, 10.0f));
+    const auto first = survey->Raster(view, 80, 50, false);
+    EXPECT_EQ(survey->Raster(view, 80, 50, false), first);
+    EXPECT_NE(survey->Raster(view, 81, 50, false), first);
+    const auto panned = survey->Raster(MatScale(Vector2(10.0f, 11.0f)), 81, 50, false);
+    EXPECT_EQ(panned->BasePoints.size(), 81u * 50u);
+    // Asked for cell coordinates, a raster without them is not enough.
+    const auto local = survey->Raster(MatScale(Vector2(10.0f, 11.0f)), 81, 50, true);
+    EXPECT_NE(local, panned);
+    EXPECT_EQ(local->Local.size(), 81u * 50u);
+    EXPECT_EQ(survey->Raster(MatScale(Vector2(10.0f, 11.0f)), 81, 50, false), local);
 }
 
 }  // namespace
