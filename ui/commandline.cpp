@@ -4,11 +4,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/datasourcefile.h"
+#include "ui/framejob.h"
 #include "ui/filenames.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
@@ -31,6 +37,77 @@
 namespace {
 
 constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
+
+// Set by Ctrl-C; render and capture look at it while they compose.
+std::atomic<bool> gInterruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RequestInterruptOnSignal(int) {
+    gInterruptRequested.store(true, std::memory_order_relaxed);
+}
+
+// Work shorter than kQuietWork shows no progress; longer work reports every
+// kProgressInterval. An interrupt is looked for every kInterruptPoll.
+constexpr std::chrono::seconds kQuietWork(1);
+constexpr std::chrono::milliseconds kProgressInterval(500);
+constexpr std::chrono::milliseconds kInterruptPoll(100);
+
+// Raised out of render and capture when they were interrupted; the message
+// says what was left written.
+class EInterrupted : public EQuorvelError {
+public:
+    using EQuorvelError::EQuorvelError;
+};
+
+// A progress line rewritten in place with '\r'; a shorter text blanks what
+// is left of the longer one before it.
+class TProgressLine {
+public:
+    explicit TProgressLine(std::ostream& out) : FOut(out) {}
+
+    void Show(const std::string& text) {
+        FOut << '\r' << text;
+        if (text.size() < FLength) FOut << std::string(FLength - text.size(), ' ');
+        FLength = text.size();
+        FOut << std::flush;
+    }
+    // Ends the line, if one was shown, so that what follows starts on its own.
+    void End() {
+        if (FLength > 0) FOut << '\n';
+        FLength = 0;
+    }
+
+private:
+    std::ostream& FOut;
+    std::size_t FLength = 0;
+};
+
+std::string PlacementProgress(const TPlacementControl& control) {
+    if (control.EstimatedSamples() == 0) return "composing the frame";
+    return "placing streamlines, " + std::to_string(control.SamplesPlaced()) + " of about " +
+           std::to_string(control.EstimatedSamples()) + " samples";
+}
+
+// Composes request's frame on a worker thread while this one watches for an
+// interrupt and, once the work takes longer than kQuietWork, reports its
+// progress through report. Raises the composition's error; returns nullopt
+// when it was interrupted.
+std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+                                     const std::function<void(const std::string&)>& report) {
+    TFrameJob job(request);
+    auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
+    while (!job.WaitFor(kInterruptPoll)) {
+        if (gInterruptRequested.load(std::memory_order_relaxed)) {
+            job.Cancel();
+        } else if (std::chrono::steady_clock::now() >= nextReport) {
+            report(PlacementProgress(*job.Control()));
+            nextReport += kProgressInterval;
+        }
+    }
+    if (job.Error()) std::rethrow_exception(job.Error());
+    if (job.Cancelled() || gInterruptRequested.load(std::memory_order_relaxed)) return std::nullopt;
+    return job.Frame();
+}
 
 const QString kRenderCommand = QStringLiteral("render");
 // Every argument after this one is a file name, even one that begins with '-'.
@@ -470,13 +547,22 @@ void ExportPlaced(const TFrameRequest& request, const QString& path) {
 // One frame per timestep into capture's folder, request following the
 // timesteps; with an export file, one streamline file per frame.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
-                   int count, const QString& suffix, std::ostream& progress) {
+                   int count, const QString& suffix, TProgressLine& line) {
     for (int timestep = 0; timestep < count; ++timestep) {
-        progress << "\rWriting frame " << timestep + 1 << " of " << count << std::flush;
+        const std::string heading =
+            "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
+        line.Show(heading);
         ShowTimestep(request, command.View, source, timestep);
-        SaveFrame(TFrameRenderer(request).Compose(), CaptureFileName(command.Output, timestep, suffix),
+        const std::optional<QImage> frame = ComposeWatched(
+            request, [&](const std::string& work) { line.Show(heading + ": " + work); });
+        if (!frame)
+            throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
+                               std::to_string(count) + " frames written to " +
+                               command.Output.toStdString());
+        SaveFrame(*frame, CaptureFileName(command.Output, timestep, suffix),
                   TFrameEncoding::Series);
-        if (request.Placed) ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
+        if (request.Placed)
+            ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
     }
 }
 
@@ -508,7 +594,9 @@ QString UsageText() {
         "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
         "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
         "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
-        "Neither needs a display. convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
+        "Neither needs a display; both report the progress of work over a second, and\n"
+        "Ctrl-C stops them without leaving a partial image.\n"
+        "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
         "\n"
         "Data set options (all commands):\n"
         "  --reverse-bytes      the files hold their values in reversed byte order\n"
@@ -614,7 +702,13 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
-    SaveFrame(TFrameRenderer(request).Compose(), command.Output);
+    TProgressLine line(warnings);
+    const std::optional<QImage> frame =
+        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+    line.End();
+    if (!frame)
+        throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
+    SaveFrame(*frame, command.Output);
     if (request.Placed) ExportPlaced(request, command.ExportStreamlines);
 }
 
@@ -637,14 +731,15 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
+    TProgressLine line(progress);
     try {
-        WriteTimeline(request, command, *source, count, suffix, progress);
+        WriteTimeline(request, command, *source, count, suffix, line);
     } catch (...) {
         // The progress line ends before the message that follows it.
-        progress << '\n';
+        line.End();
         throw;
     }
-    progress << '\n';
+    line.End();
     WarnAboutEarlierFrames(command.Output, count, suffix, progress);
     return count;
 }
@@ -697,9 +792,21 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
             out << "Wrote " << command.Output.toStdString() << " and " << written
                 << " timestep files\n";
         }
+    } catch (const EInterrupted& interrupted) {
+        err << "quorvel: " << interrupted.what() << '\n';
+        return kExitInterrupted;
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';
         return kExitFailure;
     }
     return kExitSuccess;
 }
+
+void InterruptBatchOnSignals() {
+    std::signal(SIGINT, RequestInterruptOnSignal);
+    std::signal(SIGTERM, RequestInterruptOnSignal);
+}
+
+void RequestBatchInterrupt() { gInterruptRequested.store(true, std::memory_order_relaxed); }
+
+void ClearBatchInterrupt() { gInterruptRequested.store(false, std::memory_order_relaxed); }

@@ -80,7 +80,8 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds);
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 
 // Writes the frame of render's timestep to its output file; a warning about
-// its parameters goes to warnings.
+// its parameters, and the progress of work that takes longer than a second,
+// go to warnings.
 void RenderFrame(const TCommandLine& command, std::ostream& warnings);
 // Writes one frame per timestep into capture's folder, reporting progress
 // (a line that ends before any error) and warnings on progress; warns about
@@ -104,8 +105,19 @@ std::string NoDisplayAdvice();
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;  // as a shell reports a command ended by Ctrl-C
 
 // Runs a command that needs no window of its own (help, version, render,
 // capture, convert), writing to out and err; an application object must exist for
-// render and capture. Returns the exit code.
+// render and capture. Returns the exit code: kExitInterrupted, with a message
+// of what was written, when render or capture were interrupted.
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
+
+// Interrupting render and capture: they compose on a worker thread and stop
+// it as soon as an interrupt is requested, leaving no partial file (frames
+// are written whole or not at all). A request stays until it is cleared.
+// Ctrl-C (SIGINT) and SIGTERM request it once this has been called.
+void InterruptBatchOnSignals();
+// Safe from any thread and from a signal handler.
+void RequestBatchInterrupt();
+void ClearBatchInterrupt();

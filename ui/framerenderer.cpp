@@ -235,6 +235,10 @@ void TFrameRenderer::DrawLayer(QImage& frame) const {
     }
 }
 
+bool TFrameRenderer::Cancelled() const {
+    return FControl != nullptr && FControl->IsCancelled();
+}
+
 bool TFrameRenderer::BackgroundColoured() const {
     return FRequest.Settings.Background &&
            HasBackgroundField(FRequest.Grid, FRequest.Settings.BackgroundField);
@@ -247,7 +251,7 @@ TValueRange TFrameRenderer::BackgroundScale() const {
 
 QImage TFrameRenderer::Compose() const {
     QImage raw = ComposeRaw();
-    if (FRequest.SuperSampleFactor == 2) return ReduceFrame2x2(raw);
+    if (FRequest.SuperSampleFactor == 2 && !Cancelled()) return ReduceFrame2x2(raw);
     return raw;
 }
 
@@ -453,9 +457,11 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
         VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
     const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax, std::move(cells));
-    // The engine takes no placement control yet; FControl is handed on once it does.
-    const bool complete = engine->ComputeStreamlines(seed);
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine);
+    // A stopped placement leaves an incomplete frame that nobody shows: the
+    // rest of the drawing is not worth its time.
+    if (!engine->ComputeStreamlines(seed, FControl)) return;
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
+    if (Cancelled()) return;
 
     // Wide polylines are drawn straight into the frame where that gives
     // QPainter's very pixels, which is far cheaper than QPainter's stroker;
@@ -469,8 +475,9 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
             !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
             painted.push_back(n);
     }
-    // A placement cut short draws no frame anyone keeps: its streamlines are not handed on.
-    if (FRequest.Placed && complete) FRequest.Placed->Keep(engine);
+    // Only a complete placement gets here (one cut short draws no frame
+    // anyone keeps): its streamlines are handed on.
+    if (FRequest.Placed) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);

@@ -42,6 +42,9 @@ public:
 
     QImage Compose() const;     // W x H
     QImage ComposeRaw() const;  // k*W x k*H
+    // True once the control asked the composition to stop: the frame it
+    // returns (or returned) is incomplete and must not be shown or saved.
+    bool Cancelled() const;
 
     // The layers, each drawn into a frame of any size through the request's
     // grid-to-frame transform.

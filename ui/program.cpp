@@ -33,6 +33,12 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     // The window has suited its streamline parameters to its grid; given
     // values replace them.
     const TFrameSettings settings = SettingsOf(view, form.FViewState.Bounds());
+    // The menu commands redraw: they run while the window still draws its
+    // quick first picture, so that a long drawing is made once, at the end.
+    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
+    if (HasBackgroundField(form.FGrid, settings.BackgroundField))
+        form.SelectBackgroundField(settings.BackgroundField);
+    if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
@@ -45,10 +51,6 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
-    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
-    if (HasBackgroundField(form.FGrid, settings.BackgroundField))
-        form.SelectBackgroundField(settings.BackgroundField);
-    if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
 }
 
 bool NeedsDisplay(TCommandKind command) {
@@ -96,7 +98,10 @@ int main(int argc, char** argv) {
     const QtMessageHandler earlierHandler = qInstallMessageHandler(ReportUnreachableDisplay);
     TQuorvelApplication application(applicationArgc, argv);
     qInstallMessageHandler(earlierHandler);
-    if (!NeedsDisplay(command.Command)) return RunBatchCommand(command, std::cout, std::cerr);
+    if (!NeedsDisplay(command.Command)) {
+        InterruptBatchOnSignals();  // Ctrl-C stops the work and leaves no partial file
+        return RunBatchCommand(command, std::cout, std::cerr);
+    }
 
     TForm1 Form1;
     if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
@@ -111,8 +116,11 @@ int main(int argc, char** argv) {
                 if (Form1.ChildForms().isEmpty()) return;
                 TQuorvelForm& first = *Form1.ChildForms().constFirst();
                 ApplyViewOptions(first, command.View);
+                const QSize before = first.OuterSize();
                 Form1.ResizeView(first, command.View.Size);
-                first.FormResize();  // the supersampling factor enters the transforms
+                // The supersampling factor enters the transforms; a resize has
+                // done that already, and a long drawing is not worth making twice.
+                if (first.OuterSize() == before) first.FormResize();
             });
         });
     }

@@ -26,6 +26,7 @@
 
 #include "geometry/floatops.h"
 #include "ui/application.h"
+#include "ui/drawingpanel.h"
 #include "ui/frame.h"
 #include "ui/handcursor.h"
 #include "view/suitedparameters.h"
@@ -63,10 +64,15 @@ TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     CreateLegend();
     CreateMenus();
+    CreateDrawingPanel();
     FormCreate();
 }
 
-TQuorvelForm::~TQuorvelForm() = default;
+TQuorvelForm::~TQuorvelForm() {
+    // Every worker is told to stop before the first is waited for.
+    for (auto& entry : FJobs) entry.second->Cancel();
+    FJobs.clear();
+}
 
 TQuorvelForm* TQuorvelForm::CreateChild(QMdiArea* area) {
     auto* form = new TQuorvelForm;
@@ -277,15 +283,10 @@ QRect TQuorvelForm::ClientRect() const {
 void TQuorvelForm::ShowFrame(QImage frame) {
     FFrame = std::move(frame);
     FScreen = FFrame.convertToFormat(QImage::Format_RGB32);
+    emit FrameShown();
 }
 
-void TQuorvelForm::FormPaint() {
-    ShowFrame(ComposeFrame(false));
-    if (FPaintLater)
-        update();
-    else
-        repaint();
-}
+void TQuorvelForm::FormPaint() { DrawFrame(FrameRequest(false)); }
 
 void TQuorvelForm::Redraw() {
     if (ForceRepaint1->isChecked())
@@ -294,33 +295,11 @@ void TQuorvelForm::Redraw() {
         FormPaint();
 }
 
-void TQuorvelForm::Repaint() {
-    if (FPaintLater) {
-        FormPaint();
-        return;
-    }
-    // The paint event composes the frame; an error there is carried out of
-    // the event and raised here, where the caller can report it.
-    FComposeOnPaint = true;
-    FPaintError = nullptr;
-    repaint();
-    if (FComposeOnPaint) {
-        // Not painted (a hidden window): compose all the same.
-        FComposeOnPaint = false;
-        ShowFrame(ComposeFrame(false));
-    }
-    if (FPaintError) std::rethrow_exception(std::exchange(FPaintError, nullptr));
-}
+// Qt paints a widget as a whole: painting over the window's contents and
+// invalidating and painting all of it at once are the same here.
+void TQuorvelForm::Repaint() { FormPaint(); }
 
 void TQuorvelForm::paintEvent(QPaintEvent*) {
-    if (FComposeOnPaint) {
-        FComposeOnPaint = false;
-        try {
-            ShowFrame(ComposeFrame(false));
-        } catch (...) {
-            FPaintError = std::current_exception();
-        }
-    }
     QPainter painter(this);
     painter.drawImage(0, 0, FScreen);
 }
@@ -332,6 +311,7 @@ void TQuorvelForm::paintEvent(QPaintEvent*) {
 // the screen. The new frame is composed at once and reaches the screen with
 // the next paint event; every other redraw still paints before it returns.
 void TQuorvelForm::resizeEvent(QResizeEvent*) {
+    FDrawingPanel->Place();
     const QScopedValueRollback paintLater(FPaintLater, true);
     ReportFailures([&] { FormResize(); });
 }
@@ -347,6 +327,14 @@ QSize TQuorvelForm::sizeHint() const {
 }
 
 void TQuorvelForm::closeEvent(QCloseEvent* event) {
+    if (!FWaits.empty()) {
+        // A wait for a frame is on the stack and the window must outlive it:
+        // the drawing stops, and the window closes once the wait has ended.
+        CancelDrawing();
+        FCloseWhenDrawn = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -387,6 +375,10 @@ void TQuorvelForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TQuorvelForm::eventFilter(QObject* watched, QEvent* event) {
+    if (IsDrawingCancelKey(watched, event)) {
+        CancelDrawing();
+        return true;
+    }
     if (watched == Label1 && event->type() == QEvent::MouseMove) {
         ReportFailures([&] { Label1MouseMove(); });
         return true;

@@ -4,12 +4,17 @@
 // the points), a share of the current timestep, a view state (view/viewstate.h)
 // carrying its transforms, its colours and parameters, and its menu. Every
 // picture is a frame request built from that state and composed by the frame
-// renderer (ui/framerenderer.h); the paint event only copies the result.
+// renderer (ui/framerenderer.h) on a worker thread (ui/framejob.h); the paint
+// event only copies the result. While a frame composes, the GUI goes on
+// running: a newer frame cancels the one it replaces, a long composition
+// shows its progress with Cancel (and Esc), and a cancel leaves the earlier
+// picture with "Drawing cancelled" over it.
 //
 // W x H, the size all view arithmetic uses, is the sub-window's outer size
 // (frame and caption included), or the render size set for headless use.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -21,13 +26,14 @@
 #include <memory>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "ui/framejob.h"
 #include "ui/framerenderer.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
@@ -41,6 +47,8 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPainter;
+class QTimer;
+class TDrawingPanel;
 
 // Choices a new window starts with: each window's own toggle makes the
 // next new window start the same way. Program settings read and set them
@@ -86,11 +94,22 @@ public:
     TGridBounds GridBounds() const;
     float GridAspect() const;
 
-    // Makes the current state visible before returning: composes the frame and
-    // shows it, through the paint event when ForceRepaint1 is checked.
+    // Makes the current state visible before returning: composes the frame on
+    // a worker thread and shows it, painting the window at once. While it
+    // waits the GUI keeps running; it returns as soon as its frame or a newer
+    // one is on the screen, or the drawing was cancelled.
     void Redraw();
-    // Composes and shows through the paint path whatever ForceRepaint1 says.
+    // Composes and paints the whole window at once whatever ForceRepaint1 says.
     void Repaint();
+
+    // The composition a Redraw waits for.
+    bool Drawing() const { return FCurrentJob != 0; }
+    // Stops it: the earlier picture stays, with "Drawing cancelled" over it.
+    void CancelDrawing();
+    // Its placement control (progress, cancel); null when none is composing.
+    std::shared_ptr<TPlacementControl> DrawingControl() const;
+    // What the strip over the picture says; empty while none is shown.
+    QString DrawingNotice() const;
     void ResetView();
 
     // The window's present size, so that arranging the windows keeps it.
@@ -274,6 +293,10 @@ public:
     QAction* N2x2SSAntialiasing1 = nullptr;
     QAction* FitToWindow1 = nullptr;
 
+signals:
+    // A newly composed frame has become the window's picture.
+    void FrameShown();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -306,6 +329,21 @@ private:
     void SelectMode(QAction* item);
     void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void ScrollScreen(int dx, int dy);
+
+    // Drawing on a worker thread (ui/visform_drawing.cpp).
+    struct TDrawingWait;
+    // Starts composing request in place of any composition under way, then
+    // waits for it unless a wait further down the stack takes it over.
+    void DrawFrame(TFrameRequest request);
+    void StartDrawing(TFrameRequest request);
+    void AwaitDrawing();
+    // Runs on the GUI thread once job id has finished: shows its frame if it
+    // is still the one awaited, and lets its thread go.
+    void CollectDrawing(uint64_t id);
+    void WakeDrawingWaits();
+    void UpdateDrawingProgress();
+    void CreateDrawingPanel();
+    bool IsDrawingCancelKey(QObject* watched, QEvent* event) const;
     void RestoreScreen();  // shows the kept frame again, without composing
     // The view state laid over the current W x H, for the view operations.
     TViewState& SizedView();
@@ -327,9 +365,20 @@ private:
     QImage FFrame;              // last composed frame, W x H, Format_BGR888
     QImage FScreen;             // what the window shows, W x H, Format_RGB32
     QColor FLastColor = Qt::black;  // last colour chosen in this window's colour dialog
-    bool FComposeOnPaint = false;  // Repaint asked the paint event to compose
     bool FPaintLater = false;      // in resize or show: the next paint event shows the frame
-    std::exception_ptr FPaintError;  // an error raised while the paint event composed
+
+    // Compositions whose threads have not been let go, by serial number;
+    // all but the awaited one are cancelled.
+    std::map<uint64_t, std::unique_ptr<TFrameJob>> FJobs;
+    uint64_t FJobSerial = 0;
+    uint64_t FCurrentJob = 0;          // the awaited composition; 0: none
+    bool FCurrentPaintLater = false;   // its frame reaches the screen with the next paint event
+    std::vector<TDrawingWait*> FWaits;  // the waits on the stack, innermost last
+    std::exception_ptr FDrawError;     // raised by the awaited composition, for its waiter
+    bool FCloseWhenDrawn = false;      // a close came while a wait was on the stack
+    QElapsedTimer FDrawingClock;       // since the GUI has been waiting for a frame
+    QTimer* FProgressTimer = nullptr;
+    TDrawingPanel* FDrawingPanel = nullptr;
 };
 
 // One number of the readout caption: two decimals after rounding to five

@@ -53,8 +53,7 @@ void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
         if (!EulerIntegration1->isChecked() && !RungeKuttaIntegration1->isChecked()) return;
         FSeedX = X;
         FSeedY = Y;
-        ShowFrame(ComposeFrame(true));
-        repaint();
+        DrawFrame(FrameRequest(true));
         return;
     }
     // A press during a drag drops that drag: nothing of it stays on the screen.

@@ -29,6 +29,10 @@ std::optional<TSeedPoint> SeedAt(const TIntegrator& engine, TVector2 p) {
     return engine.SeedAt(p);
 }
 
+bool Stopped(const TPlacementControl* control) {
+    return control != nullptr && control->IsCancelled();
+}
+
 bool Rejected(const std::vector<TSeedPoint>& rejected, const TSeedPoint& q) {
     return std::any_of(rejected.begin(), rejected.end(), [&](const TSeedPoint& r) {
         return TIntegrator::SameCell(r, q) && TIntegrator::SamePosition(r.Pos, q.Pos);
@@ -37,8 +41,10 @@ bool Rejected(const std::vector<TSeedPoint>& rejected, const TSeedPoint& q) {
 
 // Seeds beside every sample of the streamlines from first on, left before
 // right, and traces the free ones, until the newest streamline is scanned.
-void GrowFrom(TIntegrator& engine, std::size_t first, std::vector<TSeedPoint>& rejected) {
+void GrowFrom(TIntegrator& engine, std::size_t first, std::vector<TSeedPoint>& rejected,
+              const TPlacementControl* control) {
     for (std::size_t line = first; line < engine.StreamlineCount(); ++line) {
+        if (Stopped(control)) return;
         const std::span<const TStreamSample> samples = engine.Streamline(line);
         for (std::size_t k = 0; k + 2 < samples.size(); ++k) {
             const TStreamSample& sample = samples[k];
@@ -54,7 +60,7 @@ void GrowFrom(TIntegrator& engine, std::size_t first, std::vector<TSeedPoint>& r
 
 }  // namespace
 
-void FillEmptyRegions(TIntegrator& engine) {
+void FillEmptyRegions(TIntegrator& engine, const TPlacementControl* control) {
     const TDSepGrid& sep = engine.SepGrid();
     if (sep.IsEmpty()) return;
     const uint32_t stride = LatticeStride(sep);
@@ -63,6 +69,7 @@ void FillEmptyRegions(TIntegrator& engine) {
     std::vector<TSeedPoint> rejected;
     for (uint32_t row = stride / 2; row < sep.Rows(); row += stride) {
         for (uint32_t column = stride / 2; column < sep.Columns(); column += stride) {
+            if (Stopped(control)) return;
             const TVector2 centre =
                 Vector2(static_cast<float>(origin.x + (column + 0.5) * dSep),
                         static_cast<float>(origin.y + (row + 0.5) * dSep));
@@ -74,7 +81,7 @@ void FillEmptyRegions(TIntegrator& engine) {
                 rejected.push_back(*seed);
                 continue;
             }
-            GrowFrom(engine, first, rejected);
+            GrowFrom(engine, first, rejected, control);
         }
     }
 }

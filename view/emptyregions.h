@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "streamlines/control.h"
 #include "streamlines/ess.h"
 
 // At most this many lattice points are visited; a finer separation grid is
@@ -16,4 +17,5 @@
 inline constexpr std::size_t kMaxFillSeeds = std::size_t{1} << 16;
 
 // Runs the further placements on an engine whose ComputeStreamlines has returned.
-void FillEmptyRegions(TIntegrator& engine);
+// A control, when given, can stop the filling between two streamlines.
+void FillEmptyRegions(TIntegrator& engine, const TPlacementControl* control = nullptr);

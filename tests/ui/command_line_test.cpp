@@ -5,8 +5,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/dataset/test_files.h"
 #include "tools/fields.h"
@@ -496,6 +499,48 @@ TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
     ASSERT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitSuccess)
         << FErr.str();
     EXPECT_EQ(QImage(frame).pixel(10, 10), kNoDataGrey);  // no data anywhere
+}
+
+// An interrupt requested (as Ctrl-C does) for as long as it lives.
+class TInterruptRequest {
+public:
+    TInterruptRequest() { RequestBatchInterrupt(); }
+    ~TInterruptRequest() { ClearBatchInterrupt(); }
+    TInterruptRequest(const TInterruptRequest&) = delete;
+    TInterruptRequest& operator=(const TInterruptRequest&) = delete;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(BatchCommandTest, InterruptedRenderLeavesNoFile) {
+    const std::vector<std::string> before = FilesIn(FFolder.Path().string());
+    const QString frame = File("f.png");
+    {
+        const TInterruptRequest interrupt;
+        EXPECT_EQ(Run({"render", Grid(), "-o", frame, "--mode", "rk"}), kExitInterrupted);
+    }
+    EXPECT_EQ(FErr.str(), "quorvel: Interrupted: " + frame.toStdString() + " was not written\n");
+    EXPECT_EQ(FilesIn(FFolder.Path().string()), before);
+    // Cleared, the same command runs through.
+    EXPECT_EQ(Run({"render", Grid(), "-o", frame, "--mode", "rk"}), kExitSuccess) << FErr.str();
+}
+
+TEST_F(BatchCommandTest, InterruptedCaptureSaysWhatItWrote) {
+    const QString folder = File("frames");
+    {
+        const TInterruptRequest interrupt;
+        EXPECT_EQ(Run({"capture", Grid(), "-o", folder}), kExitInterrupted);
+    }
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\n"
+                          "quorvel: Interrupted: 0 of 3 frames written to " +
+                              folder.toStdString() + "\n");
+    EXPECT_TRUE(FilesIn(FFolder.File("frames")).empty());
 }
 
 struct TNoDataRenderRow {
