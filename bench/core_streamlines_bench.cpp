@@ -44,26 +44,9 @@ struct TPlacementField {
     TSeedPoint Seed;
 };
 
-TPlacementField RegularGyre(int32_t dimX, int32_t dimY) {
-    constexpr int32_t kTimestep = 2;
-    TFieldOptions options;
-    options.Kind = TFieldKind::DoubleGyre;
-    options.DimX = dimX;
-    options.DimY = dimY;
-    options.Curvilinear = false;
-    TFieldData field = LoadField(options, kTimestep);
-    TPlacementField result;
-    result.Grid = std::move(field.Grid);
-    result.Data = std::move(field.Data);
-    // On the regular grid the nearest grid point lies at the rounded fraction.
-    const int32_t i = RoundToInt(kSeedX * (dimX - 1));
-    const int32_t j = RoundToInt(kSeedY * (dimY - 1));
-    result.Seed = {i, j, GridPoint(result.Grid, i, j)};
-    return result;
-}
-
-// The gyre turned about its centre; the seed at the same point of the flow,
-// named by the cell that holds it.
+// The gyre on a regular grid, turned about its centre by degrees (none: the
+// axis-aligned grid); the seed at the same point of the flow, the grid point
+// at the rounded fraction of the index range.
 TPlacementField TurnedGyre(int32_t dimX, int32_t dimY, float degrees) {
     constexpr int32_t kTimestep = 2;
     TFieldOptions options;
@@ -81,6 +64,8 @@ TPlacementField TurnedGyre(int32_t dimX, int32_t dimY, float degrees) {
     result.Seed = {i, j, GridPoint(result.Grid, i, j)};
     return result;
 }
+
+TPlacementField RegularGyre(int32_t dimX, int32_t dimY) { return TurnedGyre(dimX, dimY, 0.0f); }
 
 const TPlacementField& LargeGyre() {
     static const TPlacementField field = RegularGyre(1024, 512);
