@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/dataset/test_files.h"
+#include "tests/ui/batch_fixture.h"
 #include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
@@ -295,30 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr QRgb kNoDataGrey = 0xFF969696;  // blue, green and red 150
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-class BatchCommandTest : public ::testing::Test {
-protected:
-    BatchCommandTest() {
-        TFieldOptions options;
-        options.DimX = 24;
-        options.DimY = 12;
-        options.Timesteps = 3;
-        FGrid = WriteDataSet(options, FFolder.File("gyre"));
-    }
-
-    int Run(const QStringList& arguments) {
-        FOut.str({});
-        FErr.str({});
-        return RunBatchCommand(ParseCommandLine(arguments), FOut, FErr);
-    }
-
-    QString Grid() const { return FromFileName(FGrid); }
-    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
-
-    TScratchFolder FFolder;
-    std::string FGrid;
-    std::ostringstream FOut;
-    std::ostringstream FErr;
-};
+class BatchCommandTest : public TBatchCommandFixture {};
 
 TEST_F(BatchCommandTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(Run({"--help"}), kExitSuccess);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/dataset/test_files.h"
+#include "tests/ui/batch_fixture.h"
 #include "tests/ui/shell_fixture.h"
 #include "tests/ui/visform_fixture.h"
 #include "tests/view/streamline_files.h"
@@ -186,27 +187,7 @@ TEST_F(ExportMenuTest, CancelWritesNothing) {
 
 // ---------------------------------------------------------------- command line
 
-class ExportCommandTest : public ::testing::Test {
-protected:
-    ExportCommandTest() {
-        TFieldOptions options;
-        options.DimX = 24;
-        options.DimY = 12;
-        options.Timesteps = 3;
-        FGrid = WriteDataSet(options, FFolder.File("gyre"));
-    }
-
-    int Run(const QStringList& arguments) {
-        FErr.str({});
-        std::ostringstream out;
-        return RunBatchCommand(ParseCommandLine(arguments), out, FErr);
-    }
-    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
-
-    TScratchFolder FFolder;
-    std::string FGrid;
-    std::ostringstream FErr;
-};
+class ExportCommandTest : public TBatchCommandFixture {};
 
 TEST_F(ExportCommandTest, RenderWritesTheSamplesOfItsFrame) {
     const QStringList view{"--mode", "rk", "--size", "320x200", "--seed", "150,90"};

@@ -497,26 +497,29 @@ TEST(VisFormMenu, FitToPageRestoresTheWholeGrid) {
 }
 
 // A dSep the visible region cannot hold is refused when it is entered, with
-// the words the drawing would use, and the old value stays.
-TEST(VisFormMenu, DSepTooSmallForTheViewIsRefusedOnEntry) {
-    auto form = MenuForm();
-    TScriptedAsker asker({QString("1e-7")});
-    TMessageCapture messages;
-    form->SetdSep1Click();
-    ASSERT_EQ(messages.Messages.size(), 1);
-    EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
-        << messages.Messages[0].toStdString();
-    EXPECT_EQ(form->FDSep, kSuitedDSep);
-}
+// the words the drawing would use, and the old value stays: on an
+// axis-aligned grid, and on a sheared grid whose x falls with i, drawn
+// through its cells, where the region is the box of the cells in view.
+struct TTooSmallRow {
+    const char* Name;
+    std::unique_ptr<TQuorvelForm> (*MakeWindow)();
+};
 
-// The same on a sheared grid whose x falls with i, drawn through its cells:
-// the region is the box of the cells in view.
-TEST(VisFormMenu, DSepTooSmallForTheViewOfAShearedGridIsRefusedOnEntry) {
+inline void PrintTo(const TTooSmallRow& row, std::ostream* out) { *out << row.Name; }
+
+std::unique_ptr<TQuorvelForm> ShearedGridForm() {
     auto form = MakeForm();
     std::vector<TVector3> points;
     for (int32_t j = 0; j < 5; ++j)
         for (int32_t i = 0; i < 6; ++i) points.push_back(Vector3(0.5f * j - i, static_cast<float>(j), 0.0f));
     form->SetGrid(PointGrid(6, 5, std::move(points)));
+    return form;
+}
+
+class DSepTooSmall : public ::testing::TestWithParam<TTooSmallRow> {};
+
+TEST_P(DSepTooSmall, IsRefusedOnEntry) {
+    auto form = GetParam().MakeWindow();
     const float suited = form->FDSep;
     TScriptedAsker asker({QString("1e-7")});
     TMessageCapture messages;
@@ -526,3 +529,8 @@ TEST(VisFormMenu, DSepTooSmallForTheViewOfAShearedGridIsRefusedOnEntry) {
         << messages.Messages[0].toStdString();
     EXPECT_EQ(form->FDSep, suited);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, DSepTooSmall,
+                         ::testing::Values(TTooSmallRow{"AxisAligned", &MenuForm},
+                                           TTooSmallRow{"Sheared", &ShearedGridForm}),
+                         [](const auto& info) { return std::string(info.param.Name); });
