@@ -10,16 +10,20 @@
 //    middle and -1 right of it, v = 0, dSep 1: every streamline runs into the
 //    line where the two flows meet and reverses there at every step.
 //
-// Counters: streamlines and samples of one placement, and the time per
-// sample; the label holds a checksum of every sample's bits, so that a change
+// Counters: streamlines and samples of one placement, the time per sample,
+// the minor page faults of one placement and the bytes its buffers hold at
+// the end, per sample; the label holds a checksum of every sample's bits, so that a change
 // that must keep the placement as it is can be checked on these fields.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -121,28 +125,43 @@ private:
     uint64_t FHash = 0xcbf29ce484222325ull;
 };
 
+// Minor page faults of the process so far.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 template <class TEngine>
 void RunPlacement(benchmark::State& state, const TPlacementField& field, float dt, float dSep,
-                  std::shared_ptr<const TGridCells> cells = nullptr) {
+                  const TEngineShares& shares) {
     const TPoint last = MakePoint(field.Grid.DimX - 1, field.Grid.DimY - 1);
-    std::size_t streamlines = 0, samples = 0;
+    std::size_t streamlines = 0, samples = 0, peakBytes = 0;
     uint64_t checksum = 0;
+    long faults = 0;
     for (auto _ : state) {
-        TEngine engine(field.Grid, field.Data, MakePoint(0, 0), last, dt, dSep, kDTest, cells);
-        engine.ComputeStreamlines(field.Seed);
+        const long faultsBefore = PageFaults();
+        std::optional<TEngine> engine(std::in_place, field.Grid, field.Data, MakePoint(0, 0), last, dt, dSep,
+                                      kDTest, shares);
+        engine->ComputeStreamlines(field.Seed);
+        faults += PageFaults() - faultsBefore;
         state.PauseTiming();
-        streamlines = engine.StreamlineCount();
+        streamlines = engine->StreamlineCount();
         samples = 0;
         TSampleChecksum sum;
         for (std::size_t n = 0; n < streamlines; ++n) {
-            for (const TStreamSample& sample : engine.Streamline(n)) sum.Add(sample);
-            samples += engine.Streamline(n).size();
+            for (const TStreamSample& sample : engine->Streamline(n)) sum.Add(sample);
+            samples += engine->Streamline(n).size();
         }
         checksum = sum.Value();
+        peakBytes = engine->MemoryBytes();
         state.ResumeTiming();
+        engine.reset();
     }
     state.counters["streamlines"] = static_cast<double>(streamlines);
     state.counters["samples"] = static_cast<double>(samples);
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    state.counters["bytes_per_sample"] = static_cast<double>(peakBytes) / static_cast<double>(std::max<std::size_t>(samples, 1));
     state.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(samples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     char label[32];
@@ -150,14 +169,42 @@ void RunPlacement(benchmark::State& state, const TPlacementField& field, float d
     state.SetLabel(label);
 }
 
-// The argument is 1 / dSep: 50 for dSep = 0.02, 100 for dSep = 0.01.
+// What a window shares with its placements: the grid's axes (built once per
+// grid) and a pool of placement memory (kept across frames).
+TEngineShares WindowShares(const TPlacementField& field) {
+    return TEngineShares{nullptr, GridAxesOf(field.Grid), std::make_shared<TPlacementMemoryPool>()};
+}
+
+// range(0) is 1 / dSep: 50 for dSep = 0.02, 100 for dSep = 0.01; range(1)
+// 0 places with nothing shared (a fresh engine reading the point array),
+// 1 as a window places (see WindowShares). Both give the same samples.
 template <class TEngine>
 void GyrePlacement(benchmark::State& state) {
     const float dSep = 1.0f / static_cast<float>(state.range(0));
-    RunPlacement<TEngine>(state, LargeGyre(), dSep / kStepsPerDSep, dSep);
+    const TEngineShares shares = state.range(1) == 0 ? TEngineShares{} : WindowShares(LargeGyre());
+    RunPlacement<TEngine>(state, LargeGyre(), dSep / kStepsPerDSep, dSep, shares);
 }
-BENCHMARK(GyrePlacement<TRungeKutta2Integrator>)->Name("GyrePlacement/RungeKutta2")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(GyrePlacement<TEulerIntegrator>)->Name("GyrePlacement/Euler")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(GyrePlacement<TRungeKutta2Integrator>)->Name("GyrePlacement/RungeKutta2")->ArgsProduct({{50, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GyrePlacement<TEulerIntegrator>)->Name("GyrePlacement/Euler")->ArgsProduct({{50, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same placement (dSep 0.01 over the same domain, so about the same
+// samples) on the gyre sampled by 256 x 128 to 4096 x 2048 grid points: the
+// cost per sample should hardly depend on the grid's size. range(0) is the
+// grid's width, range(1) as for GyrePlacement.
+void GridSizePlacement(benchmark::State& state) {
+    static std::map<int64_t, TPlacementField> fields;
+    const int64_t width = state.range(0);
+    if (!fields.contains(width))
+        fields.emplace(width, RegularGyre(static_cast<int32_t>(width), static_cast<int32_t>(width / 2)));
+    const TPlacementField& field = fields.at(width);
+    constexpr float kDSep = 0.01f;
+    const TEngineShares shares = state.range(1) == 0 ? TEngineShares{} : WindowShares(field);
+    RunPlacement<TRungeKutta2Integrator>(state, field, kDSep / kStepsPerDSep, kDSep, shares);
+}
+BENCHMARK(GridSizePlacement)->Name("GridSize/RungeKutta2")->ArgsProduct({{256, 1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // range(0): 1 / dSep; range(1): 0 for the unturned grid on the axis-aligned
 // path, 1 for the same grid through its cells, 30 for the grid turned by 30
@@ -170,20 +217,21 @@ void RotatedGyrePlacement(benchmark::State& state) {
     const int64_t choice = state.range(1);
     const TPlacementField& field = choice == 30 ? turned : LargeGyre();
     std::shared_ptr<const TGridCells> cells = choice == 30 ? turnedCells : choice == 1 ? plainCells : nullptr;
-    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep, std::move(cells));
+    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep,
+                                         TEngineShares{std::move(cells), nullptr, nullptr});
 }
 BENCHMARK(RotatedGyrePlacement)->Name("RotatedGyre/RungeKutta2")->ArgsProduct({{50}, {0, 1, 30}})
     ->Unit(benchmark::kMillisecond);
 
 void FineGyre(benchmark::State& state) {
-    RunPlacement<TRungeKutta2Integrator>(state, SmallGyre(), 0.000125f, 0.001f);
+    RunPlacement<TRungeKutta2Integrator>(state, SmallGyre(), 0.000125f, 0.001f, WindowShares(SmallGyre()));
 }
 BENCHMARK(FineGyre)->Name("FineGyre/RungeKutta2")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The argument is 1 / dt: 10, 100 and 1000.
 void ConvergenceLinePlacement(benchmark::State& state) {
     const float dt = 1.0f / static_cast<float>(state.range(0));
-    RunPlacement<TRungeKutta2Integrator>(state, ConvergenceLine(), dt, 1.0f);
+    RunPlacement<TRungeKutta2Integrator>(state, ConvergenceLine(), dt, 1.0f, WindowShares(ConvergenceLine()));
 }
 BENCHMARK(ConvergenceLinePlacement)->Name("ConvergenceLine/RungeKutta2")->Arg(10)->Arg(100)->Arg(1000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -259,7 +259,48 @@ public:
         return Interpolate(i0, Beside(i0, di), j0, Beside(j0, dj), p);
     }
 
+    // Asks the processor to fetch the velocities of the cells at (i, j) and
+    // (i, j + 1) ahead of their use; indices are clamped into the grid, and
+    // nothing is read. On a large grid a cell's two rows lie a whole row of
+    // records apart and are rarely in cache when a trace arrives.
+    void PrefetchCell(int64_t i, int64_t j) const {
+        if (!FComplete || FDimX == 0 || FDimY < 2) return;
+        const int64_t lastColumn = int64_t{FDimX} - 1, lastBaseRow = int64_t{FDimY} - 2;
+        const auto column = static_cast<std::size_t>(i < 0 ? 0 : i > lastColumn ? lastColumn : i);
+        const auto row = static_cast<std::size_t>(j < 0 ? 0 : j > lastBaseRow ? lastBaseRow : j);
+        const float* record = FValues + (column + row * FDimX) * FStride;
+        Prefetch(record);
+        Prefetch(record + FDimX * FStride);
+    }
+
+    // InterpolateToward on an axis-aligned rectilinear grid whose column x
+    // and row y are X[i] and Y[j] (dataset/axes.h): the same answer, with
+    // the corners' coordinates read from the axes rather than from two rows
+    // of the point array.
+    TVector2 InterpolateTowardOnAxes(const float* X, const float* Y, int32_t i0, int32_t j0, int32_t di,
+                                     int32_t dj, TVector2 p) const {
+        if (FComplete && di != 0 && dj != 0 && InGrid(i0, j0) && InGrid(i0 + di, j0 + dj)) {
+            const float* v00 = FValues + Index(i0, j0) * FStride;
+            const std::ptrdiff_t ri = di * static_cast<std::ptrdiff_t>(FStride);
+            const std::ptrdiff_t rj = dj * RowStride() * static_cast<std::ptrdiff_t>(FStride);
+            const TCellCorners corners{X[i0], Y[j0], X[i0 + di], Y[j0 + dj],
+                                       {v00[0], v00[1]}, {v00[ri], v00[ri + 1]}, {v00[rj], v00[rj + 1]},
+                                       {v00[ri + rj], v00[ri + rj + 1]}};
+            return InterpolateCorners(corners, false, false, p);
+        }
+        return InterpolateToward(i0, j0, di, dj, p);
+    }
+
 private:
+    // A hint that never faults. GCC 12 drops __builtin_prefetch after a
+    // range test like PrefetchCell's, so on x86 the instruction is written out.
+    static void Prefetch(const float* p) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
     // i + d, saturated at the ends of the 32-bit range (outside every grid).
     static int32_t Beside(int32_t i, int32_t d) {
         const int64_t next = int64_t{i} + d;

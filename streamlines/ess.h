@@ -31,10 +31,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "dataset/axes.h"
 #include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
@@ -85,7 +87,10 @@ struct TSepEntry {
 // Contiguous runs of plain values carved out of a few large chunks. A run
 // never moves once handed out and growing the store copies nothing, so memory
 // is written once; chunks double in size up to kLargestChunk values (a larger
-// request gets a chunk of its own). Values are left uninitialised.
+// request gets a chunk of its own). Values are left uninitialised. Reset
+// forgets every run but keeps the chunks, which the next runs are carved from
+// again: a store that serves placement after placement faults its memory in
+// once, not once per placement.
 template <class T>
 class TChunkStore {
 public:
@@ -93,23 +98,47 @@ public:
     static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
 
     T* Allocate(std::size_t count) {
-        if (count > FFree) NewChunk(count);
+        if (count > FFree) NextChunk(count);
         T* run = FNext;
         FNext += count;
         FFree -= count;
         return run;
     }
-
-private:
-    void NewChunk(std::size_t count) {
-        FChunkSize = FChunks.empty() ? kFirstChunk : std::min(FChunkSize * 2, kLargestChunk);
-        const std::size_t size = std::max(count, FChunkSize);
-        FChunks.push_back(std::make_unique_for_overwrite<T[]>(size));
-        FNext = FChunks.back().get();
-        FFree = size;
+    void Reset() {
+        FInUse = 0;
+        FNext = nullptr;
+        FFree = 0;
+    }
+    std::size_t CapacityBytes() const {
+        std::size_t values = 0;
+        for (const TChunk& chunk : FChunks) values += chunk.Size;
+        return values * sizeof(T);
     }
 
-    std::vector<std::unique_ptr<T[]>> FChunks;
+private:
+    struct TChunk {
+        std::unique_ptr<T[]> Values;
+        std::size_t Size = 0;
+    };
+    void NextChunk(std::size_t count) {
+        // Kept chunks first, in order; one too small for the request is passed over.
+        while (FInUse < FChunks.size()) {
+            TChunk& kept = FChunks[FInUse++];
+            if (kept.Size >= count) return Use(kept);
+        }
+        FChunkSize = FChunks.empty() ? kFirstChunk : std::min(FChunkSize * 2, kLargestChunk);
+        const std::size_t size = std::max(count, FChunkSize);
+        FChunks.push_back({std::make_unique_for_overwrite<T[]>(size), size});
+        FInUse = FChunks.size();
+        Use(FChunks.back());
+    }
+    void Use(TChunk& chunk) {
+        FNext = chunk.Values.get();
+        FFree = chunk.Size;
+    }
+
+    std::vector<TChunk> FChunks;
+    std::size_t FInUse = 0;  // chunks handed out since the last Reset
     T* FNext = nullptr;
     std::size_t FFree = 0;
     std::size_t FChunkSize = 0;
@@ -139,6 +168,14 @@ public:
     enum class TThreshold { Seed, Tracing };
 
     TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner);
+
+    // The grid's buffers, to be handed on to the next grid of the same kind
+    // (see TPlacementMemory) so that it need not allocate them again.
+    struct TMemory;
+    TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner, TMemory&& Reuse);
+    // Moves the buffers out; the grid is empty of cells afterwards and must
+    // not be used again.
+    TMemory ReleaseMemory();
     // Cells point into the grid's own store: it moves, it is not copied.
     TDSepGrid(const TDSepGrid&) = delete;
     TDSepGrid& operator=(const TDSepGrid&) = delete;
@@ -171,6 +208,8 @@ public:
     bool IsEmpty() const { return FEmpty; }
     // Number of points recorded so far.
     std::size_t EntryCount() const { return FEntryCount; }
+    // Bytes of memory the grid holds (cells, entries, buffers).
+    std::size_t MemoryBytes() const;
     // The entries of one cell in insertion order; empty for a cell outside the grid.
     std::span<const TSepEntry> CellEntries(TPoint Cell) const;
 
@@ -269,6 +308,59 @@ private:
     };
     TTracingNeighbours FNeighbours;
     void GatherNeighbours(int32_t Id, const TBlock& Block);
+
+public:
+    struct TMemory {
+        std::vector<TSepCell> Cells;
+        TChunkStore<TSepEntry> Store;
+        std::array<std::vector<TSepEntry*>, kBlockSizes> SpareBlocks;
+        TPositions Others;
+        std::size_t CapacityBytes() const;
+    };
+};
+
+// The buffers one placement fills: its samples, its separation grid and its
+// half-streamlines. A window draws frame after frame, each with a new
+// placement of about the same size; handing the buffers of the last one to
+// the next spares it the allocation and, above all, the page faults of
+// writing fresh memory.
+struct TPlacementMemory {
+    TChunkStore<TStreamSample> Samples;
+    std::vector<std::span<const TStreamSample>> Streamlines;
+    std::vector<TSeedPoint> Rejected;
+    std::vector<TStreamSample> Forward, Backward;
+    TDSepGrid::TMemory SepGrid;
+    std::size_t CapacityBytes() const;
+};
+
+// Placement memory kept between the placements of one window (or of one
+// series of frames). An engine takes a memory when it is built and gives it
+// back when it is destroyed, so two engines alive at once (a kept placement
+// and the next one) never share one. A pool keeps at most kKeptMemories,
+// none larger than kLargestKeptBytes: one huge placement does not pin its
+// memory for good.
+class TPlacementMemoryPool {
+public:
+    static constexpr std::size_t kKeptMemories = 2;
+    static constexpr std::size_t kLargestKeptBytes = std::size_t{256} << 20;
+
+    // A kept memory, or an empty one when none is kept. Safe from any thread.
+    TPlacementMemory Take();
+    void GiveBack(TPlacementMemory&& Memory);
+    std::size_t KeptCount() const;
+
+private:
+    mutable std::mutex FLock;
+    std::vector<TPlacementMemory> FKept;  // guarded by FLock
+};
+
+// What an engine can share with others: the grid's cells (a grid that is not
+// axis-aligned rectilinear), the grid's axes (one that is), both built once
+// per grid, and a pool of placement memory. Each may be null.
+struct TEngineShares {
+    std::shared_ptr<const TGridCells> Cells;
+    std::shared_ptr<const TGridAxes> Axes;
+    std::shared_ptr<TPlacementMemoryPool> Memory;
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -319,6 +411,12 @@ public:
 
     TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
                 float Dt, float DSep, float DTest, std::shared_ptr<const TGridCells> Cells = nullptr);
+    // With the grid's axes (an axis-aligned rectilinear grid, no cells) the
+    // steps read the coordinates of grid points from them, with the same
+    // values; with a memory pool the engine's buffers come from the pool and
+    // go back to it when the engine is destroyed.
+    TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax,
+                float Dt, float DSep, float DTest, TEngineShares Shares);
     virtual ~TIntegrator();
     TIntegrator(const TIntegrator&) = delete;
     TIntegrator& operator=(const TIntegrator&) = delete;
@@ -361,6 +459,10 @@ public:
     std::span<const TStreamSample> Streamline(std::size_t n) const;
     // Seed candidates that started no streamline, in the order they failed.
     const std::vector<TSeedPoint>& Rejected() const { return FRejected; }
+    // Bytes of memory the engine's buffers hold: samples, separation grid,
+    // half-streamlines and lists. They only grow during a placement, so
+    // after it this is its peak.
+    std::size_t MemoryBytes() const;
 
     // The building blocks of ComputeStreamlines.
     // One half-streamline from Seed with steps of signed length H (+dt or
@@ -407,12 +509,19 @@ public:
 
 protected:
     // The pieces of a step, defined inline in streamlines/stepping.h for the
-    // engine's own sources.
+    // engine's own sources. Each reads the grid through a reader: the
+    // grid's points (TPointReader) or the grid's axes (TAxesReader), which
+    // give the same coordinates.
+    struct TPointReader;
+    struct TAxesReader;
     // Velocity at P interpolated over the cell of base grid point (I, J)
     // spanned towards Dir; a zero component of Dir collapses the cell.
-    inline TVector2 CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
+    template <class TReader>
+    inline TVector2 CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
     // LocateCell.
-    inline TPoint FindCell(TVector2 P, TPoint Start, TPoint Dir) const;
+    template <class TReader>
+    inline TPoint FindCell(const TReader& Reader, TVector2 P, TPoint Start, TPoint Dir) const;
+    TPointReader PointReader() const;
     // P + Direction * H, raising the overflow error instead of an infinity.
     static inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
 
@@ -423,7 +532,7 @@ private:
         TVector3 Low, High;
     };
     TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin, TPoint IndexMax, float Dt,
-                float DSep, float DTest, std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box);
+                float DSep, float DTest, TEngineShares Shares, const TWorkingBox& Box, TPlacementMemory&& Memory);
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
     // True when the step just taken from the last sample of Half stalls the
@@ -431,8 +540,11 @@ private:
     bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;
     // The tracing loop, with the step of the engine's own class called
     // directly (TStepper::Advance) or through Step for any other subclass.
-    template <class TStepper>
-    void TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
+    template <class TReader, class TStepper>
+    void TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
+    // TraceSteps with the step of this engine's class.
+    template <class TReader>
+    void TraceWith(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
     // The placement through the grid's cells (see the class comment).
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
@@ -440,8 +552,10 @@ private:
     // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
     TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
     TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
-    inline int32_t WalkAlongI(float X, TPoint From, int32_t Direction) const;
-    inline int32_t WalkAlongJ(float Y, TPoint From, int32_t Direction) const;
+    template <class TReader>
+    inline int32_t WalkAlongI(const TReader& Reader, float X, TPoint From, int32_t Direction) const;
+    template <class TReader>
+    inline int32_t WalkAlongJ(const TReader& Reader, float Y, TPoint From, int32_t Direction) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
     std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K);
     // Counts one sample traced or scanned; false when the placement must
@@ -457,6 +571,8 @@ private:
     TFieldSampler FSampler;  // reads FGrid and FData
     std::shared_ptr<const TGridCells> FCells;  // null on the axis-aligned path
     std::optional<TCellField> FCellField;      // with FCells
+    std::shared_ptr<const TGridAxes> FAxes;    // null without axes, or with cells
+    std::shared_ptr<TPlacementMemoryPool> FMemoryPool;  // where the buffers go back to; may be null
     TPoint FIndexMin;
     TPoint FIndexMax;
     float FDt = 0;
@@ -490,8 +606,9 @@ public:
 private:
     friend class TIntegrator;
     // Step itself, inline in streamlines/stepping.h.
-    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                TVector2& Pos) const;
+    template <class TReader>
+    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
+                                TVector2& Vel, TVector2& Pos) const;
 };
 
 // Second-order (midpoint) Runge-Kutta step along the normalised field.
@@ -504,6 +621,7 @@ public:
 private:
     friend class TIntegrator;
     // Step itself, inline in streamlines/stepping.h.
-    inline TTraceStatus Advance(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                TVector2& Pos) const;
+    template <class TReader>
+    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
+                                TVector2& Vel, TVector2& Pos) const;
 };

@@ -66,6 +66,14 @@ std::size_t ComputeProgressWindow(float DSep, float Dt) {
     return std::max(static_cast<std::size_t>(steps), TIntegrator::kLeastProgressWindow);
 }
 
+// Axes that belong to a grid of Grid's size; others are not used.
+std::shared_ptr<const TGridAxes> AxesFitting(std::shared_ptr<const TGridAxes> Axes, const TGridData& Grid) {
+    if (!Axes || Grid.DimX <= 0 || Grid.DimY <= 0) return nullptr;
+    if (Axes->X.size() != static_cast<std::size_t>(Grid.DimX) || Axes->Y.size() != static_cast<std::size_t>(Grid.DimY))
+        return nullptr;
+    return Axes;
+}
+
 double LeastProgressSqr(std::size_t Window, float Dt) {
     const double least = TIntegrator::kLeastProgress * static_cast<double>(Window) * std::fabs(static_cast<double>(Dt));
     return least * least;
@@ -76,43 +84,70 @@ double LeastProgressSqr(std::size_t Window, float Dt) {
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
                          TPoint IndexMax, float Dt, float DSep, float DTest,
                          std::shared_ptr<const TGridCells> Cells)
-    : TIntegrator(Grid, Data, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Dt, DSep, DTest, Cells, [&] {
-          const TBox box = WorkingBox(Grid, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Cells.get());
+    : TIntegrator(Grid, Data, IndexMin, IndexMax, Dt, DSep, DTest, TEngineShares{std::move(Cells), nullptr, nullptr}) {}
+
+TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
+                         TPoint IndexMax, float Dt, float DSep, float DTest, TEngineShares Shares)
+    : TIntegrator(Grid, Data, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Dt, DSep, DTest, Shares, [&] {
+          const TBox box = WorkingBox(Grid, ClampedMin(IndexMin), ClampedMax(Grid, IndexMax), Shares.Cells.get());
           return TWorkingBox{box.Low, box.High};
-      }()) {}
+      }(), Shares.Memory ? Shares.Memory->Take() : TPlacementMemory{}) {}
 
 TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint IndexMin,
                          TPoint IndexMax, float Dt, float DSep, float DTest,
-                         std::shared_ptr<const TGridCells> Cells, const TWorkingBox& Box)
+                         TEngineShares Shares, const TWorkingBox& Box, TPlacementMemory&& Memory)
     : FGrid(Grid),
       FData(Data),
       FSampler(FGrid, FData),
-      FCells(std::move(Cells)),
+      FCells(std::move(Shares.Cells)),
+      FAxes(FCells ? nullptr : AxesFitting(std::move(Shares.Axes), Grid)),
+      FMemoryPool(std::move(Shares.Memory)),
       FIndexMin(IndexMin),
       FIndexMax(IndexMax),
       FDt(Dt),
-      FSepGrid(Box.Low, DSep, DTest, Box.High),
+      FSepGrid(Box.Low, DSep, DTest, Box.High, std::move(Memory.SepGrid)),
       FStepLimit(ComputeStepLimit(FSepGrid, Dt)),
       FProgressWindow(ComputeProgressWindow(DSep, Dt)),
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
       FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {
     if (FCells) FCellField.emplace(FGrid, FData);
+    FSamples = std::move(Memory.Samples);
+    FSamples.Reset();
+    FStreamlines = std::move(Memory.Streamlines);
+    FStreamlines.clear();
+    FRejected = std::move(Memory.Rejected);
+    FRejected.clear();
+    FForward = std::move(Memory.Forward);
+    FBackward = std::move(Memory.Backward);
 }
 
-TIntegrator::~TIntegrator() = default;
+TIntegrator::~TIntegrator() {
+    if (!FMemoryPool) return;
+    // The streamlines die with the engine: their samples may serve another.
+    TPlacementMemory memory;
+    memory.Samples = std::move(FSamples);
+    memory.Streamlines = std::move(FStreamlines);
+    memory.Rejected = std::move(FRejected);
+    memory.Forward = std::move(FForward);
+    memory.Backward = std::move(FBackward);
+    memory.SepGrid = FSepGrid.ReleaseMemory();
+    FMemoryPool->GiveBack(std::move(memory));
+}
 
 void EngineStep::RaiseStepOverflow() {
     throw EQuorvelError(std::string(kOverflowMessage) + " while stepping along a streamline");
 }
 
-TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const { return FindCell(P, Start, Dir); }
+TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const {
+    return FindCell(PointReader(), P, Start, Dir);
+}
 
 TTraceStatus TEulerIntegrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                                     TVector2& Pos) const {
-    return Advance(Cell, Dir, H, Vel, Pos);
+    return Advance(PointReader(), Cell, Dir, H, Vel, Pos);
 }
 
 TTraceStatus TRungeKutta2Integrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                                           TVector2& Pos) const {
-    return Advance(Cell, Dir, H, Vel, Pos);
+    return Advance(PointReader(), Cell, Dir, H, Vel, Pos);
 }

@@ -161,7 +161,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     }
     state.D = SignsOfDifference(Vector2(Seed.Pos.x, Seed.Pos.y), FSampler.Point(Seed.I, Seed.J));
     state.P = Vector2(Seed.Pos.x, Seed.Pos.y);
-    state.V = VecNormalize(CellVelocity(Seed.I, Seed.J, state.D, state.P));
+    state.V = VecNormalize(CellVelocity(PointReader(), Seed.I, Seed.J, state.D, state.P));
     if (state.V.x == 0.0f && state.V.y == 0.0f) state.Status = tsZeroVelocity;
     state.N = state.V;
     return state;
@@ -170,8 +170,9 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
 // Each pass records the sample at the current position (already accepted by
 // the separation grid), takes one step from it and gives the sample the
 // status of that step.
-template <class TStepper>
-void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half) {
+template <class TReader, class TStepper>
+void TIntegrator::TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H,
+                             THalfStreamline& Half) {
     while (State.Status == tsRunning) {
         // A placement told to stop drops the half where it is.
         if (!KeepGoing()) break;
@@ -184,13 +185,14 @@ void TIntegrator::TraceSteps(const TStepper& Stepper, TTraceState& State, float 
         sample.Pos = State.P;
         sample.Normal = VecPerpendicular(TVector2{}, State.N);
         State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
+        Reader.PrefetchAhead(State.P, State.N, H);
         State.W = TurnedAngle(State.W, State.V, State.N);
         if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
         if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
         State.V = State.N;
         State.D = SignsOfDifference(State.P, State.Cur.Pos);
-        const TPoint cell = FindCell(State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
-        State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
+        const TPoint cell = FindCell(Reader, State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
+        State.Cur = TSeedPoint{cell.x, cell.y, Reader.Point(cell.x, cell.y)};
         sample.Status = State.Status;
     }
 }
@@ -212,22 +214,35 @@ void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) 
         TraceInCells(state, H, typeid(*this) != typeid(TEulerIntegrator), Half);
         return;
     }
+    if (FAxes) {
+        TraceWith(TAxesReader{FSampler, *FAxes}, state, H, Half);
+    } else {
+        TraceWith(PointReader(), state, H, Half);
+    }
+}
+
+template <class TReader>
+void TIntegrator::TraceWith(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half) {
     // The engine's own classes step without a virtual call per step; any
     // other subclass steps through Step.
     if (typeid(*this) == typeid(TRungeKutta2Integrator)) {
         const auto& engine = static_cast<const TRungeKutta2Integrator&>(*this);
-        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
-                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
-                   state, H, Half);
+        TraceSteps(Reader,
+                   [&engine, &Reader](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                                      TVector2& Pos) { return engine.Advance(Reader, Cell, Dir, Length, Vel, Pos); },
+                   State, H, Half);
     } else if (typeid(*this) == typeid(TEulerIntegrator)) {
         const auto& engine = static_cast<const TEulerIntegrator&>(*this);
-        TraceSteps([&engine](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
-                             TVector2& Pos) { return engine.Advance(Cell, Dir, Length, Vel, Pos); },
-                   state, H, Half);
+        TraceSteps(Reader,
+                   [&engine, &Reader](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
+                                      TVector2& Pos) { return engine.Advance(Reader, Cell, Dir, Length, Vel, Pos); },
+                   State, H, Half);
     } else {
-        TraceSteps([this](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
-                          TVector2& Pos) { return Step(Cell, Dir, Length, Vel, Pos); },
-                   state, H, Half);
+        TraceSteps(Reader,
+                   [this](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel, TVector2& Pos) {
+                       return Step(Cell, Dir, Length, Vel, Pos);
+                   },
+                   State, H, Half);
     }
 }
 
@@ -277,7 +292,9 @@ std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, cons
         return TSeedPoint{found.Cell.x, found.Cell.y, ToHomogeneous(q)};
     }
     const TPoint d{SignOfDifference(q.x, Pos.x), SignOfDifference(q.y, Pos.y)};
-    const TPoint cell = FindCell(q, TPoint{From.I, From.J}, d);
+    const TPoint cell = FAxes ? FindCell(TAxesReader{FSampler, *FAxes}, q,
+                                         TPoint{From.I, From.J}, d)
+                              : FindCell(PointReader(), q, TPoint{From.I, From.J}, d);
     return TSeedPoint{cell.x, cell.y, ToHomogeneous(q)};
 }
 

@@ -59,6 +59,9 @@ void NarrowToReach(double u, double reach, int64_t& first, int64_t& last) {
 }  // namespace
 
 TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner)
+    : TDSepGrid(MinCorner, DSep, DTest, MaxCorner, TMemory{}) {}
+
+TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner, TMemory&& Reuse)
     : FDSep(DSep),
       FInvDSep(DivideChecked(1.0, DSep, "while computing 1 / dSep for the separation grid")),
       FDTest(DTest),
@@ -66,12 +69,45 @@ TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCo
       FTestDistSqr(StoreFloat(static_cast<double>(DSep) * DTest * DSep * DTest,
                               "while squaring dSep * dTest")),
       FBoxMin{MinCorner.x, MinCorner.y},
-      FBoxMax{MaxCorner.x, MaxCorner.y} {
+      FBoxMax{MaxCorner.x, MaxCorner.y},
+      FCells(std::move(Reuse.Cells)),
+      FStore(std::move(Reuse.Store)),
+      FSpareBlocks(std::move(Reuse.SpareBlocks)) {
+    // Kept buffers are emptied (their capacity stays) or rewound.
+    FStore.Reset();
+    for (std::vector<TSepEntry*>& spare : FSpareBlocks) spare.clear();
+    FNeighbours.Others = std::move(Reuse.Others);
+    FNeighbours.Others.Clear();
     // Written as negated comparisons so that a NaN corner also empties the box.
     FEmpty = !(FBoxMax.x >= FBoxMin.x) || !(FBoxMax.y >= FBoxMin.y) || DSep < 0.0f;
     FSeedReach = ReachInCells(FSepDistSqr, FInvDSep);
     FTracingReach = ReachInCells(FTestDistSqr, FInvDSep);
     SetupCells();
+}
+
+TDSepGrid::TMemory TDSepGrid::ReleaseMemory() {
+    TMemory memory;
+    memory.Cells = std::move(FCells);
+    memory.Store = std::move(FStore);
+    memory.SpareBlocks = std::move(FSpareBlocks);
+    memory.Others = std::move(FNeighbours.Others);
+    FCells.clear();
+    FNeighbours.Valid = false;
+    return memory;
+}
+
+std::size_t TDSepGrid::MemoryBytes() const {
+    std::size_t bytes = FCells.capacity() * sizeof(TSepCell) + FStore.CapacityBytes() +
+                        (FNeighbours.Others.X.capacity() + FNeighbours.Others.Y.capacity()) * sizeof(float);
+    for (const std::vector<TSepEntry*>& spare : FSpareBlocks) bytes += spare.capacity() * sizeof(TSepEntry*);
+    return bytes;
+}
+
+std::size_t TDSepGrid::TMemory::CapacityBytes() const {
+    std::size_t bytes = Cells.capacity() * sizeof(TSepCell) + Store.CapacityBytes() +
+                        (Others.X.capacity() + Others.Y.capacity()) * sizeof(float);
+    for (const std::vector<TSepEntry*>& spare : SpareBlocks) bytes += spare.capacity() * sizeof(TSepEntry*);
+    return bytes;
 }
 
 double TDSepGrid::CellCoordinate(float Value, float Min) const {

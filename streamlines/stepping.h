@@ -41,9 +41,54 @@ int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, 
 
 }  // namespace EngineStep
 
-inline TVector2 TIntegrator::CellVelocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
+// The grid's points, read through the sampler.
+struct TIntegrator::TPointReader {
+    const TFieldSampler& Sampler;
+    void PrefetchAhead(TVector2, TVector2, float) const {}
+    float X(int32_t i, int32_t j) const { return Sampler.Point(i, j).x; }
+    float Y(int32_t i, int32_t j) const { return Sampler.Point(i, j).y; }
+    TVector3 Point(int32_t i, int32_t j) const { return Sampler.Point(i, j); }
+    TVector2 Velocity(int32_t i, int32_t j, int32_t di, int32_t dj, TVector2 p) const {
+        return Sampler.InterpolateToward(i, j, di, dj, p);
+    }
+};
+
+// The axes of an axis-aligned rectilinear grid. Only grid points of the
+// working region are read, and the region lies inside the grid.
+struct TIntegrator::TAxesReader {
+    const TFieldSampler& Sampler;
+    const TGridAxes& Axes;
+    const float* XAxis = Axes.X.data();
+    const float* YAxis = Axes.Y.data();
+    // Fetches the cells that a trace at P heading along Direction with steps
+    // of Length samples in the step after next (at one and one and a half
+    // steps ahead) while this one is taken, so that their velocities arrive
+    // from memory in time. A guess that changes no value.
+    void PrefetchAhead(TVector2 P, TVector2 Direction, float Length) const {
+        const double x = (static_cast<double>(P.x) - XAxis[0]) * Axes.ColumnsPerUnit;
+        const double y = (static_cast<double>(P.y) - YAxis[0]) * Axes.RowsPerUnit;
+        const double dx = static_cast<double>(Direction.x) * Length * Axes.ColumnsPerUnit;
+        const double dy = static_cast<double>(Direction.y) * Length * Axes.RowsPerUnit;
+        constexpr double kFar = 1e9;  // beyond every grid: no guess then
+        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar && std::fabs(dx) < kFar && std::fabs(dy) < kFar)) return;
+        Sampler.PrefetchCell(static_cast<int64_t>(x + dx), static_cast<int64_t>(y + dy));
+        Sampler.PrefetchCell(static_cast<int64_t>(x + 1.5 * dx), static_cast<int64_t>(y + 1.5 * dy));
+    }
+    float X(int32_t i, int32_t) const { return XAxis[i]; }
+    float Y(int32_t, int32_t j) const { return YAxis[j]; }
+    // Only x and y of a current-cell record are read.
+    TVector3 Point(int32_t i, int32_t j) const { return {XAxis[i], YAxis[j], 1.0f}; }
+    TVector2 Velocity(int32_t i, int32_t j, int32_t di, int32_t dj, TVector2 p) const {
+        return Sampler.InterpolateTowardOnAxes(XAxis, YAxis, i, j, di, dj, p);
+    }
+};
+
+inline TIntegrator::TPointReader TIntegrator::PointReader() const { return TPointReader{FSampler}; }
+
+template <class TReader>
+inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
     using EngineStep::Sign;
-    const TVector2 v = FSampler.InterpolateToward(I, J, Sign(Dir.x), Sign(Dir.y), P);
+    const TVector2 v = Reader.Velocity(I, J, Sign(Dir.x), Sign(Dir.y), P);
     // A NaN or infinite velocity at a corner the interpolation uses marks
     // missing data (land, walls) and carries into the result: there is no
     // flow to follow, as where the field vanishes. Finite data is untouched.
@@ -59,44 +104,49 @@ inline TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) 
     return moved;
 }
 
-inline int32_t TIntegrator::WalkAlongI(float X, TPoint From, int32_t Direction) const {
+template <class TReader>
+inline int32_t TIntegrator::WalkAlongI(const TReader& Reader, float X, TPoint From, int32_t Direction) const {
     return EngineStep::Walk(X, From.x, Direction, FIndexMin.x, FIndexMax.x,
-                            [&](int32_t i) { return FSampler.Point(i, From.y).x; });
+                            [&](int32_t i) { return Reader.X(i, From.y); });
 }
 
-inline int32_t TIntegrator::WalkAlongJ(float Y, TPoint From, int32_t Direction) const {
+template <class TReader>
+inline int32_t TIntegrator::WalkAlongJ(const TReader& Reader, float Y, TPoint From, int32_t Direction) const {
     return EngineStep::Walk(Y, From.y, Direction, FIndexMin.y, FIndexMax.y,
-                            [&](int32_t j) { return FSampler.Point(From.x, j).y; });
+                            [&](int32_t j) { return Reader.Y(From.x, j); });
 }
 
-inline TPoint TIntegrator::FindCell(TVector2 P, TPoint Start, TPoint Dir) const {
+template <class TReader>
+inline TPoint TIntegrator::FindCell(const TReader& Reader, TVector2 P, TPoint Start, TPoint Dir) const {
     using EngineStep::Sign;
     TPoint cell = Start;
-    if (Dir.x != 0) cell.x = WalkAlongI(P.x, cell, Sign(Dir.x));
+    if (Dir.x != 0) cell.x = WalkAlongI(Reader, P.x, cell, Sign(Dir.x));
     // The walk along J starts afresh even when the walk along I met the bound.
-    if (Dir.y != 0) cell.y = WalkAlongJ(P.y, cell, Sign(Dir.y));
+    if (Dir.y != 0) cell.y = WalkAlongJ(Reader, P.y, cell, Sign(Dir.y));
     return cell;
 }
 
-inline TTraceStatus TEulerIntegrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
+template <class TReader>
+inline TTraceStatus TEulerIntegrator::Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
                                               TVector2& Vel, TVector2& Pos) const {
-    Vel = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
+    Vel = VecNormalize(CellVelocity(Reader, Cell.I, Cell.J, Dir, Pos));
     if (EngineStep::IsZero(Vel)) return tsZeroVelocity;
     Pos = MoveAlong(Pos, Vel, H);
     return tsRunning;
 }
 
-inline TTraceStatus TRungeKutta2Integrator::Advance(const TSeedPoint& Cell, TPoint Dir, float H,
-                                                    TVector2& Vel, TVector2& Pos) const {
-    const TVector2 k1 = VecNormalize(CellVelocity(Cell.I, Cell.J, Dir, Pos));
+template <class TReader>
+inline TTraceStatus TRungeKutta2Integrator::Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir,
+                                                    float H, TVector2& Vel, TVector2& Pos) const {
+    const TVector2 k1 = VecNormalize(CellVelocity(Reader, Cell.I, Cell.J, Dir, Pos));
     TTraceStatus status = EngineStep::IsZero(k1) ? tsZeroVelocity : tsRunning;
     const float halfStep = H * 0.5f;
     const TVector2 mid = MoveAlong(Pos, k1, halfStep);
     // The midpoint's cell is walked from the current cell, its direction taken
     // against the current-cell record (the seed position before the first step).
     const TPoint midDir{SignOfDifference(mid.x, Cell.Pos.x), SignOfDifference(mid.y, Cell.Pos.y)};
-    const TPoint midCell = FindCell(mid, TPoint{Cell.I, Cell.J}, midDir);
-    const TVector2 k2 = VecNormalize(CellVelocity(midCell.x, midCell.y, midDir, mid));
+    const TPoint midCell = FindCell(Reader, mid, TPoint{Cell.I, Cell.J}, midDir);
+    const TVector2 k2 = VecNormalize(CellVelocity(Reader, midCell.x, midCell.y, midDir, mid));
     Vel = k2;
     if (EngineStep::IsZero(k2)) status = tsZeroVelocity;
     Pos = MoveAlong(Pos, k2, H);
