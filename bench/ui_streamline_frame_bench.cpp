@@ -1,8 +1,12 @@
 // A complete Runge-Kutta streamline frame of the visualisation window: the
 // background, the evenly spaced placement from a random seed and the drawing
 // of every streamline, composed at 2 x 2 supersampling (1228 x 1036 frame
-// pixels for a 614 x 518 window) over a 1024 x 512 double gyre with dSep at
-// 1/100 of the domain width and dt = dSep / 8.
+// pixels for a 614 x 518 window) over a double gyre with dSep at 1/100 of
+// the domain width and dt = dSep / 8. The gyre is sampled by 1024 x 512 or
+// 4096 x 2048 grid points, on an axis-aligned grid or a gently curved one.
+// The request carries what the window keeps from frame to frame: the grid's
+// survey (its axes or cells, and the cell raster of the view) and the
+// placement memory.
 //
 // Every composition draws a fresh random seed, as every paint of the window
 // does, so the time is an average over seeds.
@@ -13,6 +17,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "dataset/vis.h"
@@ -32,23 +39,29 @@ constexpr float kGyreWidth = 2.0f;  // the double gyre's domain is [0, 2] x [0, 
 constexpr float kDSepPerWidth = 1.0f / 100.0f;
 constexpr float kStepsPerDSep = 8.0f;
 
+TFieldData MakeGyre(int32_t dimX, bool curvilinear) {
+    TFieldOptions options;
+    options.Kind = TFieldKind::DoubleGyre;
+    options.DimX = dimX;
+    options.DimY = dimX / 2;
+    options.Curvilinear = curvilinear;
+    options.Timesteps = 1;
+    options.AdditionalFields = 1;
+    return LoadField(options, 0);
+}
+
+// The gently curved 1024 x 512 gyre.
 const TFieldData& WideGyre() {
-    static const TFieldData data = [] {
-        TFieldOptions options;
-        options.Kind = TFieldKind::DoubleGyre;
-        options.DimX = kGyreDimX;
-        options.DimY = kGyreDimY;
-        options.Timesteps = 1;
-        options.AdditionalFields = 1;
-        return LoadField(options, 0);
-    }();
+    static const TFieldData data = MakeGyre(kGyreDimX, true);
     return data;
 }
 
-TFrameRequest RungeKuttaRequest() {
+TFrameRequest RungeKuttaRequest(const TFieldData& gyre = WideGyre()) {
     TFrameRequest request;
-    request.Grid = WideGyre().Grid;
-    request.Data = WideGyre().Data;
+    request.Grid = gyre.Grid;
+    request.Data = gyre.Data;
+    request.Survey = SurveyGrid(gyre.Grid);
+    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
     request.SuperSampleFactor = 2;
     request.View.PlaceGrid(request.Grid);
@@ -67,8 +80,13 @@ QSize RawFrameSize(const TFrameRequest& request) {
     return QSize(request.View.FWidth, request.View.FHeight) * request.SuperSampleFactor;
 }
 
+// range(0): the gyre's grid width (1024 or 4096); range(1): 0 axis-aligned,
+// 1 curved.
 void RungeKuttaFrame(benchmark::State& state) {
-    const TFrameRequest request = RungeKuttaRequest();
+    static std::map<std::pair<int64_t, int64_t>, TFieldData> gyres;
+    const auto key = std::make_pair(state.range(0), state.range(1));
+    if (!gyres.contains(key)) gyres.emplace(key, MakeGyre(static_cast<int32_t>(key.first), key.second != 0));
+    const TFrameRequest request = RungeKuttaRequest(gyres.at(key));
     QSize size;
     for (auto _ : state) {
         QImage frame = TFrameRenderer(request).ComposeRaw();
@@ -77,7 +95,7 @@ void RungeKuttaFrame(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " frame");
 }
-BENCHMARK(RungeKuttaFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(RungeKuttaFrame)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The parts of that frame on their own: the background layer, and the
 // drawing of one fixed placement (the engine run outside the timed part).

@@ -180,7 +180,7 @@ inline bool AnyMissing(std::initializer_list<TVector2> corners) {
 // A cell with a corner velocity that is not finite has no data: the answer
 // is not finite either (a blend carries the corner on; a point held at the
 // far edge or corner is checked against the corners it does not read).
-inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ, TVector2 p) {
+[[gnu::always_inline]] inline TVector2 InterpolateCorners(const TCellCorners& c, bool SameI, bool SameJ, TVector2 p) {
     using CellInterpolation::AnyMissing;
     using CellInterpolation::Blend;
     using CellInterpolation::IsOutside;

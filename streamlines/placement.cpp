@@ -23,7 +23,7 @@ TPoint SignsOfDifference(TVector2 a, TVector3 b) {
 // The accumulated turning angle after a step from direction v to direction n
 // (both unit vectors): counter-clockwise turns add, others subtract. Exactly
 // equal or exactly opposite directions add nothing.
-float TurnedAngle(float w, TVector2 v, TVector2 n) {
+[[gnu::always_inline]] inline float TurnedAngle(float w, TVector2 v, TVector2 n) {
     const float u = VecDot(v, n);
     if (!(-1.0f < u && u < 1.0f)) return w;
     const float angle = ArcCosAsFloat(u);

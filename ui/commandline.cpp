@@ -678,6 +678,8 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;
     request.Survey = SurveyGrid(grid);
+    // The frames of a series reuse the memory of the placement before.
+    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
     request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());

@@ -173,14 +173,13 @@ TFrameMaps MapFrame(const TFrameRequest& request, const QImage& bitmap) {
 }
 
 std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& request,
-                                        TPoint IndexMin, TPoint IndexMax,
-                                        std::shared_ptr<const TGridCells> cells) {
+                                        TPoint IndexMin, TPoint IndexMax, TEngineShares shares) {
     const TFrameSettings& s = request.Settings;
     if (Kind == kEulerKind)
         return std::make_unique<TEulerIntegrator>(request.Grid, request.Data, IndexMin, IndexMax,
-                                                  s.Dt, s.DSep, s.DTest, std::move(cells));
+                                                  s.Dt, s.DSep, s.DTest, std::move(shares));
     return std::make_unique<TRungeKutta2Integrator>(request.Grid, request.Data, IndexMin, IndexMax,
-                                                    s.Dt, s.DSep, s.DTest, std::move(cells));
+                                                    s.Dt, s.DSep, s.DTest, std::move(shares));
 }
 
 }  // namespace
@@ -443,20 +442,19 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     const int64_t clickY = static_cast<int64_t>(factor) * click.y;
     TSeedPoint seed;
     TPoint indexMin, indexMax;
-    std::shared_ptr<const TGridCells> cells;
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
         seed = UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
                             : RandomSeedInCells(grid, FRequest.Data, raster);
         VisibleCellRange(raster, indexMin, indexMax);
-        cells = EngineCells(Survey());
     } else {
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
         seed = UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
                             : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
         VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const std::shared_ptr<TIntegrator> engine = MakeEngine(Kind, FRequest, indexMin, indexMax, std::move(cells));
+    const std::shared_ptr<TIntegrator> engine =
+        MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     if (!engine->ComputeStreamlines(seed, FControl)) return;

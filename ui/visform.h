@@ -220,6 +220,8 @@ public:
     TGridData FGrid;
     // What drawing needs of FGrid's shape, surveyed once when the grid is set.
     std::shared_ptr<const TGridSurvey> FGridSurvey;
+    // Placement memory kept from frame to frame (see TPlacementMemoryPool).
+    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
     const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
     TDataSet FData;
     bool FGridSet = false;

@@ -20,6 +20,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.Data = FData;
     request.GridSet = FGridSet;
     request.Survey = FGridSurvey;
+    request.PlacementMemory = FPlacementMemory;
     request.View = FViewState;
     const QSize outer = OuterSize();
     request.View.FWidth = outer.width();

@@ -61,3 +61,12 @@ std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridS
     if (!survey || survey->AxisAligned) return nullptr;
     return {survey, &survey->Cells()};
 }
+
+TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
+                           std::shared_ptr<TPlacementMemoryPool> memory) {
+    TEngineShares shares;
+    shares.Cells = EngineCells(survey);
+    if (survey && !shares.Cells) shares.Axes = survey->Axes;
+    shares.Memory = std::move(memory);
+    return shares;
+}

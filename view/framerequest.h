@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "dataset/axes.h"
 #include "dataset/cellraster.h"
 #include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "streamlines/ess.h"
 #include "view/backgroundfield.h"
 #include "view/viewstate.h"
 
@@ -82,8 +84,13 @@ struct TFrameSettings {
 // (and for the smooth background on any grid). The cells are built when
 // first asked for, so an axis-aligned grid drawn blocky never pays for them.
 struct TGridSurvey {
-    explicit TGridSurvey(const TGridData& grid) : AxisAligned(IsAxisAlignedRectilinear(grid)), FGrid(grid) {}
+    explicit TGridSurvey(const TGridData& grid)
+        : AxisAligned(IsAxisAlignedRectilinear(grid)),
+          Axes(AxisAligned ? AxesOfAxisAlignedGrid(grid) : nullptr),
+          FGrid(grid) {}
     bool AxisAligned;
+    // The axes of an axis-aligned grid; null for any other.
+    std::shared_ptr<const TGridAxes> Axes;
     // The grid's cells; safe to call from any thread.
     const TGridCells& Cells() const;
 
@@ -107,6 +114,10 @@ std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid);
 // The grid's cells for the streamline engine: null where the axis-aligned
 // path is exact.
 std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey);
+// What the engine shares with a placement on the surveyed grid: its cells or
+// its axes, and the memory pool.
+TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
+                           std::shared_ptr<TPlacementMemoryPool> memory);
 
 struct TFrameRequest {
     TGridData Grid;           // shares the points
@@ -114,6 +125,9 @@ struct TFrameRequest {
     bool GridSet = false;     // without a grid the frame stays white
     // The survey of Grid (SurveyGrid); null: the renderer surveys the grid itself.
     std::shared_ptr<const TGridSurvey> Survey;
+    // The placement memory of the window (or series) the frame is drawn for,
+    // handed from placement to placement; null: each placement allocates.
+    std::shared_ptr<TPlacementMemoryPool> PlacementMemory;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;
