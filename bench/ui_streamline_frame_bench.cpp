@@ -5,8 +5,8 @@
 // the domain width and dt = dSep / 8. The gyre is sampled by 1024 x 512 or
 // 4096 x 2048 grid points, on an axis-aligned grid or a gently curved one.
 // The request carries what the window keeps from frame to frame: the grid's
-// survey (its axes or cells, and the cell raster of the view) and the
-// placement memory.
+// survey (its axes or cells, and the cell raster of the view), the
+// placement memory and, where asked, the background layer.
 //
 // Every composition draws a fresh random seed, as every paint of the window
 // does, so the time is an average over seeds.
@@ -27,6 +27,7 @@
 #include "tools/fields.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
+#include "ui/keptbackground.h"
 #include "ui/streamlinedisplay.h"
 #include "view/framerequest.h"
 
@@ -68,6 +69,8 @@ TFrameRequest RungeKuttaRequest(const TFieldData& gyre = WideGyre()) {
     request.View.Fit(kStreamlineWindow.width(), kStreamlineWindow.height(),
                      request.SuperSampleFactor);
     request.Ranges.Update(request.Grid, request.Data);
+    // The window works the colour scale out once per timestep.
+    request.BackgroundScale = BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField);
     TFrameSettings& settings = request.Settings;
     settings.DSep = kGyreWidth * kDSepPerWidth;
     settings.Dt = settings.DSep / kStepsPerDSep;
@@ -81,12 +84,18 @@ QSize RawFrameSize(const TFrameRequest& request) {
 }
 
 // range(0): the gyre's grid width (1024 or 4096); range(1): 0 axis-aligned,
-// 1 curved.
+// 1 curved; range(2): 1 with the window's kept background layer (a repaint
+// of the timestep shown), 0 without (the first frame of a timestep).
 void RungeKuttaFrame(benchmark::State& state) {
     static std::map<std::pair<int64_t, int64_t>, TFieldData> gyres;
     const auto key = std::make_pair(state.range(0), state.range(1));
     if (!gyres.contains(key)) gyres.emplace(key, MakeGyre(static_cast<int32_t>(key.first), key.second != 0));
-    const TFrameRequest request = RungeKuttaRequest(gyres.at(key));
+    TFrameRequest request = RungeKuttaRequest(gyres.at(key));
+    if (state.range(2) != 0) request.KeptBackground = std::make_shared<TKeptBackground>();
+    // The window's first frame of a grid builds what it keeps (the cells of
+    // a curved grid, the cell raster of the view); the frames after it are
+    // timed.
+    (void)TFrameRenderer(request).ComposeRaw();
     QSize size;
     for (auto _ : state) {
         QImage frame = TFrameRenderer(request).ComposeRaw();
@@ -95,7 +104,7 @@ void RungeKuttaFrame(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " frame");
 }
-BENCHMARK(RungeKuttaFrame)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(RungeKuttaFrame)->ArgsProduct({{1024, 4096}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The parts of that frame on their own: the background layer, and the
 // drawing of one fixed placement (the engine run outside the timed part).

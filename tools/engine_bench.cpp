@@ -6,7 +6,9 @@
 // Reads BASE.gri and BASE + four-digit step + .dat with the project's loaders
 // (outside the timed part), places streamlines over the whole grid from the
 // grid point nearest to (0.37, 0.41) of the grid's bounding box, times only
-// the placement (engine construction and ComputeStreamlines) N times and
+// the placement (engine construction and ComputeStreamlines) N times, with
+// what the viewer's window hands its placements (the grid's axes or cells,
+// memory kept from one placement to the next), and
 // prints one JSON line: median and all times in seconds, number of lines,
 // number of points and the total polyline length in grid units.
 
@@ -21,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "dataset/axes.h"
+#include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 
@@ -113,11 +117,25 @@ TSeedPoint NearestSeed(const TGridData& grid) {
     return seed;
 }
 
-std::unique_ptr<TIntegrator> MakeEngine(const TOptions& options, const TGridData& grid, const TDataSet& data) {
+// What the viewer's window hands its placements, built once outside the
+// timed part: the grid's axes, or its cells when it is not axis-aligned
+// rectilinear, and a pool of placement memory kept from run to run.
+TEngineShares WindowShares(const TGridData& grid) {
+    TEngineShares shares;
+    shares.Axes = GridAxesOf(grid);
+    if (!shares.Axes) shares.Cells = std::make_shared<const TGridCells>(grid);
+    shares.Memory = std::make_shared<TPlacementMemoryPool>();
+    return shares;
+}
+
+std::unique_ptr<TIntegrator> MakeEngine(const TOptions& options, const TGridData& grid, const TDataSet& data,
+                                        const TEngineShares& shares) {
     const TPoint first = MakePoint(0, 0), last = MakePoint(grid.DimX - 1, grid.DimY - 1);
     if (options.Euler)
-        return std::make_unique<TEulerIntegrator>(grid, data, first, last, options.Dt, options.DSep, options.DTest);
-    return std::make_unique<TRungeKutta2Integrator>(grid, data, first, last, options.Dt, options.DSep, options.DTest);
+        return std::make_unique<TEulerIntegrator>(grid, data, first, last, options.Dt, options.DSep, options.DTest,
+                                                  shares);
+    return std::make_unique<TRungeKutta2Integrator>(grid, data, first, last, options.Dt, options.DSep, options.DTest,
+                                                    shares);
 }
 
 struct TLineStats {
@@ -143,16 +161,18 @@ int Run(const TOptions& options) {
     const TGridData grid = LoadGrid(options.Base + ".gri", false, false);
     const TDataSet data = LoadDataSet(TimestepPath(options.Base, options.Step), grid, false, false);
     const TSeedPoint seed = NearestSeed(grid);
+    const TEngineShares shares = WindowShares(grid);
 
     std::vector<double> times;
     TLineStats stats;
     for (int run = 0; run < options.Repeat; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const std::unique_ptr<TIntegrator> engine = MakeEngine(options, grid, data);
+        std::unique_ptr<TIntegrator> engine = MakeEngine(options, grid, data, shares);
         engine->ComputeStreamlines(seed);
         const auto stop = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double>(stop - start).count());
         stats = Measure(*engine);
+        engine.reset();  // its memory goes back to the pool before the next run
     }
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <memory>
 
@@ -28,13 +31,28 @@ constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 
 }  // namespace
 
+namespace {
+
+// RoundToInt of a channel value. Between two colours (g in 0 .. 1) it lies
+// in 0 .. 255, where the processor's conversion rounds exactly as
+// nearbyint does (to nearest, ties to even, in the default mode) without
+// a library call; a frame colours about a million points with it.
+int32_t RoundChannel(double mixed) {
+#if defined(__SSE2__)
+    if (mixed >= 0.0 && mixed <= 256.0) return _mm_cvtsd_si32(_mm_set_sd(mixed));
+#endif
+    return RoundToInt(mixed);
+}
+
+}  // namespace
+
 uint32_t BlendBGR(uint32_t from, uint32_t to, float g) {
     uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const double a = (from >> shift) & 0xFF;
         const double b = (to >> shift) & 0xFF;
         const double mixed = (1.0 - static_cast<double>(g)) * a + static_cast<double>(g) * b;
-        result |= static_cast<uint32_t>(RoundToInt(mixed) & 0xFF) << shift;
+        result |= static_cast<uint32_t>(RoundChannel(mixed) & 0xFF) << shift;
     }
     return result;
 }
@@ -254,7 +272,35 @@ QImage TFrameRenderer::Compose() const {
     return raw;
 }
 
+TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const {
+    const TFrameSettings& settings = FRequest.Settings;
+    return {FRequest.Grid,
+            FRequest.Data,
+            FRequest.View.GridToFrame(),
+            Bitmap.width(),
+            Bitmap.height(),
+            ColorToBGR(settings.LowColor),
+            ColorToBGR(settings.MediumColor),
+            ColorToBGR(settings.HighColor),
+            settings.BackgroundField,
+            BackgroundColoured(),
+            settings.SmoothBackground,
+            BackgroundScale()};
+}
+
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
+    if (!FRequest.KeptBackground) {
+        PaintBackground(Bitmap);
+        return;
+    }
+    TKeptBackground::TKey key = BackgroundKey(Bitmap);
+    if (FRequest.KeptBackground->CopyTo(key, Bitmap)) return;
+    PaintBackground(Bitmap);
+    // A layer cut short by a stop is not kept.
+    if (!Cancelled()) FRequest.KeptBackground->Keep(std::move(key), Bitmap);
+}
+
+void TFrameRenderer::PaintBackground(QImage& Bitmap) const {
     if (ThroughCells() || FRequest.Settings.SmoothBackground) {
         DrawCellBackground(Bitmap);
         return;

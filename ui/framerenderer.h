@@ -28,6 +28,7 @@
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
+#include "ui/keptbackground.h"
 #include "view/framerequest.h"
 
 // Integrator kinds handed to DrawStreamlines.
@@ -68,6 +69,8 @@ private:
     // drawn after the background.
     const TCellRaster& Raster(const QImage& Bitmap, bool WithLocal) const;
     void DrawCellBackground(QImage& Bitmap) const;
+    void PaintBackground(QImage& Bitmap) const;
+    TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
     TPlacementControl* FControl;

@@ -221,7 +221,7 @@ void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
 void TQuorvelForm::UpdateDataRanges() {
     FRanges.Update(FGrid, FData);
     if (HoldScale1->isChecked())
-        FHeldScale = HoldRange(FHeldScale, BackgroundRange(FGrid, FData, FBackgroundField));
+        FHeldScale = HoldRange(FHeldScale, ShownScale());
 }
 
 TGridBounds TQuorvelForm::GridBounds() const { return GridBoundsOf(FGrid); }

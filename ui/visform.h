@@ -212,6 +212,8 @@ public:
     int32_t BackgroundField() const { return FBackgroundField; }
     // The range the background's colours span in the next frame.
     TValueRange BackgroundScale() const;
+    // The range of the background field over the timestep shown.
+    TValueRange ShownScale() const;
     // The streamlines of the last frame composed in a streamline mode, as
     // placed; null when the last frame had none.
     std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
@@ -222,6 +224,8 @@ public:
     std::shared_ptr<const TGridSurvey> FGridSurvey;
     // Placement memory kept from frame to frame (see TPlacementMemoryPool).
     const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
+    // The background of the latest frame (see TKeptBackground).
+    const std::shared_ptr<TKeptBackground> FKeptBackground = std::make_shared<TKeptBackground>();
     const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
     TDataSet FData;
     bool FGridSet = false;
@@ -360,6 +364,17 @@ private:
     int32_t FBackgroundField = kFirstField;
     // The widest range seen since Hold Scale was switched on or the field chosen.
     std::optional<TValueRange> FHeldScale;
+    // ShownScale, kept with the timestep (whose values it shares, so they
+    // cannot be replaced at the same address) and field it was worked out
+    // for: a scan of a large timestep for every frame would cost more than
+    // the rest of the frame.
+    struct TShownScale {
+        TDataSet Data;
+        int32_t Field = 0;
+        int32_t Stride = 0;
+        TValueRange Range;
+    };
+    mutable std::optional<TShownScale> FShownScale;
     // Where the frames' renderers leave their streamlines (see FrameRequest).
     std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
     QAction* FVisualisationAction = nullptr;

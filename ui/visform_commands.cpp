@@ -396,5 +396,14 @@ void TQuorvelForm::HoldScale1Click() {
 
 TValueRange TQuorvelForm::BackgroundScale() const {
     if (HoldScale1->isChecked() && FHeldScale) return *FHeldScale;
-    return BackgroundRange(FGrid, FData, FBackgroundField);
+    return ShownScale();
+}
+
+TValueRange TQuorvelForm::ShownScale() const {
+    const int32_t stride = RecordStride(FGrid);
+    const bool kept = FShownScale && FShownScale->Data.Values() == FData.Values() &&
+                      FShownScale->Data.Length() == FData.Length() && FShownScale->Field == FBackgroundField &&
+                      FShownScale->Stride == stride;
+    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, BackgroundRange(FGrid, FData, FBackgroundField)};
+    return FShownScale->Range;
 }

@@ -21,6 +21,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.GridSet = FGridSet;
     request.Survey = FGridSurvey;
     request.PlacementMemory = FPlacementMemory;
+    request.KeptBackground = FKeptBackground;
     request.View = FViewState;
     const QSize outer = OuterSize();
     request.View.FWidth = outer.width();
@@ -45,7 +46,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
     settings.SmoothBackground = SmoothBackground1->isChecked();
-    if (HoldScale1->isChecked() && FHeldScale) request.BackgroundScale = FHeldScale;
+    request.BackgroundScale = BackgroundScale();
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.
         request.VisibleWidth = width();

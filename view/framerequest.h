@@ -119,6 +119,10 @@ std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridS
 TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
                            std::shared_ptr<TPlacementMemoryPool> memory);
 
+// The background layer a window keeps from frame to frame (defined with the
+// renderer, ui/keptbackground.h).
+class TKeptBackground;
+
 struct TFrameRequest {
     TGridData Grid;           // shares the points
     TDataSet Data;            // shares the timestep's values; may be empty
@@ -128,6 +132,9 @@ struct TFrameRequest {
     // The placement memory of the window (or series) the frame is drawn for,
     // handed from placement to placement; null: each placement allocates.
     std::shared_ptr<TPlacementMemoryPool> PlacementMemory;
+    // The background layer of the window's latest frame; null: every frame
+    // draws its background.
+    std::shared_ptr<TKeptBackground> KeptBackground;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;

@@ -1,0 +1,118 @@
+// The background layer a window keeps from frame to frame: a frame drawn
+// with it is the frame drawn without it, whatever changed since the layer
+// was kept, and an unchanged frame copies the kept pixels.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "tools/fields.h"
+#include "ui/framerenderer.h"
+#include "ui/keptbackground.h"
+#include "view/framerequest.h"
+
+namespace {
+
+TFieldData Gyre(bool curved, int32_t timestep) {
+    TFieldOptions options;
+    options.DimX = 48;
+    options.DimY = 24;
+    options.Timesteps = 2;
+    options.AdditionalFields = 1;
+    options.Curvilinear = curved;
+    return LoadField(options, timestep);
+}
+
+// An arrow plot over the background: the same pixels every time (no random seed).
+TFrameRequest ArrowRequest(const TFieldData& field) {
+    TFrameRequest request;
+    request.Grid = field.Grid;
+    request.Data = field.Data;
+    request.Survey = SurveyGrid(field.Grid);
+    request.GridSet = true;
+    request.View.PlaceGrid(request.Grid);
+    request.View.Fit(160, 100, 1);
+    request.Ranges.Update(request.Grid, request.Data);
+    request.Settings.Background = true;
+    request.Settings.Mode = TDisplayMode::ArrowPlot;
+    return request;
+}
+
+struct TChange {
+    std::string Name;
+    std::function<void(TFrameRequest&)> Apply;
+};
+void PrintTo(const TChange& change, std::ostream* out) { *out << change.Name; }
+
+class KeptBackground : public ::testing::TestWithParam<std::tuple<bool, TChange>> {};
+
+TEST_P(KeptBackground, FrameIsTheFrameDrawnWithoutIt) {
+    const auto& [curved, change] = GetParam();
+    const TFieldData field = Gyre(curved, 0);
+    const auto kept = std::make_shared<TKeptBackground>();
+    TFrameRequest request = ArrowRequest(field);
+    request.KeptBackground = kept;
+    const QImage first = TFrameRenderer(request).ComposeRaw();
+
+    const TFieldData next = Gyre(curved, 1);  // alive as long as the changed request
+    if (change.Name == "NextTimestep") {
+        request.Data = next.Data;
+        request.Ranges.Update(request.Grid, request.Data);
+    }
+    change.Apply(request);
+    const QImage withKept = TFrameRenderer(request).ComposeRaw();
+    request.KeptBackground = nullptr;
+    const QImage painted = TFrameRenderer(request).ComposeRaw();
+    ASSERT_EQ(withKept, painted);
+    if (change.Name == "Nothing") EXPECT_EQ(withKept, first);
+    else EXPECT_NE(withKept, first) << "the change must show in the frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptBackground,
+    ::testing::Combine(
+        ::testing::Bool(),
+        ::testing::Values(
+            TChange{"Nothing", [](TFrameRequest&) {}},
+            TChange{"NextTimestep", [](TFrameRequest&) {}},
+            TChange{"HighColour", [](TFrameRequest& r) { r.Settings.HighColor = 0xFF0000; }},
+            TChange{"SpeedField", [](TFrameRequest& r) { r.Settings.BackgroundField = kSpeedField; }},
+            TChange{"HeldScale", [](TFrameRequest& r) { r.BackgroundScale = TValueRange{-100.0f, 100.0f}; }},
+            TChange{"BackgroundOff", [](TFrameRequest& r) { r.Settings.Background = false; }},
+            TChange{"Smooth", [](TFrameRequest& r) { r.Settings.SmoothBackground = true; }},
+            TChange{"Zoomed", [](TFrameRequest& r) { r.View.ZoomToRect({20, 10, 100, 60}); }})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "Curved" : "Aligned") + std::get<1>(info.param).Name;
+    });
+
+TEST(KeptBackground, CopiesTheKeptLayerOnlyForItsKey) {
+    const TFieldData field = Gyre(false, 0);
+    const TFieldData other = Gyre(false, 1);
+    TKeptBackground kept;
+    TKeptBackground::TKey key;
+    key.Grid = field.Grid;
+    key.Data = field.Data;
+    key.Width = 4;
+    key.Height = 3;
+    QImage blue(4, 3, QImage::Format_RGB888);
+    blue.fill(Qt::blue);
+    kept.Keep(key, blue);
+
+    QImage frame(4, 3, QImage::Format_RGB888);
+    frame.fill(Qt::white);
+    TKeptBackground::TKey otherData = key;
+    otherData.Data = other.Data;
+    EXPECT_FALSE(kept.CopyTo(otherData, frame));
+    EXPECT_EQ(frame.pixelColor(1, 1), QColor(Qt::white));
+    QImage wider(5, 3, QImage::Format_RGB888);
+    EXPECT_FALSE(kept.CopyTo(key, wider));
+    EXPECT_TRUE(kept.CopyTo(key, frame));
+    EXPECT_EQ(frame.pixelColor(3, 2), QColor(Qt::blue));
+}
+
+}  // namespace
