@@ -217,8 +217,10 @@ void RotatedGyrePlacement(benchmark::State& state) {
     const int64_t choice = state.range(1);
     const TPlacementField& field = choice == 30 ? turned : LargeGyre();
     std::shared_ptr<const TGridCells> cells = choice == 30 ? turnedCells : choice == 1 ? plainCells : nullptr;
-    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep,
-                                         TEngineShares{std::move(cells), nullptr, nullptr});
+    // As a window places: with the grid's axes or cells, and a memory pool.
+    const TEngineShares shares = cells ? TEngineShares{std::move(cells), nullptr, std::make_shared<TPlacementMemoryPool>()}
+                                       : WindowShares(field);
+    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep, shares);
 }
 BENCHMARK(RotatedGyrePlacement)->Name("RotatedGyre/RungeKutta2")->ArgsProduct({{50}, {0, 1, 30}})
     ->Unit(benchmark::kMillisecond);

@@ -165,6 +165,21 @@ TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
     SurveyCells();
     GlueBoundaryEdges();
     BuildBuckets();
+    FWholeGridBounds = FinitePointBounds(grid, {0, 0}, {grid.DimX - 1, grid.DimY - 1});
+}
+
+TPointBounds FinitePointBounds(const TGridData& grid, TPoint IndexMin, TPoint IndexMax) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    TPointBounds bounds{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}, true};
+    for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
+        for (int32_t i = IndexMin.x; i <= IndexMax.x; ++i) {
+            const TVector3 p = GridPoint(grid, i, j);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            bounds.Low.x = std::min(bounds.Low.x, p.x), bounds.Low.y = std::min(bounds.Low.y, p.y);
+            bounds.High.x = std::max(bounds.High.x, p.x), bounds.High.y = std::max(bounds.High.y, p.y);
+        }
+    bounds.Empty = !(bounds.Low.x <= bounds.High.x);
+    return bounds;
 }
 
 TCellQuad TGridCells::Quad(TPoint cell) const {

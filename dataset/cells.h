@@ -32,6 +32,15 @@
 // vacuously; a point array shorter than DimX * DimY fails.
 bool IsAxisAlignedRectilinear(const TGridData& grid);
 
+// The least and greatest coordinates of the finite grid points in the index
+// range IndexMin .. IndexMax (inclusive, inside the grid); Empty when it
+// holds none.
+struct TPointBounds {
+    TVector2 Low, High;
+    bool Empty = true;
+};
+TPointBounds FinitePointBounds(const TGridData& grid, TPoint IndexMin, TPoint IndexMax);
+
 // The four corners of a cell in grid coordinates, in walking order around
 // the cell: (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1).
 struct TCellQuad {
@@ -131,6 +140,8 @@ public:
     // The cell that holds p, found through the bucket index (the larger
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
     TCellWalk Locate(TVector2 p) const;
+    // FinitePointBounds of the whole grid, worked out once.
+    const TPointBounds& WholeGridBounds() const { return FWholeGridBounds; }
 
     // Neighbour of cell across side; nothing across a boundary edge that is
     // not glued to another one, or when the neighbour has no data.
@@ -164,6 +175,7 @@ private:
     int32_t FBucketsX = 0, FBucketsY = 0;
     std::vector<uint32_t> FBucketStart;
     std::vector<uint32_t> FBucketCells;
+    TPointBounds FWholeGridBounds;
 };
 
 // One timestep's values interpolated inside the cells of its grid. Holds

@@ -32,17 +32,14 @@ struct TBox {
 };
 TBox WorkingBox(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells) {
     if (Cells == nullptr) return {GridPoint(Grid, IndexMin.x, IndexMin.y), GridPoint(Grid, IndexMax.x, IndexMax.y)};
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    TVector3 low = Vector3(kInfinity, kInfinity, 1.0f), high = Vector3(-kInfinity, -kInfinity, 1.0f);
-    for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
-        for (int32_t i = IndexMin.x; i <= IndexMax.x; ++i) {
-            const TVector3 p = GridPoint(Grid, i, j);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            low.x = std::min(low.x, p.x), low.y = std::min(low.y, p.y);
-            high.x = std::max(high.x, p.x), high.y = std::max(high.y, p.y);
-        }
-    if (!(low.x <= high.x)) return {Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
-    return {low, high};
+    // The whole grid, as a window shows it zoomed out, need not be scanned
+    // for every placement: the cells know its bounds.
+    const bool wholeGrid = IndexMin == MakePoint(0, 0) && IndexMax == MakePoint(Grid.DimX - 1, Grid.DimY - 1) &&
+                           Cells->Grid().Points == Grid.Points &&
+                           Cells->Grid().DimX == Grid.DimX && Cells->Grid().DimY == Grid.DimY;
+    const TPointBounds bounds = wholeGrid ? Cells->WholeGridBounds() : FinitePointBounds(Grid, IndexMin, IndexMax);
+    if (bounds.Empty) return {Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    return {Vector3(bounds.Low.x, bounds.Low.y, 1.0f), Vector3(bounds.High.x, bounds.High.y, 1.0f)};
 }
 
 std::size_t ComputeStepLimit(const TDSepGrid& SepGrid, float Dt) {
