@@ -8,6 +8,7 @@
 // a TDataSet shares the arrays, which are released with their last holder.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,10 @@
 #include <vector>
 
 #include "geometry/matrix.h"
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 inline constexpr std::size_t kGridHeaderSize = 40;
 inline constexpr std::size_t kPointRecordSize = 12;
@@ -154,6 +159,20 @@ inline float Weight(float part, float extent) {
 // A NaN among them counts as inside, so that the weights carry it on.
 inline bool IsOutside(float p, float a, float b) { return (p < a && p < b) || (p > a && p > b); }
 
+// Weight(p0, e0), Weight(p1, e0), Weight(q0, e1), Weight(q1, e1) in one
+// packed division, lane by lane exactly the scalar quotients.
+inline std::array<float, 4> Weights4(float p0, float p1, float e0, float q0, float q1, float e1) {
+    if (e0 == 0.0f || e1 == 0.0f) [[unlikely]]
+        RaiseZeroExtentCell();
+    std::array<float, 4> w;
+#if defined(__SSE2__)
+    _mm_storeu_ps(w.data(), _mm_div_ps(_mm_setr_ps(p0, p1, q0, q1), _mm_setr_ps(e0, e0, e1, e1)));
+#else
+    w = {p0 / e0, p1 / e0, q0 / e1, q1 / e1};
+#endif
+    return w;
+}
+
 inline TVector2 Blend(TVector2 a, float weightA, TVector2 b, float weightB) {
     return VecAdd(VecScale(a, weightA), VecScale(b, weightB));
 }
@@ -210,10 +229,11 @@ inline bool AnyMissing(std::initializer_list<TVector2> corners) {
         if (AnyMissing({c.V00, c.V10})) return kMissingVelocity;
         return Blend(c.V01, Weight(bx, wx), c.V11, Weight(ax, wx));
     }
-    const float tx0 = Weight(bx, wx), tx1 = Weight(ax, wx);
-    const TVector2 lower = Blend(c.V00, tx0, c.V10, tx1);
-    const TVector2 upper = Blend(c.V01, tx0, c.V11, tx1);
-    return Blend(lower, Weight(by, wy), upper, Weight(ay, wy));
+    // The four weights at once (see Weights4): the common case of a trace.
+    const std::array<float, 4> w = CellInterpolation::Weights4(bx, ax, wx, by, ay, wy);
+    const TVector2 lower = Blend(c.V00, w[0], c.V10, w[1]);
+    const TVector2 upper = Blend(c.V01, w[0], c.V11, w[1]);
+    return Blend(lower, w[2], upper, w[3]);
 }
 
 // GridPoint, the velocity and InterpolateVector of one grid and one timestep

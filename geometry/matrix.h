@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "geometry/error.h"
 #include "geometry/floatops.h"
 
@@ -46,6 +50,20 @@ inline TPoint MakePoint(int32_t x, int32_t y) { return TPoint{x, y}; }
 inline TVector3 Vector3(float x, float y, float z) { return TVector3{x, y, z}; }
 
 // True when both components are finite numbers.
+// {a / d, b / d}. Division is correctly rounded lane by lane, so one packed
+// division gives both quotients exactly as two scalar ones would, in half
+// the divider's time; streamline tracing divides in every step.
+inline TVector2 QuotientsOf(float a, float b, float d) {
+#if defined(__SSE2__)
+    const __m128 q = _mm_div_ps(_mm_setr_ps(a, b, a, b), _mm_set1_ps(d));
+    TVector2 result;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&result), q);
+    return result;
+#else
+    return {a / d, b / d};
+#endif
+}
+
 inline bool IsFiniteVector(TVector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The squares are exact in double; their sum and the root are rounded once each.
@@ -67,7 +85,7 @@ inline TVector2 VecNormalize(TVector2 v) {
     // The quotient of two floats rounded from double equals the float
     // quotient (double carries more than twice float's digits), so the
     // division is done in float.
-    return {v.x / length, v.y / length};
+    return QuotientsOf(v.x, v.y, length);
 }
 inline float VecDot(TVector2 a, TVector2 b) {
     return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y);
