@@ -535,6 +535,7 @@ private:
                 float DSep, float DTest, TEngineShares Shares, const TWorkingBox& Box, TPlacementMemory&& Memory);
 
     TTraceState StartTrace(const TSeedPoint& Seed) const;
+    inline TStreamSample* RecordSample(const TTraceState& State, THalfStreamline& Half);
     // True when the step just taken from the last sample of Half stalls the
     // half (see tsStalled); counts the steps towards the next progress check.
     bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;

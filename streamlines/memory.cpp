@@ -2,16 +2,25 @@
 
 #include "streamlines/ess.h"
 
-std::size_t TPlacementMemory::CapacityBytes() const {
+namespace {
+
+// The bytes held by a placement's buffers other than its separation grid's,
+// in an engine or handed on.
+template <class TSamples, class TStreamlines>
+std::size_t BufferBytes(const TSamples& Samples, const TStreamlines& Streamlines, const std::vector<TSeedPoint>& Rejected,
+                        const THalfStreamline& Forward, const THalfStreamline& Backward) {
     return Samples.CapacityBytes() + Streamlines.capacity() * sizeof(Streamlines[0]) +
-           Rejected.capacity() * sizeof(TSeedPoint) +
-           (Forward.capacity() + Backward.capacity()) * sizeof(TStreamSample) + SepGrid.CapacityBytes();
+           Rejected.capacity() * sizeof(TSeedPoint) + (Forward.capacity() + Backward.capacity()) * sizeof(TStreamSample);
+}
+
+}  // namespace
+
+std::size_t TPlacementMemory::CapacityBytes() const {
+    return BufferBytes(Samples, Streamlines, Rejected, Forward, Backward) + SepGrid.CapacityBytes();
 }
 
 std::size_t TIntegrator::MemoryBytes() const {
-    return FSamples.CapacityBytes() + FStreamlines.capacity() * sizeof(FStreamlines[0]) +
-           FRejected.capacity() * sizeof(TSeedPoint) +
-           (FForward.capacity() + FBackward.capacity()) * sizeof(TStreamSample) + FSepGrid.MemoryBytes();
+    return BufferBytes(FSamples, FStreamlines, FRejected, FForward, FBackward) + FSepGrid.MemoryBytes();
 }
 
 TPlacementMemory TPlacementMemoryPool::Take() {

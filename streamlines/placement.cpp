@@ -108,16 +108,28 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
     return step;
 }
 
+// The sample at the current position, appended to Half with everything but
+// the status of the step taken from it; null when the half ends here: a
+// placement told to stop drops the half where it is, and a position the
+// separation grid refuses ends it without a sample of its own. The sample
+// is written in place, not copied once it is complete.
+inline TStreamSample* TIntegrator::RecordSample(const TTraceState& State, THalfStreamline& Half) {
+    if (!KeepGoing()) return nullptr;
+    if (!FSepGrid.TryInsert(State.Id, State.P)) return nullptr;
+    TStreamSample& sample = Half.emplace_back();
+    sample.I = State.Cur.I;
+    sample.J = State.Cur.J;
+    sample.Pos = State.P;
+    sample.Normal = VecPerpendicular(TVector2{}, State.N);
+    return &sample;
+}
+
 // TraceSteps through the cells: the same tests, the cell found by walking.
 void TIntegrator::TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half) {
     while (State.Status == tsRunning) {
-        if (!KeepGoing()) break;
-        if (!FSepGrid.TryInsert(State.Id, State.P)) break;
-        TStreamSample& sample = Half.emplace_back();
-        sample.I = State.Cur.I;
-        sample.J = State.Cur.J;
-        sample.Pos = State.P;
-        sample.Normal = VecPerpendicular(TVector2{}, State.N);
+        TStreamSample* const recorded = RecordSample(State, Half);
+        if (recorded == nullptr) break;
+        TStreamSample& sample = *recorded;
         const TCellStep step = StepInCells(State, H, Midpoint);
         // Out of the grid: the half ends at its last sample, as at the box's edge.
         if (step.LeftGrid) break;
@@ -174,16 +186,9 @@ template <class TReader, class TStepper>
 void TIntegrator::TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H,
                              THalfStreamline& Half) {
     while (State.Status == tsRunning) {
-        // A placement told to stop drops the half where it is.
-        if (!KeepGoing()) break;
-        // A refused position ends the half without a sample of its own.
-        if (!FSepGrid.TryInsert(State.Id, State.P)) break;
-        // Written in place: the sample is not copied once it is complete.
-        TStreamSample& sample = Half.emplace_back();
-        sample.I = State.Cur.I;
-        sample.J = State.Cur.J;
-        sample.Pos = State.P;
-        sample.Normal = VecPerpendicular(TVector2{}, State.N);
+        TStreamSample* const recorded = RecordSample(State, Half);
+        if (recorded == nullptr) break;
+        TStreamSample& sample = *recorded;
         State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
         Reader.PrefetchAhead(State.P, State.N, H);
         State.W = TurnedAngle(State.W, State.V, State.N);

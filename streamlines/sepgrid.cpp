@@ -96,19 +96,23 @@ TDSepGrid::TMemory TDSepGrid::ReleaseMemory() {
     return memory;
 }
 
-std::size_t TDSepGrid::MemoryBytes() const {
-    std::size_t bytes = FCells.capacity() * sizeof(TSepCell) + FStore.CapacityBytes() +
-                        (FNeighbours.Others.X.capacity() + FNeighbours.Others.Y.capacity()) * sizeof(float);
-    for (const std::vector<TSepEntry*>& spare : FSpareBlocks) bytes += spare.capacity() * sizeof(TSepEntry*);
+namespace {
+
+// The bytes held by a separation grid's buffers, in the grid or handed on.
+template <class TCells, class TStore, class TSpares, class TPositions>
+std::size_t BufferBytes(const TCells& Cells, const TStore& Store, const TSpares& SpareBlocks,
+                        const TPositions& Others) {
+    std::size_t bytes = Cells.capacity() * sizeof(Cells[0]) + Store.CapacityBytes() +
+                        (Others.X.capacity() + Others.Y.capacity()) * sizeof(float);
+    for (const auto& spare : SpareBlocks) bytes += spare.capacity() * sizeof(spare[0]);
     return bytes;
 }
 
-std::size_t TDSepGrid::TMemory::CapacityBytes() const {
-    std::size_t bytes = Cells.capacity() * sizeof(TSepCell) + Store.CapacityBytes() +
-                        (Others.X.capacity() + Others.Y.capacity()) * sizeof(float);
-    for (const std::vector<TSepEntry*>& spare : SpareBlocks) bytes += spare.capacity() * sizeof(TSepEntry*);
-    return bytes;
-}
+}  // namespace
+
+std::size_t TDSepGrid::MemoryBytes() const { return BufferBytes(FCells, FStore, FSpareBlocks, FNeighbours.Others); }
+
+std::size_t TDSepGrid::TMemory::CapacityBytes() const { return BufferBytes(Cells, Store, SpareBlocks, Others); }
 
 double TDSepGrid::CellCoordinate(float Value, float Min) const {
     return (static_cast<double>(Value) - Min) * FInvDSep;

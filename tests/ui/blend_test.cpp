@@ -27,7 +27,6 @@ TEST(BlendBGR, RoundsEveryChannelAsNearbyint) {
     // pairs across the whole range; g runs over every 1/1024 from -1/4 to
     // 5/4 (a held scale can put a value beyond the current one).
     const uint32_t channels[] = {0, 1, 2, 3, 5, 127, 128, 200, 254, 255};
-    int checked = 0;
     for (const uint32_t a : channels)
         for (const uint32_t b : channels) {
             const uint32_t from = a | (b << 8) | (255u << 16);
@@ -35,12 +34,10 @@ TEST(BlendBGR, RoundsEveryChannelAsNearbyint) {
             for (int k = -256; k <= 1280; ++k) {
                 const float g = static_cast<float>(k) / 1024.0f;
                 ASSERT_EQ(BlendBGR(from, to, g), ReferenceBlend(from, to, g)) << a << " " << b << " g " << g;
-                ++checked;
             }
         }
     EXPECT_EQ(BlendBGR(0x000000, 0x010101, 0.5f), 0x000000u);  // 0.5 rounds to 0
     EXPECT_EQ(BlendBGR(0x000000, 0x030303, 0.5f), 0x020202u);  // 1.5 rounds to 2
-    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ TFrameRequest ArrowRequest(const TFieldData& field) {
     return request;
 }
 
+// A change of the request; Next is the gyre's next timestep.
 struct TChange {
     std::string Name;
-    std::function<void(TFrameRequest&)> Apply;
+    std::function<void(TFrameRequest&, const TFieldData& Next)> Apply;
 };
 void PrintTo(const TChange& change, std::ostream* out) { *out << change.Name; }
 
@@ -60,11 +61,7 @@ TEST_P(KeptBackground, FrameIsTheFrameDrawnWithoutIt) {
     const QImage first = TFrameRenderer(request).ComposeRaw();
 
     const TFieldData next = Gyre(curved, 1);  // alive as long as the changed request
-    if (change.Name == "NextTimestep") {
-        request.Data = next.Data;
-        request.Ranges.Update(request.Grid, request.Data);
-    }
-    change.Apply(request);
+    change.Apply(request, next);
     const QImage withKept = TFrameRenderer(request).ComposeRaw();
     request.KeptBackground = nullptr;
     const QImage painted = TFrameRenderer(request).ComposeRaw();
@@ -78,14 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Bool(),
         ::testing::Values(
-            TChange{"Nothing", [](TFrameRequest&) {}},
-            TChange{"NextTimestep", [](TFrameRequest&) {}},
-            TChange{"HighColour", [](TFrameRequest& r) { r.Settings.HighColor = 0xFF0000; }},
-            TChange{"SpeedField", [](TFrameRequest& r) { r.Settings.BackgroundField = kSpeedField; }},
-            TChange{"HeldScale", [](TFrameRequest& r) { r.BackgroundScale = TValueRange{-100.0f, 100.0f}; }},
-            TChange{"BackgroundOff", [](TFrameRequest& r) { r.Settings.Background = false; }},
-            TChange{"Smooth", [](TFrameRequest& r) { r.Settings.SmoothBackground = true; }},
-            TChange{"Zoomed", [](TFrameRequest& r) { r.View.ZoomToRect({20, 10, 100, 60}); }})),
+            TChange{"Nothing", [](TFrameRequest&, const TFieldData&) {}},
+            TChange{"NextTimestep",
+                    [](TFrameRequest& r, const TFieldData& next) {
+                        r.Data = next.Data;
+                        r.Ranges.Update(r.Grid, r.Data);
+                    }},
+            TChange{"HighColour", [](TFrameRequest& r, const TFieldData&) { r.Settings.HighColor = 0xFF0000; }},
+            TChange{"SpeedField",
+                    [](TFrameRequest& r, const TFieldData&) { r.Settings.BackgroundField = kSpeedField; }},
+            TChange{"HeldScale",
+                    [](TFrameRequest& r, const TFieldData&) { r.BackgroundScale = TValueRange{-100.0f, 100.0f}; }},
+            TChange{"BackgroundOff", [](TFrameRequest& r, const TFieldData&) { r.Settings.Background = false; }},
+            TChange{"Smooth", [](TFrameRequest& r, const TFieldData&) { r.Settings.SmoothBackground = true; }},
+            TChange{"Zoomed", [](TFrameRequest& r, const TFieldData&) { r.View.ZoomToRect({20, 10, 100, 60}); }})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "Curved" : "Aligned") + std::get<1>(info.param).Name;
     });
