@@ -6,6 +6,8 @@
 //  - RotatedGyre: the 1024 x 512 gyre turned by 30 degrees, placed through
 //    the grid's cells (dt and dSep as GyrePlacement), beside the same
 //    placement on the unturned grid for the cost per sample.
+//  - TurnedGridSize: the gyre turned by 30 degrees at 256 x 128 to
+//    4096 x 2048, dSep 0.01, through its cells.
 //  - ConvergenceLine: 34 x 34 grid points one unit apart, u = +1 left of the
 //    middle and -1 right of it, v = 0, dSep 1: every streamline runs into the
 //    line where the two flows meet and reverses there at every step.
@@ -223,6 +225,29 @@ void RotatedGyrePlacement(benchmark::State& state) {
     RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep, shares);
 }
 BENCHMARK(RotatedGyrePlacement)->Name("RotatedGyre/RungeKutta2")->ArgsProduct({{50}, {0, 1, 30}})
+    ->Unit(benchmark::kMillisecond);
+
+// GridSizePlacement's placement on the gyre turned by 30 degrees, through
+// its cells (built once per grid, as the window's survey does), with a
+// memory pool: the curved path's cost per sample at 256 x 128 to 4096 x 2048.
+void TurnedGridSizePlacement(benchmark::State& state) {
+    struct TTurnedField {
+        TPlacementField Field;
+        std::shared_ptr<const TGridCells> Cells;
+    };
+    static std::map<int64_t, TTurnedField> fields;
+    const int64_t width = state.range(0);
+    if (!fields.contains(width)) {
+        TPlacementField field = TurnedGyre(static_cast<int32_t>(width), static_cast<int32_t>(width / 2), 30.0f);
+        auto cells = std::make_shared<const TGridCells>(field.Grid);
+        fields.emplace(width, TTurnedField{std::move(field), std::move(cells)});
+    }
+    const TTurnedField& turned = fields.at(width);
+    constexpr float kDSep = 0.01f;
+    const TEngineShares shares{turned.Cells, nullptr, std::make_shared<TPlacementMemoryPool>()};
+    RunPlacement<TRungeKutta2Integrator>(state, turned.Field, kDSep / kStepsPerDSep, kDSep, shares);
+}
+BENCHMARK(TurnedGridSizePlacement)->Name("TurnedGridSize/RungeKutta2")->Arg(256)->Arg(1024)->Arg(4096)
     ->Unit(benchmark::kMillisecond);
 
 void FineGyre(benchmark::State& state) {

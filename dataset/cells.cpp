@@ -165,20 +165,107 @@ TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
     SurveyCells();
     GlueBoundaryEdges();
     BuildBuckets();
-    FWholeGridBounds = FinitePointBounds(grid, {0, 0}, {grid.DimX - 1, grid.DimY - 1});
+    BuildBlockBounds();
+    FWholeGridBounds = PointBounds({0, 0}, {grid.DimX - 1, grid.DimY - 1});
 }
 
-TPointBounds FinitePointBounds(const TGridData& grid, TPoint IndexMin, TPoint IndexMax) {
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    TPointBounds bounds{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}, true};
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr TPointBounds kNoBounds{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}, true};
+
+// Widens bounds by the finite point p. Among equal values (+0 and -0) the
+// one seen first stays.
+void Widen(TPointBounds& bounds, TVector2 p) {
+    bounds.Low.x = std::min(bounds.Low.x, p.x), bounds.Low.y = std::min(bounds.Low.y, p.y);
+    bounds.High.x = std::max(bounds.High.x, p.x), bounds.High.y = std::max(bounds.High.y, p.y);
+}
+
+void Merge(TPointBounds& bounds, const TPointBounds& part) {
+    if (part.Empty) return;
+    Widen(bounds, part.Low);
+    Widen(bounds, part.High);
+}
+
+// Widens bounds by the finite points of columns i0 .. i1 of rows j0 .. j1.
+void WidenByPoints(TPointBounds& bounds, const TGridData& grid, int32_t i0, int32_t i1, int32_t j0, int32_t j1) {
+    for (int32_t j = j0; j <= j1; ++j)
+        for (int32_t i = i0; i <= i1; ++i) {
+            const TVector3 p = GridPoint(grid, i, j);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            Widen(bounds, {p.x, p.y});
+        }
+}
+
+void Conclude(TPointBounds& bounds) { bounds.Empty = !(bounds.Low.x <= bounds.High.x); }
+
+// A bound of zero found block by block may carry the sign of a zero that a
+// scan point after point, row after row, meets later: the scan keeps the
+// first. Only the sign of a zero can depend on the order.
+float FirstZeroInScan(const TGridData& grid, TPoint IndexMin, TPoint IndexMax, bool alongX) {
     for (int32_t j = IndexMin.y; j <= IndexMax.y; ++j)
         for (int32_t i = IndexMin.x; i <= IndexMax.x; ++i) {
             const TVector3 p = GridPoint(grid, i, j);
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            bounds.Low.x = std::min(bounds.Low.x, p.x), bounds.Low.y = std::min(bounds.Low.y, p.y);
-            bounds.High.x = std::max(bounds.High.x, p.x), bounds.High.y = std::max(bounds.High.y, p.y);
+            const float v = alongX ? p.x : p.y;
+            if (v == 0.0f) return v;
         }
-    bounds.Empty = !(bounds.Low.x <= bounds.High.x);
+    return 0.0f;
+}
+
+}  // namespace
+
+TPointBounds FinitePointBounds(const TGridData& grid, TPoint IndexMin, TPoint IndexMax) {
+    TPointBounds bounds = kNoBounds;
+    WidenByPoints(bounds, grid, IndexMin.x, IndexMax.x, IndexMin.y, IndexMax.y);
+    Conclude(bounds);
+    return bounds;
+}
+
+void TGridCells::BuildBlockBounds() {
+    if (FPoints == nullptr) return;
+    const int32_t dimX = FCellsI + 1, dimY = FCellsJ + 1;
+    FBlocksX = (dimX + kBoundsBlock - 1) / kBoundsBlock;
+    FBlocksY = (dimY + kBoundsBlock - 1) / kBoundsBlock;
+    FBlockBounds.assign(static_cast<std::size_t>(FBlocksX) * FBlocksY, kNoBounds);
+    for (int32_t by = 0; by < FBlocksY; ++by)
+        for (int32_t bx = 0; bx < FBlocksX; ++bx) {
+            TPointBounds& block = FBlockBounds[static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBlocksX];
+            WidenByPoints(block, FGrid, bx * kBoundsBlock, std::min(dimX, (bx + 1) * kBoundsBlock) - 1,
+                          by * kBoundsBlock, std::min(dimY, (by + 1) * kBoundsBlock) - 1);
+            Conclude(block);
+        }
+}
+
+TPointBounds TGridCells::PointBounds(TPoint IndexMin, TPoint IndexMax) const {
+    if (FBlockBounds.empty()) return FinitePointBounds(FGrid, IndexMin, IndexMax);
+    TPointBounds bounds = kNoBounds;
+    if (IndexMin.x > IndexMax.x || IndexMin.y > IndexMax.y) return bounds;
+    if (IndexMin.x < 0 || IndexMin.y < 0 || IndexMax.x > FCellsI || IndexMax.y > FCellsJ)
+        return FinitePointBounds(FGrid, IndexMin, IndexMax);
+    // Whole blocks from their bounds, the points of blocks the range cuts one by one.
+    for (int32_t by = IndexMin.y / kBoundsBlock; by <= IndexMax.y / kBoundsBlock; ++by) {
+        const int32_t j0 = std::max(IndexMin.y, by * kBoundsBlock);
+        const int32_t j1 = std::min(IndexMax.y, (by + 1) * kBoundsBlock - 1);
+        for (int32_t bx = IndexMin.x / kBoundsBlock; bx <= IndexMax.x / kBoundsBlock; ++bx) {
+            const int32_t i0 = std::max(IndexMin.x, bx * kBoundsBlock);
+            const int32_t i1 = std::min(IndexMax.x, (bx + 1) * kBoundsBlock - 1);
+            const bool whole = i0 == bx * kBoundsBlock && j0 == by * kBoundsBlock &&
+                               (i1 == (bx + 1) * kBoundsBlock - 1 || i1 == FCellsI) &&
+                               (j1 == (by + 1) * kBoundsBlock - 1 || j1 == FCellsJ);
+            if (whole) {
+                Merge(bounds, FBlockBounds[static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBlocksX]);
+            } else {
+                WidenByPoints(bounds, FGrid, i0, i1, j0, j1);
+            }
+        }
+    }
+    Conclude(bounds);
+    if (bounds.Empty) return kNoBounds;
+    for (float* bound : {&bounds.Low.x, &bounds.High.x})
+        if (*bound == 0.0f) *bound = FirstZeroInScan(FGrid, IndexMin, IndexMax, true);
+    for (float* bound : {&bounds.Low.y, &bounds.High.y})
+        if (*bound == 0.0f) *bound = FirstZeroInScan(FGrid, IndexMin, IndexMax, false);
     return bounds;
 }
 
@@ -286,6 +373,56 @@ std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
     return CellAt(static_cast<std::size_t>(glued));
 }
 
+namespace {
+
+// How far p lies beyond each edge of a cell of the given orientation, as a
+// multiple of the edge's length: positive beyond the edge, zero or negative
+// on its inner side. An edge of no length gives exactly zero.
+using TEdgeDepths = std::array<double, 4>;
+TEdgeDepths EdgeDepths(const TCorners& c, int orientation, TPointD p) {
+    TEdgeDepths depth;
+    for (int k = 0; k < 4; ++k) depth[k] = -orientation * Orientation(c[k], c[(k + 1) % 4], p);
+    return depth;
+}
+
+// A convex cell holds p when p lies beyond none of its edges; the same test
+// as CornersContain's for a convex cell, on the depths the walk needs anyway.
+bool ConvexCellHolds(const TEdgeDepths& depth) {
+    return depth[0] <= 0 && depth[1] <= 0 && depth[2] <= 0 && depth[3] <= 0;
+}
+
+// The neighbour across the edge p lies farthest beyond (signed distance),
+// into a cell if there is such an edge; nothing when p lies beyond boundary
+// edges only. The distances are measured only when p lies beyond two or more
+// edges into cells: the common case, a position beyond one edge, needs no
+// square root, and a depth beyond an edge has the sign of the distance.
+std::optional<TPoint> NextInWalk(const TGridCells& cells, TPoint cell, const TCorners& c, const TEdgeDepths& depth) {
+    std::array<std::optional<TPoint>, 4> across;
+    int crossings = 0, last = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (depth[k] <= 0) continue;
+        across[k] = cells.Neighbour(cell, static_cast<TCellSide>(k));
+        if (!across[k]) continue;
+        ++crossings;
+        last = k;
+    }
+    if (crossings <= 1) return last < 0 ? std::nullopt : across[last];
+    double deepest = 0;
+    std::optional<TPoint> next;
+    for (int k = 0; k < 4; ++k) {
+        if (!across[k]) continue;
+        const TPointD a = c[k], b = c[(k + 1) % 4];
+        const double beyond = depth[k] / std::sqrt(Dot(Sub(b, a), Sub(b, a)));
+        if (beyond > deepest) {
+            deepest = beyond;
+            next = across[k];
+        }
+    }
+    return next;
+}
+
+}  // namespace
+
 TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {TWalkOutcome::LeftGrid, From, {}};
     if (!HasData(From)) return Locate(p);
@@ -295,25 +432,12 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
         const TCellQuad quad = Quad(cell);
         const TCorners c = CornersOf(quad);
         const TCellShape shape = Shape(cell);
-        if (CornersContain(c, shape, point)) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
         const int orientation = shape.Orientation;
         if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
-        // The edge p lies farthest beyond (signed distance), into a cell if
-        // there is such an edge, else across the boundary.
-        double deepest = 0;
-        std::optional<TPoint> next;
-        for (int k = 0; k < 4; ++k) {
-            const TPointD a = c[k], b = c[(k + 1) % 4];
-            const double length = std::sqrt(Dot(Sub(b, a), Sub(b, a)));
-            if (length == 0) continue;
-            const double beyond = -orientation * Orientation(a, b, point) / length;
-            if (beyond <= 0) continue;
-            if (beyond <= deepest) continue;
-            if (const std::optional<TPoint> neighbour = Neighbour(cell, static_cast<TCellSide>(k))) {
-                deepest = beyond;
-                next = neighbour;
-            }
-        }
+        const TEdgeDepths depth = EdgeDepths(c, orientation, point);
+        const bool holds = shape.Reflex < 0 ? ConvexCellHolds(depth) : CornersContain(c, shape, point);
+        if (holds) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        const std::optional<TPoint> next = NextInWalk(*this, cell, c, depth);
         if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
         cell = *next;
     }

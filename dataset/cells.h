@@ -18,12 +18,14 @@
 // names the cell that coloured it. A walk follows its own path and stops in
 // the first cell that holds the position.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "geometry/prefetch.h"
 
 // True when the grid is rectilinear in the plain sense every index-map
 // shortcut relies on: x depends on i alone and strictly grows with it, y
@@ -140,8 +142,29 @@ public:
     // The cell that holds p, found through the bucket index (the larger
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
     TCellWalk Locate(TVector2 p) const;
+    // Asks the processor to fetch what a walk reads of cell (i, j), its two
+    // rows of corners and its flags, ahead of the walk; the indices are
+    // clamped into the grid and nothing is read. On a large grid the rows of
+    // a cell lie a whole row of points apart and are rarely in cache when a
+    // trace arrives.
+    void PrefetchCell(int64_t i, int64_t j) const {
+        if (FCellsI == 0 || FCellsJ == 0) return;
+        const auto column = static_cast<std::size_t>(std::clamp<int64_t>(i, 0, FCellsI - 1));
+        const auto row = static_cast<std::size_t>(std::clamp<int64_t>(j, 0, FCellsJ - 1));
+        const std::size_t index = column + row * FCellsI;
+        const std::size_t point = column + row * FDimX;
+        Prefetch::Line(FPoints + point);
+        Prefetch::Line(FPoints + point + FDimX);
+        Prefetch::Line(FFinite.data() + index);
+        Prefetch::Line(FShapes.data() + index);
+    }
     // FinitePointBounds of the whole grid, worked out once.
     const TPointBounds& WholeGridBounds() const { return FWholeGridBounds; }
+    // FinitePointBounds over IndexMin .. IndexMax (inside the grid), to the
+    // bit: from the bounds of blocks of points worked out once, so that a
+    // placement over the part of a large grid in view does not look at
+    // every point of it.
+    TPointBounds PointBounds(TPoint IndexMin, TPoint IndexMax) const;
 
     // Neighbour of cell across side; nothing across a boundary edge that is
     // not glued to another one, or when the neighbour has no data.
@@ -157,6 +180,7 @@ private:
     void SurveyCells();
     void GlueBoundaryEdges();
     void BuildBuckets();
+    void BuildBlockBounds();
     std::optional<std::size_t> BucketOf(TVector2 p) const;
 
     TGridData FGrid;
@@ -176,6 +200,11 @@ private:
     std::vector<uint32_t> FBucketStart;
     std::vector<uint32_t> FBucketCells;
     TPointBounds FWholeGridBounds;
+    // Bounds of the finite points of each block of kBoundsBlock x
+    // kBoundsBlock grid points, block row after block row.
+    static constexpr int32_t kBoundsBlock = 16;
+    int32_t FBlocksX = 0, FBlocksY = 0;
+    std::vector<TPointBounds> FBlockBounds;
 };
 
 // One timestep's values interpolated inside the cells of its grid. Holds
@@ -190,6 +219,19 @@ public:
     std::optional<float> Value(TPoint cell, TVector2 local, int32_t k) const;
     // Components 0 and 1, the velocity.
     std::optional<TVector2> Velocity(TPoint cell, TVector2 local) const;
+    // Asks the processor to fetch the records of cell (i, j)'s two rows
+    // ahead of Velocity; clamped into the grid and the records held, nothing
+    // is read.
+    void PrefetchCell(int64_t i, int64_t j) const {
+        if (FStride == 0 || FGrid.DimX < 1 || FGrid.DimY < 2) return;
+        const auto column = static_cast<std::size_t>(std::clamp<int64_t>(i, 0, FGrid.DimX - 1));
+        const auto row = static_cast<std::size_t>(std::clamp<int64_t>(j, 0, FGrid.DimY - 2));
+        const std::size_t dimX = static_cast<std::size_t>(FGrid.DimX);
+        const std::size_t upper = (column + (row + 1) * dimX) * FStride;
+        if (upper >= FData.Length()) return;
+        Prefetch::Line(FData.Values() + (column + row * dimX) * FStride);
+        Prefetch::Line(FData.Values() + upper);
+    }
 
 private:
     const float* Record(int32_t i, int32_t j, int32_t k) const;

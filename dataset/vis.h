@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geometry/matrix.h"
+#include "geometry/prefetch.h"
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -289,8 +290,8 @@ public:
         const auto column = static_cast<std::size_t>(i < 0 ? 0 : i > lastColumn ? lastColumn : i);
         const auto row = static_cast<std::size_t>(j < 0 ? 0 : j > lastBaseRow ? lastBaseRow : j);
         const float* record = FValues + (column + row * FDimX) * FStride;
-        Prefetch(record);
-        Prefetch(record + FDimX * FStride);
+        Prefetch::Line(record);
+        Prefetch::Line(record + FDimX * FStride);
     }
 
     // InterpolateToward on an axis-aligned rectilinear grid whose column x
@@ -312,15 +313,6 @@ public:
     }
 
 private:
-    // A hint that never faults. GCC 12 drops __builtin_prefetch after a
-    // range test like PrefetchCell's, so on x86 the instruction is written out.
-    static void Prefetch(const float* p) {
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-        __builtin_prefetch(p);
-#endif
-    }
     // i + d, saturated at the ends of the 32-bit range (outside every grid).
     static int32_t Beside(int32_t i, int32_t d) {
         const int64_t next = int64_t{i} + d;

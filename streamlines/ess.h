@@ -553,6 +553,7 @@ private:
     // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
     TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
     TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
+    void PrefetchCellsAhead(const TTraceState& State, float H) const;
     template <class TReader>
     inline int32_t WalkAlongI(const TReader& Reader, float X, TPoint From, int32_t Direction) const;
     template <class TReader>

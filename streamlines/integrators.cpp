@@ -32,12 +32,12 @@ struct TBox {
 };
 TBox WorkingBox(const TGridData& Grid, TPoint IndexMin, TPoint IndexMax, const TGridCells* Cells) {
     if (Cells == nullptr) return {GridPoint(Grid, IndexMin.x, IndexMin.y), GridPoint(Grid, IndexMax.x, IndexMax.y)};
-    // The whole grid, as a window shows it zoomed out, need not be scanned
-    // for every placement: the cells know its bounds.
-    const bool wholeGrid = IndexMin == MakePoint(0, 0) && IndexMax == MakePoint(Grid.DimX - 1, Grid.DimY - 1) &&
-                           Cells->Grid().Points == Grid.Points &&
-                           Cells->Grid().DimX == Grid.DimX && Cells->Grid().DimY == Grid.DimY;
-    const TPointBounds bounds = wholeGrid ? Cells->WholeGridBounds() : FinitePointBounds(Grid, IndexMin, IndexMax);
+    // The part of a large grid in view need not be scanned point by point
+    // for every placement: the cells hold the bounds of blocks of its points.
+    const bool sameGrid = Cells->Grid().Points == Grid.Points && Cells->Grid().DimX == Grid.DimX &&
+                          Cells->Grid().DimY == Grid.DimY;
+    const TPointBounds bounds =
+        sameGrid ? Cells->PointBounds(IndexMin, IndexMax) : FinitePointBounds(Grid, IndexMin, IndexMax);
     if (bounds.Empty) return {Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 0.0f, 1.0f)};
     return {Vector3(bounds.Low.x, bounds.Low.y, 1.0f), Vector3(bounds.High.x, bounds.High.y, 1.0f)};
 }

@@ -108,6 +108,36 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
     return step;
 }
 
+// Fetches the cells that a trace in cell Cur, at cell coordinates Local and
+// heading along N, reaches in steps of length H one and one and a half steps
+// ahead, so that their corners and records arrive from memory in time. The
+// index offsets come from the current cell's two edges at its base point, in
+// float: a guess that changes no value. A guess of the current cell, the
+// common case on a coarse grid, fetches nothing.
+void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
+    const int32_t i0 = State.Cur.I, j0 = State.Cur.J;
+    const TVector2 base = FCells->Point(i0, j0);
+    const TVector2 alongI = VecSub(FCells->Point(i0 + 1, j0), base);
+    const TVector2 alongJ = VecSub(FCells->Point(i0, j0 + 1), base);
+    const float area = VecCross(alongI, alongJ);
+    if (!(std::fabs(area) > 0)) return;
+    const TVector2 step = VecScale(State.N, H);
+    const float di = VecCross(step, alongJ) / area, dj = VecCross(alongI, step) / area;
+    constexpr float kFar = 1e9f;  // beyond every grid: no guess then
+    if (!(std::fabs(di) < kFar && std::fabs(dj) < kFar)) return;
+    // Truncated rather than rounded down: off by one only before the grid's
+    // first cell, where the index is clamped anyway.
+    auto fetch = [&](float ahead) {
+        const auto i = static_cast<int64_t>(State.Local.x + ahead * di);
+        const auto j = static_cast<int64_t>(State.Local.y + ahead * dj);
+        if (i == 0 && j == 0) return;
+        FCells->PrefetchCell(i0 + i, j0 + j);
+        FCellField->PrefetchCell(i0 + i, j0 + j);
+    };
+    fetch(1.0f);
+    fetch(1.5f);
+}
+
 // The sample at the current position, appended to Half with everything but
 // the status of the step taken from it; null when the half ends here: a
 // placement told to stop drops the half where it is, and a position the
@@ -143,6 +173,7 @@ void TIntegrator::TraceInCells(TTraceState& State, float H, bool Midpoint, THalf
         const TPoint cell = step.Found.Cell;
         State.Cur = TSeedPoint{cell.x, cell.y, FSampler.Point(cell.x, cell.y)};
         State.Local = step.Found.Local;
+        PrefetchCellsAhead(State, H);
         sample.Status = State.Status;
     }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -308,6 +311,150 @@ INSTANTIATE_TEST_SUITE_P(Grids, Locate,
                          ::testing::Values(std::pair{"Annulus", &Annulus}, std::pair{"RotatedGyre", &RotatedGyre},
                                            std::pair{"Channel", &Channel}, std::pair{"NaNColumn", &WithNaNColumn}),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// The walk's rule spelled out: from a cell that does not hold p, on to the
+// neighbour across the edge p lies farthest beyond, by signed distance.
+TCellWalk WalkByDistances(const TGridCells& cells, TPoint from, TVector2 p) {
+    TPoint cell = from;
+    for (int32_t step = 0; step < TGridCells::kMaxWalkSteps; ++step) {
+        if (cells.Contains(cell, p)) return {TWalkOutcome::Inside, cell, {}};
+        const int orientation = cells.Shape(cell).Orientation;
+        if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
+        const TCellQuad quad = cells.Quad(cell);
+        const TVector2 corners[4] = {quad.P00, quad.P10, quad.P11, quad.P01};
+        double deepest = 0;
+        std::optional<TPoint> next;
+        for (int k = 0; k < 4; ++k) {
+            const double ax = corners[k].x, ay = corners[k].y;
+            const double ex = corners[(k + 1) % 4].x - ax, ey = corners[(k + 1) % 4].y - ay;
+            const double length = std::sqrt(ex * ex + ey * ey);
+            if (length == 0) continue;
+            const double beyond = -orientation * (ex * (p.y - ay) - ey * (p.x - ax)) / length;
+            if (beyond <= deepest) continue;
+            if (const std::optional<TPoint> neighbour = cells.Neighbour(cell, static_cast<TCellSide>(k))) {
+                deepest = beyond;
+                next = neighbour;
+            }
+        }
+        if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
+        cell = *next;
+    }
+    return {TWalkOutcome::Lost, cell, {}};
+}
+
+// Cells of very different shapes: a gyre grid with every point moved by up
+// to a third of a cell.
+TGridData JitteredGyre() {
+    const TGridData grid = CellFieldGrid(TFieldKind::DoubleGyre, 25, 13, 20);
+    std::vector<TVector3> points(*grid.Points);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> jitter(-0.025f, 0.025f);
+    for (TVector3& point : points) point.x += jitter(random), point.y += jitter(random);
+    return MakeGrid(25, 13, points);
+}
+
+class WalkPath : public ::testing::TestWithParam<std::pair<const char*, TGridData (*)()>> {};
+
+// Walks from cells a few cells away to points in cells and to points
+// anywhere around the grid, most of them across cell corners where p lies
+// beyond two edges at once: every walk takes the rule's path to the same
+// end, the same last cell where it leaves the grid or runs out of steps.
+TEST_P(WalkPath, FollowsTheFarthestEdge) {
+    const TGridCells cells(GetParam().second());
+    const TPointBounds& bounds = cells.WholeGridBounds();
+    const float marginX = 0.1f * (bounds.High.x - bounds.Low.x), marginY = 0.1f * (bounds.High.y - bounds.Low.y);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int32_t> column(0, cells.CellsI() - 1), row(0, cells.CellsJ() - 1), offset(-5, 5);
+    std::uniform_real_distribution<float> local(0.0f, 1.0f);
+    std::uniform_real_distribution<float> x(bounds.Low.x - marginX, bounds.High.x + marginX);
+    std::uniform_real_distribution<float> y(bounds.Low.y - marginY, bounds.High.y + marginY);
+    int outcomes[3] = {};
+    for (int n = 0; n < 6000; ++n) {
+        const TPoint near{column(random), row(random)};
+        const TPoint from{std::clamp(near.x + offset(random), 0, cells.CellsI() - 1),
+                          std::clamp(near.y + offset(random), 0, cells.CellsJ() - 1)};
+        const bool inCell = n % 2 == 0;
+        if (!cells.HasData(from) || (inCell && !cells.HasData(near))) continue;
+        const TVector2 p = inCell ? QuadPoint(cells.Quad(near), {local(random), local(random)})
+                                      : TVector2{x(random), y(random)};
+        const TCellWalk expected = WalkByDistances(cells, from, p);
+        const TCellWalk walk = cells.Walk(from, p);
+        ASSERT_EQ(walk.Outcome, expected.Outcome) << "from " << from.x << "," << from.y << " to " << p.x << " " << p.y;
+        EXPECT_EQ(walk.Cell, expected.Cell) << "from " << from.x << "," << from.y << " to " << p.x << " " << p.y;
+        ++outcomes[static_cast<int>(walk.Outcome)];
+    }
+    EXPECT_GT(outcomes[static_cast<int>(TWalkOutcome::Inside)], 1000);
+    EXPECT_GT(outcomes[static_cast<int>(TWalkOutcome::LeftGrid)] + outcomes[static_cast<int>(TWalkOutcome::Lost)], 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, WalkPath,
+                         ::testing::Values(std::pair{"Annulus", &Annulus}, std::pair{"JitteredGyre", &JitteredGyre},
+                                           std::pair{"NaNColumn", &WithNaNColumn}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+// ---------------------------------------------------------------------------
+// Bounds of index ranges.
+
+uint32_t BitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Points at random with every kind the scan treats apart: +0 and -0 as
+// least and greatest coordinates, NaN and infinite points, and a corner
+// block without any finite point.
+TGridData BoundsGrid(int32_t dimX, int32_t dimY) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(0.0f, 1.0f);
+    std::uniform_int_distribution<int> kind(0, 19);
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < dimY; ++j)
+        for (int32_t i = 0; i < dimX; ++i) {
+            TVector3 p{coordinate(random), -coordinate(random), 0};
+            switch (kind(random)) {
+                case 0: p.x = 0.0f; break;
+                case 1: p.x = -0.0f; break;
+                case 2: p.y = 0.0f; break;
+                case 3: p.y = -0.0f; break;
+                case 4: p.x = kNaN; break;
+                case 5: p.y = kInfinity; break;
+                default: break;
+            }
+            if (i < 20 && j < 20) p.x = kNaN;
+            points.push_back(p);
+        }
+    return MakeGrid(dimX, dimY, std::move(points));
+}
+
+TEST(PointBounds, AreTheScansBoundsToTheBit) {
+    const TGridData grid = BoundsGrid(53, 37);
+    const TGridCells cells(grid);
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int32_t> column(0, 52), row(0, 36);
+    std::vector<std::pair<TPoint, TPoint>> ranges = {
+        {{0, 0}, {52, 36}}, {{0, 0}, {19, 19}}, {{5, 5}, {5, 5}}, {{30, 2}, {29, 30}}, {{16, 16}, {47, 31}}};
+    for (int n = 0; n < 400; ++n) {
+        const int32_t i0 = column(random), i1 = column(random), j0 = row(random), j1 = row(random);
+        ranges.push_back({{std::min(i0, i1), std::min(j0, j1)}, {std::max(i0, i1), std::max(j0, j1)}});
+    }
+    int empty = 0;
+    for (const auto& [low, high] : ranges) {
+        const TPointBounds expected = FinitePointBounds(grid, low, high);
+        const TPointBounds found = cells.PointBounds(low, high);
+        const std::string range = std::to_string(low.x) + "," + std::to_string(low.y) + " .. " +
+                                  std::to_string(high.x) + "," + std::to_string(high.y);
+        ASSERT_EQ(found.Empty, expected.Empty) << range;
+        EXPECT_EQ(BitsOf(found.Low.x), BitsOf(expected.Low.x)) << range;
+        EXPECT_EQ(BitsOf(found.Low.y), BitsOf(expected.Low.y)) << range;
+        EXPECT_EQ(BitsOf(found.High.x), BitsOf(expected.High.x)) << range;
+        EXPECT_EQ(BitsOf(found.High.y), BitsOf(expected.High.y)) << range;
+        empty += found.Empty;
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_EQ(BitsOf(cells.WholeGridBounds().Low.x), BitsOf(FinitePointBounds(grid, {0, 0}, {52, 36}).Low.x));
+}
 
 TEST(Locate, FoldedCellsGiveTheLargerIndex) {
     // Columns at x = 0, 2, 1: the second cell folds back over the first.
