@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <future>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -477,9 +478,8 @@ void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TCol
     Canvas.drawPolygon(head, 3);
 }
 
-void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
-    DrawBackground(Bitmap);
-    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+std::shared_ptr<TIntegrator> TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
+                                                              bool UseClickSeed) const {
     const TGridData& grid = FRequest.Grid;
 
     const int factor = FRequest.SuperSampleFactor;
@@ -501,11 +501,42 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     }
     const std::shared_ptr<TIntegrator> engine =
         MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
+    if (!engine->ComputeStreamlines(seed, FControl)) return nullptr;
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
+    return engine;
+}
+
+// The background and the placement need nothing of each other: the
+// background is coloured on a thread of its own while the streamlines are
+// placed, and on a timestep's first frame the two take about as long each.
+// What both read and the renderer works out when first asked (the survey,
+// the cell raster) is worked out before the thread starts, and a frame that
+// shares its pixels with another image gets its own copy here: the placement
+// reads no more than the frame's size while the other thread writes pixels.
+std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
+    (void)Survey();
+    const bool smooth = FRequest.Settings.SmoothBackground;
+    if (ThroughCells() || smooth) (void)Raster(Bitmap, smooth);
+    (void)Bitmap.bits();  // detaches a shared frame here, not on the other thread
+    return std::async(std::launch::async, [this, &Bitmap] { DrawBackground(Bitmap); });
+}
+
+void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
+    std::future<void> background = StartBackground(Bitmap);
+    std::shared_ptr<TIntegrator> engine;
+    try {
+        engine = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
+    } catch (...) {
+        // The background's own error goes first, as when it was drawn first.
+        background.get();
+        throw;
+    }
+    background.get();
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
-    if (!engine->ComputeStreamlines(seed, FControl)) return;
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
-    if (Cancelled()) return;
+    if (!engine || Cancelled()) return;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const int factor = FRequest.SuperSampleFactor;
 
     // Wide polylines are drawn straight into the frame where that gives
     // QPainter's very pixels, which is far cheaper than QPainter's stroker;

@@ -22,6 +22,7 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,10 @@ private:
     // drawn after the background.
     const TCellRaster& Raster(const QImage& Bitmap, bool WithLocal) const;
     void DrawCellBackground(QImage& Bitmap) const;
+    // Draws the background of Bitmap on another thread.
+    std::future<void> StartBackground(QImage& Bitmap) const;
+    // The placement of a frame the size of Bitmap; null when it was stopped.
+    std::shared_ptr<TIntegrator> PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
