@@ -166,7 +166,6 @@ TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
     GlueBoundaryEdges();
     BuildBuckets();
     BuildBlockBounds();
-    FWholeGridBounds = PointBounds({0, 0}, {grid.DimX - 1, grid.DimY - 1});
 }
 
 namespace {
@@ -375,9 +374,9 @@ std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
 
 namespace {
 
-// How far p lies beyond each edge of a cell of the given orientation, as a
-// multiple of the edge's length: positive beyond the edge, zero or negative
-// on its inner side. An edge of no length gives exactly zero.
+// How far p lies beyond each edge of a cell of the given orientation, times
+// the edge's length: positive beyond the edge, zero or negative on its inner
+// side. An edge of no length gives exactly zero.
 using TEdgeDepths = std::array<double, 4>;
 TEdgeDepths EdgeDepths(const TCorners& c, int orientation, TPointD p) {
     TEdgeDepths depth;

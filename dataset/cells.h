@@ -158,8 +158,6 @@ public:
         Prefetch::Line(FFinite.data() + index);
         Prefetch::Line(FShapes.data() + index);
     }
-    // FinitePointBounds of the whole grid, worked out once.
-    const TPointBounds& WholeGridBounds() const { return FWholeGridBounds; }
     // FinitePointBounds over IndexMin .. IndexMax (inside the grid), to the
     // bit: from the bounds of blocks of points worked out once, so that a
     // placement over the part of a large grid in view does not look at
@@ -199,7 +197,6 @@ private:
     int32_t FBucketsX = 0, FBucketsY = 0;
     std::vector<uint32_t> FBucketStart;
     std::vector<uint32_t> FBucketCells;
-    TPointBounds FWholeGridBounds;
     // Bounds of the finite points of each block of kBoundsBlock x
     // kBoundsBlock grid points, block row after block row.
     static constexpr int32_t kBoundsBlock = 16;

@@ -361,7 +361,7 @@ class WalkPath : public ::testing::TestWithParam<std::pair<const char*, TGridDat
 // end, the same last cell where it leaves the grid or runs out of steps.
 TEST_P(WalkPath, FollowsTheFarthestEdge) {
     const TGridCells cells(GetParam().second());
-    const TPointBounds& bounds = cells.WholeGridBounds();
+    const TPointBounds bounds = cells.PointBounds({0, 0}, {cells.CellsI(), cells.CellsJ()});
     const float marginX = 0.1f * (bounds.High.x - bounds.Low.x), marginY = 0.1f * (bounds.High.y - bounds.Low.y);
     std::mt19937 random(5);
     std::uniform_int_distribution<int32_t> column(0, cells.CellsI() - 1), row(0, cells.CellsJ() - 1), offset(-5, 5);
@@ -453,7 +453,6 @@ TEST(PointBounds, AreTheScansBoundsToTheBit) {
         empty += found.Empty;
     }
     EXPECT_GT(empty, 0);
-    EXPECT_EQ(BitsOf(cells.WholeGridBounds().Low.x), BitsOf(FinitePointBounds(grid, {0, 0}, {52, 36}).Low.x));
 }
 
 TEST(Locate, FoldedCellsGiveTheLargerIndex) {

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "frame_request_fixture.h"
 #include "tools/fields.h"
 #include "ui/framerenderer.h"
 #include "ui/keptbackground.h"
@@ -30,17 +31,7 @@ TFieldData Gyre(bool curved, int32_t timestep) {
 
 // An arrow plot over the background: the same pixels every time (no random seed).
 TFrameRequest ArrowRequest(const TFieldData& field) {
-    TFrameRequest request;
-    request.Grid = field.Grid;
-    request.Data = field.Data;
-    request.Survey = SurveyGrid(field.Grid);
-    request.GridSet = true;
-    request.View.PlaceGrid(request.Grid);
-    request.View.Fit(160, 100, 1);
-    request.Ranges.Update(request.Grid, request.Data);
-    request.Settings.Background = true;
-    request.Settings.Mode = TDisplayMode::ArrowPlot;
-    return request;
+    return FieldFrameRequest(field, TDisplayMode::ArrowPlot, 160, 100);
 }
 
 // A change of the request; Next is the gyre's next timestep.

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "frame_request_fixture.h"
 #include "geometry/error.h"
 #include "tools/fields.h"
 #include "ui/frame.h"
@@ -29,16 +30,7 @@ TFieldData Gyre(bool curved) {
 }
 
 TFrameRequest RungeKuttaRequest(const TFieldData& field) {
-    TFrameRequest request;
-    request.Grid = field.Grid;
-    request.Data = field.Data;
-    request.Survey = SurveyGrid(field.Grid);
-    request.GridSet = true;
-    request.View.PlaceGrid(request.Grid);
-    request.View.Fit(200, 120, 1);
-    request.Ranges.Update(request.Grid, request.Data);
-    request.Settings.Background = true;
-    request.Settings.Mode = TDisplayMode::RungeKutta;
+    TFrameRequest request = FieldFrameRequest(field, TDisplayMode::RungeKutta, 200, 120);
     request.Settings.DSep = 0.05f;
     request.Settings.Dt = request.Settings.DSep / 8;
     return request;
