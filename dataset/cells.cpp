@@ -29,16 +29,28 @@ TCellShape CornersShape(const TCorners& c) {
     return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation))};
 }
 
+// How far p lies beyond each edge of a cell of the given orientation, times
+// the edge's length: positive beyond the edge, zero or negative on its inner
+// side. An edge of no length gives exactly zero.
+using TEdgeDepths = std::array<double, 4>;
+TEdgeDepths EdgeDepths(const TCorners& c, int orientation, TPointD p) {
+    TEdgeDepths depth;
+    for (int k = 0; k < 4; ++k) depth[k] = -orientation * Orientation(c[k], c[(k + 1) % 4], p);
+    return depth;
+}
+
+// A convex cell holds p when p lies beyond none of its edges. The walk
+// works the depths out once for this test and for the step to the next cell.
+bool ConvexCellHolds(const TEdgeDepths& depth) {
+    return depth[0] <= 0 && depth[1] <= 0 && depth[2] <= 0 && depth[3] <= 0;
+}
+
 bool CornersContain(const TCorners& c, TCellShape shape, TPointD p) {
     const int orientation = shape.Orientation;
     // A NaN would pass every test below; an infinity lies in no cell.
     if (orientation == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     const int reflex = shape.Reflex;
-    if (reflex < 0) {
-        for (int k = 0; k < 4; ++k)
-            if (Orientation(c[k], c[(k + 1) % 4], p) * orientation < 0) return false;
-        return true;
-    }
+    if (reflex < 0) return ConvexCellHolds(EdgeDepths(c, orientation, p));
     const int a = reflex % 2;  // the diagonal from the reflex corner
     return InTriangle(c[a], c[a + 1], c[a + 2], p) || InTriangle(c[a], c[a + 2], c[(a + 3) % 4], p);
 }
@@ -373,22 +385,6 @@ std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
 }
 
 namespace {
-
-// How far p lies beyond each edge of a cell of the given orientation, times
-// the edge's length: positive beyond the edge, zero or negative on its inner
-// side. An edge of no length gives exactly zero.
-using TEdgeDepths = std::array<double, 4>;
-TEdgeDepths EdgeDepths(const TCorners& c, int orientation, TPointD p) {
-    TEdgeDepths depth;
-    for (int k = 0; k < 4; ++k) depth[k] = -orientation * Orientation(c[k], c[(k + 1) % 4], p);
-    return depth;
-}
-
-// A convex cell holds p when p lies beyond none of its edges; the same test
-// as CornersContain's for a convex cell, on the depths the walk needs anyway.
-bool ConvexCellHolds(const TEdgeDepths& depth) {
-    return depth[0] <= 0 && depth[1] <= 0 && depth[2] <= 0 && depth[3] <= 0;
-}
 
 // The neighbour across the edge p lies farthest beyond (signed distance),
 // into a cell if there is such an edge; nothing when p lies beyond boundary

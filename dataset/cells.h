@@ -216,19 +216,6 @@ public:
     std::optional<float> Value(TPoint cell, TVector2 local, int32_t k) const;
     // Components 0 and 1, the velocity.
     std::optional<TVector2> Velocity(TPoint cell, TVector2 local) const;
-    // Asks the processor to fetch the records of cell (i, j)'s two rows
-    // ahead of Velocity; clamped into the grid and the records held, nothing
-    // is read.
-    void PrefetchCell(int64_t i, int64_t j) const {
-        if (FStride == 0 || FGrid.DimX < 1 || FGrid.DimY < 2) return;
-        const auto column = static_cast<std::size_t>(std::clamp<int64_t>(i, 0, FGrid.DimX - 1));
-        const auto row = static_cast<std::size_t>(std::clamp<int64_t>(j, 0, FGrid.DimY - 2));
-        const std::size_t dimX = static_cast<std::size_t>(FGrid.DimX);
-        const std::size_t upper = (column + (row + 1) * dimX) * FStride;
-        if (upper >= FData.Length()) return;
-        Prefetch::Line(FData.Values() + (column + row * dimX) * FStride);
-        Prefetch::Line(FData.Values() + upper);
-    }
 
 private:
     const float* Record(int32_t i, int32_t j, int32_t k) const;

@@ -132,7 +132,7 @@ void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
         const auto j = static_cast<int64_t>(State.Local.y + ahead * dj);
         if (i == 0 && j == 0) return;
         FCells->PrefetchCell(i0 + i, j0 + j);
-        FCellField->PrefetchCell(i0 + i, j0 + j);
+        FSampler.PrefetchCell(i0 + i, j0 + j);
     };
     fetch(1.0f);
     fetch(1.5f);
