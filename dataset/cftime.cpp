@@ -361,6 +361,18 @@ TTimeUnits ParseTimeUnits(const std::string& units, const std::string& calendar)
     return parsed;
 }
 
+std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar) {
+    std::string joined = text;
+    const std::size_t underscore = joined.find('_');
+    if (underscore != std::string::npos) joined[underscore] = 'T';
+    TUnitsReader reader(joined, text);
+    try {
+        return ReadReference(reader, calendar, text);
+    } catch (const EQuorvelError&) {
+        return std::nullopt;
+    }
+}
+
 TCFDate DateOf(const TTimeUnits& units, double value) {
     const double offset = value * units.SecondsPerUnit * kMillisecondsPerSecond;
     if (!std::isfinite(offset) || std::fabs(offset) > kLargestOffsetMilliseconds)

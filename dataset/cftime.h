@@ -10,6 +10,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum class TCalendar { Standard, ProlepticGregorian, Julian, NoLeap, AllLeap, Day360 };
@@ -49,6 +50,11 @@ TTimeUnits ParseTimeUnits(const std::string& units, const std::string& calendar)
 // The date value units after the reference. Raises EQuorvelError for a
 // value that is not finite or lies beyond a hundred million years.
 TCFDate DateOf(const TTimeUnits& units, double value);
+
+// A date written as text: "Y-M-D", then a time of day after 'T', a space
+// or '_' ("2020-01-01_01:00:00", as WRF writes its times), then a zone;
+// nullopt for any other text or a date the calendar does not have.
+std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar = TCalendar::Standard);
 
 // "YYYY-MM-DDThh:mm:ss", with ".fff" (trailing zeros dropped) when the
 // date has milliseconds; a negative year is written "-0044".

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
 #include "geometry/error.h"
 
@@ -285,11 +286,44 @@ struct TTimeAxis {
     std::vector<double> Values;
     std::string Units;
     std::vector<std::string> Texts;
+    // The date of each timestep, where the values or the texts give one.
+    std::vector<std::optional<TCFDate>> Dates;
 };
 
 std::string Trimmed(const std::string& text) {
     const std::size_t end = text.find_last_not_of(" \t\r\n");
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// The dates of time values in CF units; none when the units name no
+// reference date (a plain count of steps, say). Units that do name one but
+// cannot be read, or an unknown calendar, are refused: the times would be
+// shown wrong.
+std::vector<std::optional<TCFDate>> TimeDates(const TCatalog& catalog, const TVar& var,
+                                              const std::vector<double>& values) {
+    const std::string units = catalog.Text(var.Id, "units").value_or("");
+    if (Lower(units).find(" since ") == std::string::npos) return {};
+    std::vector<std::optional<TCFDate>> dates;
+    try {
+        const TTimeUnits parsed = ParseTimeUnits(units, catalog.Text(var.Id, "calendar").value_or(""));
+        // A missing time has no date; the timestep is still there.
+        for (double value : values) dates.push_back(std::isfinite(value) ? std::optional(DateOf(parsed, value)) : std::nullopt);
+    } catch (const EQuorvelError& error) {
+        Fail(catalog.Name(), "time variable " + Quoted(var.Name) + ": " + error.what());
+    }
+    return dates;
+}
+
+// Dates written as text, one per time, "2020-01-01_01:00:00" as WRF writes
+// them or ISO 8601; none unless every text is one.
+std::vector<std::optional<TCFDate>> TextDates(const std::vector<std::string>& texts) {
+    std::vector<std::optional<TCFDate>> dates;
+    for (const std::string& text : texts) {
+        std::optional<TCFDate> date = ParseDateText(text);
+        if (!date) return {};
+        dates.push_back(date);
+    }
+    return dates;
 }
 
 TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
@@ -309,6 +343,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
     if (values && count > 0) {
         axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
         axis.Units = catalog.Text(values->Id, "units").value_or("");
+        axis.Dates = TimeDates(catalog, *values, axis.Values);
     }
     // Date strings, one row per time (as WRF writes them).
     for (const TVar& var : catalog.Vars()) {
@@ -322,6 +357,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
             axis.Texts.push_back(Trimmed(std::string(text.c_str() + t * width, strnlen(text.c_str() + t * width, width))));
         break;
     }
+    if (axis.Dates.empty()) axis.Dates = TextDates(axis.Texts);
     return axis;
 }
 
@@ -621,10 +657,16 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
 std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (const std::optional<TCFDate> date = TimestepDate(index)) return FormatDate(*date);
     if (index < layout.Time.Texts.size() && !layout.Time.Texts[index].empty()) return layout.Time.Texts[index];
     if (index < layout.Time.Values.size() && std::isfinite(layout.Time.Values[index]))
         return FormatNumber(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
     return "Timestep " + std::to_string(index);
+}
+
+std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {
+    const std::vector<std::optional<TCFDate>>& dates = FLayout->Time.Dates;
+    return index < dates.size() ? dates[index] : std::nullopt;
 }
 
 TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {

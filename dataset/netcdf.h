@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/cftime.h"
 #include "dataset/datasource.h"
 
 // What the user may choose when opening a NetCDF file.
@@ -75,8 +76,11 @@ public:
     const TGridData& Grid() const override;
     std::size_t TimestepCount() const override;
     TDataSet LoadTimestep(std::size_t index) const override;
-    // The time variable's text, or its value and units, or "Timestep N".
+    // The timestep's date as ISO 8601, or the time variable's text, or its
+    // value and units, or "Timestep N".
     std::string TimestepLabel(std::size_t index) const override;
+    // The date of a timestep, when the time variable gives one.
+    std::optional<TCFDate> TimestepDate(std::size_t index) const;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
 

@@ -132,6 +132,19 @@ TEST(CFTime, DaysSkippedBySwitchExistInTheOtherCalendars) {
               "1582-10-10T00:00:00");
 }
 
+TEST(CFTime, DatesWrittenAsText) {
+    const auto text = [](const std::string& written) {
+        const std::optional<TCFDate> date = ParseDateText(written);
+        return date ? FormatDate(*date) : std::string("none");
+    };
+    EXPECT_EQ(text("2020-01-01_01:00:00"), "2020-01-01T01:00:00");
+    EXPECT_EQ(text("2020-01-01T01:30:00Z"), "2020-01-01T01:30:00");
+    EXPECT_EQ(text("2020-03-01 06:00"), "2020-03-01T06:00:00");
+    EXPECT_EQ(text("2021-02-29_00:00:00"), "none");
+    EXPECT_EQ(text("forecast hour 3"), "none");
+    EXPECT_EQ(text(""), "none");
+}
+
 TEST(CFTime, ValuesWithoutADateAreRefused) {
     const TTimeUnits units = ParseTimeUnits("days since 2000-01-01", "standard");
     EXPECT_THROW(DateOf(units, std::numeric_limits<double>::quiet_NaN()), EQuorvelError);

@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Latitude stored north to south comes out ascending.
         TLayoutRow{"Rectilinear", "rectilinear", 4, 3, 0, 0, 10, 50, {"temp", "depth"}, 3, 6,
-                   "12 hours since 2020-01-01 00:00:00"},
+                   "2020-01-01T12:00:00"},
         TLayoutRow{"RectilinearCorner", "rectilinear", 4, 3, 3, 2, 11.5, 52, {"temp", "depth"}, 3, 6,
-                   "12 hours since 2020-01-01 00:00:00"},
+                   "2020-01-01T12:00:00"},
         TLayoutRow{"Curvilinear", "curvilinear", 4, 3, 2, 1, 12.5, 51.5, {"p"}, 2, 30,
-                   "30 seconds since 2000-01-01"},
-        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01_01:00:00"},
+                   "2000-01-01T00:00:30"},
+        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01T01:00:00"},
         TLayoutRow{"Roms", "roms", 4, 3, 3, 2, -67, 42, {"temp"}, 1, 0,
-                   "0 seconds since 2001-01-01 00:00:00"},
+                   "2001-01-01T00:00:00"},
         TLayoutRow{"DateLine", "dateline", 4, 2, 3, 1, 185, -9, {}, 1, 0, "Timestep 0"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -77,7 +77,7 @@ TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
     FForm.NewWindow1Click();
     FForm.Timebar->setValue(1);
     for (int window = 0; window < 2; ++window) EXPECT_FLOAT_EQ(WindowValue(window, 2, 1, 0), 112);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 30 seconds since 2000-01-01");
+    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
     EXPECT_TRUE(FForm.ChildForms()[0]->FData.SameArray(FForm.ChildForms()[1]->FData));
 }
 
