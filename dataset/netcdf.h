@@ -69,6 +69,12 @@ public:
     // EQuorvelError naming the file and the variable for anything unusable.
     static std::shared_ptr<TNetCDFSource> Open(const std::string& fileName,
                                                const TNetCDFOptions& options = {});
+    // Opens files that share one grid and one time axis as one data set:
+    // the velocity may be split over two of them (u in one, v in another)
+    // and the fields of every file are added. The grid and the times come
+    // from the file of u.
+    static std::shared_ptr<TNetCDFSource> Open(const std::vector<std::string>& fileNames,
+                                               const TNetCDFOptions& options = {});
     ~TNetCDFSource() override;
     TNetCDFSource(const TNetCDFSource&) = delete;
     TNetCDFSource& operator=(const TNetCDFSource&) = delete;

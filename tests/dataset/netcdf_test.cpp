@@ -152,6 +152,37 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutRow{"DateLine", "dateline", 4, 2, 3, 1, 185, -9, {}, 1, 0, "Timestep 0"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The date of a timestep in each calendar, from the time variable's units
+// or from date texts.
+struct TDateRow {
+    const char* Name;
+    const char* File;
+    std::size_t Timestep;
+    std::string Label;
+};
+
+void PrintTo(const TDateRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFDateTest : public ::testing::TestWithParam<TDateRow> {};
+
+TEST_P(NetCDFDateTest, NamesTheTimestepByItsDate) {
+    const TDateRow& row = GetParam();
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(row.File));
+    EXPECT_EQ(source->TimestepLabel(row.Timestep), row.Label);
+    ASSERT_TRUE(source->TimestepDate(row.Timestep));
+    EXPECT_EQ(FormatDate(*source->TimestepDate(row.Timestep)), row.Label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendars, NetCDFDateTest,
+    ::testing::Values(TDateRow{"Gregorian", "series_day1", 1, "2020-01-01T12:00:00"},
+                      TDateRow{"FractionalDays", "series_day3", 1, "2020-01-03T12:00:00"},
+                      TDateRow{"NoLeap", "noleap", 0, "2001-03-01T00:00:00"},
+                      TDateRow{"ProlepticBeforeTheSwitch", "proleptic", 0, "1582-10-04T00:00:00"},
+                      TDateRow{"ProlepticNoSkippedDays", "proleptic", 1, "1582-10-05T00:00:00"},
+                      TDateRow{"DateTexts", "wrf", 0, "2020-01-01T00:00:00"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->UName(), "water_east");
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->VName(), "water_north");
@@ -229,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"OneComponentOnly", "wrf", Velocity("U", ""), {"both components", "\"U\""}},
         TFailureRow{"TextAsVelocity", "wrf", Velocity("Times", "V"), {"\"Times\"", "numbers"}},
         TFailureRow{"FieldOffTheGrid", "wrf", WithFields({"T", "XTIME"}), {"\"XTIME\"", "not on the grid"}},
-        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}}),
+        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}},
+        TFailureRow{"UnknownCalendar", "badcalendar", {}, {"time variable \"time\"", "unknown calendar \"mars\""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {
