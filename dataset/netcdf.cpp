@@ -413,6 +413,7 @@ struct TNetCDFSource::TLayout {
     std::vector<TComponent> Components;  // u, v, then the fields
     std::size_t MassX = 0, MassY = 0;
     bool FlipX = false, FlipY = false;
+    bool Curvilinear = false, Geographic = false;  // of the coordinates
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
@@ -794,6 +795,8 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string
                            " points, fewer than 2 along an axis");
 
     const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);
+    layout->Curvilinear = coordinates.Curvilinear;
+    layout->Geographic = IsLongitude(catalog, *coordinates.X);
     std::vector<TComponent> fields =
         FieldComponents(catalog, FieldsHeldBy(*layout, catalog, options), u, v, yDim, xDim, coordinates);
     AddPartFields(*layout, options, u, v, coordinates, fields);
@@ -834,6 +837,31 @@ const std::string& TNetCDFSource::FileName() const { return FLayout->FileName; }
 const std::string& TNetCDFSource::UName() const { return FLayout->Components[0].Var->Name; }
 const std::string& TNetCDFSource::VName() const { return FLayout->Components[1].Var->Name; }
 int TNetCDFSource::Level() const { return FLayout->Options.Level; }
+
+TNetCDFInfo TNetCDFSource::Info() const {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    const TLayout& layout = *FLayout;
+    const auto describe = [](const TComponent& component) {
+        const TCatalog& catalog = *component.Catalog;
+        const int id = component.Var->Id;
+        std::string longName = catalog.Text(id, "long_name").value_or("");
+        if (longName.empty()) longName = catalog.Text(id, "standard_name").value_or("");
+        return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
+    };
+    TNetCDFInfo info;
+    info.Files.push_back(layout.FileName);
+    for (const auto& part : layout.PartCatalogs) info.Files.push_back(part->Name());
+    info.Curvilinear = layout.Curvilinear;
+    info.Geographic = layout.Geographic;
+    info.U = describe(layout.Components[0]);
+    info.V = describe(layout.Components[1]);
+    for (std::size_t k = 2; k < layout.Components.size(); ++k) info.Fields.push_back(describe(layout.Components[k]));
+    const TComponent& u = layout.Components[0];
+    info.Levels = u.Catalog->LevelsOf(u.Shape);
+    if (u.Shape.Level) info.LevelDimension = u.Catalog->Dim(*u.Shape.Level).Name;
+    info.Level = layout.Options.Level;
+    return info;
+}
 
 std::vector<std::string> TNetCDFSource::FieldNames() const {
     std::vector<std::string> names;

@@ -63,6 +63,25 @@ bool IsNetCDFFile(const std::string& fileName);
 // that is not NetCDF.
 TNetCDFContents InspectNetCDF(const std::string& fileName);
 
+// A variable as the data set reads it, with what the file says of it.
+struct TNetCDFVariableInfo {
+    std::string Name;
+    std::string LongName;  // long_name, else standard_name; may be empty
+    std::string Units;     // may be empty
+};
+
+// How an opened NetCDF data set was read, for a summary.
+struct TNetCDFInfo {
+    std::vector<std::string> Files;  // the file of u first
+    bool Curvilinear = false;        // 2-D coordinates; rectilinear otherwise
+    bool Geographic = false;         // the coordinates are longitude and latitude
+    TNetCDFVariableInfo U, V;
+    std::vector<TNetCDFVariableInfo> Fields;
+    int Levels = 1;          // along the velocity's vertical dimension
+    std::string LevelDimension;  // its name; empty without one
+    int Level = 0;           // the one read
+};
+
 class TNetCDFSource : public TDataSource {
 public:
     // Opens fileName and works out grid, velocity, fields and time. Raises
@@ -90,6 +109,7 @@ public:
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
 
+    TNetCDFInfo Info() const;
     const std::string& UName() const;
     const std::string& VName() const;
     int Level() const;

@@ -52,6 +52,16 @@
 
 namespace {
 
+// The dropped files, when every one is a local file; none otherwise.
+QStringList LocalFilesOf(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) return {};
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
+
 constexpr QPoint kDesignedPosition(198, 153);
 constexpr QSize kDesignedOuterSize(783, 540);
 constexpr int kPanelWidth = 185;
@@ -385,18 +395,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+    if (!LocalFilesOf(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
+    const QStringList files = LocalFilesOf(event->mimeData()->urls());
+    if (files.isEmpty()) return;
     event->acceptProposedAction();
-    ReportFailures([&] {
-        OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
-                     HurricaneBox->isChecked());
-    });
+    ReportFailures([&] { OpenGridFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked()); });
 }
 
 void TForm1::OpenDataSetExecute() {
@@ -409,12 +415,17 @@ void TForm1::OpenDataSetExecute() {
 
 void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                           const TNetCDFOptions& netcdf) {
+    OpenGridFiles({path}, Reverse, Hurricane, netcdf);
+}
+
+void TForm1::OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                           const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
     if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
     dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
-    dialog.LoadGridFile(path);
+    dialog.LoadGridFiles(paths);
     // Browse ends the dialog with Ok once it finds timestep files; without
     // any the user goes on in the dialog, as after a Browse there.
     if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;
@@ -741,7 +752,8 @@ void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
 }
 
 void TForm1::RememberDataSet(const TOpenDataSetDialog& dialog) {
-    if (dialog.FGridFile.isEmpty()) return;
+    // The recent list keeps one file per data set; a set of files is not kept.
+    if (dialog.FGridFile.isEmpty() || dialog.FGridFiles.size() > 1) return;
     SetRecent(WithRecent(FRecent, {dialog.FGridFile, dialog.ReverseBox->isChecked(),
                                    dialog.HurricaneBox->isChecked()}));
     if (FSettings) FSettings->SetBrowseFolder(QFileInfo(dialog.FGridFile).absolutePath());

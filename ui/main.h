@@ -73,6 +73,9 @@ public:
     // the velocity, fields and level of netcdf.
     void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                       const TNetCDFOptions& netcdf = {});
+    // Several NetCDF files (or patterns) as one data set; one file as above.
+    void OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                       const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();

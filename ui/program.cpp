@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
             ReportFailures([&] {
-                Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane,
-                                   command.NetCDF);
+                Form1.OpenGridFiles(DataSetFiles(command), command.Reverse, command.Hurricane,
+                                    command.NetCDF);
                 if (Form1.ChildForms().isEmpty()) return;
                 TQuorvelForm& first = *Form1.ChildForms().constFirst();
                 ApplyViewOptions(first, command.View);

@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unknown option \"--mode\""},
         TRefusalRow{"NegativeLevel", {"f.nc", "--level", "-1"},
                     "--level needs a whole number of at least 0, not \"-1\""},
-        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"}),
+        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"},
+        TRefusalRow{"InfoWithoutFile", {"info", "--level", "1"}, "info needs a data set file"},
+        TRefusalRow{"InfoViewOption", {"info", "f.nc", "--mode", "rk"}, "Unknown option \"--mode\""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class NetCDFBatchTest : public ::testing::Test {
