@@ -144,6 +144,12 @@ std::vector<std::string> TNetCDFSeries::FieldNames() const { return FSlices.fron
 
 const std::string& TNetCDFSeries::FileName() const { return FSlices.front()->FileName(); }
 
+std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t index) {
+    if (const auto* single = dynamic_cast<const TNetCDFSource*>(&source)) return single->TimestepDate(index);
+    if (const auto* series = dynamic_cast<const TNetCDFSeries*>(&source)) return series->TimestepDate(index);
+    return std::nullopt;
+}
+
 const TNetCDFSource* FirstNetCDFSlice(const TDataSource& source) {
     if (const auto* single = dynamic_cast<const TNetCDFSource*>(&source)) return single;
     if (const auto* series = dynamic_cast<const TNetCDFSeries*>(&source)) return series->Slices().front().get();

@@ -54,6 +54,10 @@ private:
     TGridData FGrid;
 };
 
+// The date of a timestep of any data set; nullopt when it names none (grid
+// files never do).
+std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t index);
+
 // The slice behind a data set's NetCDF reading: the source itself, or the
 // first slice of a series; nullptr for any other source.
 const TNetCDFSource* FirstNetCDFSlice(const TDataSource& source);

@@ -39,6 +39,7 @@
 #include <optional>
 #include <utility>
 
+#include "dataset/netcdf_series.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/helpdialogs.h"
@@ -364,7 +365,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                if (const std::optional<TProbe> probe = ProbeAt(*form, at)) ShowProbe(ProbeText(*probe));
+                if (std::optional<TProbe> probe = ProbeAt(*form, at)) {
+                    probe->Date = ShownDate();
+                    ShowProbe(ProbeText(*probe));
+                }
             });
         } else if (event->type() == QEvent::Leave) {
             ShowProbe(QString());
@@ -603,6 +607,12 @@ void TForm1::SetWindowTo800x6001Click() {
 
 void TForm1::SetWindowTo1024x7681Click() {
     SetOuterSize(this, {1024, 768});
+}
+
+std::string TForm1::ShownDate() const {
+    if (TimestepCount() == 0) return {};
+    const std::optional<TCFDate> date = TimestepDateOf(*FSource, static_cast<std::size_t>(TrackBarTimestep()));
+    return date ? FormatDate(*date) : std::string();
 }
 
 void TForm1::ShowProbe(const QString& text) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QLabel>
 #include <QSlider>
 #include <QTreeWidget>
@@ -138,6 +141,19 @@ TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
     const TQuorvelForm& window = *FForm.ChildForms().constFirst();
     EXPECT_FLOAT_EQ(DataValue(window.FGrid, window.FData, 0, 0, 0), 4.0f);
+}
+
+TEST_F(SeveralFilesShellTest, ProbeEndsWithTheDateShown) {
+    ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    FForm.Timebar->setValue(3);
+    TQuorvelForm* form = FForm.ChildForms().constFirst();
+    const QPointF centre(form->width() / 2.0, form->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, centre, form->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &move);
+    EXPECT_TRUE(FForm.statusBar()->currentMessage().endsWith("   t = 2020-01-02T12:00:00"))
+        << FForm.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(SeveralFilesShellTest, BrowseTakesSeveralFiles) {
