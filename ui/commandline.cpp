@@ -412,34 +412,23 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     return command;
 }
 
-TCommandLine ParseConvert(TArgumentReader& reader) {
+// A command on data set files with data set options only (convert, info);
+// convert also needs -o.
+TCommandLine ParseDataSetCommand(TCommandKind kind, const QString& name, TArgumentReader& reader) {
     TCommandLine command;
-    command.Command = TCommandKind::Convert;
+    command.Command = kind;
+    const bool needsOutput = kind == TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption())
             TakeGridFile(argument, command);
-        else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
+        else if (needsOutput && (argument == QLatin1String("-o") || argument == QLatin1String("--output")))
             command.Output = reader.Value(argument);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
-    if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
-    if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
-    return command;
-}
-
-TCommandLine ParseInfo(TArgumentReader& reader) {
-    TCommandLine command;
-    command.Command = TCommandKind::Info;
-    while (!reader.AtEnd()) {
-        const QString argument = reader.Take();
-        if (!reader.TookOption())
-            TakeGridFile(argument, command);
-        else if (!ParseDataSetOption(argument, reader, command))
-            Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
-    }
-    if (command.GridFile.isEmpty()) Refuse(kInfoCommand + QStringLiteral(" needs a data set file"));
+    if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a data set file"));
+    if (needsOutput && command.Output.isEmpty()) Refuse(name + QStringLiteral(" needs -o"));
     return command;
 }
 
@@ -669,11 +658,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
         reader.Take();
-        return ParseConvert(reader);
+        return ParseDataSetCommand(TCommandKind::Convert, kConvertCommand, reader);
     }
     if (!arguments.isEmpty() && arguments.constFirst() == kInfoCommand) {
         reader.Take();
-        return ParseInfo(reader);
+        return ParseDataSetCommand(TCommandKind::Info, kInfoCommand, reader);
     }
     return ParseInteractive(reader);
 }

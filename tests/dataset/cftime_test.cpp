@@ -74,8 +74,16 @@ struct TRefusalRow {
     const char* Name;
     const char* Units;
     const char* Calendar;
-    const char* Message;
+    std::string Message;
 };
+
+std::string NotCFUnits(const std::string& units) {
+    return "the time units \"" + units + "\" are not \"<unit> since <date>\", as in \"days since 1950-01-01 00:00:00\"";
+}
+
+std::string NoSuchDate(const std::string& units) {
+    return "the reference date of the time units \"" + units + "\" does not exist in the calendar";
+}
 
 void PrintTo(const TRefusalRow& row, std::ostream* out) { *out << row.Name; }
 
@@ -87,7 +95,7 @@ TEST_P(CFTimeRefusalTest, SaysWhy) {
         ParseTimeUnits(row.Units, row.Calendar);
         FAIL() << "accepted";
     } catch (const EQuorvelError& error) {
-        EXPECT_STREQ(error.what(), row.Message);
+        EXPECT_EQ(error.what(), row.Message);
     }
 }
 
@@ -98,32 +106,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "unknown calendar \"mars\": the CF calendars are standard (gregorian), "
                     "proleptic_gregorian, julian, noleap (365_day), all_leap (366_day) and 360_day"},
         TRefusalRow{"NoSince", "hours after 2000-01-01", "standard",
-                    "the time units \"hours after 2000-01-01\" are not \"<unit> since <date>\", as in "
-                    "\"days since 1950-01-01 00:00:00\""},
+                    NotCFUnits("hours after 2000-01-01")},
         TRefusalRow{"UnknownUnit", "fortnights since 2000-01-01", "standard",
-                    "the time units \"fortnights since 2000-01-01\" are not \"<unit> since <date>\", as in "
-                    "\"days since 1950-01-01 00:00:00\""},
+                    NotCFUnits("fortnights since 2000-01-01")},
         TRefusalRow{"NoDate", "days since yesterday", "standard",
-                    "the time units \"days since yesterday\" are not \"<unit> since <date>\", as in "
-                    "\"days since 1950-01-01 00:00:00\""},
+                    NotCFUnits("days since yesterday")},
         TRefusalRow{"BadHour", "days since 2000-01-01 25:00", "standard",
-                    "the time units \"days since 2000-01-01 25:00\" are not \"<unit> since <date>\", as in "
-                    "\"days since 1950-01-01 00:00:00\""},
+                    NotCFUnits("days since 2000-01-01 25:00")},
         TRefusalRow{"Months", "months since 2000-01-01", "standard",
                     "the time unit \"months\" has no fixed length in a calendar; times need seconds, "
                     "minutes, hours or days since a date"},
         TRefusalRow{"NoLeapDay", "days since 2000-02-29", "noleap",
-                    "the reference date of the time units \"days since 2000-02-29\" does not exist in the "
-                    "calendar"},
+                    NoSuchDate("days since 2000-02-29")},
         TRefusalRow{"Day360ThirtyFirst", "days since 2000-01-31", "360_day",
-                    "the reference date of the time units \"days since 2000-01-31\" does not exist in the "
-                    "calendar"},
+                    NoSuchDate("days since 2000-01-31")},
         TRefusalRow{"SkippedBySwitch", "days since 1582-10-10", "standard",
-                    "the reference date of the time units \"days since 1582-10-10\" does not exist in the "
-                    "calendar"},
+                    NoSuchDate("days since 1582-10-10")},
         TRefusalRow{"GregorianNoLeap", "days since 1900-02-29", "gregorian",
-                    "the reference date of the time units \"days since 1900-02-29\" does not exist in the "
-                    "calendar"}),
+                    NoSuchDate("days since 1900-02-29")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CFTime, DaysSkippedBySwitchExistInTheOtherCalendars) {

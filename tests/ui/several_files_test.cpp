@@ -18,6 +18,7 @@
 #include "dataset/datasetinfo.h"
 #include "dataset/netcdf_series.h"
 #include "tests/dataset/netcdf_files.h"
+#include "tests/ui/batch_fixture.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
@@ -33,19 +34,7 @@ QString NetCDF(const char* name) { return FromFileName(NetCDFTestFile(name)); }
 
 QStringList SeriesInAnyOrder() { return {NetCDF("series_day2"), NetCDF("series_day3"), NetCDF("series_day1")}; }
 
-class SeveralFilesBatchTest : public ::testing::Test {
-protected:
-    int Run(const QStringList& arguments) {
-        FOut.str({});
-        FErr.str({});
-        return RunBatchCommand(ParseCommandLine(arguments), FOut, FErr);
-    }
-    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
-
-    TScratchFolder FFolder;
-    std::ostringstream FOut;
-    std::ostringstream FErr;
-};
+using SeveralFilesBatchTest = TBatchCommandFixture;
 
 int BlackPixels(const QImage& image) {
     int count = 0;
