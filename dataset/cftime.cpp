@@ -22,6 +22,9 @@ constexpr int kDaysPerMonthOf360 = 30;
 // inside the range where a double still counts single milliseconds apart
 // from nothing else: any model run lies within it.
 constexpr double kLargestOffsetMilliseconds = 1e8 * 366.0 * kMillisecondsPerDay;
+// Reference years as far out, so that a reference and an offset together
+// stay inside int64 milliseconds.
+constexpr int64_t kLargestYear = 100000000;
 
 // Floor division and its remainder, for dates before the epochs.
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -241,6 +244,12 @@ public:
         int digits = 0;
         return Digits(digits);
     }
+    // A number of at most largest.
+    int Bounded(int64_t largest) {
+        const int64_t value = Number();
+        if (value > largest) Refuse();
+        return static_cast<int>(value);
+    }
     std::string_view Rest() const { return FText.substr(FNext); }
     [[noreturn]] void Refuse() const {
         throw EQuorvelError("the time units \"" + FWhole +
@@ -288,11 +297,12 @@ int64_t ZoneMinutes(TUnitsReader& reader) {
 // "h[:m[:s[.f]]]" into the date; the milliseconds are rounded from the
 // fraction.
 void ReadTimeOfDay(TUnitsReader& reader, TCFDate& date) {
-    date.Hour = static_cast<int>(reader.Number());
+    date.Hour = reader.Bounded(23);
     if (reader.Take(':')) {
-        date.Minute = static_cast<int>(reader.Number());
+        date.Minute = reader.Bounded(59);
         if (reader.Take(':')) {
-            date.Second = static_cast<int>(reader.Number());
+            // Leap seconds (":60") are not counted by any CF calendar.
+            date.Second = reader.Bounded(59);
             if (reader.Take('.')) {
                 int digits = 0;
                 const double fraction = static_cast<double>(reader.Digits(digits)) / std::pow(10.0, digits);
@@ -300,8 +310,6 @@ void ReadTimeOfDay(TUnitsReader& reader, TCFDate& date) {
             }
         }
     }
-    // Leap seconds (":60") are not counted by any CF calendar.
-    if (date.Hour > 23 || date.Minute > 59 || date.Second > 59) reader.Refuse();
     // A fraction rounded up to a whole second carries into the time.
     if (date.Millisecond == kMillisecondsPerSecond) {
         date.Millisecond = 0;
@@ -313,11 +321,13 @@ TCFDate ReadReference(TUnitsReader& reader, TCalendar calendar, const std::strin
     reader.SkipSpaces();
     const bool negative = reader.Take('-');
     TCFDate date;
-    date.Year = reader.Number() * (negative ? -1 : 1);
+    const int64_t year = reader.Number();
+    if (year > kLargestYear) reader.Refuse();
+    date.Year = negative ? -year : year;
     if (!reader.Take('-')) reader.Refuse();
-    date.Month = static_cast<int>(reader.Number());
+    date.Month = reader.Bounded(kMonthsPerYear);
     if (!reader.Take('-')) reader.Refuse();
-    date.Day = static_cast<int>(reader.Number());
+    date.Day = reader.Bounded(31);
     if (date.Month < 1 || date.Month > kMonthsPerYear || date.Day < 1 ||
         date.Day > MonthLength(calendar, date.Year, date.Month) ||
         (calendar == TCalendar::Standard && date >= TCFDate{1582, 10, 5} && date < TCFDate{1582, 10, 15}))

@@ -326,18 +326,25 @@ std::string Trimmed(const std::string& text) {
 // The dates of time values in CF units; none when the units name no
 // reference date (a plain count of steps, say). Units that do name one but
 // cannot be read, or an unknown calendar, are refused: the times would be
-// shown wrong.
+// shown wrong. A value without a date (missing, or absurdly far from the
+// reference) leaves its timestep without one.
 std::vector<std::optional<TCFDate>> TimeDates(const TCatalog& catalog, const TVar& var,
                                               const std::vector<double>& values) {
     const std::string units = catalog.Text(var.Id, "units").value_or("");
     if (Lower(units).find(" since ") == std::string::npos) return {};
-    std::vector<std::optional<TCFDate>> dates;
+    std::optional<TTimeUnits> parsed;
     try {
-        const TTimeUnits parsed = ParseTimeUnits(units, catalog.Text(var.Id, "calendar").value_or(""));
-        // A missing time has no date; the timestep is still there.
-        for (double value : values) dates.push_back(std::isfinite(value) ? std::optional(DateOf(parsed, value)) : std::nullopt);
+        parsed = ParseTimeUnits(units, catalog.Text(var.Id, "calendar").value_or(""));
     } catch (const EQuorvelError& error) {
         Fail(catalog.Name(), "time variable " + Quoted(var.Name) + ": " + error.what());
+    }
+    std::vector<std::optional<TCFDate>> dates;
+    for (double value : values) {
+        try {
+            dates.push_back(DateOf(*parsed, value));
+        } catch (const EQuorvelError&) {
+            dates.push_back(std::nullopt);
+        }
     }
     return dates;
 }

@@ -113,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NotCFUnits("days since yesterday")},
         TRefusalRow{"BadHour", "days since 2000-01-01 25:00", "standard",
                     NotCFUnits("days since 2000-01-01 25:00")},
+        TRefusalRow{"HourBeyondAnInt", "days since 2000-01-01 4294967297:00", "standard",
+                    NotCFUnits("days since 2000-01-01 4294967297:00")},
+        TRefusalRow{"YearTooFar", "days since 999999999-01-01", "standard",
+                    NotCFUnits("days since 999999999-01-01")},
+        TRefusalRow{"MonthThirteen", "days since 2000-13-01", "standard",
+                    NotCFUnits("days since 2000-13-01")},
         TRefusalRow{"Months", "months since 2000-01-01", "standard",
                     "the time unit \"months\" has no fixed length in a calendar; times need seconds, "
                     "minutes, hours or days since a date"},

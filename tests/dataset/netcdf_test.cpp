@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TDateRow{"DateTexts", "wrf", 0, "2020-01-01T00:00:00"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(NetCDFSource, ATimeWithoutADateKeepsItsValue) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("fartime"));
+    EXPECT_EQ(source->TimestepLabel(0), "2000-01-02T00:00:00");
+    EXPECT_FALSE(source->TimestepDate(1));
+    EXPECT_EQ(source->TimestepLabel(1), "1e+300 days since 2000-01-01");
+}
+
 TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->UName(), "water_east");
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->VName(), "water_north");
