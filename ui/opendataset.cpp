@@ -237,10 +237,21 @@ void TOpenDataSetDialog::LoadGridFiles(const QStringList& paths) {
         LoadGridFile(files.constFirst());
         return;
     }
-    // A set of files names its velocity by the options or is left to find
-    // it: the question of one file's contents does not fit the whole set.
-    TakeNetCDF(files, OpenDataSourceFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked(),
-                                          FNetCDFOptions));
+    // The first file stands for the set when it offers velocity pairs of its
+    // own to choose from; a component split over two files is found as it is.
+    const std::optional<TNetCDFOptions> options = ChooseOptions(files.constFirst(), true);
+    if (!options) return;
+    TakeNetCDF(files, OpenDataSourceFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked(), *options));
+}
+
+std::optional<TNetCDFOptions> TOpenDataSetDialog::ChooseOptions(const QString& path, bool onlyAmongPairs) {
+    TNetCDFOptions options = FNetCDFOptions;
+    if (!options.U.empty() || !options.V.empty() || !IsNetCDFFile(ToFileName(path))) return options;
+    const TNetCDFContents contents = InspectNetCDF(ToFileName(path));
+    if (!contents.NeedsChoice() || contents.Variables.empty() || (onlyAmongPairs && contents.Pairs.empty()))
+        return options;
+    return FChooseVelocity ? FChooseVelocity(this, path, contents, options)
+                           : ChooseVelocityWithDialog(this, path, contents, options);
 }
 
 void TOpenDataSetDialog::LoadGridFile(const QString& path) {
@@ -265,18 +276,9 @@ void TOpenDataSetDialog::GridFileEditReturn() {
 }
 
 void TOpenDataSetDialog::OpenNetCDF(const QString& path) {
-    const std::string fileName = ToFileName(path);
-    TNetCDFOptions options = FNetCDFOptions;
-    if (options.U.empty() && options.V.empty()) {
-        const TNetCDFContents contents = InspectNetCDF(fileName);
-        if (contents.NeedsChoice() && !contents.Variables.empty()) {
-            const auto choice = FChooseVelocity ? FChooseVelocity(this, path, contents, options)
-                                                : ChooseVelocityWithDialog(this, path, contents, options);
-            if (!choice) return;
-            options = *choice;
-        }
-    }
-    TakeNetCDF({path}, TNetCDFSource::Open(fileName, options));
+    const std::optional<TNetCDFOptions> options = ChooseOptions(path, false);
+    if (!options) return;
+    TakeNetCDF({path}, TNetCDFSource::Open(ToFileName(path), *options));
 }
 
 void TOpenDataSetDialog::TakeNetCDF(const QStringList& paths, std::shared_ptr<const TDataSource> source) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,11 @@ private:
     void LayOutControls();
     // Browse on a NetCDF file: opens it, lists its timesteps and ends with Ok.
     void OpenNetCDF(const QString& path);
+    // The options a NetCDF file is opened with: FNetCDFOptions, with the
+    // velocity asked for when they name none and the file leaves it open
+    // (with onlyAmongPairs, only when it offers pairs to choose from);
+    // nullopt when the question is cancelled.
+    std::optional<TNetCDFOptions> ChooseOptions(const QString& path, bool onlyAmongPairs);
     // Takes an opened NetCDF data set of these files: lists its timesteps
     // and ends with Ok.
     void TakeNetCDF(const QStringList& paths, std::shared_ptr<const TDataSource> source);

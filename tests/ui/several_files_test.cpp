@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -155,6 +159,44 @@ TEST_F(SeveralFilesShellTest, BrowseTakesSeveralFiles) {
     ASSERT_EQ(dialog.DataFileList->topLevelItemCount(), 2);
     EXPECT_EQ(dialog.DataFileList->topLevelItem(1)->text(0), "2020-01-02T00:00:00");
     EXPECT_EQ(dialog.FGridFiles.size(), 2);
+}
+
+// Two WRF-like files continue each other (the same file twice would
+// overlap); the velocity asked for in the first is read from both.
+TEST_F(SeveralFilesShellTest, VelocityOfASeriesIsAskedForOnce) {
+    int questions = 0;
+    FForm.FChooseVelocity = [&](QWidget*, const QString&, const TNetCDFContents& contents, const TNetCDFOptions&) {
+        ++questions;
+        EXPECT_EQ(contents.Pairs.size(), 2u);
+        return std::optional<TNetCDFOptions>(Velocity("U10", "V10"));
+    };
+    TMessageLog log;
+    ReportFailures([&] { FForm.OpenGridFiles({NetCDF("wrf"), NetCDF("wrf")}, false, false); });
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(log.Messages().size(), 1);  // the repeated file overlaps itself
+    EXPECT_TRUE(log.Messages()[0].contains("overlap in time")) << log.Messages()[0].toStdString();
+}
+
+TEST_F(SeveralFilesShellTest, SplitVelocityIsNotAskedFor) {
+    int questions = 0;
+    FForm.FChooseVelocity = [&](QWidget*, const QString&, const TNetCDFContents&, const TNetCDFOptions&) {
+        ++questions;
+        return std::optional<TNetCDFOptions>();
+    };
+    ReportFailures([&] { FForm.OpenGridFiles({NetCDF("nemo_grid_U"), NetCDF("nemo_grid_V")}, false, false); });
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+}
+
+TEST_F(SeveralFilesShellTest, DroppedFilesOpenAsOneDataSet) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(NetCDF("series_day1")), QUrl::fromLocalFile(NetCDF("series_day2"))});
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&FForm, &drop);
+    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 4");
 }
 
 TEST_F(SeveralFilesShellTest, UnmatchedSetLeavesTheEarlierDataSet) {
