@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "dataset/cells.h"
 #include "dataset/netcdf.h"
 #include "dataset/netcdf_series.h"
 
@@ -40,7 +41,7 @@ void WriteNetCDF(const TNetCDFInfo& info, std::ostream& out) {
 }
 
 void WriteGridFile(const TDataSource& source, std::ostream& out) {
-    out << "grid file\n";
+    out << (IsAxisAlignedRectilinear(source.Grid()) ? "rectilinear" : "curvilinear") << " (grid file)\n";
     out << "Velocity: u, v of the timestep files\n";
     const std::vector<std::string> fields = source.FieldNames();
     out << "Fields: " << fields.size() << '\n';

@@ -9,6 +9,8 @@
 #include "dataset/datasetinfo.h"
 #include "dataset/netcdf_series.h"
 #include "tests/dataset/netcdf_files.h"
+#include "tests/dataset/test_files.h"
+#include "tools/fields.h"
 
 namespace {
 
@@ -47,6 +49,28 @@ TEST(DataSetInfo, ListsEveryFileAndDateOfASeries) {
                   "  3: 2020-01-02T12:00:00\n"
                   "  4: 2020-01-03T00:00:00\n"
                   "  5: 2020-01-03T12:00:00\n");
+}
+
+TEST(DataSetInfo, NamesTheTimestepFilesOfAGridFile) {
+    TScratchFolder folder;
+    TFieldOptions options;
+    options.DimX = 8;
+    options.DimY = 4;
+    options.Timesteps = 2;
+    options.AdditionalFields = 1;
+    options.Curvilinear = false;
+    const std::string grid = WriteDataSet(options, folder.File("gyre"));
+    const TFileDataSource source(grid, LoadGrid(grid, false, false),
+                                 {folder.File("gyre0000.dat"), folder.File("gyre0001.dat")}, false, false);
+    EXPECT_EQ(DescribeDataSet(source), "File: " + grid +
+                                           "\n"
+                                           "Grid: 8 x 4 points, rectilinear (grid file)\n"
+                                           "Velocity: u, v of the timestep files\n"
+                                           "Fields: 1\n"
+                                           "  1: Field 1\n"
+                                           "Timesteps: 2\n"
+                                           "  0: gyre0000.dat\n"
+                                           "  1: gyre0001.dat\n");
 }
 
 // The dates of each calendar, as the summary ends.
