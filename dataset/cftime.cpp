@@ -263,14 +263,19 @@ private:
     std::size_t FNext = 0;
 };
 
-double UnitSeconds(const std::string& unit, const TUnitsReader& reader) {
+// Months and years have one length only in the 360_day calendar.
+double UnitSeconds(const std::string& unit, TCalendar calendar, const TUnitsReader& reader) {
     const std::string name = Lower(unit);
     for (const TUnitName& entry : kUnitNames)
         if (name == entry.Name) return entry.Seconds;
-    if (name.rfind("month", 0) == 0 || name.rfind("year", 0) == 0 || name == "yr" || name == "yrs")
+    const bool month = name == "month" || name == "months";
+    const bool year = name == "year" || name == "years" || name == "yr" || name == "yrs";
+    if ((month || year) && calendar == TCalendar::Day360)
+        return static_cast<double>((month ? kDaysPerMonthOf360 : kDaysPerMonthOf360 * kMonthsPerYear) * kSecondsPerDay);
+    if (month || year)
         throw EQuorvelError("the time unit \"" + unit +
-                            "\" has no fixed length in a calendar; times need seconds, minutes, "
-                            "hours or days since a date");
+                            "\" has no fixed length in this calendar; times need seconds, minutes, "
+                            "hours or days since a date, or the 360_day calendar");
     reader.Refuse();
 }
 
@@ -365,7 +370,7 @@ TTimeUnits ParseTimeUnits(const std::string& units, const std::string& calendar)
     TUnitsReader reader(units, units);
     if (since == std::string::npos) reader.Refuse();
     const std::size_t first = units.find_first_not_of(" \t");
-    parsed.SecondsPerUnit = UnitSeconds(units.substr(first, since - first), reader);
+    parsed.SecondsPerUnit = UnitSeconds(units.substr(first, since - first), parsed.Calendar, reader);
     TUnitsReader dateReader(std::string_view(units).substr(since + 7), units);
     parsed.Reference = ReadReference(dateReader, parsed.Calendar, units);
     return parsed;

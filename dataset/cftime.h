@@ -41,7 +41,8 @@ struct TTimeUnits {
 };
 
 // Parses "<unit> since <date>[ <time>][ <zone>]" (units: milliseconds,
-// seconds, minutes, hours, days, weeks and their short forms; the date
+// seconds, minutes, hours, days, weeks and their short forms, and in the
+// 360_day calendar months and years of 30 and 360 days; the date
 // "Y-M-D", the time "h[:m[:s[.f]]]", or both joined by 'T'; the zone "Z",
 // "UTC" or an offset like "+01:00"). Raises EQuorvelError naming the text
 // for anything else, a date that does not exist in the calendar included.

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         TDateRow{"Day360Month", "days since 2000-01-01", "360_day", 30, "2000-02-01T00:00:00"},
         TDateRow{"Day360Thirtieth", "days since 2000-01-01", "360_day", 59, "2000-02-30T00:00:00"},
         TDateRow{"Day360Year", "hours since 2000-02-30", "360_day", 24 * 301, "2001-01-01T00:00:00"},
+        TDateRow{"Day360Months", "months since 1960-01-01", "360_day", 14.5, "1961-03-16T00:00:00"},
+        TDateRow{"Day360Years", "years since 1960-01-01", "360_day", 2, "1962-01-01T00:00:00"},
         TDateRow{"AcrossTheSwitch", "days since 1582-10-04", "standard", 1, "1582-10-15T00:00:00"},
         TDateRow{"BackAcrossTheSwitch", "days since 1582-10-15", "gregorian", -1, "1582-10-04T00:00:00"},
         TDateRow{"JulianBeforeTheSwitch", "days since 1500-02-28", "standard", 1, "1500-02-29T00:00:00"},
@@ -120,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalRow{"MonthThirteen", "days since 2000-13-01", "standard",
                     NotCFUnits("days since 2000-13-01")},
         TRefusalRow{"Months", "months since 2000-01-01", "standard",
-                    "the time unit \"months\" has no fixed length in a calendar; times need seconds, "
-                    "minutes, hours or days since a date"},
+                    "the time unit \"months\" has no fixed length in this calendar; times need seconds, "
+                    "minutes, hours or days since a date, or the 360_day calendar"},
         TRefusalRow{"NoLeapDay", "days since 2000-02-29", "noleap",
                     NoSuchDate("days since 2000-02-29")},
         TRefusalRow{"Day360ThirtyFirst", "days since 2000-01-31", "360_day",
