@@ -396,15 +396,6 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
     return axis;
 }
 
-// The step between equally spaced times; 0 when they are not.
-float RegularDelta(const std::vector<double>& times) {
-    if (times.size() < 2) return 0.0f;
-    const double step = times[1] - times[0];
-    if (!std::isfinite(step) || step == 0.0) return 0.0f;
-    for (std::size_t k = 1; k + 1 < times.size(); ++k)
-        if (!(std::fabs(times[k + 1] - times[k] - step) <= 1e-6 * std::fabs(step))) return 0.0f;
-    return std::fabs(step) > kLargestFloat ? 0.0f : static_cast<float>(step);
-}
 
 }  // namespace
 
@@ -885,6 +876,18 @@ std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
         return FormatNumber(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
     return "Timestep " + std::to_string(index);
 }
+
+float RegularDelta(const std::vector<double>& times) {
+    if (times.size() < 2) return 0.0f;
+    const double step = times[1] - times[0];
+    if (!std::isfinite(step) || step == 0.0) return 0.0f;
+    for (std::size_t k = 1; k + 1 < times.size(); ++k)
+        if (!(std::fabs(times[k + 1] - times[k] - step) <= 1e-6 * std::fabs(step))) return 0.0f;
+    return std::fabs(step) > kLargestFloat ? 0.0f : static_cast<float>(step);
+}
+
+const std::vector<double>& TNetCDFSource::TimeValues() const { return FLayout->Time.Values; }
+const std::string& TNetCDFSource::TimeUnits() const { return FLayout->Time.Units; }
 
 std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {
     const std::vector<std::optional<TCFDate>>& dates = FLayout->Time.Dates;

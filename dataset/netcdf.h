@@ -82,6 +82,9 @@ struct TNetCDFInfo {
     int Level = 0;           // the one read
 };
 
+// The step between equally spaced times; 0 when they are not.
+float RegularDelta(const std::vector<double>& times);
+
 class TNetCDFSource : public TDataSource {
 public:
     // Opens fileName and works out grid, velocity, fields and time. Raises
@@ -106,6 +109,9 @@ public:
     std::string TimestepLabel(std::size_t index) const override;
     // The date of a timestep, when the time variable gives one.
     std::optional<TCFDate> TimestepDate(std::size_t index) const;
+    // The time variable's values (one per timestep, or none) and units.
+    const std::vector<double>& TimeValues() const;
+    const std::string& TimeUnits() const;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
 

@@ -91,6 +91,19 @@ void PutInTimeOrder(std::vector<std::shared_ptr<TNetCDFSource>>& slices) {
     }
 }
 
+// The step between the times of all slices, in the units they share; 0
+// when their units differ or the times are not equally spaced, across the
+// joins too.
+float SeriesDelta(const std::vector<std::shared_ptr<TNetCDFSource>>& slices) {
+    std::vector<double> times;
+    for (const auto& slice : slices) {
+        if (slice->TimeUnits() != slices.front()->TimeUnits() || slice->TimeValues().size() != slice->TimestepCount())
+            return 0.0f;
+        times.insert(times.end(), slice->TimeValues().begin(), slice->TimeValues().end());
+    }
+    return RegularDelta(times);
+}
+
 }  // namespace
 
 std::shared_ptr<const TDataSource> TNetCDFSeries::Open(const std::vector<std::string>& fileNames,
@@ -113,9 +126,7 @@ TNetCDFSeries::TNetCDFSeries(std::vector<std::shared_ptr<TNetCDFSource>> slices)
     }
     FGrid = FSlices.front()->Grid();
     FGrid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(FCount, INT32_MAX));
-    // One step between all times only when every file has the same one.
-    for (const auto& slice : FSlices)
-        if (slice->Grid().TimestepDelta != FGrid.TimestepDelta) FGrid.TimestepDelta = 0.0f;
+    FGrid.TimestepDelta = SeriesDelta(FSlices);
 }
 
 std::pair<const TNetCDFSource*, std::size_t> TNetCDFSeries::Locate(std::size_t index) const {

@@ -73,6 +73,28 @@ TEST(NetCDFSeries, JoinsFilesThatContinueEachOtherInTimeOrder) {
     EXPECT_THROW(source->TimestepLabel(6), EQuorvelError);
 }
 
+// The step of the joined times, in the units the files share.
+struct TDeltaRow {
+    const char* Name;
+    std::vector<std::string> Files;
+    float Delta;
+};
+
+void PrintTo(const TDeltaRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFSeriesDeltaTest : public ::testing::TestWithParam<TDeltaRow> {};
+
+TEST_P(NetCDFSeriesDeltaTest, IsTheStepOfEveryTime) {
+    EXPECT_EQ(TNetCDFSeries::Open(GetParam().Files)->Grid().TimestepDelta, GetParam().Delta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, NetCDFSeriesDeltaTest,
+    ::testing::Values(TDeltaRow{"EquallySpaced", Files({"series_day2", "series_day1"}), 12},
+                      TDeltaRow{"GapAtTheJoin", Files({"series_day1", "series_day5"}), 0},
+                      TDeltaRow{"UnitsDiffer", Files({"series_day1", "series_day2", "series_day3"}), 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(NetCDFSeries, OneFileIsItsOwnSource) {
     const auto source = TNetCDFSeries::Open(Files({"series_day2"}));
     EXPECT_NE(dynamic_cast<const TNetCDFSource*>(source.get()), nullptr);
@@ -109,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "NetCDF file " + NetCDFTestFile("dateline") +
                         ": holds neither a velocity component nor a field on the grid of \"uo\" in " +
                         NetCDFTestFile("series_day1")},
+        TRefusalRow{"OtherGrid", Files({"series_day1", "series_shifted"}),
+                    "The NetCDF file " + NetCDFTestFile("series_shifted") + " does not continue " +
+                        NetCDFTestFile("series_day1") + ": its grid, velocity or fields differ"},
         TRefusalRow{"NoFile", {}, "No NetCDF file given"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
