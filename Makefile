@@ -81,11 +81,11 @@ fuzz: build
 	$(call install_missing,$(FUZZ_PACKAGES))
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_UI=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target grid_header_fuzz grid_file_fuzz timestep_file_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target grid_header_fuzz grid_file_fuzz timestep_file_fuzz cftime_fuzz
 	@mkdir -p $(FUZZ_BUILD)/seed
 	$(BUILD)/sn4dbgen --size 4x3 --timesteps 1 --fields 2 -o $(FUZZ_BUILD)/seed/small >/dev/null
 	$(BUILD)/sn4dbgen --size 3x2 --timesteps 1 --fields 0 --big-endian --swap-xy -o $(FUZZ_BUILD)/seed/swapped >/dev/null
-	for target in grid_header_fuzz grid_file_fuzz timestep_file_fuzz; do \
+	for target in grid_header_fuzz grid_file_fuzz timestep_file_fuzz cftime_fuzz; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && cp -n $(FUZZ_BUILD)/seed/* $(FUZZ_BUILD)/corpus/$$target/; \
 	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/regressions || exit 1; \
