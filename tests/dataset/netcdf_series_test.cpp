@@ -95,6 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TDeltaRow{"UnitsDiffer", Files({"series_day1", "series_day2", "series_day3"}), 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(NetCDFSeries, PairsOfFilesContinueEachOtherInTime) {
+    const auto source = TNetCDFSeries::Open(
+        Files({"nemo_grid_V_day3", "nemo_grid_U", "nemo_grid_U_day3", "nemo_grid_V"}));
+    ASSERT_EQ(source->TimestepCount(), 4u);
+    EXPECT_EQ(source->TimestepLabel(2), "2020-01-03T00:00:00");
+    const TDataSet third = source->LoadTimestep(3);
+    EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kU), 1.3f);
+    EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kV), -1.1f);
+}
+
 TEST(NetCDFSeries, OneFileIsItsOwnSource) {
     const auto source = TNetCDFSeries::Open(Files({"series_day2"}));
     EXPECT_NE(dynamic_cast<const TNetCDFSource*>(source.get()), nullptr);
