@@ -352,6 +352,18 @@ TCFDate ReadReference(TUnitsReader& reader, TCalendar calendar, const std::strin
 
 }  // namespace
 
+std::string CalendarName(TCalendar calendar) {
+    switch (calendar) {
+    case TCalendar::Standard: return "standard";
+    case TCalendar::ProlepticGregorian: return "proleptic_gregorian";
+    case TCalendar::Julian: return "julian";
+    case TCalendar::NoLeap: return "noleap";
+    case TCalendar::AllLeap: return "all_leap";
+    case TCalendar::Day360: return "360_day";
+    }
+    return "standard";
+}
+
 TCalendar ParseCalendar(const std::string& name) {
     const std::string lower = Lower(name);
     if (lower.empty()) return TCalendar::Standard;

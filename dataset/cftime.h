@@ -20,6 +20,10 @@ enum class TCalendar { Standard, ProlepticGregorian, Julian, NoLeap, AllLeap, Da
 // the standard calendar. Raises EQuorvelError for any other name.
 TCalendar ParseCalendar(const std::string& name);
 
+// The calendar's CF name: "standard", "proleptic_gregorian", "julian",
+// "noleap", "all_leap" or "360_day".
+std::string CalendarName(TCalendar calendar);
+
 // A date and time of day in some calendar; compared field by field.
 struct TCFDate {
     int64_t Year = 0;

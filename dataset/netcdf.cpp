@@ -314,8 +314,10 @@ struct TTimeAxis {
     std::vector<double> Values;
     std::string Units;
     std::vector<std::string> Texts;
-    // The date of each timestep, where the values or the texts give one.
+    // The date of each timestep, where the values or the texts give one,
+    // in this calendar.
     std::vector<std::optional<TCFDate>> Dates;
+    TCalendar Calendar = TCalendar::Standard;
 };
 
 std::string Trimmed(const std::string& text) {
@@ -329,7 +331,7 @@ std::string Trimmed(const std::string& text) {
 // shown wrong. A value without a date (missing, or absurdly far from the
 // reference) leaves its timestep without one.
 std::vector<std::optional<TCFDate>> TimeDates(const TCatalog& catalog, const TVar& var,
-                                              const std::vector<double>& values) {
+                                              const std::vector<double>& values, TCalendar& calendar) {
     const std::string units = catalog.Text(var.Id, "units").value_or("");
     if (Lower(units).find(" since ") == std::string::npos) return {};
     std::optional<TTimeUnits> parsed;
@@ -338,6 +340,7 @@ std::vector<std::optional<TCFDate>> TimeDates(const TCatalog& catalog, const TVa
     } catch (const EQuorvelError& error) {
         Fail(catalog.Name(), "time variable " + Quoted(var.Name) + ": " + error.what());
     }
+    calendar = parsed->Calendar;
     std::vector<std::optional<TCFDate>> dates;
     for (double value : values) {
         try {
@@ -378,7 +381,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
     if (values && count > 0) {
         axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
         axis.Units = catalog.Text(values->Id, "units").value_or("");
-        axis.Dates = TimeDates(catalog, *values, axis.Values);
+        axis.Dates = TimeDates(catalog, *values, axis.Values, axis.Calendar);
     }
     // Date strings, one row per time (as WRF writes them).
     for (const TVar& var : catalog.Vars()) {
@@ -887,6 +890,7 @@ float RegularDelta(const std::vector<double>& times) {
 }
 
 const std::vector<double>& TNetCDFSource::TimeValues() const { return FLayout->Time.Values; }
+TCalendar TNetCDFSource::Calendar() const { return FLayout->Time.Calendar; }
 const std::string& TNetCDFSource::TimeUnits() const { return FLayout->Time.Units; }
 
 std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {

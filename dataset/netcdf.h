@@ -112,6 +112,8 @@ public:
     // The time variable's values (one per timestep, or none) and units.
     const std::vector<double>& TimeValues() const;
     const std::string& TimeUnits() const;
+    // The calendar of the dates.
+    TCalendar Calendar() const;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
 

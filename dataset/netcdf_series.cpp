@@ -78,6 +78,12 @@ void PutInTimeOrder(std::vector<std::shared_ptr<TNetCDFSource>>& slices) {
         return slice->TimestepCount() > 0;
     });
     if (!dated) return;
+    for (const auto& slice : slices)
+        if (slice->Calendar() != slices.front()->Calendar())
+            throw EQuorvelError("The NetCDF files " + slices.front()->FileName() + " and " + slice->FileName() +
+                                " count their times in different calendars (" +
+                                CalendarName(slices.front()->Calendar()) + " and " + CalendarName(slice->Calendar()) +
+                                ")");
     std::stable_sort(slices.begin(), slices.end(),
                      [](const auto& a, const auto& b) { return *FirstDate(*a) < *FirstDate(*b); });
     for (std::size_t k = 1; k < slices.size(); ++k) {

@@ -160,6 +160,14 @@ TEST(CFTime, ValuesWithoutADateAreRefused) {
     EXPECT_THROW(DateOf(units, 1e12), EQuorvelError);
 }
 
+TEST(CFTime, CalendarsAreNamedAsCFNamesThem) {
+    for (const char* name : {"standard", "proleptic_gregorian", "julian", "noleap", "all_leap", "360_day"})
+        EXPECT_EQ(CalendarName(ParseCalendar(name)), name);
+    EXPECT_EQ(CalendarName(ParseCalendar("gregorian")), "standard");
+    EXPECT_EQ(CalendarName(ParseCalendar("365_day")), "noleap");
+    EXPECT_EQ(CalendarName(ParseCalendar("366_day")), "all_leap");
+}
+
 TEST(CFTime, DatesCompareInTimeOrder) {
     const TTimeUnits hours = ParseTimeUnits("hours since 2000-01-01", "noleap");
     const TTimeUnits days = ParseTimeUnits("days since 1999-12-31", "noleap");

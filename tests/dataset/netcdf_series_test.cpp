@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalRow{"OtherGrid", Files({"series_day1", "series_shifted"}),
                     "The NetCDF file " + NetCDFTestFile("series_shifted") + " does not continue " +
                         NetCDFTestFile("series_day1") + ": its grid, velocity or fields differ"},
+        TRefusalRow{"OtherCalendar", Files({"series_day1", "series_noleap"}),
+                    "The NetCDF files " + NetCDFTestFile("series_day1") + " and " + NetCDFTestFile("series_noleap") +
+                        " count their times in different calendars (standard and noleap)"},
         TRefusalRow{"NoFile", {}, "No NetCDF file given"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
