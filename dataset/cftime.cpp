@@ -18,10 +18,12 @@ constexpr int64_t kSecondsPerDay = 24 * kSecondsPerHour;
 constexpr int64_t kMillisecondsPerDay = kSecondsPerDay * kMillisecondsPerSecond;
 constexpr int kMonthsPerYear = 12;
 constexpr int kDaysPerMonthOf360 = 30;
-// A hundred million years of milliseconds stays well inside int64 and far
-// inside the range where a double still counts single milliseconds apart
-// from nothing else: any model run lies within it.
+// A hundred million years of milliseconds (about 3e18) stays inside int64.
+// Beyond some 285 000 years a double no longer tells single milliseconds
+// apart, which no model run comes near.
 constexpr double kLargestOffsetMilliseconds = 1e8 * 366.0 * kMillisecondsPerDay;
+constexpr int64_t kDaysPer400GregorianYears = 146097;
+constexpr int64_t kDaysPer4JulianYears = 1461;
 // Reference years as far out, so that a reference and an offset together
 // stay inside int64 milliseconds.
 constexpr int64_t kLargestYear = 100000000;
@@ -56,7 +58,7 @@ int64_t GregorianDayNumber(int64_t year, int month, int day) {
     const int64_t era = FloorDiv(y, 400);
     const int64_t yearOfEra = y - era * 400;
     const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * kDaysPer400GregorianYears + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
 }
 
 // The date of a March-based day of year: month and day, and whether the
@@ -69,8 +71,8 @@ void SplitMarchDay(int64_t dayOfYear, int& month, int& day, bool& nextYear) {
 }
 
 TCFDate GregorianDate(int64_t dayNumber) {
-    const int64_t era = FloorDiv(dayNumber, 146097);
-    const int64_t dayOfEra = dayNumber - era * 146097;
+    const int64_t era = FloorDiv(dayNumber, kDaysPer400GregorianYears);
+    const int64_t dayOfEra = dayNumber - era * kDaysPer400GregorianYears;
     const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     TCFDate date;
     bool nextYear = false;
@@ -86,12 +88,12 @@ int64_t JulianDayNumber(int64_t year, int month, int day) {
     const int64_t cycle = FloorDiv(y, 4);
     const int64_t yearOfCycle = y - cycle * 4;
     const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    return cycle * 1461 + yearOfCycle * 365 + dayOfYear;
+    return cycle * kDaysPer4JulianYears + yearOfCycle * 365 + dayOfYear;
 }
 
 TCFDate JulianDate(int64_t dayNumber) {
-    const int64_t cycle = FloorDiv(dayNumber, 1461);
-    const int64_t dayOfCycle = dayNumber - cycle * 1461;
+    const int64_t cycle = FloorDiv(dayNumber, kDaysPer4JulianYears);
+    const int64_t dayOfCycle = dayNumber - cycle * kDaysPer4JulianYears;
     const int64_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460) / 365;
     TCFDate date;
     bool nextYear = false;
@@ -353,14 +355,9 @@ TCFDate ReadReference(TUnitsReader& reader, TCalendar calendar, const std::strin
 }  // namespace
 
 std::string CalendarName(TCalendar calendar) {
-    switch (calendar) {
-    case TCalendar::Standard: return "standard";
-    case TCalendar::ProlepticGregorian: return "proleptic_gregorian";
-    case TCalendar::Julian: return "julian";
-    case TCalendar::NoLeap: return "noleap";
-    case TCalendar::AllLeap: return "all_leap";
-    case TCalendar::Day360: return "360_day";
-    }
+    // The first name of each calendar in the table is its CF name.
+    for (const TCalendarName& entry : kCalendarNames)
+        if (entry.Calendar == calendar) return entry.Name;
     return "standard";
 }
 
