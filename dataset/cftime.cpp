@@ -397,6 +397,13 @@ std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar
     }
 }
 
+std::string UnitOfTimeUnits(const std::string& units) {
+    const std::size_t since = Lower(units).find(" since ");
+    if (since == std::string::npos) return {};
+    const std::size_t first = units.find_first_not_of(" \t");
+    return first < since ? units.substr(first, since - first) : std::string();
+}
+
 TCFDate DateOf(const TTimeUnits& units, double value) {
     const double offset = value * units.SecondsPerUnit * kMillisecondsPerSecond;
     if (!std::isfinite(offset) || std::fabs(offset) > kLargestOffsetMilliseconds)

@@ -52,6 +52,10 @@ struct TTimeUnits {
 // for anything else, a date that does not exist in the calendar included.
 TTimeUnits ParseTimeUnits(const std::string& units, const std::string& calendar);
 
+// The unit of "<unit> since <date>" as written ("hours"); empty for any
+// other text.
+std::string UnitOfTimeUnits(const std::string& units);
+
 // The date value units after the reference. Raises EQuorvelError for a
 // value that is not finite or lies beyond a hundred million years.
 TCFDate DateOf(const TTimeUnits& units, double value);

@@ -167,6 +167,12 @@ std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t ind
     return std::nullopt;
 }
 
+std::string TimestepDeltaUnitOf(const TDataSource& source) {
+    const TNetCDFSource* slice = FirstNetCDFSlice(source);
+    if (!slice || source.Grid().TimestepDelta == 0.0f) return {};
+    return UnitOfTimeUnits(slice->TimeUnits());
+}
+
 const TNetCDFSource* FirstNetCDFSlice(const TDataSource& source) {
     if (const auto* single = dynamic_cast<const TNetCDFSource*>(&source)) return single;
     if (const auto* series = dynamic_cast<const TNetCDFSeries*>(&source)) return series->Slices().front().get();

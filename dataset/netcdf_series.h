@@ -58,6 +58,10 @@ private:
 // files never do).
 std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t index);
 
+// The unit a data set's TimestepDelta counts in ("hours"), when its times
+// name one and the delta is not 0; empty otherwise (grid files never do).
+std::string TimestepDeltaUnitOf(const TDataSource& source);
+
 // The slice behind a data set's NetCDF reading: the source itself, or the
 // first slice of a series; nullptr for any other source.
 const TNetCDFSource* FirstNetCDFSlice(const TDataSource& source);

@@ -168,6 +168,13 @@ TEST(CFTime, CalendarsAreNamedAsCFNamesThem) {
     EXPECT_EQ(CalendarName(ParseCalendar("366_day")), "all_leap");
 }
 
+TEST(CFTime, UnitOfTheUnitsAsWritten) {
+    EXPECT_EQ(UnitOfTimeUnits("hours since 1950-01-01"), "hours");
+    EXPECT_EQ(UnitOfTimeUnits(" Days since 2000-01-01"), "Days");
+    EXPECT_EQ(UnitOfTimeUnits(" since 2000-01-01"), "");
+    EXPECT_EQ(UnitOfTimeUnits("m s-1"), "");
+}
+
 TEST(CFTime, DatesCompareInTimeOrder) {
     const TTimeUnits hours = ParseTimeUnits("hours since 2000-01-01", "noleap");
     const TTimeUnits days = ParseTimeUnits("days since 1999-12-31", "noleap");

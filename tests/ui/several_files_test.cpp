@@ -129,6 +129,7 @@ TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
     ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 6");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 0");  // hours in two files, days in the third
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 0 of 6, 2020-01-01T00:00:00");
     FForm.Timebar->setValue(4);
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
@@ -186,6 +187,7 @@ TEST_F(SeveralFilesShellTest, SplitVelocityIsNotAskedFor) {
     ReportFailures([&] { FForm.OpenGridFiles({NetCDF("nemo_grid_U"), NetCDF("nemo_grid_V")}, false, false); });
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 86400 seconds");
 }
 
 TEST_F(SeveralFilesShellTest, DroppedFilesOpenAsOneDataSet) {
