@@ -4,6 +4,20 @@
 
 #include "geometry/error.h"
 
+namespace {
+
+std::atomic<const std::atomic<bool>*> gLoadStop{nullptr};
+
+}  // namespace
+
+void WatchLoadStop(const std::atomic<bool>* flag) { gLoadStop.store(flag); }
+
+void CheckLoadStop(const std::string& fileName) {
+    const std::atomic<bool>* flag = gLoadStop.load(std::memory_order_relaxed);
+    if (flag && flag->load(std::memory_order_relaxed))
+        throw ELoadStopped("Interrupted while reading " + fileName);
+}
+
 void RaiseMissingTimestep(std::size_t index, std::size_t count, const std::string& fileName) {
     throw EQuorvelError("Timestep " + std::to_string(index) + " does not exist: " + fileName +
                         " has " + std::to_string(count) + " timesteps");

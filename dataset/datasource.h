@@ -6,11 +6,13 @@
 // another; the windows, the track bar, capture and the command line only see
 // this interface.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dataset/vis.h"
+#include "geometry/error.h"
 
 class TDataSource {
 public:
@@ -64,3 +66,15 @@ private:
 // Raises the error for a timestep index at or past count.
 [[noreturn]] void RaiseMissingTimestep(std::size_t index, std::size_t count,
                                        const std::string& fileName);
+
+// Stopping an open or a load in progress. Reading a large or damaged file
+// may take long; its loops look at the flag named here (the command line's
+// Ctrl-C flag) and raise ELoadStopped once it is set. Null: never stopped.
+void WatchLoadStop(const std::atomic<bool>* flag);
+// Raises ELoadStopped naming fileName when the watched flag is set.
+void CheckLoadStop(const std::string& fileName);
+
+class ELoadStopped : public EQuorvelError {
+public:
+    using EQuorvelError::EQuorvelError;
+};

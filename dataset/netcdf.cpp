@@ -65,6 +65,29 @@ std::vector<TVelocityPair> FindVelocityPairs(const TCatalog& catalog) {
     return pairs;
 }
 
+// A variable that carries a velocity's standard_name but not a shape the
+// reader can use, so that the refusal can say what it found.
+const TVar* MisshapenVelocity(const TCatalog& catalog) {
+    for (const TVar& var : catalog.Vars()) {
+        if (catalog.ShapeOf(var)) continue;
+        const std::string standardName = catalog.Text(var.Id, "standard_name").value_or("");
+        for (const auto& [eastward, northward] : kStandardNamePairs)
+            if (standardName == eastward || standardName == northward) return &var;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void FailWithoutVelocity(const TCatalog& catalog) {
+    if (const TVar* var = MisshapenVelocity(catalog))
+        Fail(catalog.Name(), "variable " + Quoted(var->Name) + " carries the standard_name " +
+                                 catalog.Text(var->Id, "standard_name").value_or("") + " but has the dimensions " +
+                                 catalog.DescribeDims(*var) +
+                                 "; a velocity component needs (time, level, y, x), (time, y, x) or (y, x)");
+    Fail(catalog.Name(), "no velocity found: no variables with the standard_name eastward/northward "
+                         "sea_water_velocity or wind, or x/y velocity, and none named u/v or U/V; "
+                         "name the components explicitly");
+}
+
 enum class TStagger { None, OneMore, OneFewer };
 
 // A variable read onto the mass grid.
@@ -74,6 +97,7 @@ struct TComponent {
     TDecoder Decoder;
     TStagger StaggerX = TStagger::None;
     TStagger StaggerY = TStagger::None;
+    bool Written = true;  // false: the file never received its values, which read as no data
 };
 
 TStagger StaggerOf(std::size_t length, std::size_t massLength) {
@@ -199,6 +223,70 @@ TCoordinates FindCoordinates(const TCatalog& catalog, const std::vector<const TV
                              "coordinates attribute");
 }
 
+// What a file's declarations may cost is bounded by what it holds. Deflate,
+// the best compression a netCDF-4 file may use, shrinks data at most about
+// a thousandfold, so a timestep declared larger than that many times the
+// file cannot have been written.
+constexpr std::uintmax_t kBestCompression = 1032;
+
+std::uintmax_t FileBytes(const TCatalog& catalog) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(catalog.Name(), error);
+    return error ? 0 : bytes;
+}
+
+// Whether the file received var's values: in a classic file they lie inside
+// it; a netCDF-4 file keeps no such record, and its values read as fill.
+bool DataWritten(const TCatalog& catalog, const TVar& var) {
+    const auto& layout = catalog.File().ClassicLayout();
+    return !layout || layout->Written(var.Name);
+}
+
+void RequireWritten(const TCatalog& catalog, const TVar& var) {
+    if (!DataWritten(catalog, var))
+        Fail(catalog.Name(), "variable " + Quoted(var.Name) + " holds no data: the file ends at " +
+                                 std::to_string(catalog.File().ClassicLayout()->FileSize) +
+                                 " bytes, before its values were written");
+}
+
+// A count as a whole number while it has one; in powers of ten beyond.
+std::string CountText(double count) {
+    constexpr double kLargestWholeText = 1e18;
+    return count < kLargestWholeText ? std::to_string(static_cast<unsigned long long>(count)) : FormatNumber(count);
+}
+
+// The bytes one timestep of component's plane declares, within what the file
+// can hold.
+void RequirePlaneHeld(const TCatalog& catalog, const TVar& var, const TShape& shape) {
+    std::size_t size = 1;
+    if (nc_inq_type(catalog.Id(), var.Type, nullptr, &size) != NC_NOERR) size = 1;
+    const double declared = static_cast<double>(catalog.Length(shape.X)) * catalog.Length(shape.Y) * size;
+    const double held = static_cast<double>(FileBytes(catalog)) * kBestCompression;
+    if (declared > held)
+        Fail(catalog.Name(), "variable " + Quoted(var.Name) + " declares " + CountText(declared) +
+                                 " bytes per timestep, more than the file of " +
+                                 std::to_string(FileBytes(catalog)) + " bytes can hold");
+}
+
+// The timesteps the file holds: the records a classic file received, at most
+// one for each byte of any file. Refuses a time without timesteps.
+std::size_t HeldTimesteps(const TCatalog& catalog, int timeDim, const TVar& velocity) {
+    std::size_t held = catalog.Length(timeDim);
+    if (held == 0)
+        Fail(catalog.Name(), "the time dimension " + Quoted(catalog.Dim(timeDim).Name) + " of " +
+                                 Quoted(velocity.Name) + " has length 0: the file holds no timesteps");
+    const auto& layout = catalog.File().ClassicLayout();
+    if (layout && catalog.Dim(timeDim).Unlimited) {
+        held = static_cast<std::size_t>(std::min<uint64_t>(held, layout->WrittenRecords()));
+        if (held == 0) RequireWritten(catalog, velocity);
+    }
+    if (held > FileBytes(catalog))
+        Fail(catalog.Name(), "the time dimension " + Quoted(catalog.Dim(timeDim).Name) + " declares " +
+                                 std::to_string(held) + " timesteps, more than the file of " +
+                                 std::to_string(FileBytes(catalog)) + " bytes can hold");
+    return held;
+}
+
 // Reads a whole variable slab of doubles at start/count, decoded.
 std::vector<double> ReadSlab(const TCatalog& catalog, const TVar& var, const std::vector<std::size_t>& start,
                              const std::vector<std::size_t>& count, const std::string& when) {
@@ -246,16 +334,46 @@ bool IsLongitude(const TCatalog& catalog, const TVar& var) {
            catalog.Text(var.Id, "standard_name") == "longitude";
 }
 
+// Longitudes beyond two turns either way are no longitudes: a damaged or
+// mislabelled variable, which unwrapping would only make worse.
+constexpr double kLargestLongitude = 720.0;
+constexpr double kHalfTurnDegrees = 180.0;
+constexpr double kTurnDegrees = 360.0;
+
+void CheckLongitudeRange(const TCatalog& catalog, const TVar& var, const std::vector<double>& longitudes) {
+    for (double longitude : longitudes)
+        if (std::fabs(longitude) > kLargestLongitude)
+            Fail(catalog.Name(), "longitude " + FormatNumber(longitude) + " of variable " + Quoted(var.Name) +
+                                     " lies beyond " + FormatNumber(kLargestLongitude) +
+                                     " degrees east or west");
+}
+
+// The whole turns that bring a step between neighbouring longitudes within
+// half a turn: the step less 360 times this lies in [-180, 180].
+double TurnsOver(double step) {
+    if (step > kHalfTurnDegrees) return std::ceil((step - kHalfTurnDegrees) / kTurnDegrees);
+    if (step < -kHalfTurnDegrees) return -std::ceil((-kHalfTurnDegrees - step) / kTurnDegrees);
+    return 0.0;
+}
+
 // Longitudes that cross the date line (170, 180, -170) continue past it
 // (170, 180, 190) along each row, so that neighbouring points stay
 // neighbours on the plane.
-void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
+void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength, const std::string& fileName) {
     for (std::size_t row = 0; row + rowLength <= longitudes.size(); row += rowLength) {
-        for (std::size_t k = row + 1; k < row + rowLength; ++k) {
-            while (longitudes[k] - longitudes[k - 1] > 180.0) longitudes[k] -= 360.0;
-            while (longitudes[k] - longitudes[k - 1] < -180.0) longitudes[k] += 360.0;
-        }
+        CheckLoadStop(fileName);
+        for (std::size_t k = row + 1; k < row + rowLength; ++k)
+            longitudes[k] -= kTurnDegrees * TurnsOver(longitudes[k] - longitudes[k - 1]);
     }
+}
+
+// A coordinate that holds one value at every point leaves the grid without
+// extent along it: every frame of it would be empty.
+void CheckCoordinateSpread(const TCatalog& catalog, const TVar& var, const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (low != values.end() && *low == *high)
+        Fail(catalog.Name(), "coordinate variable " + Quoted(var.Name) + " holds the one value " +
+                                 FormatNumber(*low) + " at every point: the grid has no extent along it");
 }
 
 // The points of the mass grid. A rectilinear grid is put in ascending order
@@ -266,8 +384,13 @@ std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog,
                                                         std::size_t nx, std::size_t ny, bool& flipX,
                                                         bool& flipY) {
     std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
-    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, nx);
+    if (IsLongitude(catalog, *coordinates.X)) {
+        CheckLongitudeRange(catalog, *coordinates.X, xs);
+        UnwrapLongitudes(xs, nx, catalog.Name());
+    }
     const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
+    CheckCoordinateSpread(catalog, *coordinates.X, xs);
+    CheckCoordinateSpread(catalog, *coordinates.Y, ys);
     auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
     flipX = !coordinates.Curvilinear && xs.back() < xs.front();
     flipY = !coordinates.Curvilinear && ys.back() < ys.front();
@@ -292,9 +415,10 @@ std::string Trimmed(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
+// The times of the count timesteps the file holds; values or texts the file
+// never received are left out.
+TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) {
     TTimeAxis axis;
-    const std::size_t count = catalog.Length(timeDim);
     const TVar* values = catalog.CoordinateVariable(timeDim);
     if (!values) {
         for (const TVar& var : catalog.Vars()) {
@@ -306,7 +430,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
             }
         }
     }
-    if (values && count > 0) {
+    if (values && count > 0 && DataWritten(catalog, *values)) {
         axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
         axis.Units = catalog.Text(values->Id, "units").value_or("");
     }
@@ -314,6 +438,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
     for (const TVar& var : catalog.Vars()) {
         if (var.Type != NC_CHAR || var.Dims.size() != 2 || var.Dims[0] != timeDim || count == 0) continue;
         const std::size_t width = catalog.Length(var.Dims[1]);
+        if (!DataWritten(catalog, var) || width > FileBytes(catalog) / count) continue;
         std::string text(count * width, '\0');
         const std::size_t start[] = {0, 0};
         const std::size_t extent[] = {count, width};
@@ -368,10 +493,7 @@ std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, co
                        (uName.empty() ? "v " + Quoted(vName) : "u " + Quoted(uName)) + " was given alone");
     if (uName.empty()) {
         const std::vector<TVelocityPair> pairs = FindVelocityPairs(catalog);
-        if (pairs.empty())
-            Fail(file, "no velocity found: no variables with the standard_name eastward/northward "
-                       "sea_water_velocity or wind, or x/y velocity, and none named u/v or U/V; "
-                       "name the components explicitly");
+        if (pairs.empty()) FailWithoutVelocity(catalog);
         uName = pairs.front().U;
         vName = pairs.front().V;
     }
@@ -429,6 +551,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
         field.Var = &var;
         field.Shape = shape;
         field.Decoder = DecoderOf(catalog, var);
+        field.Written = DataWritten(catalog, var);
         return field;
     };
     if (options.Fields) {
@@ -466,6 +589,10 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
 void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
                                   std::size_t stride) const {
     const TVar& var = *component.Var;
+    if (!component.Written) {
+        for (std::size_t p = 0; p < MassX * MassY; ++p) out[p * stride] = static_cast<float>(kNaN);
+        return;
+    }
     const TShape& shape = component.Shape;
     const std::size_t sx = Catalog->Length(shape.X), sy = Catalog->Length(shape.Y);
     std::vector<std::size_t> start, count;
@@ -496,6 +623,7 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     const TDecoder& decoder = component.Decoder;
     const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
     for (std::size_t tj = 0; tj < MassY; ++tj) {
+        CheckLoadStop(FileName);
         const std::size_t j = FlipY ? MassY - 1 - tj : tj;
         float* row = out + tj * MassX * stride;
         for (std::size_t ti = 0; ti < MassX; ++ti) {
@@ -572,6 +700,12 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +
                            " points, fewer than 2 along an axis");
 
+    if (u.Shape.Time) layout->Timesteps = HeldTimesteps(catalog, *u.Shape.Time, *u.Var);
+    for (const TComponent* component : {&u, &v}) {
+        RequireWritten(catalog, *component->Var);
+        RequirePlaneHeld(catalog, *component->Var, component->Shape);
+    }
+
     const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);
     std::vector<TComponent> fields = FieldComponents(catalog, options, u, v, yDim, xDim, coordinates);
     layout->Components = {u, v};
@@ -589,10 +723,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
 
-    if (u.Shape.Time) {
-        layout->Timesteps = catalog.Length(*u.Shape.Time);
-        layout->Time = ReadTimeAxis(catalog, *u.Shape.Time);
-    }
+    if (u.Shape.Time) layout->Time = ReadTimeAxis(catalog, *u.Shape.Time, layout->Timesteps);
     grid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(layout->Timesteps, std::numeric_limits<int32_t>::max()));
     grid.TimestepDelta = RegularDelta(layout->Time.Values);
     return std::shared_ptr<TNetCDFSource>(new TNetCDFSource(std::move(layout)));

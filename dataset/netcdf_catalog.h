@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf_header.h"
 #include "geometry/error.h"
 
 namespace netcdf_file {
@@ -53,7 +55,8 @@ std::optional<double> DefaultFill(nc_type type);
 // An open file, closed with the object.
 class TNcFile {
 public:
-    explicit TNcFile(const std::string& fileName) : FName(fileName) {
+    explicit TNcFile(const std::string& fileName)
+        : FName(fileName), FClassicLayout(ReadClassicLayout(fileName)) {
         const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
         if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
         if (status != NC_NOERR)
@@ -65,9 +68,13 @@ public:
 
     int Id() const { return FId; }
     const std::string& Name() const { return FName; }
+    // Where the data of a classic file lie; nullopt for netCDF-4.
+    const std::optional<TClassicLayout>& ClassicLayout() const { return FClassicLayout; }
 
 private:
     std::string FName;
+    // Walked before the library sees the file: it trusts the header.
+    std::optional<TClassicLayout> FClassicLayout;
     int FId = -1;
 };
 
@@ -116,6 +123,7 @@ public:
         int varCount = 0;
         Check(nc_inq_nvars(Id(), &varCount), Name(), "cannot list the variables");
         for (int varId = 0; varId < varCount; ++varId) {
+            CheckLoadStop(Name());
             std::array<char, NC_MAX_NAME + 1> name{};
             int rank = 0;
             TVar var;
@@ -125,19 +133,24 @@ public:
             var.Dims.resize(static_cast<std::size_t>(rank));
             Check(nc_inq_vardimid(Id(), varId, var.Dims.data()), Name(), "cannot read a variable");
             var.Name = name.data();
+            for (int dimId : var.Dims)
+                if (!FDims.count(dimId))
+                    Fail(Name(), "variable " + Quoted(var.Name) + " names dimension " + std::to_string(dimId) +
+                                     ", which the file does not hold");
+            FIndex.emplace(var.Name, FVars.size());
             FVars.push_back(std::move(var));
         }
     }
 
     int Id() const { return FFile.Id(); }
     const std::string& Name() const { return FFile.Name(); }
+    const TNcFile& File() const { return FFile; }
     const std::vector<TVar>& Vars() const { return FVars; }
     const TDim& Dim(int id) const { return FDims.at(id); }
 
     const TVar* Find(const std::string& name) const {
-        for (const TVar& var : FVars)
-            if (var.Name == name) return &var;
-        return nullptr;
+        const auto found = FIndex.find(name);
+        return found == FIndex.end() ? nullptr : &FVars[found->second];
     }
 
     std::optional<std::string> Text(int varId, const char* attribute) const {
@@ -176,14 +189,13 @@ public:
         return nullptr;
     }
 
+    // Asked for every variable's shape, so each dimension is looked at once.
     bool IsTimeDim(int dimId) const {
-        const TDim& dim = Dim(dimId);
-        if (dim.Unlimited || Lower(dim.Name) == "time") return true;
-        const TVar* var = CoordinateVariable(dimId);
-        if (!var) return false;
-        const std::string units = Lower(Text(var->Id, "units").value_or(""));
-        return Text(var->Id, "standard_name") == "time" || Text(var->Id, "axis") == "T" ||
-               units.find(" since ") != std::string::npos;
+        const auto known = FTimeDims.find(dimId);
+        if (known != FTimeDims.end()) return known->second;
+        const bool time = LooksLikeTime(dimId);
+        FTimeDims.emplace(dimId, time);
+        return time;
     }
 
     // Time (first, when time-like and more dimensions follow), at most one
@@ -221,9 +233,21 @@ public:
     }
 
 private:
+    bool LooksLikeTime(int dimId) const {
+        const TDim& dim = Dim(dimId);
+        if (dim.Unlimited || Lower(dim.Name) == "time") return true;
+        const TVar* var = CoordinateVariable(dimId);
+        if (!var) return false;
+        const std::string units = Lower(Text(var->Id, "units").value_or(""));
+        return Text(var->Id, "standard_name") == "time" || Text(var->Id, "axis") == "T" ||
+               units.find(" since ") != std::string::npos;
+    }
+
     const TNcFile& FFile;
     std::map<int, TDim> FDims;
     std::vector<TVar> FVars;
+    std::map<std::string, std::size_t> FIndex;  // variable name -> its place in FVars
+    mutable std::map<int, bool> FTimeDims;      // dimension id -> whether it is time
 };
 
 // Unpacking and missing values of one variable. Fill and missing values are

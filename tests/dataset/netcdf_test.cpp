@@ -229,7 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"OneComponentOnly", "wrf", Velocity("U", ""), {"both components", "\"U\""}},
         TFailureRow{"TextAsVelocity", "wrf", Velocity("Times", "V"), {"\"Times\"", "numbers"}},
         TFailureRow{"FieldOffTheGrid", "wrf", WithFields({"T", "XTIME"}), {"\"XTIME\"", "not on the grid"}},
-        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}}),
+        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}},
+        TFailureRow{"LongitudeBeyondAnyTurn", "farlongitude", {},
+                    {"longitude 1e+05 of variable \"lon\" lies beyond 720 degrees east or west"}},
+        TFailureRow{"OneLongitudeEverywhere", "flat", {},
+                    {"coordinate variable \"lon\" holds the one value 5 at every point"}},
+        TFailureRow{"VelocityOfOneDimension", "onedvelocity", {},
+                    {"variable \"east\" carries the standard_name eastward_wind but has the dimensions (x = 4)"}},
+        TFailureRow{"NoRecords", "notimes", {}, {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"NoTimesNetCDF4", "nc4_notimes", {},
+                    {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"TimestepsNeverWritten", "nc4_manytimes", {},
+                    {"\"time\" declares 2000000000 timesteps, more than the file of"}},
+        TFailureRow{"PlaneNeverWritten", "nc4_bigplane", {},
+                    {"variable \"u\" declares 36000000 bytes per timestep, more than the file of"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {
