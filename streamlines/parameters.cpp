@@ -46,6 +46,13 @@ std::optional<std::string> CheckDTest(float dTest) {
     return std::nullopt;
 }
 
+std::optional<std::string> CheckGlyphSize(float size) {
+    if (!(std::fabs(size) <= kLargestGlyphSize))
+        return "The glyph size must lie between -" + ShortestText(kLargestGlyphSize) + " and " +
+               ShortestText(kLargestGlyphSize) + ".";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckArrowAreaSize(float size) {
     if (RoundToInt(size) < 1) return "The arrow area size must be at least 1 pixel.";
     return std::nullopt;

@@ -13,6 +13,10 @@
 std::optional<std::string> CheckDt(float dt);
 std::optional<std::string> CheckDSep(float dSep);
 std::optional<std::string> CheckDTest(float dTest);
+// A glyph is its segment's length times the glyph size high; beyond ten
+// segment lengths a glyph covers whole frames and drawing them takes minutes.
+inline constexpr float kLargestGlyphSize = 10.0f;
+std::optional<std::string> CheckGlyphSize(float size);
 // The arrow plot tiles the frame with areas of at least one pixel.
 std::optional<std::string> CheckArrowAreaSize(float size);
 

@@ -270,6 +270,8 @@ TFieldData LoadField(const TFieldOptions& options, int32_t step) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The last bytes reach the file only when it closes: a full disk shows there.
+    out.close();
     if (!out) throw EQuorvelError("Cannot write file \"" + path + "\"");
 }
 

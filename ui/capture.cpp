@@ -7,8 +7,10 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QWidget>
 
+#include "dataset/filereplace.h"
 #include "geometry/error.h"
 #include "ui/application.h"
 #include "ui/filenames.h"
@@ -21,6 +23,13 @@ constexpr int kMinimumDigits = 2;
 constexpr int kSeriesPngQuality = 85;
 
 }  // namespace
+
+void RemoveStaleFrameTemporaries(const QString& folder) {
+    const QRegularExpression framePattern(QStringLiteral("^video\\d+\\.(bmp|png)$"));
+    RemoveStaleTemporaries(ToFileName(folder), [&](const std::string& name) {
+        return framePattern.match(FromFileName(name)).hasMatch();
+    });
+}
 
 QString CaptureFileName(const QString& folder, int position, const QString& suffix) {
     const QString name = QStringLiteral("video%1.%2")

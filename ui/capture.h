@@ -14,6 +14,10 @@ inline constexpr const char* kPngSuffix = "png";
 // video00.bmp, video07.bmp, video42.bmp, video123.bmp.
 QString CaptureFileName(const QString& folder, int position, const QString& suffix);
 
+// Removes the temporaries that a capture killed while writing its frames left
+// in folder (.video00.bmp.XXXXXX, ...): called as a capture into it starts.
+void RemoveStaleFrameTemporaries(const QString& folder);
+
 // Writes frame to path in the format its suffix names, completely or not at
 // all: an existing file is replaced only by a complete one. Raises
 // "Cannot write file "path": <reason>" when that fails.

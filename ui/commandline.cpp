@@ -36,7 +36,11 @@
 
 namespace {
 
-constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
+constexpr int kLargestFrameSide = 16384;
+// The frame a window of the largest size composes at 2 x 2 would take 4 GiB
+// and half a minute; a composed frame (window size times supersampling)
+// stays within 1 GiB of 32-bit pixels.
+constexpr qint64 kLargestFramePixels = qint64{1} << 28;
 
 // Set by Ctrl-C; render and capture look at it while they compose.
 std::atomic<bool> gInterruptRequested{false};
@@ -279,7 +283,7 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--dtest")) {
         view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
     } else if (option == QLatin1String("--glyph-size")) {
-        view.GlyphSize = ParseFloat(option, reader.Value(option));
+        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
     } else if (option == QLatin1String("--field")) {
         view.Field = ParseField(reader.Value(option));
     } else {
@@ -365,6 +369,15 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
+    const int factor = view.SuperSample ? 2 : 1;
+    const qint64 pixels = qint64{view.Size.width()} * factor * view.Size.height() * factor;
+    if (pixels > kLargestFramePixels)
+        Refuse(QStringLiteral("--size %1x%2%3 composes a frame of %4 pixels; frames are limited to %5")
+                   .arg(view.Size.width())
+                   .arg(view.Size.height())
+                   .arg(view.SuperSample ? QStringLiteral(" with --supersample") : QString())
+                   .arg(pixels)
+                   .arg(kLargestFramePixels));
     if (!command.ExportStreamlines.isEmpty()) {
         if (!IsStreamlineMode(view.Mode))
             Refuse(QStringLiteral("--export-streamlines needs --mode euler or --mode rk"));
@@ -424,6 +437,8 @@ TCommandLine ParseConvert(TArgumentReader& reader) {
     }
     if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
     if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
+    if (QFileInfo(command.Output).suffix().toLower() != QLatin1String("gri"))
+        Refuse(QStringLiteral("-o needs a grid file name ending in .gri, not ") + Quoted(command.Output));
     return command;
 }
 
@@ -493,6 +508,13 @@ void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suf
 QString TimestepsOf(const TDataSource& source) {
     return dynamic_cast<const TFileDataSource*>(&source) ? QStringLiteral("timestep files")
                                                           : QStringLiteral("timesteps");
+}
+
+// A data set without timesteps has nothing to draw: its frames would show
+// the grid without data, as grey as a failure.
+void RequireTimesteps(const TDataSource& source, const TCommandLine& command) {
+    if (source.TimestepCount() == 0)
+        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(source)) + command.GridFile);
 }
 
 std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& command) {
@@ -688,12 +710,9 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
 
 void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    RequireTimesteps(*source, command);
     const std::size_t count = source->TimestepCount();
-    // Without timesteps, timestep 0 shows the grid without data, as a
-    // first window does.
-    const bool exists = static_cast<std::size_t>(command.Timestep) < count ||
-                        (count == 0 && command.Timestep == 0);
-    if (!exists)
+    if (static_cast<std::size_t>(command.Timestep) >= count)
         Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 %4")
                    .arg(command.Timestep)
                    .arg(command.GridFile)
@@ -716,13 +735,13 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
-    if (source->TimestepCount() == 0)
-        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
+    RequireTimesteps(*source, command);
     std::error_code folderError;
     std::filesystem::create_directories(ToFileName(command.Output), folderError);
     if (folderError)
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
                QString::fromStdString(folderError.message()));
+    RemoveStaleFrameTemporaries(command.Output);
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
 
@@ -784,6 +803,8 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     case TCommandKind::Convert:
         break;
     }
+    // Opening and loading a data set stop at Ctrl-C as composing does.
+    WatchLoadStop(&gInterruptRequested);
     try {
         if (command.Command == TCommandKind::Render) {
             RenderFrame(command, err);
@@ -796,6 +817,9 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
         }
     } catch (const EInterrupted& interrupted) {
         err << "quorvel: " << interrupted.what() << '\n';
+        return kExitInterrupted;
+    } catch (const ELoadStopped& stopped) {
+        err << "quorvel: " << stopped.what() << '\n';
         return kExitInterrupted;
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';

@@ -12,10 +12,8 @@
 #include <span>
 #include <string>
 
+#include "dataset/filereplace.h"  // CannotWriteMessage
+
 // Writes bytes to fileName (native bytes). Raises EQuorvelError
 // "Cannot write file "fileName": <reason>" when any step fails.
 void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes);
-
-// The message for a file that cannot be written, the reason in lower case
-// ("no space left on device").
-std::string CannotWriteMessage(const std::string& fileName, const std::string& reason);

@@ -560,6 +560,10 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    for (const std::size_t n : painted)
+    // Glyphs fill a triangle per step: many streamlines of them take long
+    // enough to be worth stopping.
+    for (const std::size_t n : painted) {
+        if (Cancelled()) return;
         DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    }
 }

@@ -670,6 +670,7 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
 
+    RemoveStaleFrameTemporaries(folder);
     int written = 0;
     const auto reportWhere = [&] {
         statusBar()->showMessage(QStringLiteral("%1 of %2 images written to %3")

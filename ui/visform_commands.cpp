@@ -305,8 +305,9 @@ void TQuorvelForm::SetdTest1Click() {
 }
 
 void TQuorvelForm::SetGlyphSize1Click() {
-    FGlyphSize = AskFloat("Please enter the desired Glyph Size",
-                          PromptWithExtent("size relativ to DT"), FGlyphSize);
+    const float size = AskFloat("Please enter the desired Glyph Size",
+                                PromptWithExtent("size relativ to DT"), FGlyphSize);
+    AcceptParameter(FGlyphSize, size, CheckGlyphSize(size));
     Repaint();
 }
 

@@ -19,7 +19,8 @@ double RoundToSignificantDigits(double value, int digits);
 
 // Sets Dt, DSep, DTest and GlyphSize of settings for a grid of these bounds:
 // dSep about the shorter side / kStreamlinesAcross (the longer side for a
-// grid without extent in x), with kSuitedDSepDigits significant digits; dt
+// grid without extent in x), with kSuitedDSepDigits significant digits, or
+// the next such value that lets the separation grid cover the whole grid; dt
 // in the proportion to dSep of a new window's defaults (dSep / 8); dTest as
 // a new window has it. The glyph size is a fraction of dt, so the same
 // fraction keeps glyphs in proportion to dSep. Raises when the result is no

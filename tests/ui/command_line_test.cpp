@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +272,19 @@ INSTANTIATE_TEST_SUITE_P(
         TRefuseRow{"DTestNegative",
                    {"render", "a.gri", "-o", "f.png", "--dtest", "-1"},
                    "dTest must not be negative."},
+        TRefuseRow{"GlyphsCoveringFrames",
+                   {"render", "a.gri", "-o", "f.png", "--glyph-size", "1e30"},
+                   "The glyph size must lie between -10 and 10."},
+        TRefuseRow{"GlyphsCoveringFramesBackwards",
+                   {"capture", "a.gri", "-o", "out", "--glyph-size", "-10.5"},
+                   "The glyph size must lie between -10 and 10."},
+        TRefuseRow{"SupersampledFrameBeyondTheCap",
+                   {"render", "a.gri", "-o", "f.png", "--size", "16384x16384", "--supersample"},
+                   "--size 16384x16384 with --supersample composes a frame of 1073741824 pixels; "
+                   "frames are limited to 268435456"},
+        TRefuseRow{"ConvertIntoAFrameName",
+                   {"convert", "a.nc", "-o", "x.png"},
+                   "-o needs a grid file name ending in .gri, not \"x.png\""},
         TRefuseRow{"SecondGridFileAfterEndOfOptions",
                    {"a.gri", "--", "b.gri"},
                    "Unexpected argument \"b.gri\""},
@@ -469,14 +483,16 @@ TEST_F(BatchCommandTest, UnwritableFrameIsAnError) {
                               "\": no such file or directory\n");
 }
 
-TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
+// A frame without data would be grey all over, as a failure looks: render
+// says why instead, as capture does.
+TEST_F(BatchCommandTest, GridWithoutTimestepsIsAnError) {
     TFieldOptions options;
     options.Timesteps = 0;
     const std::string grid = WriteDataSet(options, FFolder.File("bare"));
     const QString frame = File("bare.png");
-    ASSERT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitSuccess)
-        << FErr.str();
-    EXPECT_EQ(QImage(frame).pixel(10, 10), kNoDataGrey);  // no data anywhere
+    EXPECT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: No timestep files found for " + grid + "\n");
+    EXPECT_FALSE(std::filesystem::exists(ToFileName(frame)));
 }
 
 // An interrupt requested (as Ctrl-C does) for as long as it lives.
@@ -494,6 +510,17 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST_F(BatchCommandTest, CaptureRemovesTheTemporariesOfAKilledCapture) {
+    const std::filesystem::path frames = FFolder.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    for (const char* name : {".video00.bmp.Ab12Cd", ".video07.png.Zz99zz", ".notes.txt.Ab12Cd"})
+        std::ofstream((frames / name).string()) << "left behind";
+    ASSERT_EQ(Run({"capture", Grid(), "-o", FromFileName(frames.string()), "--size", "80x60"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(FilesIn(frames.string()),
+              (std::vector<std::string>{".notes.txt.Ab12Cd", "video00.bmp", "video01.bmp", "video02.bmp"}));
 }
 
 TEST_F(BatchCommandTest, InterruptedRenderLeavesNoFile) {

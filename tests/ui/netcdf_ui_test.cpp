@@ -290,6 +290,23 @@ TEST_F(NetCDFBatchTest, GridFileOptionsAreRefused) {
                           "NetCDF file " + NetCDFTestFile("rectilinear") + "\n");
 }
 
+// Ctrl-C while a file opens or loads ends the command there, as it ends
+// the composition of a frame.
+TEST_F(NetCDFBatchTest, AnInterruptStopsOpeningAndConverting) {
+    RequestBatchInterrupt();
+    const int rendered = Run({"render", NetCDF("rectilinear"), "-o", File("f.png")});
+    const std::string renderMessage = FErr.str();
+    const int converted = Run({"convert", NetCDF("rectilinear"), "-o", File("out.gri")});
+    ClearBatchInterrupt();
+    const std::string expected = "quorvel: Interrupted while reading " + NetCDFTestFile("rectilinear") + "\n";
+    EXPECT_EQ(rendered, kExitInterrupted);
+    EXPECT_EQ(renderMessage, expected);
+    EXPECT_EQ(converted, kExitInterrupted);
+    EXPECT_EQ(FErr.str(), expected);
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("f.png")));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("out.gri")));
+}
+
 TEST_F(NetCDFBatchTest, MissingTimeIsAnError) {
     EXPECT_EQ(Run({"render", NetCDF("rectilinear"), "-o", File("f.png"), "--timestep", "3"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: Timestep 3 does not exist: " + NetCDFTestFile("rectilinear") +

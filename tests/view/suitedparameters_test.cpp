@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/error.h"
+#include "streamlines/parameters.h"
 #include "view/suitedparameters.h"
 
 namespace {
@@ -32,6 +33,9 @@ TEST_P(SuitedParameters, SpaceAboutThirtyStreamlinesAcrossTheShorterSide) {
     EXPECT_EQ(settings.DTest, 0.5f);
     EXPECT_EQ(settings.GlyphSize, 0.3f);
     EXPECT_EQ(GridExtentText(row.Bounds), row.Extent);
+    // The whole grid fits the separation grid's cell budget.
+    EXPECT_FALSE(CheckDSepForRegion(settings.DSep, Vector2(row.Bounds.MinX, row.Bounds.MinY),
+                                    Vector2(row.Bounds.MaxX, row.Bounds.MaxY)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "10000 \u00d7 2500"},
         TSuitRow{"DemoGyre", {0.0f, 20.0f, 0.0f, 10.0f}, 0.33f, "20 \u00d7 10"},
         TSuitRow{"TallAndNarrow", {0.0f, 3.0f, 0.0f, 90.0f}, 0.1f, "3 \u00d7 90"},
-        TSuitRow{"NoExtentInX", {2.0f, 2.0f, 0.0f, 6.0f}, 0.2f, "0 \u00d7 6"}),
+        TSuitRow{"NoExtentInX", {2.0f, 2.0f, 0.0f, 6.0f}, 0.2f, "0 \u00d7 6"},
+        // 1/30 would need 3 million x 31 separation cells and 0.1 a million x 11,
+        // more than 2^23; 0.13 needs 769224 x 8.
+        TSuitRow{"HundredThousandByOne", {0.0f, 99999.0f, 0.0f, 1.0f}, 0.13f, "99999 \u00d7 1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRoundRow {
