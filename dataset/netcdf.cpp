@@ -576,6 +576,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
                 excluded.insert(word);
     }
     for (const TVar& var : catalog.Vars()) {
+        if (fields.size() == kMostDefaultFields) break;
         if (excluded.count(var.Name) || !IsNumericType(var.Type)) continue;
         const auto shape = catalog.ShapeOf(var);
         if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;

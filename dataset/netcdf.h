@@ -20,11 +20,19 @@
 
 #include "dataset/datasource.h"
 
+// The additional fields taken when none are named: the first this many on
+// the grid. Every field is read for every timestep, and the library looks
+// through all variables of a netCDF-4 file for each read along its
+// unlimited dimension, so a file of 10,000 variables would take minutes per
+// timestep; --fields names any others.
+inline constexpr std::size_t kMostDefaultFields = 64;
+
 // What the user may choose when opening a NetCDF file.
 struct TNetCDFOptions {
     std::string U;  // eastward (x) velocity variable; empty: found in the file
     std::string V;  // northward (y) velocity variable; empty: found in the file
-    // The additional fields, in this order; unset: every variable on the grid.
+    // The additional fields, in this order; unset: the variables on the grid,
+    // at most kMostDefaultFields.
     std::optional<std::vector<std::string>> Fields;
     int Level = 0;  // index along the vertical dimension of 3-D variables
 

@@ -167,6 +167,23 @@ TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     EXPECT_EQ(source->TimestepLabel(0), "Timestep 0");
 }
 
+TEST(NetCDFSource, StepsOfAlmostTwoTurnsContinueInOneStep) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("turns"));
+    std::vector<float> longitudes;
+    for (int32_t i = 0; i < 3; ++i) longitudes.push_back(GridPoint(source->Grid(), i, 0).x);
+    EXPECT_EQ(longitudes, (std::vector<float>{0, -1, 1}));
+}
+
+TEST(NetCDFSource, TakesAtMostSixtyFourFieldsUnlessNamed) {
+    const std::string path = NetCDFTestFile("manyfields");
+    const std::vector<std::string> fields = TNetCDFSource::Open(path)->FieldNames();
+    ASSERT_EQ(fields.size(), kMostDefaultFields);
+    EXPECT_EQ(fields.front(), "f00");
+    EXPECT_EQ(fields.back(), "f63");
+    EXPECT_EQ(TNetCDFSource::Open(path, WithFields({"f65", "f64"}))->FieldNames(),
+              (std::vector<std::string>{"f65", "f64"}));
+}
+
 TEST(NetCDFSource, InspectionOffersEveryVelocityPairAndTheLevels) {
     const TNetCDFContents contents = InspectNetCDF(NetCDFTestFile("wrf"));
     ASSERT_EQ(contents.Pairs.size(), 2u);
