@@ -137,4 +137,18 @@ TEST(ClassicData, LayoutPlacesEveryVariable) {
     EXPECT_FALSE(ReadClassicLayout(NetCDFTestFile("packed")));
 }
 
+// --- what the fuzzer found ------------------------------------------------------
+
+// Each of these made the library copy past its buffers, allocate gigabytes
+// or loop for ever; each is now refused with a message.
+TEST(NetCDFFuzzRegressions, EveryFindingIsRefused) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUORVEL_FUZZ_REGRESSIONS_DIR)) {
+        if (!entry.path().filename().string().starts_with("netcdf-")) continue;
+        ++files;
+        EXPECT_THROW(TNetCDFSource::Open(entry.path().string()), EQuorvelError) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+}
+
 }  // namespace
