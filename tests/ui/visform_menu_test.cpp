@@ -382,8 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the picture breaks up into very many short lines. A dt of 0.0025 or less in "
                     "size keeps the streamlines evenly spaced.",
                     0.005f},
-        TRefusalRow{"AnyGlyphSize", &TQuorvelForm::SetGlyphSize1Click,
-                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f}),
+        TRefusalRow{"GlyphSizeWithinTenSteps", &TQuorvelForm::SetGlyphSize1Click,
+                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f},
+        TRefusalRow{"GlyphsCoveringTheFrame", &TQuorvelForm::SetGlyphSize1Click,
+                    &TQuorvelForm::FGlyphSize, "1e30", "The glyph size must lie between -10 and 10.",
+                    0.3f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormMenu, AskFloatUsesTheUsersDecimalSeparator) {
