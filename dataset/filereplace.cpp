@@ -56,17 +56,19 @@ TReplacement::~TReplacement() {
     if (!FCommitted) ::unlink(FTemporary.c_str());
 }
 
-void TReplacement::Write(std::span<const char> bytes) {
+void WriteAll(int descriptor, std::span<const char> bytes, const std::string& fileName) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(FDescriptor, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0) {
             if (errno == EINTR) continue;
-            Fail(FFileName, errno);
+            Fail(fileName, errno);
         }
         done += static_cast<std::size_t>(written);
     }
 }
+
+void TReplacement::Write(std::span<const char> bytes) { WriteAll(FDescriptor, bytes, FFileName); }
 
 void TReplacement::Finish() {
     if (::fsync(FDescriptor) != 0) Fail(FFileName, errno);

@@ -36,6 +36,10 @@ private:
     bool FCommitted = false;
 };
 
+// Writes every byte to an open descriptor, retrying interrupted writes.
+// Raises CannotWriteMessage(fileName, ...) when a write fails.
+void WriteAll(int descriptor, std::span<const char> bytes, const std::string& fileName);
+
 // The mode a replacement of target gets: the existing file's, or what a new
 // file would get under the umask.
 mode_t ReplacementMode(const std::string& target);

@@ -43,18 +43,6 @@ std::string FollowLinks(const std::string& fileName) {
     Fail(fileName, ELOOP);
 }
 
-void WriteAll(int descriptor, std::span<const char> bytes, const std::string& fileName) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail(fileName, errno);
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
-
 // A device or a named pipe: opened without waiting for a reader, then
 // written with blocking writes.
 void WriteInPlace(const std::string& target, std::span<const char> bytes,
