@@ -19,6 +19,7 @@
 
 #include "dataset/datasource.h"
 #include "dataset/netcdf_header.h"
+#include "dataset/netcdf_probe.h"
 #include "geometry/error.h"
 
 namespace netcdf_file {
@@ -57,6 +58,9 @@ class TNcFile {
 public:
     explicit TNcFile(const std::string& fileName)
         : FName(fileName), FClassicLayout(ReadClassicLayout(fileName)) {
+        if (!FClassicLayout && !OpenSurvives(fileName))
+            throw EQuorvelError("NetCDF file " + fileName +
+                                ": the file is damaged: the HDF5 library fails on its structure");
         const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
         if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
         if (status != NC_NOERR)
