@@ -83,8 +83,9 @@ bench: build
 # instrumentation when there is one, the system's otherwise.
 FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz
 NETCDF_FUZZ := $(FUZZ_BUILD)/netcdf
-# The library reports a header too large to allocate as an error of its own.
-FUZZ_ASAN_OPTIONS := allocator_may_return_null=1
+# The library reports a header too large to allocate as an error of its own;
+# what HDF5 keeps of damaged files is not counted as our leak.
+FUZZ_SANITIZER_OPTIONS := ASAN_OPTIONS=allocator_may_return_null=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp
 
 fuzz: build
 	$(call install_missing,$(FUZZ_PACKAGES))
@@ -101,7 +102,7 @@ fuzz: build
 	for target in $(FUZZ_TARGETS); do \
 	  seed=$(FUZZ_BUILD)/seed; [ $$target = netcdf_file_fuzz ] && seed=$(FUZZ_BUILD)/seed-netcdf; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && cp -n $$seed/* $(FUZZ_BUILD)/corpus/$$target/; \
-	  ASAN_OPTIONS=$(FUZZ_ASAN_OPTIONS) $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	  $(FUZZ_SANITIZER_OPTIONS) $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/regressions || exit 1; \
 	done
 
