@@ -19,7 +19,6 @@
 
 #include "dataset/datasource.h"
 #include "dataset/netcdf_header.h"
-#include "dataset/netcdf_probe.h"
 #include "geometry/error.h"
 
 namespace netcdf_file {
@@ -53,14 +52,15 @@ bool IsNumericType(nc_type type);
 // library's guide advises).
 std::optional<double> DefaultFill(nc_type type);
 
+// Refuses a netCDF-4 file on which the HDF5 library dies or hangs.
+void RequireSafeOpen(const std::string& fileName);
+
 // An open file, closed with the object.
 class TNcFile {
 public:
     explicit TNcFile(const std::string& fileName)
         : FName(fileName), FClassicLayout(ReadClassicLayout(fileName)) {
-        if (!FClassicLayout && !OpenSurvives(fileName))
-            throw EQuorvelError("NetCDF file " + fileName +
-                                ": the file is damaged: the HDF5 library fails on its structure");
+        if (!FClassicLayout) RequireSafeOpen(fileName);
         const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
         if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
         if (status != NC_NOERR)

@@ -139,12 +139,15 @@ TEST(ClassicData, LayoutPlacesEveryVariable) {
 
 // --- what the fuzzer found ------------------------------------------------------
 
-// Each of these made the library copy past its buffers, allocate gigabytes
-// or loop for ever; each is now refused with a message.
+// Each of these made the library copy past its buffers, allocate gigabytes,
+// end the program or loop for ever; each is now refused with a message.
+// Those named "-hang-" are refused only once the probe gives up on them
+// (kProbeSeconds each), so make fuzz replays them and the suite does not.
 TEST(NetCDFFuzzRegressions, EveryFindingIsRefused) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QUORVEL_FUZZ_REGRESSIONS_DIR)) {
-        if (!entry.path().filename().string().starts_with("netcdf-")) continue;
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("netcdf-") || name.find("-hang-") != std::string::npos) continue;
         ++files;
         EXPECT_THROW(TNetCDFSource::Open(entry.path().string()), EQuorvelError) << entry.path();
     }
