@@ -3,20 +3,26 @@
 #include <fcntl.h>
 #include <netcdf.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "dataset/datasource.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kProbePoll(5);
+// A small file's probe ends within a millisecond: the waits between looks
+// start short and grow to kLongestPoll.
+constexpr std::chrono::microseconds kFirstPoll(50);
+constexpr std::chrono::microseconds kLongestPoll(5000);
 
 // What the catalogue asks of every variable and attribute.
 void ReadDescriptions(int id) {
@@ -59,14 +65,49 @@ void EndChild(pid_t child) {
     }
 }
 
+// The file last found safe, as it was then: inspecting a file and then
+// opening it probes it once.
+struct TProbedFile {
+    std::string Name;
+    struct stat Status {};
+};
+
+bool Unchanged(const TProbedFile& probed, const std::string& fileName, const struct stat& status) {
+    return probed.Name == fileName && probed.Status.st_dev == status.st_dev && probed.Status.st_ino == status.st_ino &&
+           probed.Status.st_size == status.st_size && probed.Status.st_mtim.tv_sec == status.st_mtim.tv_sec &&
+           probed.Status.st_mtim.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+std::mutex gProbedLock;
+TProbedFile gProbed;
+
+TOpenProbe ProbeInChildProcess(const std::string& fileName);
+
 }  // namespace
 
 TOpenProbe ProbeOpen(const std::string& fileName) {
+    struct stat status {};
+    const bool known = ::stat(fileName.c_str(), &status) == 0;
+    {
+        const std::lock_guard<std::mutex> lock(gProbedLock);
+        if (known && Unchanged(gProbed, fileName, status)) return TOpenProbe::Survives;
+    }
+    const TOpenProbe result = ProbeInChildProcess(fileName);
+    if (known && result == TOpenProbe::Survives) {
+        const std::lock_guard<std::mutex> lock(gProbedLock);
+        gProbed = {fileName, status};
+    }
+    return result;
+}
+
+namespace {
+
+TOpenProbe ProbeInChildProcess(const std::string& fileName) {
     const pid_t child = ::fork();
     if (child < 0) return TOpenProbe::Survives;
     if (child == 0) ProbeInChild(fileName);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kProbeSeconds);
-    for (;;) {
+    for (auto poll = kFirstPoll;; poll = std::min(poll * 2, kLongestPoll)) {
         int status = 0;
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child)  // a sanitizer reports a fault and exits with a status of its own
@@ -82,6 +123,8 @@ TOpenProbe ProbeOpen(const std::string& fileName) {
             EndChild(child);
             return TOpenProbe::Hangs;
         }
-        std::this_thread::sleep_for(kProbePoll);
+        std::this_thread::sleep_for(poll);
     }
 }
+
+}  // namespace
