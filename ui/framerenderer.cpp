@@ -81,11 +81,11 @@ struct TBackgroundScale {
 
     // The colour of the pixels whose base grid point holds record. A point
     // without data (a velocity component, or the value shown, that is no
-    // finite number) is grey like the outside of the grid.
+    // finite number) is grey like the outside of the grid; a component that
+    // is exactly zero is data like any other (a uniform flow along x, a
+    // symmetry line, a no-slip wall).
     uint32_t ColourOf(const float* record) const {
-        const float vx = record[0];
-        const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
+        if (!HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
@@ -436,7 +436,8 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
                 j = maps.Rows[static_cast<std::size_t>(y)];
             }
             const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            if (v.x == 0.0f || v.y == 0.0f || !IsFiniteVector(v)) continue;  // no arrow without data
+            // No arrow without data, nor where the vector has no direction.
+            if (IsZeroVector(v) || !IsFiniteVector(v)) continue;
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 
 #include <string>
@@ -183,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBackgroundRow{"HalfMaximum", true, {1, 2, 0, 4}, {255, 128, 0}},
         TBackgroundRow{"HalfMinimum", true, {1, 2, 0, -2}, {128, 255, 0}},
         TBackgroundRow{"DisabledStaysWhite", false, {1, 2, 0, 8}, {255, 255, 255}},
-        TBackgroundRow{"NoXVelocityIsGrey", true, {0, 2, 0, 8}, {150, 150, 150}},
-        TBackgroundRow{"NoYVelocityIsGrey", false, {3, 0, 0, 8}, {150, 150, 150}}),
+        TBackgroundRow{"ZeroXVelocityIsColoured", true, {0, 2, 0, 8}, {255, 0, 0}},
+        TBackgroundRow{"ZeroYVelocityStaysWhite", false, {3, 0, 0, 8}, {255, 255, 255}},
+        TBackgroundRow{"ZeroVelocityIsColoured", true, {0, 0, 0, 8}, {255, 0, 0}},
+        TBackgroundRow{"NaNVelocityIsGrey", true, {std::nanf(""), 2, 0, 8}, {150, 150, 150}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormRender, BeyondTheGridIsGrey) {
