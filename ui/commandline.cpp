@@ -526,9 +526,9 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
 
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (!HasBackgroundField(grid, view.Field))
+    if (view.Field && !HasBackgroundField(grid, *view.Field))
         Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
-                   .arg(view.Field)
+                   .arg(*view.Field)
                    .arg(grid.AdditionalFields)
                    .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
@@ -653,14 +653,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const TGridBounds& bounds) {
     TFrameSettings settings;
     SuitParametersToGrid(settings, bounds);
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
     settings.GlyphMapping = view.Glyphs;
-    settings.BackgroundField = view.Field;
+    settings.BackgroundField = view.Field.value_or(DefaultBackgroundField(grid));
     settings.FillEmptyRegions = view.Fill;
     settings.SmoothBackground = view.Smooth;
     if (view.Dt) settings.Dt = *view.Dt;
@@ -681,7 +681,7 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     // The frames of a series reuse the memory of the placement before.
     request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
-    request.Settings = SettingsOf(view, GridBoundsOf(grid));
+    request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
     return request;
 }

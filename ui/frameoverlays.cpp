@@ -118,6 +118,10 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
                                     : !positive ? Qt::AlignRight
                                                 : Qt::AlignHCenter;
     canvas.drawText(text, zeroAlign | Qt::AlignVCenter, QStringLiteral("0"));
+    // The speed has no sign: the middle of the line, free of numbers, names it.
+    if (settings.BackgroundField == kSpeedField)
+        canvas.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
+                        QString::fromStdString(BackgroundFieldName(kSpeedField)));
 }
 
 void DrawStamp(QImage& frame, const TFrameRequest& request) {

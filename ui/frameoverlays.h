@@ -18,6 +18,6 @@ QRect StampRect(const TFrameRequest& request);
 // Draws the bar for range in the request's colours into a raw frame
 // (k*W x k*H): the negative half from the low to the medium colour, the
 // positive half from the medium to the high colour, each half left out
-// when the range has none.
+// when the range has none. A bar of the speed says so between its numbers.
 void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range);
 void DrawStamp(QImage& frame, const TFrameRequest& request);

@@ -159,7 +159,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
     FGridSet = true;
     SetStreamlineParameters(suited);
     const int32_t earlierField = FBackgroundField;
-    FBackgroundField = kFirstField;
+    FBackgroundField = DefaultBackgroundField(grid);
     FHeldScale.reset();
     try {
         FormResize();

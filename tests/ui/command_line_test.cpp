@@ -377,14 +377,14 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     const TCommandLine speed =
         ParseCommandLine({"capture", "a.gri", "-o", "out", "--field", "speed", "--hold-scale",
                           "--fill", "--y-up", "--stamp-time", "--smooth"});
-    EXPECT_EQ(speed.View.Field, kSpeedField);
+    EXPECT_EQ(speed.View.Field, std::optional<int32_t>(kSpeedField));
     EXPECT_TRUE(speed.View.HoldScale);
     EXPECT_TRUE(speed.View.Fill);
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
     EXPECT_TRUE(speed.View.Smooth);
     const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
-    EXPECT_EQ(second.View.Field, 2);
+    EXPECT_EQ(second.View.Field, std::optional<int32_t>(2));
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
@@ -414,6 +414,58 @@ TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
     EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--field", "2"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: --field 2: the data set has 1 additional field\n");
 }
+
+// Most current and wind files hold a velocity and nothing else.
+class VelocityOnlyCommandTest : public ::testing::TestWithParam<const char*> {
+protected:
+    VelocityOnlyCommandTest() {
+        TFieldOptions options;
+        options.DimX = 24;
+        options.DimY = 12;
+        options.Timesteps = 2;
+        options.AdditionalFields = 0;
+        FGrid = FromFileName(WriteDataSet(options, FFolder.File("currents")));
+    }
+    int Run(const QStringList& arguments) {
+        FErr.str({});
+        return RunBatchCommand(ParseCommandLine(arguments), FOut, FErr);
+    }
+    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
+
+    TScratchFolder FFolder;
+    QString FGrid;
+    std::ostringstream FOut, FErr;
+};
+
+TEST_P(VelocityOnlyCommandTest, RendersAndCapturesWithAndWithoutTheBackground) {
+    const QString mode = QString::fromLatin1(GetParam());
+    for (const bool background : {false, true}) {
+        QStringList common{"--mode", mode, "--size", "240x160"};
+        if (background) common << "--background";
+        const std::string name = background ? "coloured" : "plain";
+        ASSERT_EQ(Run(QStringList{"render", FGrid, "-o", File(name + ".png")} + common), kExitSuccess) << FErr.str();
+        ASSERT_EQ(Run(QStringList{"capture", FGrid, "-o", File(name)} + common), kExitSuccess) << FErr.str();
+        EXPECT_TRUE(std::filesystem::exists(FFolder.File(name) + "/video01.bmp"));
+    }
+    // The background colours the speed: the coloured frame has colours the
+    // plain one lacks. The data grid shows no background.
+    const QImage plain(File("plain.png"));
+    const QImage coloured(File("coloured.png"));
+    auto reddish = [](const QImage& frame) {
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb c = frame.pixel(x, y);
+                count += qRed(c) == 255 && qBlue(c) == 0 && qGreen(c) < 255 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(reddish(plain), 0);
+    EXPECT_EQ(reddish(coloured) > 1000, mode != QLatin1String("grid")) << reddish(coloured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VelocityOnlyCommandTest, ::testing::Values("grid", "arrows", "euler", "rk"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(BatchCommandTest, StampTimeWritesTheTimestepIntoTheFrame) {
     const QStringList common{"--mode", "arrows", "--size", "300x200", "--timestep", "2"};

@@ -210,7 +210,8 @@ TEST(VisFormRender, BeyondTheGridIsGrey) {
     EXPECT_EQ(PixelAt(frame, 512, 511), (TRgb{255, 0, 0}));
 }
 
-TEST(VisFormRender, WithoutAnAdditionalFieldTheInsideStaysWhite) {
+// A velocity-only data set colours its speed, here the same everywhere: the maximum's colour.
+TEST(VisFormRender, WithoutAnAdditionalFieldTheSpeedIsColoured) {
     auto form = MakeForm(kSquareWindow);
     const TGridData grid = SquareGrid(0);
     form->SetGrid(grid);
@@ -219,7 +220,7 @@ TEST(VisFormRender, WithoutAnAdditionalFieldTheInsideStaysWhite) {
     form->ArrowPlot1Click();
     QImage frame = form->ComposeRawFrame();
     form->DrawBackground(frame);
-    EXPECT_EQ(PixelAt(frame, 150, 150), kWhite);
+    EXPECT_EQ(PixelAt(frame, 150, 150), (TRgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(frame, 0, 150), kGrey);
 }
 
