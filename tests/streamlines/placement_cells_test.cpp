@@ -197,6 +197,46 @@ TEST(CellPlacement, AnnulusCirclesCloseByTheTurnTest) {
     }
 }
 
+// --- Seams written with round-off: an O-grid's, a C-grid's wake cut ---------
+
+struct TSeamTraceCase {
+    const char* Name;
+    TFieldKind Kind;
+    int32_t DimX, DimY;
+    float FlowAngle;  // degrees
+    TVector2 Seed;    // below the seam, on y = 0 at x > 0
+};
+
+inline void PrintTo(const TSeamTraceCase& c, std::ostream* out) { *out << c.Name; }
+
+class SeamTrace : public testing::TestWithParam<TSeamTraceCase> {};
+
+TEST_P(SeamTrace, CrossesTheSeamAndGoesOn) {
+    const TSeamTraceCase& c = GetParam();
+    TFieldOptions options = Options(c.Kind, c.DimX, c.DimY);
+    options.UniformAngleDegrees = c.FlowAngle;
+    const TFlow flow = FlowFromFields(options);
+    constexpr float kDt = 0.01f;
+    TRungeKutta2Integrator engine(flow.Grid, flow.Data, MakePoint(0, 0), flow.LastIndex(), kDt, 0.1f, 0.5f,
+                                  CellsOf(flow));
+    const THalfStreamline forward = engine.Trace(*engine.SeedAt(c.Seed), kDt);
+    ASSERT_GT(forward.size(), 10u);
+    int crossings = 0;
+    for (std::size_t k = 1; k < forward.size(); ++k)
+        crossings += forward[k - 1].Pos.y < 0.0f && forward[k].Pos.y >= 0.0f && forward[k].Pos.x > 0.0f;
+    EXPECT_EQ(crossings, 1);
+    // Well beyond the seam, as a trace through any interior edge would go.
+    EXPECT_GT(forward.back().Pos.y, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, SeamTrace,
+    ::testing::Values(
+        // Flow upwards past the cylinder: across the seam at angle 0.
+        TSeamTraceCase{"CylinderSeam", TFieldKind::Cylinder, 65, 24, 90.0f, {2.0f, -0.4f}},
+        TSeamTraceCase{"CGridWakeCut", TFieldKind::CGrid, 65, 17, 60.0f, {1.0f, -0.3f}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(CellPlacement, SeparationBoxIsTheBoxOfTheRegionsPoints) {
     const TFlow turned = FlowFromFields(Options(TFieldKind::DoubleGyre, 33, 17, 30.0f));
     TEulerIntegrator engine(turned.Grid, turned.Data, MakePoint(0, 0), turned.LastIndex(), 0.01f, 0.1f, 0.5f,
