@@ -446,6 +446,7 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     NewWindow1->setEnabled(true);
     try {
         NewWindow1Click();
+        if (!ChildForms().isEmpty()) ShowSeams(*ChildForms().constLast());
     } catch (...) {
         // The first window starts at the track bar's timestep: when that
         // failed to load just now, its own load failed the same way, and
@@ -471,6 +472,14 @@ void TForm1::FillSummary() {
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
+}
+
+void TForm1::ShowSeams(const TQuorvelForm& form) {
+    const QString seams = form.FGridSurvey ? QString::fromStdString(form.FGridSurvey->SeamsText())
+                                           : QStringLiteral("none");
+    const QString text = QStringLiteral("Joined seams: ") + seams;
+    GroupBox1->setToolTip(text);
+    if (seams != QLatin1String("none")) statusBar()->showMessage(text);
 }
 
 void TForm1::NewWindow1Click() {

@@ -53,6 +53,11 @@ std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFra
     return raster;
 }
 
+std::string TGridSurvey::SeamsText() const {
+    if (AxisAligned) return ::SeamsText(TSeams{}, FGrid.DimX, FGrid.DimY);
+    return ::SeamsText(Cells().Seams(), FGrid.DimX, FGrid.DimY);
+}
+
 std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
     return std::make_shared<const TGridSurvey>(grid);
 }

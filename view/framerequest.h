@@ -93,6 +93,10 @@ struct TGridSurvey {
     std::shared_ptr<const TGridAxes> Axes;
     // The grid's cells; safe to call from any thread.
     const TGridCells& Cells() const;
+    // The boundary edges the grid's cells join (none on an axis-aligned grid,
+    // which is never looked at through cells), in words: "none", or
+    // "i = 0 with i = 128 (47 edges)".
+    std::string SeamsText() const;
 
     // The cell raster of a frame (see RasteriseCells). The latest one is
     // kept, so that the next frame of the same view and size (a new
