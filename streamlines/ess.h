@@ -447,6 +447,11 @@ public:
     // result is true when the placement is complete. Either way the
     // streamlines completed so far stay in the engine.
     bool ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+    // After ComputeStreamlines, grows a further placement from Seed in the
+    // room the streamlines so far left, as ComputeStreamlines grows its
+    // first: for a first streamline too short to seed any other. Scans only
+    // the streamlines it adds; the same result and errors.
+    bool PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
     static constexpr std::size_t kCheckpointInterval = 4096;
     // The estimate of samples for this engine's box, dSep and dt.
     double EstimatedSamples() const;
@@ -564,7 +569,9 @@ private:
     // stop (FStop says why).
     bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
     bool Checkpoint();
-    // ComputeStreamlines once its budget is checked; false when stopped.
+    // ComputeStreamlines once its budget is checked: PlaceFrom under Control.
+    bool PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control);
+    // The placement grown from Seed; false when stopped.
     bool PlaceFrom(const TSeedPoint& Seed);
     std::size_t SampleCount(std::size_t Line) const;
 

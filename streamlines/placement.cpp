@@ -397,6 +397,14 @@ bool TIntegrator::Checkpoint() {
 
 bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
     if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+    return PlaceWatched(Seed, Control);
+}
+
+bool TIntegrator::PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control) {
+    return PlaceWatched(Seed, Control);
+}
+
+bool TIntegrator::PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control) {
     FControl = Control;
     FEstimate = EstimatedSamples();
     FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
@@ -409,9 +417,9 @@ bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* 
 }
 
 bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
-    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     // Streamlines are scanned first in, first out; new ones join the end.
-    std::size_t line = 0;
+    std::size_t line = FStreamlineCount;
+    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     std::size_t k = 0;
     for (;;) {
         const std::optional<TSeedPoint> candidate = NextCandidate(line, k);

@@ -479,32 +479,65 @@ void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TCol
     Canvas.drawPolygon(head, 3);
 }
 
-std::shared_ptr<TIntegrator> TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
-                                                              bool UseClickSeed) const {
-    const TGridData& grid = FRequest.Grid;
+namespace {
 
+// Further random seeds tried after a first streamline too short to seed any
+// other (a seed where the flow leaves the grid both ways, on land, in a hole).
+constexpr int kMaxFallbackSeeds = 16;
+
+// True when a placement holds no streamline beyond its first: that one
+// proposed no free seed, or had too few samples to propose any.
+bool NeedsAnotherSeed(const TIntegrator& engine) { return engine.StreamlineCount() <= 1; }
+
+// True when some streamline of the placement has a segment to draw.
+bool DrawsSomething(const TIntegrator& engine) {
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        if (engine.Streamline(n).size() >= 2) return true;
+    return false;
+}
+
+}  // namespace
+
+TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) const {
+    const TGridData& grid = FRequest.Grid;
     const int factor = FRequest.SuperSampleFactor;
     const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
     const int64_t clickX = static_cast<int64_t>(factor) * click.x;
     const int64_t clickY = static_cast<int64_t>(factor) * click.y;
-    TSeedPoint seed;
-    TPoint indexMin, indexMax;
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
-        seed = UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
+        return UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
                             : RandomSeedInCells(grid, FRequest.Data, raster);
-        VisibleCellRange(raster, indexMin, indexMax);
+    }
+    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    return UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
+                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+}
+
+TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
+                                                            bool UseClickSeed) const {
+    TPoint indexMin, indexMax;
+    if (ThroughCells()) {
+        VisibleCellRange(Raster(Bitmap, false), indexMin, indexMax);
     } else {
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
-        seed = UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
-                            : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
-        VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
+        VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const std::shared_ptr<TIntegrator> engine =
+    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed);
+    TPlacement placement;
+    placement.Engine =
         MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
-    if (!engine->ComputeStreamlines(seed, FControl)) return nullptr;
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
-    return engine;
+    TIntegrator& engine = *placement.Engine;
+    if (!engine.ComputeStreamlines(seed, FControl)) return {};
+    const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
+    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
+        if (!engine.PlaceFurther(SeedFor(Bitmap, false), FControl)) return {};
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
+    if (!DrawsSomething(engine))
+        placement.Notice = kNoStreamlineHereText;
+    else if (clickFailed)
+        placement.Notice = kNoStreamlineAtClickText;
+    return placement;
 }
 
 // The background and the placement need nothing of each other: the
@@ -524,9 +557,9 @@ std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
 
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
     std::future<void> background = StartBackground(Bitmap);
-    std::shared_ptr<TIntegrator> engine;
+    TPlacement placement;
     try {
-        engine = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
+        placement = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
     } catch (...) {
         // The background's own error goes first, as when it was drawn first.
         background.get();
@@ -535,7 +568,9 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     background.get();
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
+    const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
+    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 

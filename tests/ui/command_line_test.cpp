@@ -603,9 +603,16 @@ TEST_P(NoDataRenderTest, APatchWithoutDataRendersGrey) {
     int drawn = 0;  // pixels coloured by the background or dark
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 320; ++x) drawn += image.pixel(x, y) != kNoDataGrey ? 1 : 0;
-    if (GetParam().Everywhere)
-        EXPECT_EQ(drawn, 0);
-    else
+    // A streamline frame without any streamline says so in its middle.
+    const bool notice = GetParam().Everywhere && QLatin1String(GetParam().Mode) == QLatin1String("euler");
+    int outsideTheMiddle = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 320; ++x)
+            outsideTheMiddle += image.pixel(x, y) != kNoDataGrey && (std::abs(x - 160) > 120 || std::abs(y - 100) > 14);
+    if (GetParam().Everywhere) {
+        EXPECT_EQ(outsideTheMiddle, 0);
+        EXPECT_EQ(drawn > 100, notice) << drawn;
+    } else
         EXPECT_GT(drawn, 320 * 160 / 2);
 }
 
