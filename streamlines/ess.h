@@ -361,6 +361,9 @@ struct TEngineShares {
     std::shared_ptr<const TGridCells> Cells;
     std::shared_ptr<const TGridAxes> Axes;
     std::shared_ptr<TPlacementMemoryPool> Memory;
+    // The grid's period in x (a global longitude grid whose last column is
+    // its first a period east, dataset/longitudewrap.h); 0 for none.
+    float PeriodX = 0;
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -478,8 +481,12 @@ public:
     // Appends the streamline made of Backward (reversed) and Forward, the
     // seed once; false (and nothing appended) when both are empty.
     bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
-    // Traces both halves from Seed and joins them.
+    // Traces both halves from Seed and joins them. On a grid with a period
+    // in x whose whole width is the working region, a streamline that leaves
+    // through the east or the west edge goes on as further streamlines from
+    // where its next step lands, a period back (at most kMaxSeamCrossings).
     bool TraceFromSeed(const TSeedPoint& Seed);
+    static constexpr int kMaxSeamCrossings = 64;
     // The candidate SeedDistance() from Pos along the unit vector Dir, with its
     // base grid point walked from From's; none when the seed test refuses it.
     std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
@@ -569,6 +576,11 @@ private:
     // stop (FStop says why).
     bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
     bool Checkpoint();
+    // One streamline traced from Seed: both halves, joined.
+    bool TraceBothHalves(const TSeedPoint& Seed);
+    // The seed a period away from where the step beyond end, coming from
+    // before, lands, when that lies beyond the east or the west edge.
+    std::optional<TSeedPoint> SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const;
     // ComputeStreamlines once its budget is checked: PlaceFrom under Control.
     bool PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control);
     // The placement grown from Seed; false when stopped.
@@ -603,6 +615,7 @@ private:
     std::size_t FWorkToCheckpoint = kCheckpointInterval;
     double FEstimate = 0;
     TStop FStop = TStop::None;
+    float FPeriodX = 0;  // see TEngineShares; 0 unless the region spans the period
 };
 
 // Explicit Euler step along the normalised field.

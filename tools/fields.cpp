@@ -39,13 +39,20 @@ double Fraction(int32_t index, int32_t count) {
     return count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
 }
 
+// The latitudes of the global grid run over [-kGlobalLatitude, kGlobalLatitude].
+constexpr double kGlobalLatitude = 80.0;
+constexpr double kDegree = kPi / 180.0;
+
 // Domain of each field: [0, 2] x [0, 1] for the gyre, [0, 8] x [0, 1] for
-// the channel, [-R, R]^2 for the cylinder, [-1, 1]^2 otherwise.
+// the channel, [-R, R]^2 for the cylinder, the globe's longitudes and
+// latitudes for the global grid, [-1, 1]^2 otherwise.
 void Domain(TFieldKind kind, double& x0, double& width, double& y0, double& height) {
     if (kind == TFieldKind::DoubleGyre) {
         x0 = 0; width = 2; y0 = 0; height = 1;
     } else if (kind == TFieldKind::Channel) {
         x0 = 0; width = kChannelLength; y0 = 0; height = 1;
+    } else if (kind == TFieldKind::Global) {
+        x0 = 0; width = 360; y0 = -kGlobalLatitude; height = 2 * kGlobalLatitude;
     } else if (kind == TFieldKind::Cylinder) {
         x0 = -kCylinderOuterRadius; width = 2 * kCylinderOuterRadius;
         y0 = -kCylinderOuterRadius; height = 2 * kCylinderOuterRadius;
@@ -131,6 +138,9 @@ TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t ste
             return {-y, x, x * x + y * y - 0.5 + 0.1 * step, 0.5 * (x * x + y * y)};
         case TFieldKind::Cylinder:
             return CylinderAt(x, y, options.UniformAngleDegrees * kPi / 180.0);
+        case TFieldKind::Global:
+            return {std::cos(y * kDegree), (0.5 + 0.2 * std::sin(2 * x * kDegree)) * std::cos(y * kDegree),
+                    std::sin(x * kDegree)};
         case TFieldKind::CGrid: {
             const double angle = options.UniformAngleDegrees * kPi / 180.0;
             return {std::cos(angle), std::sin(angle), x};
@@ -155,6 +165,11 @@ void OwnPoint(const TFieldOptions& options, int32_t i, int32_t j, double& x, dou
         const double radius = 1.0 + (kCylinderOuterRadius - 1.0) * t;
         x = radius * std::cos(angle);
         y = radius * std::sin(angle);
+        return;
+    }
+    if (options.Kind == TFieldKind::Global) {
+        x = 360.0 * i / std::max(options.DimX, 1);
+        y = -kGlobalLatitude + 2 * kGlobalLatitude * t;
         return;
     }
     if (options.Kind == TFieldKind::CGrid) {

@@ -24,7 +24,11 @@
 // wake cut on y = 0, x > 0, met from below by i and from above by
 // DimX - 1 - i, the lower side written with round-off. Its flow is uniform
 // at UniformAngleDegrees.
-enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Cylinder, CGrid };
+// Global is a lon/lat grid around the globe as model files store it: DimX
+// longitudes 360 / DimX apart from 0, the last one short of 360 (no repeated
+// column), latitudes from -80 to 80, with a flow to the east-north-east
+// whose streamlines climb 0.3 to 0.7 degrees of latitude a degree east.
+enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Cylinder, CGrid, Global };
 inline constexpr double kCylinderOuterRadius = 4.0;
 inline constexpr double kCGridNose = 0.5;
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dataset/gridwriter.h"
+#include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
 #include "streamlines/parameters.h"
@@ -491,7 +492,7 @@ void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suf
 
 // What a data set's timesteps are called in messages.
 QString TimestepsOf(const TDataSource& source) {
-    return dynamic_cast<const TFileDataSource*>(&source) ? QStringLiteral("timestep files")
+    return FileSourceOf(&source) ? QStringLiteral("timestep files")
                                                           : QStringLiteral("timesteps");
 }
 
@@ -503,7 +504,7 @@ std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& comman
 // timestep delta, other sources name their own times.
 std::string StampOf(const TDataSource& source, int timestep) {
     const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
-    if (dynamic_cast<const TFileDataSource*>(&source))
+    if (FileSourceOf(&source))
         return TimestepCaption(timestep, count, source.Grid().TimestepDelta);
     return TimestepCaption(timestep, count) +
            source.TimestepLabel(static_cast<std::size_t>(timestep));
@@ -766,7 +767,8 @@ std::string NoDisplayAdvice() {
 
 int ConvertDataSet(const TCommandLine& command) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
-    return static_cast<int>(ConvertDataSource(*source, ToFileName(command.Output)).size());
+    // The files as they are: the wrap column is the viewer's, not the data set's.
+    return static_cast<int>(ConvertDataSource(Unwrapped(*source), ToFileName(command.Output)).size());
 }
 
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {

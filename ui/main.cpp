@@ -39,6 +39,7 @@
 #include <optional>
 #include <utility>
 
+#include "dataset/longitudewrap.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/helpdialogs.h"
@@ -424,9 +425,9 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     // A load running for the old data set must not be shown for the new one.
     FPlayback->Pause();
-    FSource = dialog.DataSource();
+    FSource = WrapLongitudes(dialog.DataSource());
     FGrid = FSource->Grid();
-    const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
+    const auto* files = FileSourceOf(FSource.get());
     ReverseBox->setChecked(files && files->Reverse());
     HurricaneBox->setChecked(files && files->Hurricane());
     // Refilled in place: the windows keep referring to it.
@@ -543,7 +544,7 @@ void TForm1::UpdateTimeLabel() {
     const int position = TrackBarTimestep();
     const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
     // A NetCDF file names its own times (a date, or a value with its units).
-    if (!dynamic_cast<const TFileDataSource*>(FSource.get())) {
+    if (!FileSourceOf(FSource.get())) {
         TimeLabel->setText(heading + QString::fromStdString(
                                          FSource->TimestepLabel(static_cast<std::size_t>(position))));
         return;

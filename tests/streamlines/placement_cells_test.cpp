@@ -12,6 +12,7 @@
 
 #include "../dataset/cell_fixtures.h"
 #include "dataset/cells.h"
+#include "dataset/longitudewrap.h"
 #include "flow_fixtures.h"
 #include "streamlines/ess.h"
 
@@ -248,6 +249,46 @@ TEST(CellPlacement, SeparationBoxIsTheBoxOfTheRegionsPoints) {
     }
     EXPECT_EQ(engine.SepGrid().BoxMin().x, lowX);
     EXPECT_EQ(engine.SepGrid().BoxMax().x, highX);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Around the globe: 0 and 360 degrees of longitude are one place ---------
+
+TEST(PeriodicPlacement, AStreamlineLeavingEastGoesOnFromTheWest) {
+    const TFieldData field = LoadField(CellFieldOptions(TFieldKind::Global, 72, 33), 0);
+    const TGridData grid = WithWrapColumn(field.Grid);
+    const TDataSet data = WithWrapColumn(field.Data, field.Grid);
+    TEngineShares shares;
+    shares.PeriodX = PeriodInX(grid);
+    ASSERT_EQ(shares.PeriodX, 360.0f);
+    TRungeKutta2Integrator engine(grid, data, MakePoint(0, 0), MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f,
+                                  0.5f, shares);
+    // The eastward flow from 340 degrees reaches 360 before it is 20 degrees along.
+    ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
+    const std::span<const TStreamSample> first = engine.Streamline(0);
+    ASSERT_GE(engine.StreamlineCount(), 2u);
+    const std::span<const TStreamSample> next = engine.Streamline(1);
+    EXPECT_GT(first.back().Pos.x, 359.0f);
+    // The next one starts where the first one's next step landed, a period back.
+    EXPECT_LT(next.front().Pos.x, 1.0f);
+    EXPECT_NEAR(next.front().Pos.y, first.back().Pos.y, 0.5f);
+    EXPECT_GT(next.back().Pos.x, 30.0f);  // and goes on eastward
+}
+
+TEST(PeriodicPlacement, AZoomedRegionEndsAtItsEdgeAsBefore) {
+    const TFieldData field = LoadField(CellFieldOptions(TFieldKind::Global, 72, 33), 0);
+    const TGridData grid = WithWrapColumn(field.Grid);
+    const TDataSet data = WithWrapColumn(field.Data, field.Grid);
+    TEngineShares shares;
+    shares.PeriodX = PeriodInX(grid);
+    // The region ends short of 360 degrees: nothing joins its edges.
+    TRungeKutta2Integrator engine(grid, data, MakePoint(36, 0), MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f,
+                                  0.5f, shares);
+    ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
+    EXPECT_EQ(engine.StreamlineCount(), 1u);
 }
 
 }  // namespace

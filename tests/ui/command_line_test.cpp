@@ -467,6 +467,25 @@ TEST_P(VelocityOnlyCommandTest, RendersAndCapturesWithAndWithoutTheBackground) {
 INSTANTIATE_TEST_SUITE_P(Modes, VelocityOnlyCommandTest, ::testing::Values("grid", "arrows", "euler", "rk"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A global field stores 0 .. 350 degrees: the strip from 350 to 360 is drawn
+// from the first column again, and the conversion writes the files as they were.
+TEST_F(BatchCommandTest, AGlobalGridIsDrawnAcrossItsLastLongitude) {
+    TFieldOptions options;
+    options.Kind = TFieldKind::Global;
+    options.DimX = 36;
+    options.DimY = 17;
+    options.Timesteps = 1;
+    const QString grid = FromFileName(WriteDataSet(options, FFolder.File("globe")));
+    ASSERT_EQ(Run({"render", grid, "-o", File("globe.png"), "--mode", "arrows", "--background", "--size", "450x200"}),
+              kExitSuccess)
+        << FErr.str();
+    const QImage frame(File("globe.png"));
+    // 360 by 160 degrees over 450 pixels: 1.25 pixels a degree, 350 degrees at pixel 437.
+    for (const int x : {5, 200, 440, 447}) EXPECT_NE(frame.pixel(x, 40), kNoDataGrey) << x;
+    ASSERT_EQ(Run({"convert", grid, "-o", File("copy.gri")}), kExitSuccess) << FErr.str();
+    EXPECT_EQ(LoadGrid(FFolder.File("copy.gri"), false, false).DimX, 36);
+}
+
 TEST_F(BatchCommandTest, StampTimeWritesTheTimestepIntoTheFrame) {
     const QStringList common{"--mode", "arrows", "--size", "300x200", "--timestep", "2"};
     ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File("plain.png")} + common), kExitSuccess);

@@ -251,6 +251,8 @@ TEST_P(SeamsSummaryTest, SaysWhatWasJoined) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, SeamsSummaryTest,
     ::testing::Values(TSeamsSummaryRow{"Cylinder", TFieldKind::Cylinder, "Joined seams: i = 0 with i = 32 (8 edges)", true},
+                      TSeamsSummaryRow{"Global", TFieldKind::Global,
+                                       "Joined seams: x with x + 360 (longitudes around the globe)", true},
                       TSeamsSummaryRow{"Gyre", TFieldKind::DoubleGyre, "Joined seams: none", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
