@@ -257,15 +257,20 @@ namespace {
 
 // --- Around the globe: 0 and 360 degrees of longitude are one place ---------
 
-TEST(PeriodicPlacement, AStreamlineLeavingEastGoesOnFromTheWest) {
+// The engine over the global field with its wrap column, from column firstI on.
+std::unique_ptr<TIntegrator> GlobalEngine(int32_t firstI) {
     const TFieldData field = LoadField(CellFieldOptions(TFieldKind::Global, 72, 33), 0);
     const TGridData grid = WithWrapColumn(field.Grid);
-    const TDataSet data = WithWrapColumn(field.Data, field.Grid);
     TEngineShares shares;
     shares.PeriodX = PeriodInX(grid);
-    ASSERT_EQ(shares.PeriodX, 360.0f);
-    TRungeKutta2Integrator engine(grid, data, MakePoint(0, 0), MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f,
-                                  0.5f, shares);
+    return std::make_unique<TRungeKutta2Integrator>(grid, WithWrapColumn(field.Data, field.Grid), MakePoint(firstI, 0),
+                                                    MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f, 0.5f, shares);
+}
+
+TEST(PeriodicPlacement, AStreamlineLeavingEastGoesOnFromTheWest) {
+    ASSERT_EQ(PeriodInX(WithWrapColumn(CellFieldGrid(TFieldKind::Global, 72, 33))), 360.0f);
+    const std::unique_ptr<TIntegrator> owner = GlobalEngine(0);
+    TIntegrator& engine = *owner;
     // The eastward flow from 340 degrees reaches 360 before it is 20 degrees along.
     ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
     const std::span<const TStreamSample> first = engine.Streamline(0);
@@ -279,14 +284,9 @@ TEST(PeriodicPlacement, AStreamlineLeavingEastGoesOnFromTheWest) {
 }
 
 TEST(PeriodicPlacement, AZoomedRegionEndsAtItsEdgeAsBefore) {
-    const TFieldData field = LoadField(CellFieldOptions(TFieldKind::Global, 72, 33), 0);
-    const TGridData grid = WithWrapColumn(field.Grid);
-    const TDataSet data = WithWrapColumn(field.Data, field.Grid);
-    TEngineShares shares;
-    shares.PeriodX = PeriodInX(grid);
     // The region ends short of 360 degrees: nothing joins its edges.
-    TRungeKutta2Integrator engine(grid, data, MakePoint(36, 0), MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f,
-                                  0.5f, shares);
+    const std::unique_ptr<TIntegrator> owner = GlobalEngine(36);
+    TIntegrator& engine = *owner;
     ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
     EXPECT_EQ(engine.StreamlineCount(), 1u);
 }

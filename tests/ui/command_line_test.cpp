@@ -416,25 +416,16 @@ TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
 }
 
 // Most current and wind files hold a velocity and nothing else.
-class VelocityOnlyCommandTest : public ::testing::TestWithParam<const char*> {
-protected:
-    VelocityOnlyCommandTest() {
-        TFieldOptions options;
-        options.DimX = 24;
-        options.DimY = 12;
-        options.Timesteps = 2;
-        options.AdditionalFields = 0;
-        FGrid = FromFileName(WriteDataSet(options, FFolder.File("currents")));
-    }
-    int Run(const QStringList& arguments) {
-        FErr.str({});
-        return RunBatchCommand(ParseCommandLine(arguments), FOut, FErr);
-    }
-    QString File(const std::string& name) const { return FromFileName(FFolder.File(name)); }
+TFieldOptions VelocityOnlyOptions() {
+    TFieldOptions options = GyreOptions();
+    options.Timesteps = 2;
+    options.AdditionalFields = 0;
+    return options;
+}
 
-    TScratchFolder FFolder;
-    QString FGrid;
-    std::ostringstream FOut, FErr;
+class VelocityOnlyCommandTest : public TBatchCommandFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    VelocityOnlyCommandTest() : TBatchCommandFixture(VelocityOnlyOptions(), "currents") {}
 };
 
 TEST_P(VelocityOnlyCommandTest, RendersAndCapturesWithAndWithoutTheBackground) {
@@ -443,8 +434,8 @@ TEST_P(VelocityOnlyCommandTest, RendersAndCapturesWithAndWithoutTheBackground) {
         QStringList common{"--mode", mode, "--size", "240x160"};
         if (background) common << "--background";
         const std::string name = background ? "coloured" : "plain";
-        ASSERT_EQ(Run(QStringList{"render", FGrid, "-o", File(name + ".png")} + common), kExitSuccess) << FErr.str();
-        ASSERT_EQ(Run(QStringList{"capture", FGrid, "-o", File(name)} + common), kExitSuccess) << FErr.str();
+        ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File(name + ".png")} + common), kExitSuccess) << FErr.str();
+        ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File(name)} + common), kExitSuccess) << FErr.str();
         EXPECT_TRUE(std::filesystem::exists(FFolder.File(name) + "/video01.bmp"));
     }
     // The background colours the speed: the coloured frame has colours the
