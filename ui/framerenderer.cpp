@@ -588,7 +588,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     }
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine);
+    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);

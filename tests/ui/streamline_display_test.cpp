@@ -203,6 +203,16 @@ TEST_P(StreamlineModes, ClickOutsideTheGridFallsBackToRandomSeedsAndSaysSo) {
     EXPECT_TRUE(IsDark(seeded, RoundToInt(seed.x), RoundToInt(seed.y)));
 }
 
+TEST_P(StreamlineModes, ACtrlClickThatStartsNothingSaysSoInTheCaption) {
+    auto form = UniformFlowForm(GetParam());
+    form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, 600, 10);  // right of the grid
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kNoStreamlineAtClickText));
+    // A click on the grid says nothing of the kind.
+    form->setWindowTitle(QString());
+    form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, 200, 200);
+    EXPECT_EQ(form->windowTitle(), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, StreamlineModes,
                          ::testing::Values(TDisplayMode::Euler, TDisplayMode::RungeKutta),
                          [](const auto& info) {
