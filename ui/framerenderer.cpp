@@ -570,7 +570,6 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // rest of the drawing is not worth its time.
     const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
-    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -589,13 +588,16 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
     if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
-    if (painted.empty()) return;
-    QPainter canvas(&Bitmap);
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    const QColor colour = ColorToQColor(settings.StreamlineColor);
-    // Lines of k frame pixels keep about one window pixel after the reduction.
-    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    canvas.setBrush(colour);
-    for (const std::size_t n : painted)
-        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    if (!painted.empty()) {
+        QPainter canvas(&Bitmap);
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+        const QColor colour = ColorToQColor(settings.StreamlineColor);
+        // Lines of k frame pixels keep about one window pixel after the reduction.
+        canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        canvas.setBrush(colour);
+        for (const std::size_t n : painted)
+            DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    }
+    // Over the streamlines: why the frame has none, or not the clicked one.
+    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
 }
