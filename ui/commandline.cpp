@@ -677,6 +677,8 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.FYUp = view.YUp;
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    // Framed as Fit To Page frames a window: the whole box, centred, with a margin.
+    request.View.FitToPage(view.Size.width(), view.Size.height());
     request.Grid = grid;
     request.Survey = SurveyGrid(grid);
     // The frames of a series reuse the memory of the placement before.

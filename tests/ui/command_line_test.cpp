@@ -342,9 +342,8 @@ TEST_F(BatchCommandTest, GridModeDrawsOneDotPerGridPoint) {
     int black = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == 0xFF000000;
-    // The grid is twice as wide as high and fills the width: its last column
-    // lies on pixel column 614, just beyond the frame.
-    EXPECT_EQ(black, 23 * 12);
+    // The whole grid, centred with a margin: every one of its 24 x 12 points.
+    EXPECT_EQ(black, 24 * 12);
 }
 
 TEST_F(BatchCommandTest, SupersampledFrameKeepsTheWindowSize) {
@@ -403,11 +402,12 @@ TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
             if (frame.pixel(x, y) != 0xFF000000 && !seen.contains(frame.pixel(x, y))) seen.append(frame.pixel(x, y));
         return seen.size();
     };
-    // Row 2 lies in the grid's first cell row, above every arrow.
+    // The grid, 2 : 1 in 300 x 200 with a margin of 3 %, spans rows 29.5 to
+    // 170.5: row 32 lies in its first cell row (the arrows' black is left out).
     const QImage blocky(File("blocky.png"));
     const QImage smooth(File("smooth.png"));
-    EXPECT_LE(coloursAlongRow(blocky, 2), 25);
-    EXPECT_GT(coloursAlongRow(smooth, 2), 60);
+    EXPECT_LE(coloursAlongRow(blocky, 32), 25);
+    EXPECT_GT(coloursAlongRow(smooth, 32), 60);
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
@@ -471,8 +471,10 @@ TEST_F(BatchCommandTest, AGlobalGridIsDrawnAcrossItsLastLongitude) {
               kExitSuccess)
         << FErr.str();
     const QImage frame(File("globe.png"));
-    // 360 by 160 degrees over 450 pixels: 1.25 pixels a degree, 350 degrees at pixel 437.
-    for (const int x : {5, 200, 440, 447}) EXPECT_NE(frame.pixel(x, 40), kNoDataGrey) << x;
+    // 360 by 160 degrees in 450 x 200 with a margin of 3 %: 1.175 pixels a
+    // degree from pixel 13.5, 350 degrees at pixel 424.75, 360 at 436.5.
+    for (const int x : {16, 200, 428, 434}) EXPECT_NE(frame.pixel(x, 40), kNoDataGrey) << x;
+    EXPECT_EQ(frame.pixel(440, 40), kNoDataGrey);  // beyond 360 degrees
     ASSERT_EQ(Run({"convert", grid, "-o", File("copy.gri")}), kExitSuccess) << FErr.str();
     EXPECT_EQ(LoadGrid(FFolder.File("copy.gri"), false, false).DimX, 36);
 }
@@ -499,13 +501,13 @@ TEST_F(BatchCommandTest, YUpMirrorsTheDataGrid) {
               kExitSuccess);
     const QImage down(File("down.png"));
     const QImage up(File("up.png"));
-    // The grid is 2 : 1 and fills the width, 150 pixels high: the dots of
-    // y-up are those of y-down mirrored about that height.
+    // The grid is 2 : 1, centred in the frame: the dots of y-up are those of
+    // y-down mirrored about the frame's middle row.
     int compared = 0;
-    for (int y = 1; y < 150; ++y)
+    for (int y = 1; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             if (down.pixel(x, y) == 0xFF000000) {
-                EXPECT_EQ(up.pixel(x, 150 - y), 0xFF000000u) << x << ", " << y;
+                EXPECT_EQ(up.pixel(x, 200 - y), 0xFF000000u) << x << ", " << y;
                 ++compared;
             }
     EXPECT_GT(compared, 0);
