@@ -361,6 +361,9 @@ struct TEngineShares {
     std::shared_ptr<const TGridCells> Cells;
     std::shared_ptr<const TGridAxes> Axes;
     std::shared_ptr<TPlacementMemoryPool> Memory;
+    // The grid's period in x (a global longitude grid whose last column is
+    // its first a period east, dataset/longitudewrap.h); 0 for none.
+    float PeriodX = 0;
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -447,6 +450,11 @@ public:
     // result is true when the placement is complete. Either way the
     // streamlines completed so far stay in the engine.
     bool ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+    // After ComputeStreamlines, grows a further placement from Seed in the
+    // room the streamlines so far left, as ComputeStreamlines grows its
+    // first: for a first streamline too short to seed any other. Scans only
+    // the streamlines it adds; the same result and errors.
+    bool PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
     static constexpr std::size_t kCheckpointInterval = 4096;
     // The estimate of samples for this engine's box, dSep and dt.
     double EstimatedSamples() const;
@@ -473,8 +481,12 @@ public:
     // Appends the streamline made of Backward (reversed) and Forward, the
     // seed once; false (and nothing appended) when both are empty.
     bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
-    // Traces both halves from Seed and joins them.
+    // Traces both halves from Seed and joins them. On a grid with a period
+    // in x whose whole width is the working region, a streamline that leaves
+    // through the east or the west edge goes on as further streamlines from
+    // where its next step lands, a period back (at most kMaxSeamCrossings).
     bool TraceFromSeed(const TSeedPoint& Seed);
+    static constexpr int kMaxSeamCrossings = 64;
     // The candidate SeedDistance() from Pos along the unit vector Dir, with its
     // base grid point walked from From's; none when the seed test refuses it.
     std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
@@ -564,7 +576,14 @@ private:
     // stop (FStop says why).
     bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
     bool Checkpoint();
-    // ComputeStreamlines once its budget is checked; false when stopped.
+    // One streamline traced from Seed: both halves, joined.
+    bool TraceBothHalves(const TSeedPoint& Seed);
+    // The seed a period away from where the step beyond end, coming from
+    // before, lands, when that lies beyond the east or the west edge.
+    std::optional<TSeedPoint> SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const;
+    // ComputeStreamlines once its budget is checked: PlaceFrom under Control.
+    bool PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control);
+    // The placement grown from Seed; false when stopped.
     bool PlaceFrom(const TSeedPoint& Seed);
     std::size_t SampleCount(std::size_t Line) const;
 
@@ -596,6 +615,7 @@ private:
     std::size_t FWorkToCheckpoint = kCheckpointInterval;
     double FEstimate = 0;
     TStop FStop = TStop::None;
+    float FPeriodX = 0;  // see TEngineShares; 0 unless the region spans the period
 };
 
 // Explicit Euler step along the normalised field.

@@ -299,12 +299,50 @@ bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamli
     return true;
 }
 
-bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
+bool TIntegrator::TraceBothHalves(const TSeedPoint& Seed) {
     Trace(Seed, FDt, FForward);
     if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
     // A streamline cut short by a stop is not kept.
     if (FStop != TStop::None) return false;
     return JoinHalves(FForward, FBackward);
+}
+
+std::optional<TSeedPoint> TIntegrator::SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const {
+    // Where the step that left the region would have landed.
+    const TVector2 beyond = VecAdd(end.Pos, VecSub(end.Pos, before.Pos));
+    float shift = 0;
+    if (beyond.x > FSepGrid.BoxMax().x) shift = -FPeriodX;
+    if (beyond.x < FSepGrid.BoxMin().x) shift = FPeriodX;
+    if (shift == 0) return std::nullopt;
+    const std::optional<TSeedPoint> seed = SeedAt(Vector2(beyond.x + shift, beyond.y));
+    if (!seed || !FSepGrid.IsValidSeed(Vector2(seed->Pos.x, seed->Pos.y))) return std::nullopt;
+    return seed;
+}
+
+bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
+    if (!TraceBothHalves(Seed)) return false;
+    if (FPeriodX == 0) return true;
+    // Streamlines whose ends are still to be looked at, by number.
+    std::vector<std::size_t> pending{FStreamlineCount - 1};
+    for (int crossings = 0; !pending.empty() && crossings < kMaxSeamCrossings;) {
+        const std::span<const TStreamSample> line = FStreamlines[pending.back()];
+        pending.pop_back();
+        if (line.size() < 2) continue;
+        // Only an end whose half left the region goes on: its last step was
+        // refused (tsRunning), or on the axis-aligned path it found no flow
+        // beyond the last grid column (tsZeroVelocity).
+        auto leaves = [](const TStreamSample& end) { return end.Status == tsRunning || end.Status == tsZeroVelocity; };
+        std::optional<TSeedPoint> across[2];
+        if (leaves(line.front())) across[0] = SeedAcrossPeriod(line.front(), line[1]);
+        if (leaves(line.back())) across[1] = SeedAcrossPeriod(line.back(), line[line.size() - 2]);
+        for (const std::optional<TSeedPoint>& seed : across) {
+            if (!seed) continue;
+            ++crossings;
+            if (TraceBothHalves(*seed)) pending.push_back(FStreamlineCount - 1);
+            if (FStop != TStop::None) return true;
+        }
+    }
+    return true;
 }
 
 std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
@@ -397,6 +435,14 @@ bool TIntegrator::Checkpoint() {
 
 bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
     if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+    return PlaceWatched(Seed, Control);
+}
+
+bool TIntegrator::PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control) {
+    return PlaceWatched(Seed, Control);
+}
+
+bool TIntegrator::PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control) {
     FControl = Control;
     FEstimate = EstimatedSamples();
     FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
@@ -409,9 +455,9 @@ bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* 
 }
 
 bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
-    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     // Streamlines are scanned first in, first out; new ones join the end.
-    std::size_t line = 0;
+    std::size_t line = FStreamlineCount;
+    if (!TraceFromSeed(Seed)) return FStop == TStop::None;
     std::size_t k = 0;
     for (;;) {
         const std::optional<TSeedPoint> candidate = NextCandidate(line, k);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dataset/gridwriter.h"
+#include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
 #include "streamlines/parameters.h"
@@ -506,7 +507,7 @@ void WarnAboutEarlierFrames(const QString& folder, int count, const QString& suf
 
 // What a data set's timesteps are called in messages.
 QString TimestepsOf(const TDataSource& source) {
-    return dynamic_cast<const TFileDataSource*>(&source) ? QStringLiteral("timestep files")
+    return FileSourceOf(&source) ? QStringLiteral("timestep files")
                                                           : QStringLiteral("timesteps");
 }
 
@@ -525,7 +526,7 @@ std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& comman
 // timestep delta, other sources name their own times.
 std::string StampOf(const TDataSource& source, int timestep) {
     const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
-    if (dynamic_cast<const TFileDataSource*>(&source))
+    if (FileSourceOf(&source))
         return TimestepCaption(timestep, count, source.Grid().TimestepDelta);
     return TimestepCaption(timestep, count) +
            source.TimestepLabel(static_cast<std::size_t>(timestep));
@@ -548,9 +549,9 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
 
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (!HasBackgroundField(grid, view.Field))
+    if (view.Field && !HasBackgroundField(grid, *view.Field))
         Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
-                   .arg(view.Field)
+                   .arg(*view.Field)
                    .arg(grid.AdditionalFields)
                    .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
@@ -675,14 +676,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return ParseInteractive(reader);
 }
 
-TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const TGridBounds& bounds) {
     TFrameSettings settings;
     SuitParametersToGrid(settings, bounds);
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
     settings.GlyphMapping = view.Glyphs;
-    settings.BackgroundField = view.Field;
+    settings.BackgroundField = view.Field.value_or(DefaultBackgroundField(grid));
     settings.FillEmptyRegions = view.Fill;
     settings.SmoothBackground = view.Smooth;
     if (view.Dt) settings.Dt = *view.Dt;
@@ -698,12 +699,14 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.FYUp = view.YUp;
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    // Framed as Fit To Page frames a window: the whole box, centred, with a margin.
+    request.View.FitToPage(view.Size.width(), view.Size.height());
     request.Grid = grid;
     request.Survey = SurveyGrid(grid);
     // The frames of a series reuse the memory of the placement before.
     request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
-    request.Settings = SettingsOf(view, GridBoundsOf(grid));
+    request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
     return request;
 }
@@ -785,7 +788,8 @@ std::string NoDisplayAdvice() {
 
 int ConvertDataSet(const TCommandLine& command) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
-    return static_cast<int>(ConvertDataSource(*source, ToFileName(command.Output)).size());
+    // The files as they are: the wrap column is the viewer's, not the data set's.
+    return static_cast<int>(ConvertDataSource(Unwrapped(*source), ToFileName(command.Output)).size());
 }
 
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {

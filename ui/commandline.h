@@ -40,7 +40,8 @@ struct TViewOptions {
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
     bool YUp = false;                 // Y Axis Up
-    int32_t Field = kFirstField;      // background field (view/backgroundfield.h)
+    // Background field (view/backgroundfield.h); unset: the data set's default.
+    std::optional<int32_t> Field;
     bool HoldScale = false;           // the widest background range over the timesteps
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
@@ -72,8 +73,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
 
 // The settings the view options choose, over the settings a window takes
-// when it gets a grid of these bounds (streamline parameters suited to it).
-TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds);
+// when it gets grid with these bounds (streamline parameters suited to it,
+// the grid's default background field).
+TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const TGridBounds& bounds);
 // A request for the frames of grid as a window of the options' outer size
 // shows them: the grid placed and fitted, the settings and the seed set, no
 // timestep yet. Raises for a grid the window would refuse.

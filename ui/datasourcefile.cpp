@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/longitudewrap.h"
 #include "geometry/error.h"
 #include "ui/opendataset.h"
 
@@ -14,11 +15,11 @@ std::shared_ptr<const TDataSource> OpenDataSourceFile(const QString& path, bool 
         if (Reverse || Hurricane)
             throw EQuorvelError("Reversed byte order and swapped axes apply to grid files, not to "
                                 "the NetCDF file " + fileName);
-        return TNetCDFSource::Open(fileName, netcdf);
+        return WrapLongitudes(TNetCDFSource::Open(fileName, netcdf));
     }
     TGridData grid = LoadGrid(fileName, Reverse, Hurricane);
     std::vector<std::string> files;
     for (const TTimestepFile& file : FindTimestepFiles(path)) files.push_back(ToFileName(file.Caption));
-    return std::make_shared<TFileDataSource>(fileName, std::move(grid), std::move(files), Reverse,
-                                             Hurricane);
+    return WrapLongitudes(std::make_shared<TFileDataSource>(fileName, std::move(grid), std::move(files),
+                                                            Reverse, Hurricane));
 }

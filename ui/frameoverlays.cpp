@@ -118,15 +118,37 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
                                     : !positive ? Qt::AlignRight
                                                 : Qt::AlignHCenter;
     canvas.drawText(text, zeroAlign | Qt::AlignVCenter, QStringLiteral("0"));
+    // The speed has no sign: the middle of the line, free of numbers, names it.
+    if (settings.BackgroundField == kSpeedField)
+        canvas.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
+                        QString::fromStdString(BackgroundFieldName(kSpeedField)));
 }
 
-void DrawStamp(QImage& frame, const TFrameRequest& request) {
-    const int k = request.SuperSampleFactor;
-    const QRect panel = Scaled(StampRect(request), k);
+namespace {
+
+// text centred on a white panel, both in window pixels of a frame k times as large.
+void DrawTextPanel(QImage& frame, int k, const QRect& panel, const QString& text) {
     QPainter canvas(&frame);
-    FillPanel(canvas, panel);
+    FillPanel(canvas, Scaled(panel, k));
     canvas.setRenderHint(QPainter::TextAntialiasing, true);
     canvas.setFont(OverlayFont(k));
     canvas.setPen(QColor(0, 0, 0));
-    canvas.drawText(panel, Qt::AlignCenter, QString::fromStdString(request.Stamp));
+    canvas.drawText(Scaled(panel, k), Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+void DrawStamp(QImage& frame, const TFrameRequest& request) {
+    DrawTextPanel(frame, request.SuperSampleFactor, StampRect(request), QString::fromStdString(request.Stamp));
+}
+
+QRect NoticeRect(const TFrameRequest& request, const QString& text) {
+    const QRect visible = VisibleRect(request);
+    const int width = QFontMetrics(OverlayFont(1)).horizontalAdvance(text) + 2 * kPadding;
+    const int height = TextLineHeight() + 2 * kPadding;
+    return QRect(visible.center().x() - width / 2, visible.center().y() - height / 2, width, height);
+}
+
+void DrawNotice(QImage& frame, const TFrameRequest& request, const QString& text) {
+    DrawTextPanel(frame, request.SuperSampleFactor, NoticeRect(request, text), text);
 }

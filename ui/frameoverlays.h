@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include "view/framerequest.h"
 
@@ -18,6 +19,10 @@ QRect StampRect(const TFrameRequest& request);
 // Draws the bar for range in the request's colours into a raw frame
 // (k*W x k*H): the negative half from the low to the medium colour, the
 // positive half from the medium to the high colour, each half left out
-// when the range has none.
+// when the range has none. A bar of the speed says so between its numbers.
 void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range);
 void DrawStamp(QImage& frame, const TFrameRequest& request);
+// A line of text on a white panel in the middle of the visible part; the
+// panel in window pixels.
+QRect NoticeRect(const TFrameRequest& request, const QString& text);
+void DrawNotice(QImage& frame, const TFrameRequest& request, const QString& text);

@@ -81,11 +81,11 @@ struct TBackgroundScale {
 
     // The colour of the pixels whose base grid point holds record. A point
     // without data (a velocity component, or the value shown, that is no
-    // finite number) is grey like the outside of the grid.
+    // finite number) is grey like the outside of the grid; a component that
+    // is exactly zero is data like any other (a uniform flow along x, a
+    // symmetry line, a no-slip wall).
     uint32_t ColourOf(const float* record) const {
-        const float vx = record[0];
-        const float vy = record[1];
-        if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
+        if (!HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
         constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
@@ -436,7 +436,8 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
                 j = maps.Rows[static_cast<std::size_t>(y)];
             }
             const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            if (v.x == 0.0f || v.y == 0.0f || !IsFiniteVector(v)) continue;  // no arrow without data
+            // No arrow without data, nor where the vector has no direction.
+            if (IsZeroVector(v) || !IsFiniteVector(v)) continue;
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
@@ -478,32 +479,65 @@ void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TCol
     Canvas.drawPolygon(head, 3);
 }
 
-std::shared_ptr<TIntegrator> TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
-                                                              bool UseClickSeed) const {
-    const TGridData& grid = FRequest.Grid;
+namespace {
 
+// Further random seeds tried after a first streamline too short to seed any
+// other (a seed where the flow leaves the grid both ways, on land, in a hole).
+constexpr int kMaxFallbackSeeds = 16;
+
+// True when a placement holds no streamline beyond its first: that one
+// proposed no free seed, or had too few samples to propose any.
+bool NeedsAnotherSeed(const TIntegrator& engine) { return engine.StreamlineCount() <= 1; }
+
+// True when some streamline of the placement has a segment to draw.
+bool DrawsSomething(const TIntegrator& engine) {
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        if (engine.Streamline(n).size() >= 2) return true;
+    return false;
+}
+
+}  // namespace
+
+TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) const {
+    const TGridData& grid = FRequest.Grid;
     const int factor = FRequest.SuperSampleFactor;
     const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
     const int64_t clickX = static_cast<int64_t>(factor) * click.x;
     const int64_t clickY = static_cast<int64_t>(factor) * click.y;
-    TSeedPoint seed;
-    TPoint indexMin, indexMax;
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
-        seed = UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
+        return UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
                             : RandomSeedInCells(grid, FRequest.Data, raster);
-        VisibleCellRange(raster, indexMin, indexMax);
+    }
+    const TFrameMaps maps = MapFrame(FRequest, Bitmap);
+    return UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
+                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+}
+
+TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
+                                                            bool UseClickSeed) const {
+    TPoint indexMin, indexMax;
+    if (ThroughCells()) {
+        VisibleCellRange(Raster(Bitmap, false), indexMin, indexMax);
     } else {
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
-        seed = UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
-                            : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
-        VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
+        VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const std::shared_ptr<TIntegrator> engine =
+    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed);
+    TPlacement placement;
+    placement.Engine =
         MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
-    if (!engine->ComputeStreamlines(seed, FControl)) return nullptr;
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
-    return engine;
+    TIntegrator& engine = *placement.Engine;
+    if (!engine.ComputeStreamlines(seed, FControl)) return {};
+    const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
+    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
+        if (!engine.PlaceFurther(SeedFor(Bitmap, false), FControl)) return {};
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
+    if (!DrawsSomething(engine))
+        placement.Notice = kNoStreamlineHereText;
+    else if (clickFailed)
+        placement.Notice = kNoStreamlineAtClickText;
+    return placement;
 }
 
 // The background and the placement need nothing of each other: the
@@ -523,9 +557,9 @@ std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
 
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
     std::future<void> background = StartBackground(Bitmap);
-    std::shared_ptr<TIntegrator> engine;
+    TPlacement placement;
     try {
-        engine = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
+        placement = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
     } catch (...) {
         // The background's own error goes first, as when it was drawn first.
         background.get();
@@ -534,6 +568,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     background.get();
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
+    const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
@@ -552,18 +587,21 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     }
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine);
-    if (painted.empty()) return;
-    QPainter canvas(&Bitmap);
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    const QColor colour = ColorToQColor(settings.StreamlineColor);
-    // Lines of k frame pixels keep about one window pixel after the reduction.
-    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    canvas.setBrush(colour);
-    // Glyphs fill a triangle per step: many streamlines of them take long
-    // enough to be worth stopping.
-    for (const std::size_t n : painted) {
-        if (Cancelled()) return;
-        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (!painted.empty()) {
+        QPainter canvas(&Bitmap);
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+        const QColor colour = ColorToQColor(settings.StreamlineColor);
+        // Lines of k frame pixels keep about one window pixel after the reduction.
+        canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        canvas.setBrush(colour);
+        // Glyphs fill a triangle per step: many streamlines of them take long
+        // enough to be worth stopping.
+        for (const std::size_t n : painted) {
+            if (Cancelled()) return;
+            DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+        }
     }
+    // Over the streamlines: why the frame has none, or not the clicked one.
+    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
 }

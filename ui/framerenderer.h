@@ -25,12 +25,20 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "ui/keptbackground.h"
 #include "view/framerequest.h"
+
+// What a streamline frame says when its seeds started nothing: no random
+// seed (after the first, further ones) started a streamline, or the clicked
+// one did not and the streamlines come from random seeds.
+inline constexpr const char* kNoStreamlineHereText = "No streamline could be started here";
+inline constexpr const char* kNoStreamlineAtClickText =
+    "No streamline could be started at the clicked point; seeded elsewhere";
 
 // Integrator kinds handed to DrawStreamlines.
 inline constexpr uint8_t kEulerKind = 0;
@@ -72,8 +80,15 @@ private:
     void DrawCellBackground(QImage& Bitmap) const;
     // Draws the background of Bitmap on another thread.
     std::future<void> StartBackground(QImage& Bitmap) const;
-    // The placement of a frame the size of Bitmap; null when it was stopped.
-    std::shared_ptr<TIntegrator> PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The seed under the clicked pixel, or a random one, of a frame the size of Bitmap.
+    TSeedPoint SeedFor(const QImage& Bitmap, bool UseClickSeed) const;
+    // The placement of a frame the size of Bitmap (a null engine when it was
+    // stopped) and what the frame must say about it, if anything.
+    struct TPlacement {
+        std::shared_ptr<TIntegrator> Engine;
+        std::string Notice;
+    };
+    TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 

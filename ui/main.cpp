@@ -39,6 +39,7 @@
 #include <optional>
 #include <utility>
 
+#include "dataset/longitudewrap.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/helpdialogs.h"
@@ -424,9 +425,9 @@ void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     // A load running for the old data set must not be shown for the new one.
     FPlayback->Pause();
-    FSource = dialog.DataSource();
+    FSource = WrapLongitudes(dialog.DataSource());
     FGrid = FSource->Grid();
-    const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
+    const auto* files = FileSourceOf(FSource.get());
     ReverseBox->setChecked(files && files->Reverse());
     HurricaneBox->setChecked(files && files->Hurricane());
     // Refilled in place: the windows keep referring to it.
@@ -446,6 +447,7 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     NewWindow1->setEnabled(true);
     try {
         NewWindow1Click();
+        if (!ChildForms().isEmpty()) ShowSeams(*ChildForms().constLast());
     } catch (...) {
         // The first window starts at the track bar's timestep: when that
         // failed to load just now, its own load failed the same way, and
@@ -471,6 +473,14 @@ void TForm1::FillSummary() {
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
+}
+
+void TForm1::ShowSeams(const TQuorvelForm& form) {
+    const QString seams = form.FGridSurvey ? QString::fromStdString(form.FGridSurvey->SeamsText())
+                                           : QStringLiteral("none");
+    const QString text = QStringLiteral("Joined seams: ") + seams;
+    GroupBox1->setToolTip(text);
+    if (seams != QLatin1String("none")) statusBar()->showMessage(text);
 }
 
 void TForm1::NewWindow1Click() {
@@ -534,7 +544,7 @@ void TForm1::UpdateTimeLabel() {
     const int position = TrackBarTimestep();
     const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
     // A NetCDF file names its own times (a date, or a value with its units).
-    if (!dynamic_cast<const TFileDataSource*>(FSource.get())) {
+    if (!FileSourceOf(FSource.get())) {
         TimeLabel->setText(heading + QString::fromStdString(
                                          FSource->TimestepLabel(static_cast<std::size_t>(position))));
         return;

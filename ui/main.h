@@ -205,6 +205,9 @@ private:
     // TimebarChange this runs is raised to the caller.
     void MoveTimebar(const std::function<void()>& move);
     void FillSummary();
+    // Says in the status bar and on the summary which seams the first
+    // window's grid survey joined.
+    void ShowSeams(const TQuorvelForm& form);
     void UpdateTimeLabel();
     void UpdatePlayButton(bool playing);
     void CreatePlayback();

@@ -32,7 +32,7 @@ QStringList ArgumentsOf(int argc, char** argv) {
 void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     // The window has suited its streamline parameters to its grid; given
     // values replace them.
-    const TFrameSettings settings = SettingsOf(view, form.FViewState.Bounds());
+    const TFrameSettings settings = SettingsOf(view, form.FGrid, form.FViewState.Bounds());
     // The menu commands redraw: they run while the window still draws its
     // quick first picture, so that a long drawing is made once, at the end.
     if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();

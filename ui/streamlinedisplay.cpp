@@ -123,7 +123,7 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
         seed = SeedAtPixel(Grid, Columns, Rows, x, y);
         const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
                                           DataValue(Grid, Data, seed.I, seed.J, 1));
-        if (IsFiniteVector(velocity) && VecLength(velocity) != 0.0) break;
+        if (IsFiniteVector(velocity) && !IsZeroVector(velocity)) break;
     }
     return seed;
 }
@@ -166,7 +166,8 @@ TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const 
         seed = candidate;
         const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
                                           DataValue(Grid, Data, seed.I, seed.J, 1));
-        if (VecLength(velocity) != 0.0) break;
+        // A cell of land (NaN) lies in the raster but has no flow to follow.
+        if (IsFiniteVector(velocity) && !IsZeroVector(velocity)) break;
     }
     return seed;
 }

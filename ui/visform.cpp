@@ -159,7 +159,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
     FGridSet = true;
     SetStreamlineParameters(suited);
     const int32_t earlierField = FBackgroundField;
-    FBackgroundField = kFirstField;
+    FBackgroundField = DefaultBackgroundField(grid);
     FHeldScale.reset();
     try {
         FormResize();
@@ -249,7 +249,14 @@ void TQuorvelForm::ResetView() {
     Redraw();
 }
 
-void TQuorvelForm::FitToWindow1Click() { ResetView(); }
+void TQuorvelForm::FitToWindow1Click() {
+    // The frame is laid over the outer size; the window shows its client
+    // part (as FrameRequest tells the overlays), headless all of it.
+    const QSize outer = OuterSize();
+    const QSize visible = FRenderSize.isValid() ? outer : size().boundedTo(outer);
+    FViewState.FitToPage(visible.width(), visible.height());
+    Redraw();
+}
 
 TMatrix3 TQuorvelForm::GridToFrame() const { return FViewState.GridToFrame(); }
 

@@ -20,6 +20,10 @@ bool HasBackgroundField(const TGridData& grid, int32_t field) {
     return field == kSpeedField || (field >= kFirstField && field <= grid.AdditionalFields);
 }
 
+int32_t DefaultBackgroundField(const TGridData& grid) {
+    return grid.AdditionalFields >= kFirstField ? kFirstField : kSpeedField;
+}
+
 std::size_t ValuesNeededFor(int32_t field) {
     return field == kSpeedField ? 2u : static_cast<std::size_t>(field) + 3u;
 }

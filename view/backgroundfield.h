@@ -25,6 +25,10 @@ struct TValueRange {
 
 // True when grid's records hold field.
 bool HasBackgroundField(const TGridData& grid, int32_t field);
+// The field a background colours unless told otherwise: the first
+// additional field, or the speed for a data set that holds a velocity only
+// (most current and wind files do).
+int32_t DefaultBackgroundField(const TGridData& grid);
 // Leading values of a record that field needs.
 std::size_t ValuesNeededFor(int32_t field);
 // field's value in record, which holds at least ValuesNeededFor(field) values.

@@ -15,6 +15,7 @@
 #include "dataset/axes.h"
 #include "dataset/cellraster.h"
 #include "dataset/cells.h"
+#include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
@@ -87,12 +88,19 @@ struct TGridSurvey {
     explicit TGridSurvey(const TGridData& grid)
         : AxisAligned(IsAxisAlignedRectilinear(grid)),
           Axes(AxisAligned ? AxesOfAxisAlignedGrid(grid) : nullptr),
+          PeriodX(PeriodInX(grid)),
           FGrid(grid) {}
     bool AxisAligned;
     // The axes of an axis-aligned grid; null for any other.
     std::shared_ptr<const TGridAxes> Axes;
+    // The period in x of a global longitude grid (dataset/longitudewrap.h); 0 for none.
+    float PeriodX;
     // The grid's cells; safe to call from any thread.
     const TGridCells& Cells() const;
+    // The boundary edges the grid's cells join (none on an axis-aligned grid,
+    // which is never looked at through cells), in words: "none", or
+    // "i = 0 with i = 128 (47 edges)".
+    std::string SeamsText() const;
 
     // The cell raster of a frame (see RasteriseCells). The latest one is
     // kept, so that the next frame of the same view and size (a new

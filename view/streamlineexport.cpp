@@ -125,10 +125,11 @@ std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat fo
     return format == TStreamlineFormat::Csv ? StreamlinesCsv(lines) : StreamlinesVtk(lines);
 }
 
-void TPlacedStreamlines::Keep(std::shared_ptr<const TIntegrator> engine) {
+void TPlacedStreamlines::Keep(std::shared_ptr<const TIntegrator> engine, std::string notice) {
     {
         const std::lock_guard lock(FMutex);
         FEngine.swap(engine);
+        FNotice.swap(notice);
     }
     // The placement kept before (now in engine) is released outside the lock.
 }
@@ -136,4 +137,9 @@ void TPlacedStreamlines::Keep(std::shared_ptr<const TIntegrator> engine) {
 std::shared_ptr<const TIntegrator> TPlacedStreamlines::Last() const {
     const std::lock_guard lock(FMutex);
     return FEngine;
+}
+
+std::string TPlacedStreamlines::Notice() const {
+    const std::lock_guard lock(FMutex);
+    return FNotice;
 }

@@ -42,12 +42,16 @@ std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat fo
 // whole (a share of its engine): nothing is copied.
 class TPlacedStreamlines {
 public:
-    // Keeps engine's placement (null: none) in place of the one kept before.
-    void Keep(std::shared_ptr<const TIntegrator> engine);
+    // Keeps engine's placement (null: none) in place of the one kept before,
+    // with what its frame said about it (empty: nothing).
+    void Keep(std::shared_ptr<const TIntegrator> engine, std::string notice = {});
     // The placement kept last; null when none.
     std::shared_ptr<const TIntegrator> Last() const;
+    // What the frame of the placement kept last said about it.
+    std::string Notice() const;
 
 private:
     mutable std::mutex FMutex;
     std::shared_ptr<const TIntegrator> FEngine;
+    std::string FNotice;
 };

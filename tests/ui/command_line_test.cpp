@@ -356,9 +356,8 @@ TEST_F(BatchCommandTest, GridModeDrawsOneDotPerGridPoint) {
     int black = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == 0xFF000000;
-    // The grid is twice as wide as high and fills the width: its last column
-    // lies on pixel column 614, just beyond the frame.
-    EXPECT_EQ(black, 23 * 12);
+    // The whole grid, centred with a margin: every one of its 24 x 12 points.
+    EXPECT_EQ(black, 24 * 12);
 }
 
 TEST_F(BatchCommandTest, SupersampledFrameKeepsTheWindowSize) {
@@ -391,14 +390,14 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     const TCommandLine speed =
         ParseCommandLine({"capture", "a.gri", "-o", "out", "--field", "speed", "--hold-scale",
                           "--fill", "--y-up", "--stamp-time", "--smooth"});
-    EXPECT_EQ(speed.View.Field, kSpeedField);
+    EXPECT_EQ(speed.View.Field, std::optional<int32_t>(kSpeedField));
     EXPECT_TRUE(speed.View.HoldScale);
     EXPECT_TRUE(speed.View.Fill);
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
     EXPECT_TRUE(speed.View.Smooth);
     const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
-    EXPECT_EQ(second.View.Field, 2);
+    EXPECT_EQ(second.View.Field, std::optional<int32_t>(2));
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
@@ -417,16 +416,81 @@ TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
             if (frame.pixel(x, y) != 0xFF000000 && !seen.contains(frame.pixel(x, y))) seen.append(frame.pixel(x, y));
         return seen.size();
     };
-    // Row 2 lies in the grid's first cell row, above every arrow.
+    // The grid, 2 : 1 in 300 x 200 with a margin of 3 %, spans rows 29.5 to
+    // 170.5: row 32 lies in its first cell row (the arrows' black is left out).
     const QImage blocky(File("blocky.png"));
     const QImage smooth(File("smooth.png"));
-    EXPECT_LE(coloursAlongRow(blocky, 2), 25);
-    EXPECT_GT(coloursAlongRow(smooth, 2), 60);
+    EXPECT_LE(coloursAlongRow(blocky, 32), 25);
+    EXPECT_GT(coloursAlongRow(smooth, 32), 60);
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
     EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--field", "2"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: --field 2: the data set has 1 additional field\n");
+}
+
+// Most current and wind files hold a velocity and nothing else.
+TFieldOptions VelocityOnlyOptions() {
+    TFieldOptions options = GyreOptions();
+    options.Timesteps = 2;
+    options.AdditionalFields = 0;
+    return options;
+}
+
+class VelocityOnlyCommandTest : public TBatchCommandFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    VelocityOnlyCommandTest() : TBatchCommandFixture(VelocityOnlyOptions(), "currents") {}
+};
+
+TEST_P(VelocityOnlyCommandTest, RendersAndCapturesWithAndWithoutTheBackground) {
+    const QString mode = QString::fromLatin1(GetParam());
+    for (const bool background : {false, true}) {
+        QStringList common{"--mode", mode, "--size", "240x160"};
+        if (background) common << "--background";
+        const std::string name = background ? "coloured" : "plain";
+        ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", File(name + ".png")} + common), kExitSuccess) << FErr.str();
+        ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File(name)} + common), kExitSuccess) << FErr.str();
+        EXPECT_TRUE(std::filesystem::exists(FFolder.File(name) + "/video01.bmp"));
+    }
+    // The background colours the speed: the coloured frame has colours the
+    // plain one lacks. The data grid shows no background.
+    const QImage plain(File("plain.png"));
+    const QImage coloured(File("coloured.png"));
+    auto reddish = [](const QImage& frame) {
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb c = frame.pixel(x, y);
+                count += qRed(c) == 255 && qBlue(c) == 0 && qGreen(c) < 255 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(reddish(plain), 0);
+    EXPECT_EQ(reddish(coloured) > 1000, mode != QLatin1String("grid")) << reddish(coloured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VelocityOnlyCommandTest, ::testing::Values("grid", "arrows", "euler", "rk"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A global field stores 0 .. 350 degrees: the strip from 350 to 360 is drawn
+// from the first column again, and the conversion writes the files as they were.
+TEST_F(BatchCommandTest, AGlobalGridIsDrawnAcrossItsLastLongitude) {
+    TFieldOptions options;
+    options.Kind = TFieldKind::Global;
+    options.DimX = 36;
+    options.DimY = 17;
+    options.Timesteps = 1;
+    const QString grid = FromFileName(WriteDataSet(options, FFolder.File("globe")));
+    ASSERT_EQ(Run({"render", grid, "-o", File("globe.png"), "--mode", "arrows", "--background", "--size", "450x200"}),
+              kExitSuccess)
+        << FErr.str();
+    const QImage frame(File("globe.png"));
+    // 360 by 160 degrees in 450 x 200 with a margin of 3 %: 1.175 pixels a
+    // degree from pixel 13.5, 350 degrees at pixel 424.75, 360 at 436.5.
+    for (const int x : {16, 200, 428, 434}) EXPECT_NE(frame.pixel(x, 40), kNoDataGrey) << x;
+    EXPECT_EQ(frame.pixel(440, 40), kNoDataGrey);  // beyond 360 degrees
+    ASSERT_EQ(Run({"convert", grid, "-o", File("copy.gri")}), kExitSuccess) << FErr.str();
+    EXPECT_EQ(LoadGrid(FFolder.File("copy.gri"), false, false).DimX, 36);
 }
 
 TEST_F(BatchCommandTest, StampTimeWritesTheTimestepIntoTheFrame) {
@@ -451,13 +515,13 @@ TEST_F(BatchCommandTest, YUpMirrorsTheDataGrid) {
               kExitSuccess);
     const QImage down(File("down.png"));
     const QImage up(File("up.png"));
-    // The grid is 2 : 1 and fills the width, 150 pixels high: the dots of
-    // y-up are those of y-down mirrored about that height.
+    // The grid is 2 : 1, centred in the frame: the dots of y-up are those of
+    // y-down mirrored about the frame's middle row.
     int compared = 0;
-    for (int y = 1; y < 150; ++y)
+    for (int y = 1; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             if (down.pixel(x, y) == 0xFF000000) {
-                EXPECT_EQ(up.pixel(x, 150 - y), 0xFF000000u) << x << ", " << y;
+                EXPECT_EQ(up.pixel(x, 200 - y), 0xFF000000u) << x << ", " << y;
                 ++compared;
             }
     EXPECT_GT(compared, 0);
@@ -578,9 +642,16 @@ TEST_P(NoDataRenderTest, APatchWithoutDataRendersGrey) {
     int drawn = 0;  // pixels coloured by the background or dark
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 320; ++x) drawn += image.pixel(x, y) != kNoDataGrey ? 1 : 0;
-    if (GetParam().Everywhere)
-        EXPECT_EQ(drawn, 0);
-    else
+    // A streamline frame without any streamline says so in its middle.
+    const bool notice = GetParam().Everywhere && QLatin1String(GetParam().Mode) == QLatin1String("euler");
+    int outsideTheMiddle = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 320; ++x)
+            outsideTheMiddle += image.pixel(x, y) != kNoDataGrey && (std::abs(x - 160) > 120 || std::abs(y - 100) > 14);
+    if (GetParam().Everywhere) {
+        EXPECT_EQ(outsideTheMiddle, 0);
+        EXPECT_EQ(drawn > 100, notice) << drawn;
+    } else
         EXPECT_GT(drawn, 320 * 160 / 2);
 }
 

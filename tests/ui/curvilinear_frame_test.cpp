@@ -223,13 +223,15 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, TurnedGyreFrame,
 
 TEST(SmoothBackground, ShadesInsideTheCellsOfARectilinearGrid) {
     const TFieldData gyre = Field(TFieldKind::DoubleGyre, 9, 5);
-    const QImage blocky = Compose(Request(gyre, TDisplayMode::ArrowPlot, false));
+    const TFrameRequest request = Request(gyre, TDisplayMode::ArrowPlot, false);
+    const QImage blocky = Compose(request);
     const QImage smooth = Compose(Request(gyre, TDisplayMode::ArrowPlot, true));
-    // Along a row through the grid's upper half, away from the arrows' centres.
-    auto colours = [](const QImage& frame) {
+    // Along a row through the grid's first cell row, away from the arrows' centres.
+    const int row = static_cast<int>(request.View.GridToFramePixel(Vector2(0.0f, 0.0f)).y) + 3;
+    auto colours = [row](const QImage& frame) {
         QList<QRgb> seen;
         for (int x = 0; x < frame.width(); ++x) {
-            const QRgb pixel = frame.pixel(x, 3);
+            const QRgb pixel = frame.pixel(x, row);
             if (pixel != kBlack && !seen.contains(pixel)) seen.append(pixel);
         }
         return seen.size();

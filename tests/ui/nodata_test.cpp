@@ -14,6 +14,8 @@
 
 #include "tests/ui/shell_fixture.h"
 #include "tests/ui/visform_fixture.h"
+#include "ui/frameoverlays.h"
+#include "ui/framerenderer.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinedisplay.h"
 #include "ui/systemrandom.h"
@@ -171,11 +173,21 @@ TEST(NoData, ADataSetWithoutAnyDataShowsAnEmptyPicture) {
     EXPECT_EQ(form->FMaxValue[3], 0.0f);
     EXPECT_EQ(form->FMinValue[3], 0.0f);
     EXPECT_EQ(form->BackgroundScale(), (TValueRange{0, 0}));
-    for (auto select : {&TQuorvelForm::ArrowPlot1Click, &TQuorvelForm::EulerIntegration1Click,
-                        &TQuorvelForm::RungeKuttaIntegration1Click}) {
+    form->ArrowPlot1Click();
+    EXPECT_EQ(CountPixels(form->ComposeRawFrame(), [](TRgb c) { return c != kGrey; }), 0);
+    // A streamline frame says why it is empty, on a panel of its own.
+    for (auto select : {&TQuorvelForm::EulerIntegration1Click, &TQuorvelForm::RungeKuttaIntegration1Click}) {
         (form.get()->*select)();
         const QImage frame = form->ComposeRawFrame();
-        EXPECT_EQ(CountPixels(frame, [](TRgb c) { return c != kGrey; }), 0);
+        const QRect notice = NoticeRect(form->FrameRequest(), QString::fromLatin1(kNoStreamlineHereText));
+        int outside = 0, dark = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                if (!notice.contains(x, y)) outside += PixelAt(frame, x, y) != kGrey;
+                else dark += IsDark(frame, x, y);
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(dark, 100);  // the border and the text
     }
 }
 

@@ -196,6 +196,34 @@ TEST(ColourBar, ShowsTheScaleWithItsNumbers) {
     EXPECT_EQ(ScaleNumberText(16.1f), "16.1");
 }
 
+// A data set with a velocity only (u, v, w per point): the background
+// colours the speed |(1 + i, 0)|, from 0 to 6, and the bar names it.
+TEST(ColourBar, AVelocityOnlyDataSetColoursAndNamesTheSpeed) {
+    const TGridData grid = RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f, 0);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t) {
+        return std::vector<float>{1.0f + i, 0.0f, 0.0f};
+    }));
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    EXPECT_EQ(form->BackgroundField(), kSpeedField);
+    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 6.0f}));
+    const TFrameRequest request = form->FrameRequest();
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect bar = ColourBarRect(request);
+    EXPECT_EQ(PixelAt(frame, bar.right(), bar.top() + bar.height() / 2), (TRgb{255, 0, 0}));
+    // Between "0" at the left and "6.00" at the right stands the field's name.
+    int dark = 0;
+    for (int y = bar.bottom() + 1; y < bar.bottom() + 16; ++y)
+        for (int x = bar.left() + bar.width() / 3; x < bar.right() - bar.width() / 3; ++x)
+            dark += IsDark(frame, x, y);
+    EXPECT_GT(dark, 10);
+    // The first cell's base point holds speed 1 of 6: green 255 * 5 / 6 = 212.5, to even.
+    const QPoint first = WindowPixelOf(*form, Vector2(0.5f, 0.5f));
+    EXPECT_EQ(PixelAt(frame, first.x(), first.y()), (TRgb{255, 212, 0}));
+}
+
 TEST(ColourBar, IsHiddenWithTheBackground) {
     const TFrameRequest request = BarRequest(false);
     const QImage frame = TFrameRenderer(request).Compose();

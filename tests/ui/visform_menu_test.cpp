@@ -495,8 +495,15 @@ TEST(VisFormMenu, SettingsBelongToEachWindow) {
 TEST(VisFormMenu, FitToPageRestoresTheWholeGrid) {
     auto form = MenuForm();
     form->FormKeyPress('+');
+    const TMatrix3 zoomed = form->FView;
     form->FitToWindow1->trigger();
-    EXPECT_EQ(form->FView, MatIdentity());
+    EXPECT_NE(form->FView, zoomed);
+    // The whole grid shows, centred: the box's centre at the window's centre.
+    const TGridBounds box = form->FViewState.Bounds();
+    const TVector3 centre = MatTransform(form->GridToFrame(),
+                                         Vector3((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2, 1.0f));
+    EXPECT_NEAR(centre.x, form->FViewState.FWidth / 2.0, 0.01);
+    EXPECT_NEAR(centre.y, form->FViewState.FHeight / 2.0, 0.01);
 }
 
 // A dSep the visible region cannot hold is refused when it is entered, with
