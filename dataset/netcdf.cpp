@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "dataset/netcdf_catalog.h"
+#include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
 
 // The file's structure, read the same way by every part of the source.
@@ -246,6 +247,17 @@ bool IsLongitude(const TCatalog& catalog, const TVar& var) {
            catalog.Text(var.Id, "standard_name") == "longitude";
 }
 
+bool IsLatitude(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    return (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) ||
+           catalog.Text(var.Id, "standard_name") == "latitude";
+}
+
+// True when the plane is longitude/latitude in degrees, as CF marks it.
+bool IsGeographic(const TCatalog& catalog, const TCoordinates& coordinates) {
+    return IsLongitude(catalog, *coordinates.X) && IsLatitude(catalog, *coordinates.Y);
+}
+
 // Longitudes that cross the date line (170, 180, -170) continue past it
 // (170, 180, 190) along each row, so that neighbouring points stay
 // neighbours on the plane.
@@ -348,10 +360,14 @@ struct TNetCDFSource::TLayout {
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
+    TRotation Rotation;              // of u and v to east and north
+    std::vector<std::string> Notes;  // how the file was read, for the summary
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+    // A variable over the mass plane without levels, at its first time.
+    std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
 };
 
 namespace {
@@ -512,6 +528,20 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     }
 }
 
+std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {
+    const auto shape = Catalog->ShapeOf(var);
+    if (!IsNumericType(var.Type) || !shape || shape->Level || Catalog->Length(shape->X) != MassX ||
+        Catalog->Length(shape->Y) != MassY)
+        return std::nullopt;
+    TComponent component;
+    component.Var = &var;
+    component.Shape = *shape;
+    component.Decoder = DecoderOf(*Catalog, var);
+    std::vector<float> values(MassX * MassY);
+    Read(component, 0, values.data(), 1);
+    return values;
+}
+
 int TNetCDFContents::LevelsOf(const std::string& name) const {
     for (const TNetCDFVariable& variable : Variables)
         if (variable.Name == name) return variable.Levels;
@@ -588,6 +618,11 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
+    grid.Geographic = IsGeographic(catalog, coordinates);
+    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
+                                 coordinates.Curvilinear, grid.Geographic};
+    layout->Rotation = RotationOf(catalog, traits, grid, [&](const TVar& var) { return layout->ReadPlane(var); });
+    if (layout->Rotation.Applies()) layout->Notes.push_back(layout->Rotation.Note);
 
     if (u.Shape.Time) {
         layout->Timesteps = catalog.Length(*u.Shape.Time);
@@ -611,6 +646,8 @@ const std::string& TNetCDFSource::FileName() const { return FLayout->FileName; }
 const std::string& TNetCDFSource::UName() const { return FLayout->Components[0].Var->Name; }
 const std::string& TNetCDFSource::VName() const { return FLayout->Components[1].Var->Name; }
 int TNetCDFSource::Level() const { return FLayout->Options.Level; }
+
+std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
 std::vector<std::string> TNetCDFSource::FieldNames() const {
     std::vector<std::string> names;
@@ -644,5 +681,6 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
         const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
         layout.Read(layout.Components[c], index, values.get() + slot, stride);
     }
+    if (layout.Rotation.Applies()) layout.Rotation.Apply(values.get(), stride);
     return TDataSet(std::move(values), points * stride);
 }

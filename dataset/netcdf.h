@@ -79,6 +79,7 @@ public:
     std::string TimestepLabel(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
+    std::vector<std::string> Notes() const override;
 
     const std::string& UName() const;
     const std::string& VName() const;

@@ -282,6 +282,9 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.GlyphSize = ParseFloat(option, reader.Value(option));
     } else if (option == QLatin1String("--field")) {
         view.Field = ParseField(reader.Value(option));
+    } else if (option == QLatin1String("--y-up") || option == QLatin1String("--y-down")) {
+        reader.NoValue(option);
+        view.YUp = option == QLatin1String("--y-up");
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -292,8 +295,6 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.FixedArrows;
         else if (option == QLatin1String("--glyphs"))
             flag = &view.Glyphs;
-        else if (option == QLatin1String("--y-up"))
-            flag = &view.YUp;
         else if (option == QLatin1String("--hold-scale"))
             flag = &view.HoldScale;
         else if (option == QLatin1String("--fill"))
@@ -524,9 +525,11 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
 }
 
 
-// A field the data set does not hold would leave the background white.
+// A field the data set does not hold would leave the background white; a
+// data set without fields is drawn without background unless one is asked for.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (!HasBackgroundField(grid, view.Field))
+    const bool plainDefault = grid.AdditionalFields == 0 && view.Field == kFirstField && !view.Background;
+    if (!plainDefault && !HasBackgroundField(grid, view.Field))
         Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
                    .arg(view.Field)
                    .arg(grid.AdditionalFields)
@@ -620,7 +623,8 @@ QString UsageText() {
         "                       or by the speed |v|\n"
         "  --hold-scale         keep the widest background range seen (capture)\n"
         "  --fill               fill the regions the streamlines leave empty\n"
-        "  --y-up               y grows upwards\n"
+        "  --y-up, --y-down     y grows upwards or downwards (default: north up for\n"
+        "                       longitude/latitude data, downwards otherwise)\n"
         "  --smooth             colour the background by the field interpolated inside\n"
         "                       each cell\n"
         "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
@@ -673,7 +677,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TFrameRequest request;
     request.SuperSampleFactor = view.SuperSample ? 2 : 1;
-    request.View.FYUp = view.YUp;
+    request.View.FYUp = view.YUp.value_or(grid.Geographic);
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     request.Grid = grid;

@@ -39,7 +39,7 @@ struct TViewOptions {
     std::optional<float> DSep;
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
-    bool YUp = false;                 // Y Axis Up
+    std::optional<bool> YUp;          // Y Axis Up; unset: north up for geographic data only
     int32_t Field = kFirstField;      // background field (view/backgroundfield.h)
     bool HoldScale = false;           // the widest background range over the timesteps
     bool Fill = false;                // Fill Empty Regions

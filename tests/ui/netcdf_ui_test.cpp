@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "dataset/gridwriter.h"
+#include "tests/dataset/geo_fixtures.h"
 #include "tests/dataset/netcdf_files.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/application.h"
@@ -70,6 +71,24 @@ TEST_F(NetCDFShellTest, OpensARectilinearFileWithItsTimesteps) {
     EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 6");
     EXPECT_TRUE(FForm.FFileList.empty());
     EXPECT_FLOAT_EQ(WindowValue(0, 1, 0, 0), 21);  // timestep 0, southern row
+}
+
+// Whatever order the file stores its latitudes in, and whatever a window of
+// grid files would start with.
+TEST_F(NetCDFShellTest, GeographicDataOpensNorthUpAndSaysHowItWasTurned) {
+    SetNewWindowChoices({});
+    const std::string path = Path("roms.nc");
+    geo_fixture::WriteRotatedRoms(path);
+    Open(path);
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    const TQuorvelForm* form = FForm.ChildForms().front();
+    EXPECT_TRUE(form->YAxisUp1->isChecked());
+    EXPECT_TRUE(form->FViewState.FYUp);
+    EXPECT_EQ(FForm.NotesLabel->text(), "Velocity turned from the grid's axes to east/north by \"angle\"");
+
+    Open(NetCDFTestFile("curvilinear"));  // x and y without units: not geographic
+    EXPECT_FALSE(FForm.ChildForms().back()->FViewState.FYUp);
+    EXPECT_EQ(FForm.NotesLabel->text(), "");
 }
 
 TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
@@ -255,6 +274,29 @@ TEST_F(NetCDFBatchTest, RendersACurvilinearFileOverItsBackground) {
     EXPECT_TRUE(coloured) << "no background drawn";
 }
 
+TEST_F(NetCDFBatchTest, NorthIsUpForGeographicDataUnlessToldOtherwise) {
+    const TGridData geographic = TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->Grid();
+    const TGridData plain = TNetCDFSource::Open(NetCDFTestFile("curvilinear"))->Grid();
+    const auto yUp = [](const TGridData& grid, std::optional<bool> choice) {
+        TViewOptions view;
+        view.YUp = choice;
+        return ViewRequest(grid, view).View.FYUp;
+    };
+    EXPECT_TRUE(yUp(geographic, std::nullopt));
+    EXPECT_FALSE(yUp(geographic, false));
+    EXPECT_FALSE(yUp(plain, std::nullopt));
+    EXPECT_TRUE(yUp(plain, true));
+    EXPECT_EQ(ParseCommandLine({"render", "f.nc", "-o", "x.png", "--y-down"}).View.YUp, false);
+}
+
+// Without additional fields there is no background to refuse, unless one is asked for.
+TEST_F(NetCDFBatchTest, AFileWithoutFieldsRendersWithoutOptions) {
+    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("plain.png"), "--mode", "rk"}), kExitSuccess) << FErr.str();
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("plain.png")));
+    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("coloured.png"), "--background"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --field 1: the data set has 0 additional fields\n");
+}
+
 TEST_F(NetCDFBatchTest, CapturesOneFramePerTime) {
     ASSERT_EQ(Run({"capture", NetCDF("wrf"), "-o", File("frames"), "--size", "160x120", "--u", "U", "--v", "V"}),
               kExitSuccess)
@@ -264,16 +306,14 @@ TEST_F(NetCDFBatchTest, CapturesOneFramePerTime) {
     EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video02.bmp")));
 }
 
+// A grid file knows nothing of longitude and latitude, so only a plane in
+// plain units draws the same from both.
 TEST_F(NetCDFBatchTest, ConvertedDataSetRendersLikeTheNetCDFFile) {
-    ASSERT_EQ(Run({"convert", NetCDF("wrf"), "-o", File("wrf.gri"), "--u", "U", "--v", "V", "--level", "1"}),
-              kExitSuccess)
-        << FErr.str();
-    EXPECT_EQ(FOut.str(), "Wrote " + FFolder.File("wrf.gri") + " and 2 timestep files\n");
+    ASSERT_EQ(Run({"convert", NetCDF("curvilinear"), "-o", File("curvilinear.gri")}), kExitSuccess) << FErr.str();
+    EXPECT_EQ(FOut.str(), "Wrote " + FFolder.File("curvilinear.gri") + " and 2 timestep files\n");
     const QStringList view{"--mode", "arrows", "--background", "--size", "240x180", "--timestep", "1"};
-    ASSERT_EQ(Run(QStringList{"render", NetCDF("wrf"), "-o", File("nc.png"), "--level", "1", "--u", "U", "--v",
-                              "V"} + view),
-              kExitSuccess);
-    ASSERT_EQ(Run(QStringList{"render", File("wrf.gri"), "-o", File("gri.png")} + view), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", NetCDF("curvilinear"), "-o", File("nc.png")} + view), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", File("curvilinear.gri"), "-o", File("gri.png")} + view), kExitSuccess);
     EXPECT_EQ(QImage(File("nc.png")), QImage(File("gri.png")));
 }
 

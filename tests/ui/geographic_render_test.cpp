@@ -1,0 +1,93 @@
+// Geographic NetCDF files drawn by a plain `render FILE -o FRAME --mode rk`:
+// the exported streamlines follow the true flow on the sphere, whatever grid
+// the file stores it on, in every band of latitude the file covers.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/dataset/geo_fixtures.h"
+#include "tests/dataset/test_files.h"
+#include "tests/view/streamline_files.h"
+#include "ui/commandline.h"
+#include "ui/filenames.h"
+
+namespace {
+
+using geo_fixture::DirectionError;
+using geo_fixture::TLonLat;
+
+struct TGeoFileRow {
+    const char* Name;
+    void (*Write)(const std::string& path);
+};
+
+void PrintTo(const TGeoFileRow& row, std::ostream* out) { *out << row.Name; }
+
+constexpr double kBandWidth = 20.0;          // degrees of latitude
+constexpr double kMostMedianError = 0.5;     // degrees
+constexpr std::size_t kLeastSegments = 50;   // in a band, to count it
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GeographicRenderTest : public ::testing::TestWithParam<TGeoFileRow> {};
+
+TEST_P(GeographicRenderTest, StreamlinesFollowTheFlowInEveryBandOfLatitude) {
+    TScratchFolder folder;
+    const std::string file = folder.File("data.nc"), frame = folder.File("frame.png"),
+                      csv = folder.File("lines.csv");
+    GetParam().Write(file);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBatchCommand(ParseCommandLine({"render", FromFileName(file), "-o", FromFileName(frame), "--mode",
+                                                "rk", "--export-streamlines", FromFileName(csv)}),
+                              out, err),
+              kExitSuccess)
+        << err.str();
+    EXPECT_FALSE(QImage(FromFileName(frame)).isNull());
+
+    std::map<int, std::vector<double>> errorsByBand;
+    for (const auto& line : streamline_files::ReadCsv(ReadText(csv))) {
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            const TLonLat a{line[k].X, line[k].Y}, b{line[k + 1].X, line[k + 1].Y};
+            if (a.Lon == b.Lon && a.Lat == b.Lat) continue;
+            const int band = static_cast<int>(std::fabs(a.Lat + b.Lat) / 2 / kBandWidth);
+            errorsByBand[band].push_back(DirectionError(a, b));
+        }
+    }
+    std::size_t bandsMeasured = 0;
+    for (const auto& [band, errors] : errorsByBand) {
+        if (errors.size() < kLeastSegments) continue;
+        ++bandsMeasured;
+        EXPECT_LT(Median(errors), kMostMedianError)
+            << "latitudes " << band * kBandWidth << " to " << std::min(90.0, (band + 1) * kBandWidth) << ", "
+            << errors.size()
+            << " steps";
+    }
+    EXPECT_GE(bandsMeasured, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GeographicRenderTest,
+                         ::testing::Values(TGeoFileRow{"LonLatCurrents", geo_fixture::WriteLonLatCurrents},
+                                           TGeoFileRow{"RotatedRoms", geo_fixture::WriteRotatedRoms},
+                                           TGeoFileRow{"LambertWrf", geo_fixture::WriteLambertWrf},
+                                           TGeoFileRow{"NemoLike", geo_fixture::WriteNemoLike}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
