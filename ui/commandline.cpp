@@ -328,6 +328,8 @@ bool ParseNetCDFOption(const QString& option, TArgumentReader& reader, TNetCDFOp
         netcdf.Fields = ParseFieldNames(reader.Value(option));
     else if (option == QLatin1String("--level"))
         netcdf.Level = ParseCount(option, reader.Value(option));
+    else if (option == QLatin1String("--group"))
+        netcdf.Group = reader.Value(option).toStdString();
     else
         return false;
     return true;
@@ -608,7 +610,10 @@ QString UsageText() {
         "                       standard_name, or named u/v or U/V)\n"
         "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
         "                       (default: every other variable on the grid)\n"
-        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
+        "  --level K            the vertical level of 3-D NetCDF variables (default: the\n"
+        "                       level nearest the surface)\n"
+        "  --group PATH         the NetCDF-4 group the variables are read from (default:\n"
+        "                       the root group, or the first group with a velocity)\n"
         "View options:\n"
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"

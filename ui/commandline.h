@@ -6,7 +6,7 @@
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
-// GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
+// GRIDFILE may also be a NetCDF file; --u, --v, --fields, --level and --group choose
 // what is read from it.
 // render and capture compose frames exactly as a visualisation window of the
 // given outer size would show them, without a display.

@@ -133,10 +133,10 @@ TEST_F(NetCDFShellTest, UnusableFileLeavesTheEarlierDataSet) {
     Open(NetCDFTestFile("rectilinear"));
     const std::shared_ptr<const TDataSource> earlier = FForm.FSource;
     TMessageLog log;
-    ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("nogrid")), false, false); });
+    ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("mismatch")), false, false); });
     ASSERT_EQ(log.Messages().size(), 1);
-    EXPECT_TRUE(log.Messages()[0].contains(FromFileName(NetCDFTestFile("nogrid"))));
-    EXPECT_TRUE(log.Messages()[0].contains("no usable grid"));
+    EXPECT_TRUE(log.Messages()[0].contains(FromFileName(NetCDFTestFile("mismatch"))));
+    EXPECT_TRUE(log.Messages()[0].contains("do not match"));
     EXPECT_EQ(FForm.FSource, earlier);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 3");
     EXPECT_EQ(FForm.ChildForms().size(), 1);
@@ -165,7 +165,7 @@ TEST(VelocityDialog, StartsFromTheFirstPairAndFollowsTheLevelsOfU) {
     dialog.UBox->setCurrentIndex(dialog.UBox->findData(QStringLiteral("U10")));
     dialog.VBox->setCurrentIndex(dialog.VBox->findData(QStringLiteral("V10")));
     EXPECT_FALSE(dialog.LevelBox->isEnabled());
-    EXPECT_EQ(dialog.Choice(), Velocity("U10", "V10", 0));
+    EXPECT_EQ(dialog.Choice(), Velocity("U10", "V10"));
 }
 
 // --- command line ------------------------------------------------------------
