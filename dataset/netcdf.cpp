@@ -705,7 +705,11 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            Quoted(u.Var->Name) + " has " + std::to_string(catalog.LevelsOf(u.Shape)) +
                            (u.Shape.Level ? " levels" : " level"));
     layout->Level = level;
-    if (static_cast<std::size_t>(level) < levels.Names.size()) layout->LevelName = levels.Names[level];
+    if (static_cast<std::size_t>(level) < levels.Names.size()) {
+        layout->LevelName = levels.Names[static_cast<std::size_t>(level)];
+        layout->Notes.push_back("Level " + std::to_string(level) + " of " + std::to_string(levels.Names.size()) +
+                                ": " + layout->LevelName);
+    }
     if (layout->MassX < 2 || layout->MassY < 2)
         Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
                            std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +

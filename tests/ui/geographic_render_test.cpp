@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -89,5 +90,45 @@ INSTANTIATE_TEST_SUITE_P(Files, GeographicRenderTest,
                                            TGeoFileRow{"LambertWrf", geo_fixture::WriteLambertWrf},
                                            TGeoFileRow{"NemoLike", geo_fixture::WriteNemoLike}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A uniform north-eastward flow of 1 m/s each way at 60 N covers twice as
+// many degrees of longitude as of latitude: arrows rise at atan(1/2) on the
+// plane, north up, not at 45 degrees.
+TEST(GeographicArrows, PointAlongThePlane) {
+    TScratchFolder folder;
+    TNcFileSpec spec;
+    spec.Dims = {{"lat", 5}, {"lon", 5}};
+    spec.Add("lat", {"lat"}, {62, 61, 60, 59, 58}, {{"units", "degrees_north"}});
+    spec.Add("lon", {"lon"}, {0, 1, 2, 3, 4}, {{"units", "degrees_east"}});
+    const std::vector<double> ones(25, 1.0);
+    spec.Add("u", {"lat", "lon"}, ones, {{"standard_name", "eastward_wind"}});
+    spec.Add("v", {"lat", "lon"}, ones, {{"standard_name", "northward_wind"}});
+    const std::string file = folder.File("wind.nc"), frame = folder.File("arrows.png");
+    WriteNetCDF(file, spec);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBatchCommand(ParseCommandLine({"render", FromFileName(file), "-o", FromFileName(frame), "--mode",
+                                                "arrows", "--fixed-arrows", "--size", "300x300"}),
+                              out, err),
+              kExitSuccess)
+        << err.str();
+    const QImage image(FromFileName(frame));
+    // Second moments of the black pixels about the centres of their arrow
+    // areas (20 pixels square, the default): their main axis is the shafts'.
+    constexpr int kArea = 20;
+    double xx = 0, yy = 0, xy = 0;
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != 0xFF000000) continue;
+            const double dx = x % kArea - kArea / 2, dy = y % kArea - kArea / 2;
+            xx += dx * dx;
+            yy += dy * dy;
+            xy += dx * dy;
+            ++black;
+        }
+    ASSERT_GT(black, 100);
+    const double rising = -0.5 * std::atan2(2 * xy, xx - yy) / geo_fixture::kDegree;  // frame y runs down
+    EXPECT_NEAR(rising, std::atan(0.5) / geo_fixture::kDegree, 3.0);
+}
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "dataset/gridwriter.h"
 #include "tests/dataset/geo_fixtures.h"
 #include "tests/dataset/netcdf_files.h"
+#include "tests/dataset/netcdf_writer.h"
+#include "tests/dataset/test_files.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
@@ -168,6 +170,50 @@ TEST(VelocityDialog, StartsFromTheFirstPairAndFollowsTheLevelsOfU) {
     EXPECT_EQ(dialog.Choice(), Velocity("U10", "V10"));
 }
 
+// A file whose root group holds currents at three depths, stored from the
+// bottom up, and whose group "wind" holds a surface wind.
+std::string WriteCurrentsAndWind(const TScratchFolder& folder) {
+    TNcFileSpec spec;
+    spec.Dims = {{"depth", 3}, {"lat", 2}, {"lon", 2}};
+    spec.Add("depth", {"depth"}, {50, 10, 0.5}, {{"units", "m"}, {"positive", "down"}});
+    spec.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
+    spec.Add("lon", {"lon"}, {20, 21}, {{"units", "degrees_east"}});
+    const std::vector<double> levels(12, 1.0), plane(4, 1.0);
+    spec.Add("uo", {"depth", "lat", "lon"}, levels);
+    spec.Add("vo", {"depth", "lat", "lon"}, levels);
+    spec.Add("u10", {"lat", "lon"}, plane).Group = "wind";
+    spec.Add("v10", {"lat", "lon"}, plane).Group = "wind";
+    const std::string path = folder.File("groups.nc");
+    WriteNetCDF(path, spec);
+    return path;
+}
+
+TEST(VelocityDialog, ListsTheGroupsAndNamesTheLevels) {
+    TScratchFolder folder;
+    const std::string path = WriteCurrentsAndWind(folder);
+    TVelocityDialog dialog(FromFileName(path), InspectNetCDF(path), {});
+    ASSERT_NE(dialog.GroupBox, nullptr);
+    ASSERT_EQ(dialog.GroupBox->count(), 2);
+    EXPECT_EQ(dialog.GroupBox->itemText(1), "/wind");
+    EXPECT_EQ(dialog.GroupBox->currentText(), "/");
+    EXPECT_EQ(dialog.UBox->currentData().toString(), "uo");
+    EXPECT_EQ(dialog.LevelBox->value(), 2);  // nearest the surface
+    EXPECT_EQ(dialog.LevelName->text(), "depth 0.5 m");
+    dialog.LevelBox->setValue(0);
+    EXPECT_EQ(dialog.LevelName->text(), "depth 50 m");
+    TNetCDFOptions currents = Velocity("uo", "vo", 0);
+    currents.Group = "/";
+    EXPECT_EQ(dialog.Choice(), currents);
+
+    dialog.GroupBox->setCurrentText("/wind");
+    EXPECT_EQ(dialog.UBox->currentData().toString(), "u10");
+    EXPECT_EQ(dialog.VBox->currentData().toString(), "v10");
+    EXPECT_FALSE(dialog.LevelBox->isEnabled());
+    TNetCDFOptions wind = Velocity("u10", "v10");
+    wind.Group = "/wind";
+    EXPECT_EQ(dialog.Choice(), wind);
+}
+
 // --- command line ------------------------------------------------------------
 
 struct TNetCDFParseRow {
@@ -192,6 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, NetCDFParseTest,
     ::testing::Values(
         TNetCDFParseRow{"Interactive", {"f.nc", "--u", "a", "--v=b"}, TCommandKind::Interactive, Velocity("a", "b")},
+        TNetCDFParseRow{"Group",
+                        {"render", "f.nc", "-o", "x.png", "--group", "/ocean/surface"},
+                        TCommandKind::Render,
+                        [] {
+                            TNetCDFOptions options;
+                            options.Group = "/ocean/surface";
+                            return options;
+                        }()},
         TNetCDFParseRow{"RenderLevel",
                         {"render", "f.nc", "-o", "x.png", "--level", "3"},
                         TCommandKind::Render,
