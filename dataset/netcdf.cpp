@@ -625,7 +625,7 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
 std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {
     const auto shape = Catalog->ShapeOf(var);
     if (!IsNumericType(var.Type) || !shape || shape->Level || Catalog->Length(shape->X) != MassX ||
-        Catalog->Length(shape->Y) != MassY)
+        Catalog->Length(shape->Y) != MassY || (shape->Time && Catalog->Length(*shape->Time) == 0))
         return std::nullopt;
     TComponent component;
     component.Var = &var;

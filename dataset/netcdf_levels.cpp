@@ -16,7 +16,8 @@ enum class TVertical {
 };
 
 bool IsPressureUnit(const std::string& units) {
-    for (const char* unit : {"pa", "hpa", "kpa", "mbar", "millibar", "mb", "bar", "dbar", "decibar"})
+    for (const char* unit : {"pa", "hpa", "kpa", "hectopascal", "hectopascals", "mbar", "mbars", "millibar",
+                             "millibars", "mb", "bar", "dbar", "decibar"})
         if (units == unit) return true;
     return false;
 }

@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"z -50 m", "z -10 m", "z -0.5 m"}, 2},
         TLevelRow{"PressureFromTheTop", "level", {500, 850, 1000}, {{"units", "hPa"}},
                   {"500 hPa", "850 hPa", "1000 hPa"}, 2},
+        TLevelRow{"PressureInMillibars", "level", {1000, 850, 500}, {{"units", "millibars"}},
+                  {"1000 millibars", "850 millibars", "500 millibars"}, 0},
         TLevelRow{"RomsSLevels", "s_rho", {-0.98, -0.5, -0.02},
                   {{"standard_name", "ocean_s_coordinate_g2"}, {"positive", "up"}},
                   {"s = -0.98", "s = -0.5", "s = -0.02"}, 2},
