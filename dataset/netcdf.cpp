@@ -390,6 +390,12 @@ struct TNetCDFSource::TLayout {
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
     // A variable over the mass plane without levels, at its first time.
     std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
+    // Takes the level the options name, or else the one of u nearest the
+    // surface, and notes its name.
+    void ChooseLevel(const TComponent& u);
+    // Marks a longitude/latitude plane and works out the turn of the
+    // velocity to east and north, noting it. Needs the grid's points.
+    void PlaceOnSphere(const TComponent& u, const TComponent& v, const TCoordinates& coordinates);
 };
 
 namespace {
@@ -642,6 +648,27 @@ const TNetCDFVariable* TNetCDFContents::Find(const std::string& name) const {
     return nullptr;
 }
 
+void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
+    const TLevels levels = LevelsOfShape(*Catalog, u.Shape);
+    Level = Options.Level.value_or(levels.Surface);
+    const int count = Catalog->LevelsOf(u.Shape);
+    if (Level >= count)
+        Fail(FileName, "level " + std::to_string(Level) + " does not exist: the velocity " + Quoted(u.Var->Name) +
+                           " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
+    if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
+    LevelName = levels.Names[static_cast<std::size_t>(Level)];
+    Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) + ": " + LevelName);
+}
+
+void TNetCDFSource::TLayout::PlaceOnSphere(const TComponent& u, const TComponent& v,
+                                           const TCoordinates& coordinates) {
+    Grid.Geographic = IsGeographic(*Catalog, coordinates);
+    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
+                                 coordinates.Curvilinear, Grid.Geographic};
+    Rotation = RotationOf(*Catalog, traits, Grid, [this](const TVar& var) { return ReadPlane(var); });
+    if (Rotation.Applies()) Notes.push_back(Rotation.Note);
+}
+
 int TNetCDFContents::LevelsOf(const std::string& name) const {
     const TNetCDFVariable* variable = Find(name);
     return variable ? variable->Levels : 1;
@@ -698,18 +725,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
 
     int xDim = -1, yDim = -1;
     auto [u, v] = VelocityComponents(catalog, options, layout->MassX, layout->MassY, xDim, yDim);
-    const TLevels levels = LevelsOfShape(catalog, u.Shape);
-    const int level = options.Level.value_or(levels.Surface);
-    if (level >= catalog.LevelsOf(u.Shape))
-        Fail(fileName, "level " + std::to_string(level) + " does not exist: the velocity " +
-                           Quoted(u.Var->Name) + " has " + std::to_string(catalog.LevelsOf(u.Shape)) +
-                           (u.Shape.Level ? " levels" : " level"));
-    layout->Level = level;
-    if (static_cast<std::size_t>(level) < levels.Names.size()) {
-        layout->LevelName = levels.Names[static_cast<std::size_t>(level)];
-        layout->Notes.push_back("Level " + std::to_string(level) + " of " + std::to_string(levels.Names.size()) +
-                                ": " + layout->LevelName);
-    }
+    layout->ChooseLevel(u);
     if (layout->MassX < 2 || layout->MassY < 2)
         Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
                            std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +
@@ -719,7 +735,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
     if (!coordinates.X)
         layout->Notes.push_back("No coordinates for " + Quoted(u.Var->Name) +
                                 ": the grid indices serve as positions");
-    std::vector<TComponent> fields = FieldComponents(catalog, options, level, u, v, yDim, xDim, coordinates);
+    std::vector<TComponent> fields = FieldComponents(catalog, options, layout->Level, u, v, yDim, xDim, coordinates);
     layout->Components = {u, v};
     layout->Components.insert(layout->Components.end(), fields.begin(), fields.end());
 
@@ -734,11 +750,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
-    grid.Geographic = IsGeographic(catalog, coordinates);
-    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
-                                 coordinates.Curvilinear, grid.Geographic};
-    layout->Rotation = RotationOf(catalog, traits, grid, [&](const TVar& var) { return layout->ReadPlane(var); });
-    if (layout->Rotation.Applies()) layout->Notes.push_back(layout->Rotation.Note);
+    layout->PlaceOnSphere(u, v, coordinates);
 
     if (u.Shape.Time) {
         layout->Timesteps = catalog.Length(*u.Shape.Time);
