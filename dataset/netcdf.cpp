@@ -657,7 +657,8 @@ void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
                            " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
     if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
     LevelName = levels.Names[static_cast<std::size_t>(Level)];
-    Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) + ": " + LevelName);
+    Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) +
+                    (levels.Named ? ": " + LevelName : std::string()));
 }
 
 void TNetCDFSource::TLayout::PlaceOnSphere(const TComponent& u, const TComponent& v,

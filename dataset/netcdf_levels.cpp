@@ -84,6 +84,7 @@ TLevels NameLevels(const TCatalog& catalog, const TVar* coordinate, const std::v
             levels.Names.push_back(coordinate->Name + " " + number + " " + units);
     }
     levels.Surface = SurfaceOf(kind, values);
+    levels.Named = true;
     return levels;
 }
 

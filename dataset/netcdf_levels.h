@@ -14,6 +14,7 @@ namespace netcdf_file {
 struct TLevels {
     std::vector<std::string> Names;  // one per level
     int Surface = 0;                 // index of the level nearest the surface
+    bool Named = false;              // by a coordinate; else "level K"
 };
 
 // The levels of a dimension of count levels whose coordinate variable is

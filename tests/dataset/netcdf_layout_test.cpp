@@ -203,8 +203,8 @@ TEST_P(NetCDFLevelTest, NamesTheLevelsAndStartsNearestTheSurface) {
     const auto source = TNetCDFSource::Open(path);
     EXPECT_EQ(source->Level(), row.Surface);
     EXPECT_EQ(source->LevelName(), row.Names[static_cast<std::size_t>(row.Surface)]);
-    EXPECT_EQ(source->Notes(), std::vector<std::string>{"Level " + std::to_string(row.Surface) + " of 3: " +
-                                                        row.Names[static_cast<std::size_t>(row.Surface)]});
+    const std::string named = row.Coordinate.empty() ? "" : ": " + row.Names[static_cast<std::size_t>(row.Surface)];
+    EXPECT_EQ(source->Notes(), std::vector<std::string>{"Level " + std::to_string(row.Surface) + " of 3" + named});
     EXPECT_FLOAT_EQ(DataValue(source->Grid(), source->LoadTimestep(0), 2, 1, 0), 100.0f * row.Surface + 21);
 }
 

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Velocity turned from the grid's axes to east/north by \"angle\""}, 1e-3f},
         TRotationRow{"RomsWithoutAngle", geo_fixture::WriteRotatedRomsWithoutAngle, {kByGridLines}, 1e-3f},
         TRotationRow{"WrfCosineAndSine", geo_fixture::WriteLambertWrf,
-                     {"Level 0 of 2: level 0",
+                     {"Level 0 of 2",
                       "Velocity turned from the grid's axes to east/north by \"COSALPHA\" and \"SINALPHA\""},
                      2e-3f},
         TRotationRow{"NemoGridLines", geo_fixture::WriteNemoLike, {kByGridLines}, 2e-2f}),
