@@ -1,4 +1,5 @@
-// Geographic NetCDF files drawn by a plain `render FILE -o FRAME --mode rk`:
+// Geographic NetCDF files drawn by a plain `render FILE -o FRAME --mode rk`
+// (or euler):
 // the exported streamlines follow the true flow on the sphere, whatever grid
 // the file stores it on, in every band of latitude the file covers.
 
@@ -28,6 +29,7 @@ using geo_fixture::TLonLat;
 struct TGeoFileRow {
     const char* Name;
     void (*Write)(const std::string& path);
+    const char* Mode = "rk";
 };
 
 void PrintTo(const TGeoFileRow& row, std::ostream* out) { *out << row.Name; }
@@ -57,7 +59,7 @@ TEST_P(GeographicRenderTest, StreamlinesFollowTheFlowInEveryBandOfLatitude) {
     GetParam().Write(file);
     std::ostringstream out, err;
     ASSERT_EQ(RunBatchCommand(ParseCommandLine({"render", FromFileName(file), "-o", FromFileName(frame), "--mode",
-                                                "rk", "--export-streamlines", FromFileName(csv)}),
+                                                GetParam().Mode, "--export-streamlines", FromFileName(csv)}),
                               out, err),
               kExitSuccess)
         << err.str();
@@ -88,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Files, GeographicRenderTest,
                          ::testing::Values(TGeoFileRow{"LonLatCurrents", geo_fixture::WriteLonLatCurrents},
                                            TGeoFileRow{"RotatedRoms", geo_fixture::WriteRotatedRoms},
                                            TGeoFileRow{"LambertWrf", geo_fixture::WriteLambertWrf},
-                                           TGeoFileRow{"NemoLike", geo_fixture::WriteNemoLike}),
+                                           TGeoFileRow{"NemoLike", geo_fixture::WriteNemoLike},
+                                           TGeoFileRow{"LonLatCurrentsEuler", geo_fixture::WriteLonLatCurrents, "euler"},
+                                           TGeoFileRow{"NemoLikeEuler", geo_fixture::WriteNemoLike, "euler"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A uniform north-eastward flow of 1 m/s each way at 60 N covers twice as
