@@ -517,7 +517,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
 TLevels LevelsOfShape(const TCatalog& catalog, const TShape& shape) {
     if (!shape.Level) return {};
     // Named one by one only while a list of names stays small.
-    constexpr std::size_t kMostNamedLevels = 100000;
+    constexpr std::size_t kMostNamedLevels = 10000;
     const std::size_t count = std::min(catalog.Length(*shape.Level), kMostNamedLevels);
     const TVar* coordinate = catalog.CoordinateVariable(*shape.Level);
     std::vector<double> values;
