@@ -275,10 +275,7 @@ void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
     }
 }
 
-// The points of the mass grid. A rectilinear grid is put in ascending order
-// along both axes (latitude running north to south is reversed, and with it
-// every slab read later: flipX and flipY say so); a curvilinear one is kept
-// as stored, since its sampling copes with any orientation.
+// Grid point (i, j) at position (i, j): the grid of a file without coordinates.
 std::shared_ptr<const std::vector<TVector3>> IndexPoints(std::size_t nx, std::size_t ny) {
     auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
     for (std::size_t j = 0; j < ny; ++j)
@@ -286,6 +283,12 @@ std::shared_ptr<const std::vector<TVector3>> IndexPoints(std::size_t nx, std::si
             (*points)[i + j * nx] = {static_cast<float>(i), static_cast<float>(j), 0.0f};
     return points;
 }
+
+// The points of the mass grid. A rectilinear grid is put in ascending order
+// along both axes (latitude running north to south is reversed, and with it
+// every slab read later: flipX and flipY say so); a curvilinear one is kept
+// as stored, since its sampling copes with any orientation. Without
+// coordinates, the grid indices.
 
 std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog, const TCoordinates& coordinates,
                                                         std::size_t nx, std::size_t ny, bool& flipX,
