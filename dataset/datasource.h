@@ -33,6 +33,9 @@ public:
     virtual std::vector<std::string> FieldNames() const = 0;
     // The file the data set was opened from.
     virtual const std::string& FileName() const = 0;
+    // Remarks on how the data set was read (a rotation of its velocity,
+    // coordinates made up), one sentence each, for its summary.
+    virtual std::vector<std::string> Notes() const { return {}; }
 };
 
 // Our own file pair: a loaded grid and its timestep files, read with the

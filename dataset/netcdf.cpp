@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "dataset/netcdf_catalog.h"
+#include "dataset/netcdf_levels.h"
+#include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
 
 // The file's structure, read the same way by every part of the source.
@@ -28,6 +30,12 @@ namespace {
 // Velocity components recognised by standard_name, then by name.
 constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
     {"eastward_sea_water_velocity", "northward_sea_water_velocity"},
+    {"surface_eastward_sea_water_velocity", "surface_northward_sea_water_velocity"},
+    {"eastward_sea_water_velocity_assuming_no_tide", "northward_sea_water_velocity_assuming_no_tide"},
+    {"baroclinic_eastward_sea_water_velocity", "baroclinic_northward_sea_water_velocity"},
+    {"barotropic_eastward_sea_water_velocity", "barotropic_northward_sea_water_velocity"},
+    {"surface_geostrophic_eastward_sea_water_velocity", "surface_geostrophic_northward_sea_water_velocity"},
+    {"geostrophic_eastward_sea_water_velocity", "geostrophic_northward_sea_water_velocity"},
     {"eastward_wind", "northward_wind"},
     {"sea_water_x_velocity", "sea_water_y_velocity"},
     {"x_sea_water_velocity", "y_sea_water_velocity"},
@@ -38,6 +46,7 @@ constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
 constexpr std::pair<const char*, const char*> kNamePairs[] = {
     {"u", "v"},   {"U", "V"},     {"uo", "vo"},     {"ua", "va"},   {"uas", "vas"},
     {"u10", "v10"}, {"U10", "V10"}, {"uwnd", "vwnd"}, {"water_u", "water_v"},
+    {"UVEL", "VVEL"}, {"ux", "uy"}, {"Ux", "Uy"},   {"ugos", "vgos"}, {"u_eastward", "v_northward"},
 };
 
 std::vector<TVelocityPair> FindVelocityPairs(const TCatalog& catalog) {
@@ -122,6 +131,7 @@ double Destagger(TStagger stagger, std::size_t m, std::size_t massLength, const 
     return kNaN;
 }
 
+// The coordinate variables of the plane; both null when the file has none.
 struct TCoordinates {
     const TVar* X = nullptr;
     const TVar* Y = nullptr;
@@ -131,19 +141,9 @@ struct TCoordinates {
 enum class TAxis { None, X, Y };
 
 TAxis AxisOf(const TCatalog& catalog, const TVar& var) {
-    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
-    if (StartsWith(units, "degree") && (EndsWith(units, "east") || EndsWith(units, "_e"))) return TAxis::X;
-    if (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) return TAxis::Y;
-    const std::string standardName = catalog.Text(var.Id, "standard_name").value_or("");
-    if (standardName == "longitude" || standardName == "grid_longitude" ||
-        standardName == "projection_x_coordinate")
-        return TAxis::X;
-    if (standardName == "latitude" || standardName == "grid_latitude" ||
-        standardName == "projection_y_coordinate")
-        return TAxis::Y;
-    const std::string axis = catalog.Text(var.Id, "axis").value_or("");
-    if (axis == "X") return TAxis::X;
-    if (axis == "Y") return TAxis::Y;
+    const char declared = catalog.DeclaredAxis(var);
+    if (declared == 'X') return TAxis::X;
+    if (declared == 'Y') return TAxis::Y;
     const std::string name = Lower(var.Name);
     if (StartsWith(name, "lon") || StartsWith(name, "xlong") || StartsWith(name, "nav_lon") || name == "x")
         return TAxis::X;
@@ -216,11 +216,7 @@ TCoordinates FindCoordinates(const TCatalog& catalog, const std::vector<const TV
     std::vector<const TVar*> all;
     for (const TVar& var : catalog.Vars()) all.push_back(&var);
     if (auto found = PickCoordinates(catalog, all, yDim, xDim)) return *found;
-    Fail(catalog.Name(), "no usable grid for " + Quoted(velocity.front()->Name) +
-                             ": no 1-D coordinate variables " + Quoted(catalog.Dim(xDim).Name) +
-                             " and " + Quoted(catalog.Dim(yDim).Name) +
-                             ", and no 2-D longitude/latitude (x/y) variables named in a "
-                             "coordinates attribute");
+    return {};  // none: the grid indices serve as positions
 }
 
 // What a file's declarations may cost is bounded by what it holds. Deflate,
@@ -356,6 +352,26 @@ double TurnsOver(double step) {
     return 0.0;
 }
 
+bool IsLatitude(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    return (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) ||
+           catalog.Text(var.Id, "standard_name") == "latitude";
+}
+
+// True when the plane is longitude/latitude in degrees, as CF marks it.
+bool IsGeographic(const TCatalog& catalog, const TCoordinates& coordinates) {
+    return coordinates.X && coordinates.Y && IsLongitude(catalog, *coordinates.X) && IsLatitude(catalog, *coordinates.Y);
+}
+
+// The first longitude of each row continues that of the row before, so that
+// rows unwrapped from it stay neighbours too: on a tripolar grid's north
+// fold the rows start on either side of the date line, and would otherwise
+// lie a whole turn apart, drawn as stripes.
+void UnwrapFirstColumn(std::vector<double>& longitudes, std::size_t rowLength) {
+    for (std::size_t k = rowLength; k < longitudes.size(); k += rowLength)
+        longitudes[k] -= kTurnDegrees * std::nearbyint((longitudes[k] - longitudes[k - rowLength]) / kTurnDegrees);
+}
+
 // Longitudes that cross the date line (170, 180, -170) continue past it
 // (170, 180, 190) along each row, so that neighbouring points stay
 // neighbours on the plane.
@@ -376,16 +392,32 @@ void CheckCoordinateSpread(const TCatalog& catalog, const TVar& var, const std::
                                  FormatNumber(*low) + " at every point: the grid has no extent along it");
 }
 
+// Grid point (i, j) at position (i, j): the grid of a file without coordinates.
+std::shared_ptr<const std::vector<TVector3>> IndexPoints(std::size_t nx, std::size_t ny) {
+    auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i)
+            (*points)[i + j * nx] = {static_cast<float>(i), static_cast<float>(j), 0.0f};
+    return points;
+}
+
 // The points of the mass grid. A rectilinear grid is put in ascending order
 // along both axes (latitude running north to south is reversed, and with it
 // every slab read later: flipX and flipY say so); a curvilinear one is kept
-// as stored, since its sampling copes with any orientation.
+// as stored, since its sampling copes with any orientation. Without
+// coordinates, the grid indices.
+
 std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog, const TCoordinates& coordinates,
                                                         std::size_t nx, std::size_t ny, bool& flipX,
                                                         bool& flipY) {
+    if (!coordinates.X || !coordinates.Y) {
+        flipX = flipY = false;
+        return IndexPoints(nx, ny);
+    }
     std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
     if (IsLongitude(catalog, *coordinates.X)) {
         CheckLongitudeRange(catalog, *coordinates.X, xs);
+        if (coordinates.Curvilinear) UnwrapFirstColumn(xs, nx);
         UnwrapLongitudes(xs, nx, catalog.Name());
     }
     const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
@@ -473,10 +505,22 @@ struct TNetCDFSource::TLayout {
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
+    TRotation Rotation;              // of u and v to east and north
+    std::vector<std::string> Notes;  // how the file was read, for the summary
+    int Level = 0;                   // read from 3-D variables
+    std::string LevelName;           // of Level, empty without levels
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+    // A variable over the mass plane without levels, at its first time.
+    std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
+    // Takes the level the options name, or else the one of u nearest the
+    // surface, and notes its name.
+    void ChooseLevel(const TComponent& u);
+    // Marks a longitude/latitude plane and works out the turn of the
+    // velocity to east and north, noting it. Needs the grid's points.
+    void PlaceOnSphere(const TComponent& u, const TComponent& v, const TCoordinates& coordinates);
 };
 
 namespace {
@@ -541,7 +585,12 @@ bool OnPlane(const TCatalog& catalog, const TShape& shape, const TShape& velocit
            (!shape.Time || shape.Time == velocity.Time);
 }
 
-std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options,
+// A field without levels is the same at every level.
+bool HasLevel(const TCatalog& catalog, const TShape& shape, int level) {
+    return !shape.Level || level < catalog.LevelsOf(shape);
+}
+
+std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options, int level,
                                         const TComponent& u, const TComponent& v, int yDim, int xDim,
                                         const TCoordinates& coordinates) {
     const std::string& file = catalog.Name();
@@ -562,14 +611,16 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
             if (!IsNumericType(var->Type) || !shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim))
                 Fail(file, "variable " + Quoted(name) + " " + catalog.DescribeDims(*var) +
                                " is not on the grid of the velocity " + Quoted(u.Var->Name));
-            if (options.Level >= catalog.LevelsOf(*shape))
-                Fail(file, "level " + std::to_string(options.Level) + " does not exist in variable " +
+            if (!HasLevel(catalog, *shape, level))
+                Fail(file, "level " + std::to_string(level) + " does not exist in variable " +
                                Quoted(name) + ", which has " + std::to_string(catalog.LevelsOf(*shape)));
             fields.push_back(component(*var, *shape));
         }
         return fields;
     }
-    std::set<std::string> excluded = {u.Var->Name, v.Var->Name, coordinates.X->Name, coordinates.Y->Name};
+    std::set<std::string> excluded = {u.Var->Name, v.Var->Name};
+    for (const TVar* coordinate : {coordinates.X, coordinates.Y})
+        if (coordinate) excluded.insert(coordinate->Name);
     for (const TVar& var : catalog.Vars()) {
         for (const char* attribute : {"coordinates", "bounds"})
             for (const std::string& word : SplitWords(catalog.Text(var.Id, attribute).value_or("")))
@@ -579,10 +630,74 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
         if (fields.size() == kMostDefaultFields) break;
         if (excluded.count(var.Name) || !IsNumericType(var.Type)) continue;
         const auto shape = catalog.ShapeOf(var);
-        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;
+        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || !HasLevel(catalog, *shape, level)) continue;
         fields.push_back(component(var, *shape));
     }
     return fields;
+}
+
+// The levels of a shape's vertical dimension; unnamed when its coordinate
+// variable cannot be read, none without a vertical dimension.
+TLevels LevelsOfShape(const TCatalog& catalog, const TShape& shape) {
+    if (!shape.Level) return {};
+    // Named one by one only while a list of names stays small.
+    constexpr std::size_t kMostNamedLevels = 10000;
+    const std::size_t count = std::min(catalog.Length(*shape.Level), kMostNamedLevels);
+    const TVar* coordinate = catalog.CoordinateVariable(*shape.Level);
+    std::vector<double> values;
+    try {
+        if (coordinate && count == catalog.Length(*shape.Level))
+            values = ReadSlab(catalog, *coordinate, {0}, {count}, "");
+    } catch (const EQuorvelError&) {
+        values.clear();
+    }
+    return NameLevels(catalog, values.empty() ? nullptr : coordinate, values, count);
+}
+
+std::string FullGroupPath(const std::string& path) {
+    if (path.empty() || path == "/") return "/";
+    return path.front() == '/' ? path : "/" + path;
+}
+
+void CollectGroups(int groupId, std::vector<std::string>& paths) {
+    std::size_t length = 0;
+    if (nc_inq_grpname_full(groupId, &length, nullptr) != NC_NOERR) return;
+    std::string path(length, '\0');
+    if (nc_inq_grpname_full(groupId, &length, path.data()) != NC_NOERR) return;
+    paths.push_back(path.c_str());
+    int count = 0;
+    if (nc_inq_grps(groupId, &count, nullptr) != NC_NOERR || count <= 0) return;
+    std::vector<int> children(static_cast<std::size_t>(count));
+    if (nc_inq_grps(groupId, &count, children.data()) != NC_NOERR) return;
+    for (int child : children) CollectGroups(child, paths);
+}
+
+// Every group of the file, the root group "/" first, depth first.
+std::vector<std::string> GroupPaths(const TNcFile& file) {
+    std::vector<std::string> paths;
+    CollectGroups(file.Id(), paths);
+    return paths;
+}
+
+int GroupId(const TNcFile& file, const std::string& path) {
+    const std::string full = FullGroupPath(path);
+    if (full == "/") return file.Id();
+    int id = -1;
+    if (nc_inq_grp_full_ncid(file.Id(), full.c_str(), &id) != NC_NOERR)
+        Fail(file.Name(), "there is no group " + Quoted(path));
+    return id;
+}
+
+// The group named, or else the root group when it holds a velocity, or the
+// first group that does.
+std::string ChosenGroup(const TNcFile& file, const std::string& requested) {
+    if (!requested.empty()) {
+        GroupId(file, requested);
+        return FullGroupPath(requested);
+    }
+    for (const std::string& path : GroupPaths(file))
+        if (!FindVelocityPairs(TCatalog(file, GroupId(file, path))).empty()) return path;
+    return "/";
 }
 
 }  // namespace
@@ -604,10 +719,10 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         count.push_back(1);
     }
     if (shape.Level) {
-        start.push_back(static_cast<std::size_t>(Options.Level));
+        start.push_back(static_cast<std::size_t>(Level));
         count.push_back(1);
     }
-    for (std::size_t extent : {sy, sx}) {
+    for (std::size_t extent : {shape.Transposed ? sx : sy, shape.Transposed ? sy : sx}) {
         start.push_back(0);
         count.push_back(extent);
     }
@@ -622,6 +737,7 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
 
     // Decoding, averaging, reordering and storing in one pass over the slab.
     const TDecoder& decoder = component.Decoder;
+    const std::size_t rowStep = shape.Transposed ? 1 : sx, columnStep = shape.Transposed ? sy : 1;
     const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
     for (std::size_t tj = 0; tj < MassY; ++tj) {
         CheckLoadStop(FileName);
@@ -630,10 +746,10 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         for (std::size_t ti = 0; ti < MassX; ++ti) {
             const std::size_t i = FlipX ? MassX - 1 - ti : ti;
             const double value =
-                !staggered ? decoder.Decode(slab[j * sx + i])
+                !staggered ? decoder.Decode(slab[j * rowStep + i * columnStep])
                            : Destagger(component.StaggerY, j, MassY, [&](std::size_t sourceRow) {
                                  return Destagger(component.StaggerX, i, MassX, [&](std::size_t column) {
-                                     return decoder.Decode(slab[sourceRow * sx + column]);
+                                     return decoder.Decode(slab[sourceRow * rowStep + column * columnStep]);
                                  });
                              });
             row[ti * stride] = ToStoredFloat(value, FileName, var.Name);
@@ -641,14 +757,55 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     }
 }
 
-int TNetCDFContents::LevelsOf(const std::string& name) const {
+std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {
+    const auto shape = Catalog->ShapeOf(var);
+    if (!IsNumericType(var.Type) || !shape || shape->Level || Catalog->Length(shape->X) != MassX ||
+        Catalog->Length(shape->Y) != MassY || (shape->Time && Catalog->Length(*shape->Time) == 0))
+        return std::nullopt;
+    TComponent component;
+    component.Var = &var;
+    component.Shape = *shape;
+    component.Decoder = DecoderOf(*Catalog, var);
+    std::vector<float> values(MassX * MassY);
+    Read(component, 0, values.data(), 1);
+    return values;
+}
+
+const TNetCDFVariable* TNetCDFContents::Find(const std::string& name) const {
     for (const TNetCDFVariable& variable : Variables)
-        if (variable.Name == name) return variable.Levels;
-    return 1;
+        if (variable.Name == name) return &variable;
+    return nullptr;
+}
+
+void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
+    const TLevels levels = LevelsOfShape(*Catalog, u.Shape);
+    Level = Options.Level.value_or(levels.Surface);
+    const int count = Catalog->LevelsOf(u.Shape);
+    if (Level >= count)
+        Fail(FileName, "level " + std::to_string(Level) + " does not exist: the velocity " + Quoted(u.Var->Name) +
+                           " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
+    if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
+    LevelName = levels.Names[static_cast<std::size_t>(Level)];
+    Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) +
+                    (levels.Named ? ": " + LevelName : std::string()));
+}
+
+void TNetCDFSource::TLayout::PlaceOnSphere(const TComponent& u, const TComponent& v,
+                                           const TCoordinates& coordinates) {
+    Grid.Geographic = IsGeographic(*Catalog, coordinates);
+    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
+                                 coordinates.Curvilinear, Grid.Geographic};
+    Rotation = RotationOf(*Catalog, traits, Grid, [this](const TVar& var) { return ReadPlane(var); });
+    if (Rotation.Applies()) Notes.push_back(Rotation.Note);
+}
+
+int TNetCDFContents::LevelsOf(const std::string& name) const {
+    const TNetCDFVariable* variable = Find(name);
+    return variable ? variable->Levels : 1;
 }
 
 bool TNetCDFContents::NeedsChoice() const {
-    return Pairs.size() != 1 || LevelsOf(Pairs.front().U) > 1;
+    return Pairs.size() != 1 || LevelsOf(Pairs.front().U) > 1 || Groups.size() > 1;
 }
 
 bool IsNetCDFFile(const std::string& fileName) {
@@ -664,18 +821,22 @@ bool IsNetCDFFile(const std::string& fileName) {
            StartsWith(head, std::string("CDF\x05", 4)) || StartsWith(head, "\x89HDF\r\n\x1a\n");
 }
 
-TNetCDFContents InspectNetCDF(const std::string& fileName) {
+TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& group) {
     const std::lock_guard<std::mutex> lock(LibraryLock());
     const TNcFile file(fileName);
-    const TCatalog catalog(file);
     TNetCDFContents contents;
+    contents.Groups = GroupPaths(file);
+    contents.Group = ChosenGroup(file, group);
+    const TCatalog catalog(file, GroupId(file, contents.Group));
     contents.Pairs = FindVelocityPairs(catalog);
     for (const TVar& var : catalog.Vars()) {
         const auto shape = catalog.ShapeOf(var);
         if (!IsNumericType(var.Type) || !shape) continue;
         std::string description = catalog.Text(var.Id, "long_name").value_or("");
         if (description.empty()) description = catalog.Text(var.Id, "standard_name").value_or("");
-        contents.Variables.push_back({var.Name, description, catalog.LevelsOf(*shape)});
+        TLevels levels = LevelsOfShape(catalog, *shape);
+        contents.Variables.push_back(
+            {var.Name, description, catalog.LevelsOf(*shape), std::move(levels.Names), levels.Surface});
     }
     return contents;
 }
@@ -686,16 +847,15 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
     layout->FileName = fileName;
     layout->Options = options;
     layout->File = std::make_unique<TNcFile>(fileName);
-    layout->Catalog = std::make_unique<TCatalog>(*layout->File);
+    const std::string group = ChosenGroup(*layout->File, options.Group);
+    layout->Catalog = std::make_unique<TCatalog>(*layout->File, GroupId(*layout->File, group));
     const TCatalog& catalog = *layout->Catalog;
-    if (options.Level < 0) Fail(fileName, "level " + std::to_string(options.Level) + " does not exist");
+    if (options.Level && *options.Level < 0)
+        Fail(fileName, "level " + std::to_string(*options.Level) + " does not exist");
 
     int xDim = -1, yDim = -1;
     auto [u, v] = VelocityComponents(catalog, options, layout->MassX, layout->MassY, xDim, yDim);
-    if (options.Level >= catalog.LevelsOf(u.Shape))
-        Fail(fileName, "level " + std::to_string(options.Level) + " does not exist: the velocity " +
-                           Quoted(u.Var->Name) + " has " + std::to_string(catalog.LevelsOf(u.Shape)) +
-                           (u.Shape.Level ? " levels" : " level"));
+    layout->ChooseLevel(u);
     if (layout->MassX < 2 || layout->MassY < 2)
         Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
                            std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +
@@ -708,7 +868,10 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
     }
 
     const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);
-    std::vector<TComponent> fields = FieldComponents(catalog, options, u, v, yDim, xDim, coordinates);
+    if (!coordinates.X)
+        layout->Notes.push_back("No coordinates for " + Quoted(u.Var->Name) +
+                                ": the grid indices serve as positions");
+    std::vector<TComponent> fields = FieldComponents(catalog, options, layout->Level, u, v, yDim, xDim, coordinates);
     layout->Components = {u, v};
     layout->Components.insert(layout->Components.end(), fields.begin(), fields.end());
 
@@ -723,6 +886,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
+    layout->PlaceOnSphere(u, v, coordinates);
 
     if (u.Shape.Time) layout->Time = ReadTimeAxis(catalog, *u.Shape.Time, layout->Timesteps);
     grid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(layout->Timesteps, std::numeric_limits<int32_t>::max()));
@@ -742,7 +906,10 @@ std::size_t TNetCDFSource::TimestepCount() const { return FLayout->Timesteps; }
 const std::string& TNetCDFSource::FileName() const { return FLayout->FileName; }
 const std::string& TNetCDFSource::UName() const { return FLayout->Components[0].Var->Name; }
 const std::string& TNetCDFSource::VName() const { return FLayout->Components[1].Var->Name; }
-int TNetCDFSource::Level() const { return FLayout->Options.Level; }
+int TNetCDFSource::Level() const { return FLayout->Level; }
+const std::string& TNetCDFSource::LevelName() const { return FLayout->LevelName; }
+
+std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
 std::vector<std::string> TNetCDFSource::FieldNames() const {
     std::vector<std::string> names;
@@ -776,5 +943,6 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
         const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
         layout.Read(layout.Components[c], index, values.get() + slot, stride);
     }
+    if (layout.Rotation.Applies()) layout.Rotation.Apply(values.get(), stride);
     return TDataSet(std::move(values), points * stride);
 }

@@ -34,7 +34,13 @@ struct TNetCDFOptions {
     // The additional fields, in this order; unset: the variables on the grid,
     // at most kMostDefaultFields.
     std::optional<std::vector<std::string>> Fields;
-    int Level = 0;  // index along the vertical dimension of 3-D variables
+    // Index along the vertical dimension of 3-D variables; unset: the level
+    // nearest the surface.
+    std::optional<int> Level;
+    // The group the variables are read from, as "/ocean/surface" or
+    // "ocean/surface"; empty: the root group, or else the first group that
+    // holds a velocity.
+    std::string Group;
 
     bool operator==(const TNetCDFOptions&) const = default;
 };
@@ -44,6 +50,10 @@ struct TNetCDFVariable {
     std::string Name;
     std::string Description;  // long_name or standard_name, may be empty
     int Levels = 1;           // length of its vertical dimension, 1 without
+    // One name per level from its coordinate ("depth 0.5 m", "850 hPa",
+    // "s = -0.98"), or "level K" without one; empty without levels.
+    std::vector<std::string> LevelNames;
+    int SurfaceLevel = 0;  // the level nearest the surface
 };
 
 // A u/v pair the file suggests, most likely first.
@@ -54,9 +64,12 @@ struct TVelocityPair {
 
 // What a file offers before it is opened, for a choice by the user.
 struct TNetCDFContents {
+    std::string Group;                        // the group listed, "/" for the root group
+    std::vector<std::string> Groups;          // every group of the file, "/" first
     std::vector<TVelocityPair> Pairs;         // found by standard_name or common names
     std::vector<TNetCDFVariable> Variables;   // numeric variables of two or more dimensions
 
+    const TNetCDFVariable* Find(const std::string& name) const;
     int LevelsOf(const std::string& name) const;
     // More than one pair, or none, or a vertical dimension to choose on.
     bool NeedsChoice() const;
@@ -66,9 +79,10 @@ struct TNetCDFContents {
 // 64-bit data or HDF5-based netCDF-4).
 bool IsNetCDFFile(const std::string& fileName);
 
-// Lists the candidate velocity pairs and variables; raises for a file
-// that is not NetCDF.
-TNetCDFContents InspectNetCDF(const std::string& fileName);
+// Lists the groups, and the candidate velocity pairs and variables of group
+// (empty: the group Open would read); raises for a file that is not NetCDF
+// or a group it does not have.
+TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& group = {});
 
 class TNetCDFSource : public TDataSource {
 public:
@@ -87,10 +101,12 @@ public:
     std::string TimestepLabel(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
+    std::vector<std::string> Notes() const override;
 
     const std::string& UName() const;
     const std::string& VName() const;
-    int Level() const;
+    int Level() const;                            // the level read, chosen or found
+    const std::string& LevelName() const;         // as TNetCDFVariable::LevelNames, empty without levels
 
     struct TLayout;
 

@@ -562,8 +562,9 @@ private:
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
     TCellWalk FindInCells(TPoint From, TVector2 P) const;
-    // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
-    TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
+    // Normalised velocity at cell coordinates Local of Cell, which lie at
+    // position P; (0, 0) without data.
+    TVector2 CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const;
     TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
     void PrefetchCellsAhead(const TTraceState& State, float H) const;
     template <class TReader>

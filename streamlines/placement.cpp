@@ -70,17 +70,18 @@ TCellWalk TIntegrator::FindInCells(TPoint From, TVector2 P) const {
     return walk.Outcome == TWalkOutcome::Lost ? FCells->Locate(P) : walk;
 }
 
-TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local) const {
+TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const {
     const std::optional<TVector2> v = FCellField->Velocity(Cell, Local);
     // Missing data (a NaN corner, a short record array) leaves no flow to follow.
     if (!v || !std::isfinite(v->x) || !std::isfinite(v->y)) return {};
+    if (FGrid.Geographic) return VecNormalize(Geographic::PlaneVelocity(*v, P.y));
     return VecNormalize(*v);
 }
 
 TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float H, bool Midpoint) const {
     TCellStep step;
     const TPoint cell{State.Cur.I, State.Cur.J};
-    const TVector2 k1 = CellsVelocity(cell, State.Local);
+    const TVector2 k1 = CellsVelocity(cell, State.Local, State.P);
     if (EngineStep::IsZero(k1)) step.Status = tsZeroVelocity;
     TVector2 direction = k1;
     TPoint walkFrom = cell;  // the cell nearest the new position that is known
@@ -98,7 +99,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
             return step;
         }
         walkFrom = midCell.Cell;
-        direction = CellsVelocity(midCell.Cell, midCell.Local);
+        direction = CellsVelocity(midCell.Cell, midCell.Local, mid);
         if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
         step.Direction = direction;
     }
@@ -192,7 +193,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
         }
         state.Cur = TSeedPoint{found.Cell.x, found.Cell.y, FSampler.Point(found.Cell.x, found.Cell.y)};
         state.Local = found.Local;
-        state.V = CellsVelocity(found.Cell, found.Local);
+        state.V = CellsVelocity(found.Cell, found.Local, state.P);
         if (EngineStep::IsZero(state.V)) state.Status = tsZeroVelocity;
         state.N = state.V;
         return state;

@@ -287,6 +287,9 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
     } else if (option == QLatin1String("--field")) {
         view.Field = ParseField(reader.Value(option));
+    } else if (option == QLatin1String("--y-up") || option == QLatin1String("--y-down")) {
+        reader.NoValue(option);
+        view.YUp = option == QLatin1String("--y-up");
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -297,8 +300,6 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.FixedArrows;
         else if (option == QLatin1String("--glyphs"))
             flag = &view.Glyphs;
-        else if (option == QLatin1String("--y-up"))
-            flag = &view.YUp;
         else if (option == QLatin1String("--hold-scale"))
             flag = &view.HoldScale;
         else if (option == QLatin1String("--fill"))
@@ -332,6 +333,8 @@ bool ParseNetCDFOption(const QString& option, TArgumentReader& reader, TNetCDFOp
         netcdf.Fields = ParseFieldNames(reader.Value(option));
     else if (option == QLatin1String("--level"))
         netcdf.Level = ParseCount(option, reader.Value(option));
+    else if (option == QLatin1String("--group"))
+        netcdf.Group = reader.Value(option).toStdString();
     else
         return false;
     return true;
@@ -547,7 +550,8 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
 }
 
 
-// A field the data set does not hold would leave the background white.
+// A field the data set does not hold would leave the background white; a
+// data set without fields is drawn without background unless one is asked for.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
     if (view.Field && !HasBackgroundField(grid, *view.Field))
         Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
@@ -628,7 +632,10 @@ QString UsageText() {
         "                       standard_name, or named u/v or U/V)\n"
         "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
         "                       (default: every other variable on the grid)\n"
-        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
+        "  --level K            the vertical level of 3-D NetCDF variables (default: the\n"
+        "                       level nearest the surface)\n"
+        "  --group PATH         the NetCDF-4 group the variables are read from (default:\n"
+        "                       the root group, or the first group with a velocity)\n"
         "View options:\n"
         "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
         "  --size WxH           outer window size in pixels (default 614x518)\n"
@@ -643,7 +650,8 @@ QString UsageText() {
         "                       or by the speed |v|\n"
         "  --hold-scale         keep the widest background range seen (capture)\n"
         "  --fill               fill the regions the streamlines leave empty\n"
-        "  --y-up               y grows upwards\n"
+        "  --y-up, --y-down     y grows upwards or downwards (default: north up for\n"
+        "                       longitude/latitude data, downwards otherwise)\n"
         "  --smooth             colour the background by the field interpolated inside\n"
         "                       each cell\n"
         "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
@@ -696,7 +704,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TFrameRequest request;
     request.SuperSampleFactor = view.SuperSample ? 2 : 1;
-    request.View.FYUp = view.YUp;
+    request.View.FYUp = view.YUp.value_or(grid.Geographic);
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     // Framed as Fit To Page frames a window: the whole box, centred, with a margin.

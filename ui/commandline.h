@@ -6,7 +6,7 @@
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
-// GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
+// GRIDFILE may also be a NetCDF file; --u, --v, --fields, --level and --group choose
 // what is read from it.
 // render and capture compose frames exactly as a visualisation window of the
 // given outer size would show them, without a display.
@@ -39,7 +39,7 @@ struct TViewOptions {
     std::optional<float> DSep;
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
-    bool YUp = false;                 // Y Axis Up
+    std::optional<bool> YUp;          // Y Axis Up; unset: north up for geographic data only
     // Background field (view/backgroundfield.h); unset: the data set's default.
     std::optional<int32_t> Field;
     bool HoldScale = false;           // the widest background range over the timesteps

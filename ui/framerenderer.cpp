@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "dataset/geographic.h"
 #include "geometry/floatops.h"
 #include "ui/frame.h"
 #include "ui/frameoverlays.h"
@@ -441,8 +442,10 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
+            // The arrow points along the plane, its length tells the speed.
+            const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
             DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)),
-                      Vector2(v.x, ySign * v.y),
+                      Vector2(along.x, ySign * along.y),
                       StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
                       FRequest.Settings.ArrowColor);
         }

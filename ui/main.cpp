@@ -229,6 +229,10 @@ void TForm1::CreateControls() {
     LoopBox->setChecked(true);
     UpdateTimeLabel();
 
+    NotesLabel = new QLabel(Panel1);
+    NotesLabel->setWordWrap(true);
+    NotesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TForm1::MergeChildMenus);
     LayOutPanel();
 }
@@ -346,6 +350,8 @@ void TForm1::LayOutPanel() {
     FpsBox->setGeometry(kPanelMargin + kPlayButtonWidth + kPanelMargin, kPlayRowTop, kFpsBoxWidth,
                         kPlaybackRowHeight);
     LoopBox->setGeometry(kPanelMargin, kLoopRowTop, innerWidth, 17);
+    const int notesTop = kGroupBox3Top + kGroupBox3Height + kPanelMargin;
+    NotesLabel->setGeometry(kPanelMargin, notesTop, boxWidth, std::max(0, Panel1->height() - notesTop - kPanelMargin));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -473,6 +479,10 @@ void TForm1::FillSummary() {
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
+    QStringList notes;
+    if (FSource)
+        for (const std::string& note : FSource->Notes()) notes << QString::fromStdString(note);
+    NotesLabel->setText(notes.join(QLatin1Char('\n')));
 }
 
 void TForm1::ShowSeams(const TQuorvelForm& form) {

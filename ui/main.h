@@ -161,6 +161,7 @@ public:
     QSlider* Timebar = nullptr;
     QGroupBox* GroupBox3 = nullptr;  // "Playback"
     QLabel* TimeLabel = nullptr;     // "Timestep k of n, t = ..."
+    QLabel* NotesLabel = nullptr;    // how the data set was read (TDataSource::Notes), one per line
     QPushButton* PlayButton = nullptr;
     QSpinBox* FpsBox = nullptr;
     QCheckBox* LoopBox = nullptr;

@@ -250,7 +250,7 @@ void TOpenDataSetDialog::OpenNetCDF(const QString& path) {
     const std::string fileName = ToFileName(path);
     TNetCDFOptions options = FNetCDFOptions;
     if (options.U.empty() && options.V.empty()) {
-        const TNetCDFContents contents = InspectNetCDF(fileName);
+        const TNetCDFContents contents = InspectNetCDF(fileName, options.Group);
         if (contents.NeedsChoice() && !contents.Variables.empty()) {
             const auto choice = FChooseVelocity ? FChooseVelocity(this, path, contents, options)
                                                 : ChooseVelocityWithDialog(this, path, contents, options);

@@ -35,7 +35,7 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     const TFrameSettings settings = SettingsOf(view, form.FGrid, form.FViewState.Bounds());
     // The menu commands redraw: they run while the window still draws its
     // quick first picture, so that a long drawing is made once, at the end.
-    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
+    if (view.YUp.value_or(form.FGrid.Geographic) != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
     if (HasBackgroundField(form.FGrid, settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();

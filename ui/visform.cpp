@@ -150,6 +150,8 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
     const TGridState earlier{FGrid, FGridSurvey, FGridSet, FViewState, StreamlineParameters()};
     // Both raise before anything of the window changes.
     TViewState placed = FViewState;
+    // Geographic data is shown north up, whichever way the file stores it.
+    if (grid.Geographic) placed.FYUp = true;
     placed.PlaceGrid(grid);
     TFrameSettings suited;
     SuitParametersToGrid(suited, placed.Bounds());
@@ -172,6 +174,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
         FBackgroundField = earlierField;
         throw;
     }
+    YAxisUp1->setChecked(FViewState.FYUp);
     FillFieldMenu();
 }
 

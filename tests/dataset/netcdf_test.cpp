@@ -158,6 +158,17 @@ TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("wrf"))->UName(), "U");
 }
 
+TEST(NetCDFSource, AFileWithoutCoordinatesIsPlacedOnItsIndices) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("nogrid"));
+    const TGridData& grid = source->Grid();
+    EXPECT_EQ(GridPoint(grid, 2, 1).x, 2.0f);
+    EXPECT_EQ(GridPoint(grid, 2, 1).y, 1.0f);
+    EXPECT_FALSE(grid.Geographic);
+    EXPECT_FLOAT_EQ(DataValue(grid, source->LoadTimestep(0), 2, 1, 0), 6.0f);
+    EXPECT_EQ(source->Notes(),
+              std::vector<std::string>{"No coordinates for \"u\": the grid indices serve as positions"});
+}
+
 TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     const auto source = TNetCDFSource::Open(NetCDFTestFile("dateline"));
     std::vector<float> longitudes;
@@ -236,7 +247,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureRow{"MissingFile", "absent", {}, {"Cannot open NetCDF file"}},
         TFailureRow{"NoVelocity", "novelocity", {}, {"no velocity found"}},
-        TFailureRow{"NoGrid", "nogrid", {}, {"no usable grid", "\"u\""}},
         TFailureRow{"ShapesDiffer", "mismatch", {}, {"\"u\"", "\"v\"", "do not match"}},
         TFailureRow{"CoordinateWithFill", "badcoordinates", {}, {"\"lat\"", "missing"}},
         TFailureRow{"LevelBeyondTheLast", "wrf", AtLevel(2), {"level 2", "\"U\"", "2 levels"}},
