@@ -81,7 +81,7 @@ bench: build
 # classic, 64-bit offset, 64-bit data and netCDF-4 formats. The NetCDF target
 # links the netCDF-C that `make fuzz-netcdf` builds with the fuzzer's
 # instrumentation when there is one, the system's otherwise.
-FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz
+FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz cftime_fuzz
 NETCDF_FUZZ := $(FUZZ_BUILD)/netcdf
 # The library reports a header too large to allocate as an error of its own;
 # what HDF5 keeps of damaged files is not counted as our leak.

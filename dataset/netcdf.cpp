@@ -17,6 +17,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
 #include "dataset/netcdf_levels.h"
 #include "dataset/netcdf_rotation.h"
@@ -99,8 +100,28 @@ const TVar* MisshapenVelocity(const TCatalog& catalog) {
 
 enum class TStagger { None, OneMore, OneFewer };
 
+// A dimension of catalog with the given length; fallback when there is none.
+int DimOfLength(const TCatalog& catalog, std::size_t length, int fallback) {
+    for (const TVar& var : catalog.Vars())
+        for (int dim : var.Dims)
+            if (catalog.Length(dim) == length) return dim;
+    return fallback;
+}
+
+// The time dimension of catalog that is as long as the velocity's, to
+// match the variables of a file that shares the velocity's grid.
+std::optional<int> MatchingTimeDim(const TCatalog& catalog, const TCatalog& velocity, std::optional<int> time) {
+    if (!time) return std::nullopt;
+    for (const TVar& var : catalog.Vars())
+        if (!var.Dims.empty() && catalog.IsTimeDim(var.Dims[0]) &&
+            catalog.Length(var.Dims[0]) == velocity.Length(*time))
+            return var.Dims[0];
+    return -1;  // matches no variable's time
+}
+
 // A variable read onto the mass grid.
 struct TComponent {
+    const TCatalog* Catalog = nullptr;  // of the file that holds the variable
     const TVar* Var = nullptr;
     TShape Shape;
     TDecoder Decoder;
@@ -108,6 +129,14 @@ struct TComponent {
     TStagger StaggerY = TStagger::None;
     bool Written = true;  // false: the file never received its values, which read as no data
 };
+
+// Both without time, or over times of one length (of one dimension, within
+// one file).
+bool SameTime(const TComponent& a, const TComponent& b) {
+    if (a.Catalog == b.Catalog) return a.Shape.Time == b.Shape.Time;
+    if (a.Shape.Time.has_value() != b.Shape.Time.has_value()) return false;
+    return !a.Shape.Time || a.Catalog->Length(*a.Shape.Time) == b.Catalog->Length(*b.Shape.Time);
+}
 
 TStagger StaggerOf(std::size_t length, std::size_t massLength) {
     if (length == massLength) return TStagger::None;
@@ -440,11 +469,54 @@ struct TTimeAxis {
     std::vector<double> Values;
     std::string Units;
     std::vector<std::string> Texts;
+    // The date of each timestep, where the values or the texts give one,
+    // in this calendar.
+    std::vector<std::optional<TCFDate>> Dates;
+    TCalendar Calendar = TCalendar::Standard;
 };
 
 std::string Trimmed(const std::string& text) {
     const std::size_t end = text.find_last_not_of(" \t\r\n");
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// The dates of time values in CF units; none when the units name no
+// reference date (a plain count of steps, say). Units that do name one but
+// cannot be read, or an unknown calendar, are refused: the times would be
+// shown wrong. A value without a date (missing, or absurdly far from the
+// reference) leaves its timestep without one.
+std::vector<std::optional<TCFDate>> TimeDates(const TCatalog& catalog, const TVar& var,
+                                              const std::vector<double>& values, TCalendar& calendar) {
+    const std::string units = catalog.Text(var.Id, "units").value_or("");
+    if (Lower(units).find(" since ") == std::string::npos) return {};
+    std::optional<TTimeUnits> parsed;
+    try {
+        parsed = ParseTimeUnits(units, catalog.Text(var.Id, "calendar").value_or(""));
+    } catch (const EQuorvelError& error) {
+        Fail(catalog.Name(), "time variable " + Quoted(var.Name) + ": " + error.what());
+    }
+    calendar = parsed->Calendar;
+    std::vector<std::optional<TCFDate>> dates;
+    for (double value : values) {
+        try {
+            dates.push_back(DateOf(*parsed, value));
+        } catch (const EQuorvelError&) {
+            dates.push_back(std::nullopt);
+        }
+    }
+    return dates;
+}
+
+// Dates written as text, one per time, "2020-01-01_01:00:00" as WRF writes
+// them or ISO 8601; none unless every text is one.
+std::vector<std::optional<TCFDate>> TextDates(const std::vector<std::string>& texts) {
+    std::vector<std::optional<TCFDate>> dates;
+    for (const std::string& text : texts) {
+        std::optional<TCFDate> date = ParseDateText(text);
+        if (!date) return {};
+        dates.push_back(date);
+    }
+    return dates;
 }
 
 // The times of the count timesteps the file holds; values or texts the file
@@ -465,6 +537,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) 
     if (values && count > 0 && DataWritten(catalog, *values)) {
         axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
         axis.Units = catalog.Text(values->Id, "units").value_or("");
+        axis.Dates = TimeDates(catalog, *values, axis.Values, axis.Calendar);
     }
     // Date strings, one row per time (as WRF writes them).
     for (const TVar& var : catalog.Vars()) {
@@ -479,29 +552,26 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) 
             axis.Texts.push_back(Trimmed(std::string(text.c_str() + t * width, strnlen(text.c_str() + t * width, width))));
         break;
     }
+    if (axis.Dates.empty()) axis.Dates = TextDates(axis.Texts);
     return axis;
 }
 
-// The step between equally spaced times; 0 when they are not.
-float RegularDelta(const std::vector<double>& times) {
-    if (times.size() < 2) return 0.0f;
-    const double step = times[1] - times[0];
-    if (!std::isfinite(step) || step == 0.0) return 0.0f;
-    for (std::size_t k = 1; k + 1 < times.size(); ++k)
-        if (!(std::fabs(times[k + 1] - times[k] - step) <= 1e-6 * std::fabs(step))) return 0.0f;
-    return std::fabs(step) > kLargestFloat ? 0.0f : static_cast<float>(step);
-}
 
 }  // namespace
 
 struct TNetCDFSource::TLayout {
     std::unique_ptr<TNcFile> File;
     std::unique_ptr<TCatalog> Catalog;
+    // Further files on the same grid and times (a component or fields each),
+    // with their catalogs.
+    std::vector<std::unique_ptr<TNcFile>> PartFiles;
+    std::vector<std::unique_ptr<TCatalog>> PartCatalogs;
     std::string FileName;
     TNetCDFOptions Options;
     std::vector<TComponent> Components;  // u, v, then the fields
     std::size_t MassX = 0, MassY = 0;
     bool FlipX = false, FlipY = false;
+    bool Curvilinear = false, Geographic = false;  // of the coordinates
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
@@ -527,9 +597,12 @@ namespace {
 
 // Picks the velocity, checks its two components against each other and
 // returns them with their stagger.
+// v may come from vCatalog, another file on the same grid; massXDim and
+// massYDim are dimensions of catalog, the file of u.
 std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, const TNetCDFOptions& options,
                                                      std::size_t& massX, std::size_t& massY, int& massXDim,
-                                                     int& massYDim) {
+                                                     int& massYDim, const TCatalog* vCatalog = nullptr) {
+    if (!vCatalog) vCatalog = &catalog;
     const std::string& file = catalog.Name();
     std::string uName = options.U, vName = options.V;
     if (uName.empty() != vName.empty())
@@ -544,34 +617,37 @@ std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, co
     TComponent components[2];
     const std::string names[2] = {uName, vName};
     for (int k = 0; k < 2; ++k) {
-        const TVar* var = catalog.Find(names[k]);
-        if (!var) Fail(file, "there is no variable " + Quoted(names[k]));
-        if (!IsNumericType(var->Type)) Fail(file, "variable " + Quoted(names[k]) + " does not hold numbers");
-        const auto shape = catalog.ShapeOf(*var);
+        const TCatalog& owner = k == 0 ? catalog : *vCatalog;
+        const TVar* var = owner.Find(names[k]);
+        if (!var) Fail(owner.Name(), "there is no variable " + Quoted(names[k]));
+        if (!IsNumericType(var->Type))
+            Fail(owner.Name(), "variable " + Quoted(names[k]) + " does not hold numbers");
+        const auto shape = owner.ShapeOf(*var);
         if (!shape)
-            Fail(file, "variable " + Quoted(names[k]) + " has the dimensions " + catalog.DescribeDims(*var) +
-                           "; a velocity component needs (time, level, y, x), (time, y, x) or (y, x)");
+            Fail(owner.Name(), "variable " + Quoted(names[k]) + " has the dimensions " + owner.DescribeDims(*var) +
+                                   "; a velocity component needs (time, level, y, x), (time, y, x) or (y, x)");
+        components[k].Catalog = &owner;
         components[k].Var = var;
         components[k].Shape = *shape;
-        components[k].Decoder = DecoderOf(catalog, *var);
+        components[k].Decoder = DecoderOf(owner, *var);
     }
     TComponent& u = components[0];
     TComponent& v = components[1];
     const auto mismatch = [&] {
         Fail(file, "the velocity components " + Quoted(uName) + " " + catalog.DescribeDims(*u.Var) + " and " +
-                       Quoted(vName) + " " + catalog.DescribeDims(*v.Var) +
+                       Quoted(vName) + " " + vCatalog->DescribeDims(*v.Var) +
                        " do not match: they need the same time and level dimensions and one grid, "
                        "or a stagger of one point along their own axis");
     };
-    if (u.Shape.Time != v.Shape.Time || u.Shape.Level.has_value() != v.Shape.Level.has_value() ||
-        catalog.LevelsOf(u.Shape) != catalog.LevelsOf(v.Shape))
+    if (!SameTime(u, v) || u.Shape.Level.has_value() != v.Shape.Level.has_value() ||
+        catalog.LevelsOf(u.Shape) != vCatalog->LevelsOf(v.Shape))
         mismatch();
-    const std::size_t ux = catalog.Length(u.Shape.X), vx = catalog.Length(v.Shape.X);
-    const std::size_t uy = catalog.Length(u.Shape.Y), vy = catalog.Length(v.Shape.Y);
+    const std::size_t ux = catalog.Length(u.Shape.X), vx = vCatalog->Length(v.Shape.X);
+    const std::size_t uy = catalog.Length(u.Shape.Y), vy = vCatalog->Length(v.Shape.Y);
     const bool xFits = ux == vx || ux == vx + 1 || ux + 1 == vx;
     const bool yFits = uy == vy || vy == uy + 1 || vy + 1 == uy;
     if (!xFits || !yFits) mismatch();
-    massXDim = v.Shape.X;  // u may be staggered along x
+    massXDim = vCatalog == &catalog ? v.Shape.X : DimOfLength(catalog, vx, u.Shape.X);  // u may be staggered along x
     massYDim = u.Shape.Y;  // v may be staggered along y
     massX = vx;
     massY = uy;
@@ -597,6 +673,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
     std::vector<TComponent> fields;
     const auto component = [&](const TVar& var, const TShape& shape) {
         TComponent field;
+        field.Catalog = &catalog;
         field.Var = &var;
         field.Shape = shape;
         field.Decoder = DecoderOf(catalog, var);
@@ -700,6 +777,146 @@ std::string ChosenGroup(const TNcFile& file, const std::string& requested) {
     return "/";
 }
 
+// Which file of a set holds the velocity's components, and their names.
+struct TVelocityChoice {
+    std::size_t UFile = 0;
+    std::size_t VFile = 0;
+    std::string U, V;
+};
+
+std::optional<std::size_t> FileHolding(const std::vector<std::unique_ptr<TCatalog>>& catalogs,
+                                       const std::string& name) {
+    for (std::size_t k = 0; k < catalogs.size(); ++k)
+        if (catalogs[k]->Find(name)) return k;
+    return std::nullopt;
+}
+
+// The velocity pair of the tables split over two files: u found in one,
+// v in another (as the grid_U and grid_V files of NEMO).
+std::optional<TVelocityChoice> SplitVelocityPair(const std::vector<std::unique_ptr<TCatalog>>& catalogs) {
+    const auto byStandardName = [&](const char* standardName) -> std::optional<std::pair<std::size_t, std::string>> {
+        for (std::size_t k = 0; k < catalogs.size(); ++k)
+            for (const TVar& var : catalogs[k]->Vars())
+                if (IsNumericType(var.Type) && catalogs[k]->ShapeOf(var) &&
+                    catalogs[k]->Text(var.Id, "standard_name") == standardName)
+                    return std::pair(k, var.Name);
+        return std::nullopt;
+    };
+    const auto byName = [&](const char* name) -> std::optional<std::pair<std::size_t, std::string>> {
+        for (std::size_t k = 0; k < catalogs.size(); ++k)
+            if (const TVar* var = catalogs[k]->Find(name); var && IsNumericType(var->Type) && catalogs[k]->ShapeOf(*var))
+                return std::pair(k, var->Name);
+        return std::nullopt;
+    };
+    const auto choice = [](const auto& u, const auto& v) -> std::optional<TVelocityChoice> {
+        if (!u || !v) return std::nullopt;
+        return TVelocityChoice{u->first, v->first, u->second, v->second};
+    };
+    for (const auto& [eastward, northward] : kStandardNamePairs)
+        if (auto found = choice(byStandardName(eastward), byStandardName(northward))) return found;
+    for (const auto& [u, v] : kNamePairs)
+        if (auto found = choice(byName(u), byName(v))) return found;
+    return std::nullopt;
+}
+
+// Named components are looked for in every file; otherwise a file with a
+// whole pair wins over a pair split over two files.
+TVelocityChoice ChooseVelocity(const std::vector<std::unique_ptr<TCatalog>>& catalogs, const TNetCDFOptions& options) {
+    TVelocityChoice choice{0, 0, options.U, options.V};
+    if (!options.U.empty() && !options.V.empty()) {
+        choice.UFile = FileHolding(catalogs, options.U).value_or(0);
+        choice.VFile = catalogs[choice.UFile]->Find(options.V) ? choice.UFile
+                                                              : FileHolding(catalogs, options.V).value_or(choice.UFile);
+        return choice;
+    }
+    if (!options.U.empty() || !options.V.empty()) return choice;  // refused with the components
+    for (std::size_t k = 0; k < catalogs.size(); ++k) {
+        const std::vector<TVelocityPair> pairs = FindVelocityPairs(*catalogs[k]);
+        if (!pairs.empty()) return {k, k, pairs.front().U, pairs.front().V};
+    }
+    return SplitVelocityPair(catalogs).value_or(choice);
+}
+
+// Opens every file of a set on one grid into layout, the file of u first,
+// and returns the options with the velocity named; vCatalog is the file of v.
+TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::string>& fileNames,
+                         const TNetCDFOptions& options, const TCatalog*& vCatalog);
+
+// The explicit fields that catalog holds, when it is one file of several.
+TNetCDFOptions FieldsHeldBy(const TNetCDFSource::TLayout& layout, const TCatalog& catalog,
+                            const TNetCDFOptions& options) {
+    if (layout.PartCatalogs.empty() || !options.Fields) return options;
+    TNetCDFOptions held = options;
+    held.Fields->clear();
+    for (const std::string& name : *options.Fields)
+        if (catalog.Find(name)) held.Fields->push_back(name);
+    return held;
+}
+
+// The fields of the other files of a set, appended to fields; explicit
+// fields are then put in the order asked for.
+void AddPartFields(const TNetCDFSource::TLayout& layout, const TNetCDFOptions& options, const TComponent& u,
+                   const TComponent& v, const TCoordinates& coordinates, std::vector<TComponent>& fields) {
+    if (layout.PartCatalogs.empty()) return;
+    const auto known = [&](const std::string& name) {
+        return std::any_of(fields.begin(), fields.end(), [&](const TComponent& c) { return c.Var->Name == name; });
+    };
+    for (const auto& part : layout.PartCatalogs) {
+        const int yDim = DimOfLength(*part, layout.MassY, -1);
+        const int xDim = DimOfLength(*part, layout.MassX, -1);
+        const std::size_t before = fields.size();
+        if (yDim >= 0 && xDim >= 0) {
+            TComponent here = u;
+            here.Shape.Time = MatchingTimeDim(*part, *u.Catalog, u.Shape.Time);
+            TNetCDFOptions held = FieldsHeldBy(layout, *part, options);
+            if (held.Fields)
+                held.Fields->erase(std::remove_if(held.Fields->begin(), held.Fields->end(), known),
+                                   held.Fields->end());
+            for (const TComponent& field : FieldComponents(*part, held, layout.Level, here, v, yDim, xDim, coordinates))
+                if (!known(field.Var->Name)) fields.push_back(field);
+        }
+        // A file given with the others that adds nothing was given by mistake.
+        if (fields.size() == before && v.Catalog != part.get())
+            Fail(part->Name(), "holds neither a velocity component nor a field on the grid of " +
+                                   Quoted(u.Var->Name) + " in " + layout.FileName);
+    }
+    if (!options.Fields) return;
+    std::vector<TComponent> ordered;
+    for (const std::string& name : *options.Fields) {
+        const auto found = std::find_if(fields.begin(), fields.end(), [&](const TComponent& c) { return c.Var->Name == name; });
+        if (found == fields.end()) Fail(layout.FileName, "there is no variable " + Quoted(name) + " in any of the files");
+        ordered.push_back(*found);
+    }
+    fields = std::move(ordered);
+}
+
+TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::string>& fileNames,
+                         const TNetCDFOptions& options, const TCatalog*& vCatalog) {
+    std::vector<std::unique_ptr<TNcFile>> files;
+    std::vector<std::unique_ptr<TCatalog>> catalogs;
+    for (const std::string& name : fileNames) {
+        files.push_back(std::make_unique<TNcFile>(name));
+        const TNcFile& file = *files.back();
+        catalogs.push_back(std::make_unique<TCatalog>(file, GroupId(file, ChosenGroup(file, options.Group))));
+    }
+    const TVelocityChoice choice = ChooseVelocity(catalogs, options);
+    vCatalog = catalogs[choice.VFile].get();
+    layout.FileName = fileNames[choice.UFile];
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (k == choice.UFile) {
+            layout.File = std::move(files[k]);
+            layout.Catalog = std::move(catalogs[k]);
+        } else {
+            layout.PartFiles.push_back(std::move(files[k]));
+            layout.PartCatalogs.push_back(std::move(catalogs[k]));
+        }
+    }
+    TNetCDFOptions named = options;
+    named.U = choice.U;
+    named.V = choice.V;
+    return named;
+}
+
 }  // namespace
 
 void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
@@ -710,7 +927,8 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         return;
     }
     const TShape& shape = component.Shape;
-    const std::size_t sx = Catalog->Length(shape.X), sy = Catalog->Length(shape.Y);
+    const TCatalog& catalog = *component.Catalog;
+    const std::size_t sx = catalog.Length(shape.X), sy = catalog.Length(shape.Y);
     std::vector<std::size_t> start, count;
     start.reserve(4);
     count.reserve(4);
@@ -730,9 +948,9 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     try {
         slab = std::make_unique_for_overwrite<double[]>(sx * sy);
     } catch (const std::bad_alloc&) {
-        Fail(FileName, "not enough memory to read variable " + Quoted(var.Name));
+        Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
     }
-    Check(nc_get_vara_double(Catalog->Id(), var.Id, start.data(), count.data(), slab.get()), FileName,
+    Check(nc_get_vara_double(catalog.Id(), var.Id, start.data(), count.data(), slab.get()), catalog.Name(),
           "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
 
     // Decoding, averaging, reordering and storing in one pass over the slab.
@@ -752,7 +970,7 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
                                      return decoder.Decode(slab[sourceRow * rowStep + column * columnStep]);
                                  });
                              });
-            row[ti * stride] = ToStoredFloat(value, FileName, var.Name);
+            row[ti * stride] = ToStoredFloat(value, catalog.Name(), var.Name);
         }
     }
 }
@@ -842,19 +1060,24 @@ TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& gr
 }
 
 std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, const TNetCDFOptions& options) {
+    return Open(std::vector<std::string>{fileName}, options);
+}
+
+std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string>& fileNames,
+                                                   const TNetCDFOptions& options) {
+    if (fileNames.empty()) throw EQuorvelError("No NetCDF file given");
     const std::lock_guard<std::mutex> lock(LibraryLock());
     auto layout = std::make_unique<TLayout>();
-    layout->FileName = fileName;
     layout->Options = options;
-    layout->File = std::make_unique<TNcFile>(fileName);
-    const std::string group = ChosenGroup(*layout->File, options.Group);
-    layout->Catalog = std::make_unique<TCatalog>(*layout->File, GroupId(*layout->File, group));
+    const TCatalog* vCatalog = nullptr;
+    const TNetCDFOptions named = OpenParts(*layout, fileNames, options, vCatalog);
+    const std::string& fileName = layout->FileName;
     const TCatalog& catalog = *layout->Catalog;
     if (options.Level && *options.Level < 0)
         Fail(fileName, "level " + std::to_string(*options.Level) + " does not exist");
 
     int xDim = -1, yDim = -1;
-    auto [u, v] = VelocityComponents(catalog, options, layout->MassX, layout->MassY, xDim, yDim);
+    auto [u, v] = VelocityComponents(catalog, named, layout->MassX, layout->MassY, xDim, yDim, vCatalog);
     layout->ChooseLevel(u);
     if (layout->MassX < 2 || layout->MassY < 2)
         Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
@@ -871,7 +1094,11 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
     if (!coordinates.X)
         layout->Notes.push_back("No coordinates for " + Quoted(u.Var->Name) +
                                 ": the grid indices serve as positions");
-    std::vector<TComponent> fields = FieldComponents(catalog, options, layout->Level, u, v, yDim, xDim, coordinates);
+    layout->Curvilinear = coordinates.Curvilinear;
+    layout->Geographic = IsGeographic(catalog, coordinates);
+    std::vector<TComponent> fields = FieldComponents(catalog, FieldsHeldBy(*layout, catalog, options), layout->Level,
+                                                     u, v, yDim, xDim, coordinates);
+    AddPartFields(*layout, options, u, v, coordinates, fields);
     layout->Components = {u, v};
     layout->Components.insert(layout->Components.end(), fields.begin(), fields.end());
 
@@ -911,6 +1138,31 @@ const std::string& TNetCDFSource::LevelName() const { return FLayout->LevelName;
 
 std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
+TNetCDFInfo TNetCDFSource::Info() const {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
+    const TLayout& layout = *FLayout;
+    const auto describe = [](const TComponent& component) {
+        const TCatalog& catalog = *component.Catalog;
+        const int id = component.Var->Id;
+        std::string longName = catalog.Text(id, "long_name").value_or("");
+        if (longName.empty()) longName = catalog.Text(id, "standard_name").value_or("");
+        return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
+    };
+    TNetCDFInfo info;
+    info.Files.push_back(layout.FileName);
+    for (const auto& part : layout.PartCatalogs) info.Files.push_back(part->Name());
+    info.Curvilinear = layout.Curvilinear;
+    info.Geographic = layout.Geographic;
+    info.U = describe(layout.Components[0]);
+    info.V = describe(layout.Components[1]);
+    for (std::size_t k = 2; k < layout.Components.size(); ++k) info.Fields.push_back(describe(layout.Components[k]));
+    const TComponent& u = layout.Components[0];
+    info.Levels = u.Catalog->LevelsOf(u.Shape);
+    if (u.Shape.Level) info.LevelDimension = u.Catalog->Dim(*u.Shape.Level).Name;
+    info.Level = layout.Level;
+    return info;
+}
+
 std::vector<std::string> TNetCDFSource::FieldNames() const {
     std::vector<std::string> names;
     for (std::size_t k = 2; k < FLayout->Components.size(); ++k) names.push_back(FLayout->Components[k].Var->Name);
@@ -920,10 +1172,29 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
 std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (const std::optional<TCFDate> date = TimestepDate(index)) return FormatDate(*date);
     if (index < layout.Time.Texts.size() && !layout.Time.Texts[index].empty()) return layout.Time.Texts[index];
     if (index < layout.Time.Values.size() && std::isfinite(layout.Time.Values[index]))
         return FormatNumber(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
     return "Timestep " + std::to_string(index);
+}
+
+float RegularDelta(const std::vector<double>& times) {
+    if (times.size() < 2) return 0.0f;
+    const double step = times[1] - times[0];
+    if (!std::isfinite(step) || step == 0.0) return 0.0f;
+    for (std::size_t k = 1; k + 1 < times.size(); ++k)
+        if (!(std::fabs(times[k + 1] - times[k] - step) <= 1e-6 * std::fabs(step))) return 0.0f;
+    return std::fabs(step) > kLargestFloat ? 0.0f : static_cast<float>(step);
+}
+
+const std::vector<double>& TNetCDFSource::TimeValues() const { return FLayout->Time.Values; }
+TCalendar TNetCDFSource::Calendar() const { return FLayout->Time.Calendar; }
+const std::string& TNetCDFSource::TimeUnits() const { return FLayout->Time.Units; }
+
+std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {
+    const std::vector<std::optional<TCFDate>>& dates = FLayout->Time.Dates;
+    return index < dates.size() ? dates[index] : std::nullopt;
 }
 
 TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/cftime.h"
 #include "dataset/datasource.h"
 
 // The additional fields taken when none are named: the first this many on
@@ -84,11 +85,39 @@ bool IsNetCDFFile(const std::string& fileName);
 // or a group it does not have.
 TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& group = {});
 
+// A variable as the data set reads it, with what the file says of it.
+struct TNetCDFVariableInfo {
+    std::string Name;
+    std::string LongName;  // long_name, else standard_name; may be empty
+    std::string Units;     // may be empty
+};
+
+// How an opened NetCDF data set was read, for a summary.
+struct TNetCDFInfo {
+    std::vector<std::string> Files;  // the file of u first
+    bool Curvilinear = false;        // 2-D coordinates; rectilinear otherwise
+    bool Geographic = false;         // the coordinates are longitude and latitude
+    TNetCDFVariableInfo U, V;
+    std::vector<TNetCDFVariableInfo> Fields;
+    int Levels = 1;          // along the velocity's vertical dimension
+    std::string LevelDimension;  // its name; empty without one
+    int Level = 0;           // the one read
+};
+
+// The step between equally spaced times; 0 when they are not.
+float RegularDelta(const std::vector<double>& times);
+
 class TNetCDFSource : public TDataSource {
 public:
     // Opens fileName and works out grid, velocity, fields and time. Raises
     // EQuorvelError naming the file and the variable for anything unusable.
     static std::shared_ptr<TNetCDFSource> Open(const std::string& fileName,
+                                               const TNetCDFOptions& options = {});
+    // Opens files that share one grid and one time axis as one data set:
+    // the velocity may be split over two of them (u in one, v in another)
+    // and the fields of every file are added. The grid and the times come
+    // from the file of u.
+    static std::shared_ptr<TNetCDFSource> Open(const std::vector<std::string>& fileNames,
                                                const TNetCDFOptions& options = {});
     ~TNetCDFSource() override;
     TNetCDFSource(const TNetCDFSource&) = delete;
@@ -97,12 +126,21 @@ public:
     const TGridData& Grid() const override;
     std::size_t TimestepCount() const override;
     TDataSet LoadTimestep(std::size_t index) const override;
-    // The time variable's text, or its value and units, or "Timestep N".
+    // The timestep's date as ISO 8601, or the time variable's text, or its
+    // value and units, or "Timestep N".
     std::string TimestepLabel(std::size_t index) const override;
+    // The date of a timestep, when the time variable gives one.
+    std::optional<TCFDate> TimestepDate(std::size_t index) const;
+    // The time variable's values (one per timestep, or none) and units.
+    const std::vector<double>& TimeValues() const;
+    const std::string& TimeUnits() const;
+    // The calendar of the dates.
+    TCalendar Calendar() const;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
     std::vector<std::string> Notes() const override;
 
+    TNetCDFInfo Info() const;
     const std::string& UName() const;
     const std::string& VName() const;
     int Level() const;                            // the level read, chosen or found

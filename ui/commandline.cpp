@@ -25,6 +25,7 @@
 #include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "dataset/datasetinfo.h"
 #include "ui/datasourcefile.h"
 #include "ui/framejob.h"
 #include "ui/filenames.h"
@@ -119,6 +120,7 @@ const QString kRenderCommand = QStringLiteral("render");
 const QString kEndOfOptions = QStringLiteral("--");
 const QString kCaptureCommand = QStringLiteral("capture");
 const QString kConvertCommand = QStringLiteral("convert");
+const QString kInfoCommand = QStringLiteral("info");
 
 struct TModeName {
     const char* Name;
@@ -353,10 +355,10 @@ bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommand
     return true;
 }
 
+// Several files (NetCDF files that make one data set) may follow each other.
 void TakeGridFile(const QString& argument, TCommandLine& command) {
-    if (!command.GridFile.isEmpty())
-        Refuse(QStringLiteral("Unexpected argument ") + Quoted(argument));
-    command.GridFile = argument;
+    if (command.GridFile.isEmpty()) command.GridFile = argument;
+    command.GridFiles.append(argument);
 }
 
 void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
@@ -427,21 +429,24 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     return command;
 }
 
-TCommandLine ParseConvert(TArgumentReader& reader) {
+// A command on data set files with data set options only (convert, info);
+// convert also needs -o.
+TCommandLine ParseDataSetCommand(TCommandKind kind, const QString& name, TArgumentReader& reader) {
     TCommandLine command;
-    command.Command = TCommandKind::Convert;
+    command.Command = kind;
+    const bool needsOutput = kind == TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption())
             TakeGridFile(argument, command);
-        else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
+        else if (needsOutput && (argument == QLatin1String("-o") || argument == QLatin1String("--output")))
             command.Output = reader.Value(argument);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
-    if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
-    if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
-    if (QFileInfo(command.Output).suffix().toLower() != QLatin1String("gri"))
+    if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a data set file"));
+    if (needsOutput && command.Output.isEmpty()) Refuse(name + QStringLiteral(" needs -o"));
+    if (needsOutput && QFileInfo(command.Output).suffix().toLower() != QLatin1String("gri"))
         Refuse(QStringLiteral("-o needs a grid file name ending in .gri, not ") + Quoted(command.Output));
     return command;
 }
@@ -522,7 +527,7 @@ void RequireTimesteps(const TDataSource& source, const TCommandLine& command) {
 }
 
 std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& command) {
-    return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
+    return OpenDataSourceFiles(DataSetFiles(command), command.Reverse, command.Hurricane, command.NetCDF);
 }
 
 // The main window's time label: a file data set's time is k times its
@@ -607,13 +612,16 @@ QString UsageText() {
         "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+        "       quorvel info FILE... [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
         "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
         "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
         "first window set up by the view options (except --seed).\n"
         "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
-        "the timesteps.\n"
+        "the timesteps. Several NetCDF files (or a quoted pattern such as 'day*.nc') make\n"
+        "one data set: files on one grid are merged (u from one, v from another), files\n"
+        "that continue each other are joined in time order.\n"
         "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
         "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
@@ -624,6 +632,8 @@ QString UsageText() {
         "Neither needs a display; both report the progress of work over a second, and\n"
         "Ctrl-C stops them without leaving a partial image.\n"
         "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
+        "info prints the data set as the viewer reads it: the grid, the velocity, the\n"
+        "fields, the levels and the date of every timestep.\n"
         "\n"
         "Data set options (all commands):\n"
         "  --reverse-bytes      the files hold their values in reversed byte order\n"
@@ -679,7 +689,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
         reader.Take();
-        return ParseConvert(reader);
+        return ParseDataSetCommand(TCommandKind::Convert, kConvertCommand, reader);
+    }
+    if (!arguments.isEmpty() && arguments.constFirst() == kInfoCommand) {
+        reader.Take();
+        return ParseDataSetCommand(TCommandKind::Info, kInfoCommand, reader);
     }
     return ParseInteractive(reader);
 }
@@ -800,6 +814,15 @@ int ConvertDataSet(const TCommandLine& command) {
     return static_cast<int>(ConvertDataSource(Unwrapped(*source), ToFileName(command.Output)).size());
 }
 
+void WriteDataSetInfo(const TCommandLine& command, std::ostream& out) {
+    out << DescribeDataSet(*OpenCommandDataSet(command));
+}
+
+QStringList DataSetFiles(const TCommandLine& command) {
+    if (!command.GridFiles.isEmpty()) return command.GridFiles;
+    return {command.GridFile};
+}
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
@@ -813,6 +836,7 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     case TCommandKind::Render:
     case TCommandKind::Capture:
     case TCommandKind::Convert:
+    case TCommandKind::Info:
         break;
     }
     // Opening and loading a data set stop at Ctrl-C as composing does.
@@ -822,6 +846,8 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
             RenderFrame(command, err);
         } else if (command.Command == TCommandKind::Capture) {
             CaptureFrames(command, err);
+        } else if (command.Command == TCommandKind::Info) {
+            WriteDataSetInfo(command, out);
         } else {
             const int written = ConvertDataSet(command);
             out << "Wrote " << command.Output.toStdString() << " and " << written

@@ -5,9 +5,11 @@
 //                  [--export-streamlines FILE.csv|FILE.vtk]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
+//   quorvel info FILE... [data set options]
 //   quorvel --help | --version
-// GRIDFILE may also be a NetCDF file; --u, --v, --fields, --level and --group choose
-// what is read from it.
+// GRIDFILE may also be a NetCDF file, or several NetCDF files (or a
+// pattern) read as one data set; --u, --v, --fields, --level and --group
+// choose what is read from them.
 // render and capture compose frames exactly as a visualisation window of the
 // given outer size would show them, without a display.
 
@@ -24,7 +26,7 @@
 #include "dataset/vis.h"
 #include "view/framerequest.h"
 
-enum class TCommandKind { Interactive, Render, Capture, Convert, Help, Version };
+enum class TCommandKind { Interactive, Render, Capture, Convert, Info, Help, Version };
 
 // How a headless view is set up; unset values keep a new window's defaults.
 struct TViewOptions {
@@ -50,7 +52,8 @@ struct TViewOptions {
 
 struct TCommandLine {
     TCommandKind Command = TCommandKind::Interactive;
-    QString GridFile;  // empty: none given (interactive only)
+    QString GridFile;  // the first data set file; empty: none given (interactive only)
+    QStringList GridFiles;  // every data set file given, GridFile first
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
     bool Png = false;  // capture: PNG instead of BMP frames
@@ -93,6 +96,10 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress);
 // Writes the data set as our own grid file and timestep files beside it;
 // returns the number of timestep files written.
 int ConvertDataSet(const TCommandLine& command);
+// Writes what the viewer reads from info's files (DescribeDataSet).
+void WriteDataSetInfo(const TCommandLine& command, std::ostream& out);
+// The files of the data set the command opens: GridFiles, or GridFile alone.
+QStringList DataSetFiles(const TCommandLine& command);
 
 // Whether the viewer can hope to open its windows: a display is named
 // (DISPLAY or WAYLAND_DISPLAY), or Qt is told which platform to use
@@ -110,7 +117,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // as a shell reports a command ended by Ctrl-C
 
 // Runs a command that needs no window of its own (help, version, render,
-// capture, convert), writing to out and err; an application object must exist for
+// capture, convert, info), writing to out and err; an application object must exist for
 // render and capture. Returns the exit code: kExitInterrupted, with a message
 // of what was written, when render or capture were interrupted.
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);

@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "dataset/longitudewrap.h"
+#include "dataset/netcdf_series.h"
 #include "ui/application.h"
 #include "ui/capture.h"
 #include "ui/helpdialogs.h"
@@ -52,6 +53,16 @@
 #include "ui/windowplacement.h"
 
 namespace {
+
+// The dropped files, when every one is a local file; none otherwise.
+QStringList LocalFilesOf(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) return {};
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
 
 constexpr QPoint kDesignedPosition(198, 153);
 constexpr QSize kDesignedOuterSize(783, 540);
@@ -361,7 +372,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                if (const std::optional<TProbe> probe = ProbeAt(*form, at)) ShowProbe(ProbeText(*probe));
+                if (std::optional<TProbe> probe = ProbeAt(*form, at)) {
+                    probe->Date = ShownDate();
+                    ShowProbe(ProbeText(*probe));
+                }
             });
         } else if (event->type() == QEvent::Leave) {
             ShowProbe(QString());
@@ -392,18 +406,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+    if (!LocalFilesOf(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
+    const QStringList files = LocalFilesOf(event->mimeData()->urls());
+    if (files.isEmpty()) return;
     event->acceptProposedAction();
-    ReportFailures([&] {
-        OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
-                     HurricaneBox->isChecked());
-    });
+    ReportFailures([&] { OpenGridFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked()); });
 }
 
 void TForm1::OpenDataSetExecute() {
@@ -416,12 +426,17 @@ void TForm1::OpenDataSetExecute() {
 
 void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                           const TNetCDFOptions& netcdf) {
+    OpenGridFiles({path}, Reverse, Hurricane, netcdf);
+}
+
+void TForm1::OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                           const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
     if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
     dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
-    dialog.LoadGridFile(path);
+    dialog.LoadGridFiles(paths);
     // Browse ends the dialog with Ok once it finds timestep files; without
     // any the user goes on in the dialog, as after a Browse there.
     if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;
@@ -614,6 +629,12 @@ void TForm1::SetWindowTo1024x7681Click() {
     SetOuterSize(this, {1024, 768});
 }
 
+std::string TForm1::ShownDate() const {
+    if (TimestepCount() == 0) return {};
+    const std::optional<TCFDate> date = TimestepDateOf(*FSource, static_cast<std::size_t>(TrackBarTimestep()));
+    return date ? FormatDate(*date) : std::string();
+}
+
 void TForm1::ShowProbe(const QString& text) {
     if (text.isEmpty())
         statusBar()->clearMessage();
@@ -762,7 +783,8 @@ void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
 }
 
 void TForm1::RememberDataSet(const TOpenDataSetDialog& dialog) {
-    if (dialog.FGridFile.isEmpty()) return;
+    // The recent list keeps one file per data set; a set of files is not kept.
+    if (dialog.FGridFile.isEmpty() || dialog.FGridFiles.size() > 1) return;
     SetRecent(WithRecent(FRecent, {dialog.FGridFile, dialog.ReverseBox->isChecked(),
                                    dialog.HurricaneBox->isChecked()}));
     if (FSettings) FSettings->SetBrowseFolder(QFileInfo(dialog.FGridFile).absolutePath());

@@ -73,6 +73,9 @@ public:
     // the velocity, fields and level of netcdf.
     void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                       const TNetCDFOptions& netcdf = {});
+    // Several NetCDF files (or patterns) as one data set; one file as above.
+    void OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                       const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();
@@ -101,6 +104,9 @@ public:
 
     // Shows a view's probe text in the status bar (empty: clears it).
     void ShowProbe(const QString& text);
+    // The date of the timestep the track bar shows, ISO 8601; empty when the
+    // data set names none.
+    std::string ShownDate() const;
 
     // Remembers recent data sets, the Browse folder and the geometry in
     // settings from now on, after taking over what they hold; without a call

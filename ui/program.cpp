@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -53,6 +55,16 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
 }
 
+// A data set of many NetCDF files (a year of hourly files) keeps each one
+// open; the usual soft limit of open files would end it at about a thousand.
+// The process may raise its soft limit up to the hard one.
+void AllowEveryOpenFile() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);  // a refusal leaves the limit as it was
+}
+
 bool NeedsDisplay(TCommandKind command) {
     return command == TCommandKind::Interactive;
 }
@@ -86,6 +98,7 @@ int main(int argc, char** argv) {
     // A file-size limit makes a write fail with its reason instead of
     // ending the program before it can say which file was cut short.
     std::signal(SIGXFSZ, SIG_IGN);
+    AllowEveryOpenFile();
 
     if (!NeedsDisplay(command.Command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,8 +124,8 @@ int main(int argc, char** argv) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
             ReportFailures([&] {
-                Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane,
-                                   command.NetCDF);
+                Form1.OpenGridFiles(DataSetFiles(command), command.Reverse, command.Hurricane,
+                                    command.NetCDF);
                 if (Form1.ChildForms().isEmpty()) return;
                 TQuorvelForm& first = *Form1.ChildForms().constFirst();
                 ApplyViewOptions(first, command.View);

@@ -66,5 +66,6 @@ QString ProbeText(const TProbe& probe) {
         parts.append(QStringLiteral("field %1 = %2")
                          .arg(field + 1)
                          .arg(FormatReadoutValue(probe.Fields[field])));
+    if (!probe.Date.empty()) parts.append(QStringLiteral("t = ") + QString::fromStdString(probe.Date));
     return parts.join(kSeparator);
 }

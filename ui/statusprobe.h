@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/matrix.h"
@@ -25,6 +26,7 @@ struct TProbe {
     float V = 0;
     float Speed = 0;            // |(u, v)|
     std::vector<float> Fields;  // every additional field, in record order
+    std::string Date;           // of the timestep shown, ISO 8601; empty when the data set names none
 };
 
 // The probe at window pixel `at` of form; nullopt while the window has no grid.
@@ -33,5 +35,6 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at);
 // One line for the status bar:
 // "i, j = 3, 7   x, y = 1.50, 0.88   u, v = 0.10, -0.20   |v| = 0.22   field 1 = 4.00";
 // at a point without a velocity "i, j = 3, 7   x, y = 1.50, 0.88   u, v: no data",
-// and a field that is not finite reads "field 1 = no data".
+// and a field that is not finite reads "field 1 = no data". A date follows
+// the values: "   t = 2020-01-01T12:00:00".
 QString ProbeText(const TProbe& probe);

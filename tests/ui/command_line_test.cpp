@@ -27,7 +27,8 @@ std::string Describe(const TCommandLine& command) {
     std::ostringstream out;
     const TViewOptions& view = command.View;
     out << "command " << static_cast<int>(command.Command) << "\ngrid "
-        << command.GridFile.toStdString() << "\noutput " << command.Output.toStdString()
+        << command.GridFile.toStdString() << "\nfiles " << command.GridFiles.join(',').toStdString()
+        << "\noutput " << command.Output.toStdString()
         << "\ntimestep " << command.Timestep << "\npng " << command.Png << "\nreverse "
         << command.Reverse << "\nswap " << command.Hurricane << "\nmode "
         << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
@@ -46,7 +47,16 @@ TCommandLine Command(TCommandKind kind, const char* grid = "", const char* outpu
     TCommandLine command;
     command.Command = kind;
     command.GridFile = QString::fromUtf8(grid);
+    if (*grid) command.GridFiles = QStringList{command.GridFile};
     command.Output = QString::fromUtf8(output);
+    return command;
+}
+
+// A command on several data set files, the first named as GridFile.
+TCommandLine OnFiles(TCommandKind kind, const QStringList& files, const char* output = "") {
+    TCommandLine command = Command(kind, "", output);
+    command.GridFile = files.constFirst();
+    command.GridFiles = files;
     return command;
 }
 
@@ -68,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         TParseRow{"NoArguments", {}, [] { return Command(TCommandKind::Interactive); }},
         TParseRow{
             "GridFile", {"a.gri"}, [] { return Command(TCommandKind::Interactive, "a.gri"); }},
+        TParseRow{"SeveralFiles", {"a.nc", "b.nc"},
+                  [] { return OnFiles(TCommandKind::Interactive, {"a.nc", "b.nc"}); }},
+        TParseRow{"SecondFileAfterEndOfOptions", {"a.nc", "--", "-b.nc"},
+                  [] { return OnFiles(TCommandKind::Interactive, {"a.nc", "-b.nc"}); }},
+        TParseRow{"RenderSeveralFiles", {"render", "u.nc", "-o", "f.png", "v.nc"},
+                  [] { return OnFiles(TCommandKind::Render, {"u.nc", "v.nc"}, "f.png"); }},
+        TParseRow{"InfoSeveralFiles", {"info", "day1.nc", "day2.nc", "day3.nc"},
+                  [] { return OnFiles(TCommandKind::Info, {"day1.nc", "day2.nc", "day3.nc"}); }},
         TParseRow{"GridFileWithOptions",
                   {"--swap-xy", "a.gri", "--reverse-bytes"},
                   [] {
@@ -205,7 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
-        TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
         TRefuseRow{"InteractiveSeed", {"a.gri", "--seed", "3,4"},
                    "--seed belongs to render and capture"},
         TRefuseRow{"NoSettingsWithValue", {"--no-settings=1"}, "--no-settings takes no value"},

@@ -98,7 +98,7 @@ TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
     FForm.NewWindow1Click();
     FForm.Timebar->setValue(1);
     for (int window = 0; window < 2; ++window) EXPECT_FLOAT_EQ(WindowValue(window, 2, 1, 0), 112);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 30 seconds since 2000-01-01");
+    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
     EXPECT_TRUE(FForm.ChildForms()[0]->FData.SameArray(FForm.ChildForms()[1]->FData));
 }
 
@@ -290,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unknown option \"--mode\""},
         TRefusalRow{"NegativeLevel", {"f.nc", "--level", "-1"},
                     "--level needs a whole number of at least 0, not \"-1\""},
-        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"}),
+        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"},
+        TRefusalRow{"InfoWithoutFile", {"info", "--level", "1"}, "info needs a data set file"},
+        TRefusalRow{"InfoViewOption", {"info", "f.nc", "--mode", "rk"}, "Unknown option \"--mode\""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class NetCDFBatchTest : public ::testing::Test {

@@ -132,6 +132,17 @@ TEST(StatusProbe, TextShowsEveryValueReadably) {
               "field 1 = 32.00   field 2 = -1.2346E+05");
 }
 
+TEST(StatusProbe, TextEndsWithTheDateOfTheTimestep) {
+    TProbe probe;
+    probe.HasData = true;
+    probe.U = 1.0f;
+    probe.Speed = 1.0f;
+    probe.Fields = {2.0f};
+    probe.Date = "2020-01-01T12:00:00";
+    EXPECT_EQ(ProbeText(probe), "i, j = 0, 0   x, y = 0.00, 0.00   u, v = 1.00, 0.00   |v| = 1.00   "
+                                "field 1 = 2.00   t = 2020-01-01T12:00:00");
+}
+
 TEST(StatusProbe, WithoutATimestepOnlyThePositionIsShown) {
     const TGridData grid = RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f);
     auto form = MakeForm();
