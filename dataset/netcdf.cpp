@@ -981,6 +981,7 @@ std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& 
         Catalog->Length(shape->Y) != MassY || (shape->Time && Catalog->Length(*shape->Time) == 0))
         return std::nullopt;
     TComponent component;
+    component.Catalog = Catalog.get();
     component.Var = &var;
     component.Shape = *shape;
     component.Decoder = DecoderOf(*Catalog, var);
@@ -1086,8 +1087,8 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string
 
     if (u.Shape.Time) layout->Timesteps = HeldTimesteps(catalog, *u.Shape.Time, *u.Var);
     for (const TComponent* component : {&u, &v}) {
-        RequireWritten(catalog, *component->Var);
-        RequirePlaneHeld(catalog, *component->Var, component->Shape);
+        RequireWritten(*component->Catalog, *component->Var);
+        RequirePlaneHeld(*component->Catalog, *component->Var, component->Shape);
     }
 
     const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);

@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"TimestepsNeverWritten", "nc4_manytimes", {},
                     {"\"time\" declares 2000000000 timesteps, more than the file of"}},
         TFailureRow{"PlaneNeverWritten", "nc4_bigplane", {},
-                    {"variable \"u\" declares 36000000 bytes per timestep, more than the file of"},
+                    {"variable \"u\" declares 36000000 bytes per timestep, more than the file of"}},
         TFailureRow{"UnknownCalendar", "badcalendar", {}, {"time variable \"time\"", "unknown calendar \"mars\""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 

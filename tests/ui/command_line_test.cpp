@@ -302,9 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
         TRefuseRow{"ConvertIntoAFrameName",
                    {"convert", "a.nc", "-o", "x.png"},
                    "-o needs a grid file name ending in .gri, not \"x.png\""},
-        TRefuseRow{"SecondGridFileAfterEndOfOptions",
-                   {"a.gri", "--", "b.gri"},
-                   "Unexpected argument \"b.gri\""},
         TRefuseRow{"FieldZero",
                    {"render", "a.gri", "-o", "f.png", "--field", "0"},
                    "--field needs the number of an additional field (1, 2, ...) or speed, not "

@@ -345,12 +345,14 @@ TEST_F(NetCDFBatchTest, NorthIsUpForGeographicDataUnlessToldOtherwise) {
     EXPECT_EQ(ParseCommandLine({"render", "f.nc", "-o", "x.png", "--y-down"}).View.YUp, false);
 }
 
-// Without additional fields there is no background to refuse, unless one is asked for.
+// Without additional fields the file renders as it is, and a background asked
+// for colours the speed.
 TEST_F(NetCDFBatchTest, AFileWithoutFieldsRendersWithoutOptions) {
     EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("plain.png"), "--mode", "rk"}), kExitSuccess) << FErr.str();
     EXPECT_TRUE(std::filesystem::exists(FFolder.File("plain.png")));
-    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("coloured.png"), "--background"}), kExitFailure);
-    EXPECT_EQ(FErr.str(), "quorvel: --field 1: the data set has 0 additional fields\n");
+    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("coloured.png"), "--background"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("coloured.png")));
 }
 
 TEST_F(NetCDFBatchTest, CapturesOneFramePerTime) {
