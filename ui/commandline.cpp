@@ -264,8 +264,33 @@ int32_t ParseField(const QString& text) {
     return field;
 }
 
+TColourMap ParseColourMap(const QString& text) {
+    if (const std::optional<TColourMap> map = ColourMapNamed(text.toStdString())) return *map;
+    Refuse(QStringLiteral("--colormap needs default, viridis, cividis or balance, not ") + Quoted(text));
+}
+
+TValueRange ParseRange(const QString& text) {
+    try {
+        return RangeFromText(text.toStdString());
+    } catch (const EQuorvelError&) {
+        Refuse(QStringLiteral("--range needs MIN,MAX, two numbers with MIN below MAX, not ") + Quoted(text));
+    }
+}
+
+// The options of the background's colours; false when option is none of them.
+bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--colormap"))
+        view.ColourMap = ParseColourMap(reader.Value(option));
+    else if (option == QLatin1String("--range"))
+        view.Range = ParseRange(reader.Value(option));
+    else
+        return false;
+    return true;
+}
+
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (ParseColourOption(option, reader, view)) return true;
     if (option == QLatin1String("--mode")) {
         view.Mode = ParseMode(reader.Value(option));
     } else if (option == QLatin1String("--size")) {
@@ -519,7 +544,7 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(
             request.BackgroundScale,
-            BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
+            FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
@@ -663,6 +688,8 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.BackgroundField = view.Field;
     settings.FillEmptyRegions = view.Fill;
     settings.SmoothBackground = view.Smooth;
+    settings.ColourMap = view.ColourMap;
+    settings.FixedRange = view.Range;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;

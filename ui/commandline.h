@@ -45,6 +45,8 @@ struct TViewOptions {
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
     bool Smooth = false;              // Smooth Background
+    TColourMap ColourMap = TColourMap::Blend;  // Colour Map
+    std::optional<TValueRange> Range;          // Set Range
 };
 
 struct TCommandLine {

@@ -8,9 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <future>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <limits>
 #include <memory>
 
@@ -34,32 +31,6 @@ constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 
 namespace {
 
-// RoundToInt of a channel value. Between two colours (g in 0 .. 1) it lies
-// in 0 .. 255, where the processor's conversion rounds exactly as
-// nearbyint does (to nearest, ties to even, in the default mode) without
-// a library call; a frame colours about a million points with it.
-int32_t RoundChannel(double mixed) {
-#if defined(__SSE2__)
-    if (mixed >= 0.0 && mixed <= 256.0) return _mm_cvtsd_si32(_mm_set_sd(mixed));
-#endif
-    return RoundToInt(mixed);
-}
-
-}  // namespace
-
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double a = (from >> shift) & 0xFF;
-        const double b = (to >> shift) & 0xFF;
-        const double mixed = (1.0 - static_cast<double>(g)) * a + static_cast<double>(g) * b;
-        result |= static_cast<uint32_t>(RoundChannel(mixed) & 0xFF) << shift;
-    }
-    return result;
-}
-
-namespace {
-
 // The arrow's share of the area edge, growing with the speed from 0.15 to 1.
 float VariableArrowFraction(TVector2 v, float maxMagnitude) {
     constexpr const char* kContext = "in the variable arrow length";
@@ -71,13 +42,18 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
 constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
 constexpr uint32_t kWhiteBGR = 0xFFFFFF;
 
-// The background's colour scale: the field's minimum shows the low colour,
-// 0 the medium colour and the maximum the high colour (frame byte order).
+// The background's colour scale. In the blend, the span's minimum shows the
+// low colour, 0 the medium colour and the maximum the high colour; a table
+// map runs from its first colour at the minimum to its last at the maximum.
 struct TBackgroundScale {
     uint32_t Low, Medium, High;
     bool Coloured;  // Enable checked and a field to colour
     float MinValue, MaxValue;
     int32_t Field;
+    TColourMap Map;
+    // The span is a range the user fixed: values beyond it take the colours
+    // of its ends. Any other span holds every value it colours.
+    bool Fixed;
 
     // The colour of the pixels whose base grid point holds record. A point
     // without data (a velocity component, or the value shown, that is no
@@ -87,9 +63,15 @@ struct TBackgroundScale {
         const float vy = record[1];
         if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
-        constexpr const char* kContext = "in the background scale";
-        const float v = BackgroundValue(record, Field);
+        float v = BackgroundValue(record, Field);
         if (!std::isfinite(v)) return kGreyBGR;
+        if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
+        if (Fixed) v = std::clamp(v, MinValue, MaxValue);
+        return BlendedColour(v);
+    }
+
+    uint32_t BlendedColour(float v) const {
+        constexpr const char* kContext = "in the background scale";
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -152,7 +134,9 @@ TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, 
                                  coloured,
                                  range.Min,
                                  range.Max,
-                                 settings.BackgroundField};
+                                 settings.BackgroundField,
+                                 settings.ColourMap,
+                                 settings.FixedRange.has_value()};
     const TRecordTable records{request.Data.Values(), request.Data.Length(),
                                static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
                                grid.DimY,
@@ -263,8 +247,12 @@ bool TFrameRenderer::BackgroundColoured() const {
 }
 
 TValueRange TFrameRenderer::BackgroundScale() const {
-    if (FRequest.BackgroundScale) return *FRequest.BackgroundScale;
-    return BackgroundRange(FRequest.Grid, FRequest.Data, FRequest.Settings.BackgroundField);
+    const TFrameSettings& settings = FRequest.Settings;
+    const TValueRange range = settings.FixedRange    ? *settings.FixedRange
+                              : FRequest.BackgroundScale ? *FRequest.BackgroundScale
+                                                         : FieldExtent(FRequest.Grid, FRequest.Data,
+                                                                       settings.BackgroundField);
+    return ColourSpan(settings.ColourMap, range);
 }
 
 QImage TFrameRenderer::Compose() const {
@@ -286,7 +274,8 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
             settings.BackgroundField,
             BackgroundColoured(),
             settings.SmoothBackground,
-            BackgroundScale()};
+            BackgroundScale(),
+            settings.ColourMap};
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {

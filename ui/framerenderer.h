@@ -30,6 +30,7 @@
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "ui/keptbackground.h"
+#include "view/colourmap.h"
 #include "view/framerequest.h"
 
 // Integrator kinds handed to DrawStreamlines.
@@ -57,7 +58,9 @@ public:
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
-    // The range the background's colours span.
+    // The values the background's colours span: the fixed range, else the
+    // request's scale, else the field's extent in the timestep, made the
+    // span of the colour map (ColourSpan).
     TValueRange BackgroundScale() const;
 
 private:
@@ -87,10 +90,6 @@ private:
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
-
-// Frame pixel colours (ColorToBGR's layout) blended from from to to by g,
-// each byte rounded to the nearest integer.
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g);
 
 // Colour as a frame pixel: blue in the lowest byte, then green, then red.
 uint32_t ColorToBGR(TColor Color);

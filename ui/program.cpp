@@ -39,6 +39,8 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (HasBackgroundField(form.FGrid, settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
+    form.SelectColourMap(settings.ColourMap);
+    form.SetFixedRange(settings.FixedRange);
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);

@@ -165,6 +165,8 @@ public:
     static void SetColorChooser(TColorChooser chooser);
     static void SetTextAsker(TTextAsker asker);
     float AskFloat(const QString& Caption, const QString& Prompt, float Value);
+    // The text asker's answer (the input box unless one is set); nullopt on Cancel.
+    std::optional<QString> AskText(const QString& Caption, const QString& Prompt, const QString& Text);
 
     // Event handlers; Qt's events route to them.
     void FormCreate();
@@ -207,12 +209,21 @@ public:
     void YAxisUp1Click();
     void SmoothBackground1Click();
     void HoldScale1Click();
+    // Asks for a fixed range of the background's colours ("MIN,MAX"; empty
+    // gives the field's own range back).
+    void SetRange1Click();
+    void SelectColourMap(TColourMap map);
+    TColourMap ColourMap() const { return FColourMap; }
+    // The range fixed for the background's colours; nullopt: the held or shown one.
+    const std::optional<TValueRange>& FixedRange() const { return FFixedRange; }
+    void SetFixedRange(std::optional<TValueRange> range);
     // Colours the background by field (view/backgroundfield.h).
     void SelectBackgroundField(int32_t field);
     int32_t BackgroundField() const { return FBackgroundField; }
-    // The range the background's colours span in the next frame.
+    // The range the background's colours span in the next frame: the fixed,
+    // held or shown range as the colour map spans it (ColourSpan).
     TValueRange BackgroundScale() const;
-    // The range of the background field over the timestep shown.
+    // The extent of the background field over the timestep shown.
     TValueRange ShownScale() const;
     // The streamlines of the last frame composed in a streamline mode, as
     // placed; null when the last frame had none.
@@ -294,6 +305,8 @@ public:
     QAction* YAxisUp1 = nullptr;
     QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
     QAction* HoldScale1 = nullptr;
+    QAction* SetRange1 = nullptr;        // "Set &Range..."
+    QMenu* ColourMap1 = nullptr;         // "Colour &Map": the maps of view/colourmap.h
     QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
@@ -356,12 +369,17 @@ private:
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 
+    // The Colour Map submenu, one radio item per map.
+    void CreateColourMapMenu();
     // The Field submenu's items for the grid's additional fields.
     void FillFieldMenu();
 
     QActionGroup* FModeGroup = nullptr;
     QActionGroup* FFieldGroup = nullptr;
     int32_t FBackgroundField = kFirstField;
+    QActionGroup* FColourMapGroup = nullptr;
+    TColourMap FColourMap = TColourMap::Blend;
+    std::optional<TValueRange> FFixedRange;
     // The widest range seen since Hold Scale was switched on or the field chosen.
     std::optional<TValueRange> FHeldScale;
     // ShownScale, kept with the timestep (whose values it shares, so they

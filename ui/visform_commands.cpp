@@ -105,6 +105,8 @@ void TQuorvelForm::CreateMenus() {
     FillFieldMenu();
     HoldScale1 =
         AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    SetRange1 = AddMenuItem(Background1, "Set &Range...", &TQuorvelForm::SetRange1Click);
+    CreateColourMapMenu();
     SmoothBackground1 = AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
                                     true, NewWindowChoices().SmoothBackground);
     Background1->addSeparator();
@@ -212,12 +214,17 @@ void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, nullp
 
 // Numbers.
 
+std::optional<QString> TQuorvelForm::AskText(const QString& Caption, const QString& Prompt,
+                                             const QString& Text) {
+    const TTextAsker& asker = TextAsker() ? TextAsker() : PlatformInputBox;
+    return asker(this, Caption, Prompt, Text);
+}
+
 float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, float Value) {
     const QLocale locale;
     QString text = QString::number(static_cast<double>(Value), 'g', kAskFloatDigits);
     text.replace(QLatin1Char('.'), locale.decimalPoint());
-    const TTextAsker& asker = TextAsker() ? TextAsker() : PlatformInputBox;
-    const std::optional<QString> edited = asker(this, Caption, Prompt, text);
+    const std::optional<QString> edited = AskText(Caption, Prompt, text);
     if (!edited) return Value;
     bool converted = false;
     const double number = locale.toDouble(edited->trimmed(), &converted);
@@ -394,9 +401,57 @@ void TQuorvelForm::HoldScale1Click() {
     Redraw();
 }
 
+void TQuorvelForm::CreateColourMapMenu() {
+    ColourMap1 = Background1->addMenu("Colour &Map");
+    FColourMapGroup = new QActionGroup(this);
+    FColourMapGroup->setExclusive(true);
+    for (const TColourMapName& entry : kColourMapNames) {
+        QAction* item = ColourMap1->addAction(QString::fromUtf8(entry.Caption));
+        item->setCheckable(true);
+        item->setChecked(entry.Map == FColourMap);
+        item->setData(static_cast<int>(entry.Map));
+        FColourMapGroup->addAction(item);
+        const TColourMap map = entry.Map;
+        connect(item, &QAction::triggered, this, [this, map] { ReportFailures([&] { SelectColourMap(map); }); });
+    }
+}
+
+void TQuorvelForm::SelectColourMap(TColourMap map) {
+    FColourMap = map;
+    for (QAction* item : FColourMapGroup->actions())
+        item->setChecked(item->data().toInt() == static_cast<int>(map));
+    if (FGridSet) Redraw();
+}
+
+void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
+    FFixedRange = range;
+    if (FGridSet) Redraw();
+}
+
+void TQuorvelForm::SetRange1Click() {
+    const TValueRange shown = FFixedRange.value_or(BackgroundScale());
+    constexpr int kRangeDigits = 6;
+    const QString text = QString::number(static_cast<double>(shown.Min), 'g', kRangeDigits) + QLatin1Char(',') +
+                         QString::number(static_cast<double>(shown.Max), 'g', kRangeDigits);
+    const std::optional<QString> edited =
+        AskText("Please enter the range of the background colours",
+                "MIN,MAX (empty: the range of the field):", text);
+    if (!edited) return;
+    if (edited->trimmed().isEmpty()) {
+        SetFixedRange(std::nullopt);
+        return;
+    }
+    try {
+        SetFixedRange(RangeFromText(edited->toStdString()));
+    } catch (const EQuorvelError& refused) {
+        ShowMessage(QString::fromStdString(refused.what()));
+    }
+}
+
 TValueRange TQuorvelForm::BackgroundScale() const {
-    if (HoldScale1->isChecked() && FHeldScale) return *FHeldScale;
-    return ShownScale();
+    if (FFixedRange) return ColourSpan(FColourMap, *FFixedRange);
+    if (HoldScale1->isChecked() && FHeldScale) return ColourSpan(FColourMap, *FHeldScale);
+    return ColourSpan(FColourMap, ShownScale());
 }
 
 TValueRange TQuorvelForm::ShownScale() const {
@@ -404,6 +459,6 @@ TValueRange TQuorvelForm::ShownScale() const {
     const bool kept = FShownScale && FShownScale->Data.Values() == FData.Values() &&
                       FShownScale->Data.Length() == FData.Length() && FShownScale->Field == FBackgroundField &&
                       FShownScale->Stride == stride;
-    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, BackgroundRange(FGrid, FData, FBackgroundField)};
+    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, FieldExtent(FGrid, FData, FBackgroundField)};
     return FShownScale->Range;
 }

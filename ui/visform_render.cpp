@@ -46,6 +46,8 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
     settings.SmoothBackground = SmoothBackground1->isChecked();
+    settings.ColourMap = FColourMap;
+    settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
+#include "geometry/error.h"
 #include "geometry/floatops.h"
 #include "geometry/matrix.h"
 
@@ -30,14 +33,14 @@ float BackgroundValue(const float* record, int32_t field) {
     return record[static_cast<std::size_t>(field) + 2u];
 }
 
-TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
-    TValueRange range;
+TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t field) {
     const int32_t stride = RecordStride(grid);
-    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return range;
+    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return {};
     const std::size_t needed = ValuesNeededFor(field);
-    if (needed > static_cast<std::size_t>(stride)) return range;
+    if (needed > static_cast<std::size_t>(stride)) return {};
     const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
     const float* values = data.Values();
+    std::optional<TValueRange> extent;
     for (std::size_t r = 0; r < records; ++r) {
         const float* record = values + r * static_cast<std::size_t>(stride);
         // A point without data (see HasVelocity) or without this value
@@ -45,10 +48,13 @@ TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t
         if (!HasVelocity(record)) continue;
         const float v = BackgroundValue(record, field);
         if (!std::isfinite(v)) continue;
-        if (v > range.Max) range.Max = v;
-        if (v < range.Min) range.Min = v;
+        extent = extent ? Widest(*extent, {v, v}) : TValueRange{v, v};
     }
-    return range;
+    return extent.value_or(TValueRange{});
+}
+
+TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
+    return Widest(FieldExtent(grid, data, field), {});
 }
 
 TValueRange Widest(TValueRange a, TValueRange b) {
@@ -57,6 +63,37 @@ TValueRange Widest(TValueRange a, TValueRange b) {
 
 TValueRange HoldRange(const std::optional<TValueRange>& held, TValueRange current) {
     return held ? Widest(*held, current) : current;
+}
+
+namespace {
+
+// text as a finite float, the whole of it but blanks around it.
+std::optional<float> FloatFromText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    const char* start = text.c_str() + first;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || text.find_first_not_of(' ', static_cast<std::size_t>(end - text.c_str())) != std::string::npos)
+        return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+std::string RangeRefusal(const std::string& text) {
+    return "A range needs MIN,MAX, two numbers with MIN below MAX, not \"" + text + "\"";
+}
+
+TValueRange RangeFromText(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) {
+        const std::optional<float> low = FloatFromText(text.substr(0, comma));
+        const std::optional<float> high = FloatFromText(text.substr(comma + 1));
+        if (low && high && *low < *high) return {*low, *high};
+    }
+    throw EQuorvelError(RangeRefusal(text));
 }
 
 std::string ScaleNumberText(float value) {

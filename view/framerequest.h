@@ -19,6 +19,7 @@
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
 #include "view/backgroundfield.h"
+#include "view/colourmap.h"
 #include "view/viewstate.h"
 
 class TPlacedStreamlines;
@@ -76,6 +77,11 @@ struct TFrameSettings {
     // Colour every background pixel by the field interpolated inside its
     // cell, instead of by the value at the cell's base grid point.
     bool SmoothBackground = false;
+    // The colours of the background and its colour bar (view/colourmap.h).
+    TColourMap ColourMap = TColourMap::Blend;
+    // A range the user fixed for the background's colours, over any held or
+    // shown one: values beyond it take the colours of its ends.
+    std::optional<TValueRange> FixedRange;
 };
 
 // What drawing needs of a grid's shape, worked out once per grid and shared

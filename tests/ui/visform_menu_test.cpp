@@ -106,8 +106,15 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     for (QAction* item : form.Background1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
-              QStringList({"&Enable", "&Field", "Hold Scale", "Smooth Background", "-", "&Low Color",
-                           "&Medium Color", "&High Color"}));
+              QStringList({"&Enable", "&Field", "Hold Scale", "Set &Range...", "Colour &Map",
+                           "Smooth Background", "-", "&Low Color", "&Medium Color", "&High Color"}));
+    captions.clear();
+    for (QAction* item : form.ColourMap1->actions()) {
+        captions << item->text();
+        EXPECT_EQ(item->isChecked(), item == form.ColourMap1->actions().front()) << item->text().toStdString();
+    }
+    EXPECT_EQ(captions, QStringList({"&Three Colours (Low, Medium, High)", "&Viridis", "&Cividis",
+                                     "&Balance (Blue, White, Red)"}));
 
     EXPECT_TRUE(form.DataGrid1->isChecked());
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
