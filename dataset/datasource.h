@@ -12,6 +12,21 @@
 
 #include "dataset/vis.h"
 
+// What a quantity is called to the user and the units it is measured in
+// (as its file writes them; empty when it names none).
+struct TFieldLabel {
+    std::string Name;
+    std::string Units;
+    bool operator==(const TFieldLabel&) const = default;
+};
+
+// The labels of a data set's quantities.
+struct TFieldLabels {
+    std::vector<TFieldLabel> Fields;  // one per additional field, in record order
+    std::string VelocityUnits;        // of u and v; empty when unknown
+    bool operator==(const TFieldLabels&) const = default;
+};
+
 class TDataSource {
 public:
     virtual ~TDataSource() = default;
@@ -31,6 +46,8 @@ public:
     virtual std::vector<std::string> FieldNames() const = 0;
     // The file the data set was opened from.
     virtual const std::string& FileName() const = 0;
+    // The fields as the user reads them; by default their names, without units.
+    virtual TFieldLabels Labels() const;
 };
 
 // Our own file pair: a loaded grid and its timestep files, read with the

@@ -79,6 +79,8 @@ public:
     std::string TimestepLabel(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
+    // Each field's long_name (its variable name without one) and units.
+    TFieldLabels Labels() const override;
 
     const std::string& UName() const;
     const std::string& VName() const;

@@ -728,6 +728,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(TimestepsOf(*source)));
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    request.ScaleTitle = BackgroundTitle(command.View.Field, source->Labels());
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
@@ -758,6 +759,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    request.ScaleTitle = BackgroundTitle(command.View.Field, source->Labels());
     request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);

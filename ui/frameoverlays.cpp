@@ -6,19 +6,25 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
+#include "geometry/floatops.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
+#include "view/scaleticks.h"
 
 namespace {
 
 // Sizes in window pixels; a supersampled frame draws them k times as large.
 constexpr int kBarWidth = 150;
+constexpr int kWidestTitledBar = 300;  // a longer title is cut short
 constexpr int kBarHeight = 10;
 constexpr int kPadding = 5;
 constexpr int kMargin = 6;  // between a panel and the visible part's edge
 constexpr int kTextPixels = 11;
 constexpr int kTextGap = 2;
+constexpr int kTickLength = 3;
+constexpr int kMostTicks = 5;
 
 QRect VisibleRect(const TFrameRequest& request) {
     const int width = request.VisibleWidth > 0 ? std::min(request.VisibleWidth, request.View.FWidth)
@@ -37,11 +43,34 @@ QFont OverlayFont(int factor) {
 
 int TextLineHeight() { return QFontMetrics(OverlayFont(1)).height(); }
 
+// The bar's title, when it has one (see TFrameRequest::ScaleTitle).
+QString BarTitle(const TFrameRequest& request) {
+    if (!request.ScaleTitle.empty()) return QString::fromStdString(request.ScaleTitle);
+    if (request.Settings.ColourMap == TColourMap::Blend) return {};
+    return QString::fromStdString(BackgroundFieldName(request.Settings.BackgroundField));
+}
+
+// A table map's bar is linear: its numbers are round ticks under it.
+bool Ticked(const TFrameRequest& request) { return request.Settings.ColourMap != TColourMap::Blend; }
+
+// Above the bar: the title's line, when it has one.
+int TitleHeight(const TFrameRequest& request) {
+    return BarTitle(request).isEmpty() ? 0 : TextLineHeight() + kTextGap;
+}
+
+// A titled bar is as wide as its title, within limits.
+int BarWidth(const TFrameRequest& request) {
+    const QString title = BarTitle(request);
+    if (title.isEmpty()) return kBarWidth;
+    return std::clamp(QFontMetrics(OverlayFont(1)).horizontalAdvance(title), kBarWidth, kWidestTitledBar);
+}
+
 // The panel around the bar and its numbers, in window pixels.
 QRect BarPanel(const TFrameRequest& request) {
     const QRect visible = VisibleRect(request);
-    const int width = kBarWidth + 2 * kPadding;
-    const int height = kBarHeight + kTextGap + TextLineHeight() + 2 * kPadding;
+    const int width = BarWidth(request) + 2 * kPadding;
+    const int height = TitleHeight(request) + kBarHeight + (Ticked(request) ? kTickLength : 0) + kTextGap +
+                       TextLineHeight() + 2 * kPadding;
     return QRect(visible.right() + 1 - kMargin - width, visible.bottom() + 1 - kMargin - height,
                  width, height);
 }
@@ -63,7 +92,8 @@ QString Text(float value) { return QString::fromStdString(ScaleNumberText(value)
 
 QRect ColourBarRect(const TFrameRequest& request) {
     const QRect panel = BarPanel(request);
-    return QRect(panel.left() + kPadding, panel.top() + kPadding, kBarWidth, kBarHeight);
+    return QRect(panel.left() + kPadding, panel.top() + kPadding + TitleHeight(request), BarWidth(request),
+                 kBarHeight);
 }
 
 QRect StampRect(const TFrameRequest& request) {
@@ -76,9 +106,19 @@ QRect StampRect(const TFrameRequest& request) {
                  height);
 }
 
-void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range) {
-    const int k = request.SuperSampleFactor;
-    const QRect bar = Scaled(ColourBarRect(request), k);
+namespace {
+
+void PutBarColumn(QImage& frame, const QRect& bar, int x, uint32_t colour) {
+    const int column = bar.left() + x;
+    if (column < 0 || column >= frame.width()) return;
+    for (int y = std::max(bar.top(), 0); y <= bar.bottom() && y < frame.height(); ++y)
+        PutPixel(frame.scanLine(y), column, colour);
+}
+
+// The blend's bar: the negative half from the low to the medium colour, the
+// positive half from the medium to the high colour, numbered at its
+// minimum, 0 and its maximum.
+void DrawBlendBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange range) {
     const TFrameSettings& settings = request.Settings;
     const uint32_t low = ColorToBGR(settings.LowColor);
     const uint32_t medium = ColorToBGR(settings.MediumColor);
@@ -87,10 +127,6 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
     const bool positive = range.Max > 0.0f;
     // Each half that the range has takes its share of the bar's width.
     const int zeroAt = negative && positive ? bar.width() / 2 : (negative ? bar.width() : 0);
-
-    QPainter canvas(&frame);
-    FillPanel(canvas, Scaled(BarPanel(request), k));
-    canvas.end();
     const int last = std::max(bar.width() - 1, 1);
     for (int x = 0; x < bar.width(); ++x) {
         uint32_t colour = medium;
@@ -99,14 +135,11 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
         else if (positive)
             colour = BlendBGR(medium, high,
                               static_cast<float>(x - zeroAt) / std::max(last - zeroAt, 1));
-        for (int y = bar.top(); y <= bar.bottom(); ++y) {
-            if (y >= 0 && y < frame.height() && bar.left() + x >= 0 &&
-                bar.left() + x < frame.width())
-                PutPixel(frame.scanLine(y), bar.left() + x, colour);
-        }
+        PutBarColumn(frame, bar, x, colour);
     }
 
-    canvas.begin(&frame);
+    const int k = request.SuperSampleFactor;
+    QPainter canvas(&frame);
     canvas.setRenderHint(QPainter::TextAntialiasing, true);
     canvas.setFont(OverlayFont(k));
     canvas.setPen(QColor(0, 0, 0));
@@ -118,6 +151,65 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
                                     : !positive ? Qt::AlignRight
                                                 : Qt::AlignHCenter;
     canvas.drawText(text, zeroAlign | Qt::AlignVCenter, QStringLiteral("0"));
+}
+
+// A colour map's bar, linear from span's minimum at its left to its
+// maximum at its right, with ticks at round numbers under it.
+void DrawMapBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange span) {
+    const TColourMap map = request.Settings.ColourMap;
+    const int last = std::max(bar.width() - 1, 1);
+    for (int x = 0; x < bar.width(); ++x)
+        PutBarColumn(frame, bar, x, ColourMapBGR(map, static_cast<float>(x) / static_cast<float>(last)));
+
+    const int k = request.SuperSampleFactor;
+    QPainter canvas(&frame);
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = OverlayFont(k);
+    canvas.setFont(font);
+    canvas.setPen(QPen(QColor(0, 0, 0), k));
+    const QFontMetrics metrics(font);
+    const int textTop = bar.bottom() + 1 + (kTickLength + kTextGap) * k;
+    const std::vector<double> ticks = RoundTicks(span, kMostTicks);
+    const double step = TickStep(ticks);
+    if (ticks.empty()) {  // a span of one value
+        canvas.drawText(QRect(bar.left(), textTop, bar.width(), metrics.height()), Qt::AlignCenter, Text(span.Min));
+        return;
+    }
+    const double width = static_cast<double>(span.Max) - span.Min;
+    for (const double tick : ticks) {
+        const int x = bar.left() + RoundToInt((tick - span.Min) / width * last);
+        canvas.drawLine(QPoint(x, bar.bottom() + 1), QPoint(x, bar.bottom() + kTickLength * k));
+        const QString label = QString::fromStdString(TickText(tick, step));
+        const int labelWidth = metrics.horizontalAdvance(label);
+        // Labels at the ends stay over the bar's width.
+        const int left = std::clamp(x - labelWidth / 2, bar.left(), bar.right() + 1 - labelWidth);
+        canvas.drawText(QRect(left, textTop, labelWidth, metrics.height()), Qt::AlignCenter, label);
+    }
+}
+
+}  // namespace
+
+void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range) {
+    const int k = request.SuperSampleFactor;
+    const QRect bar = Scaled(ColourBarRect(request), k);
+    {
+        QPainter canvas(&frame);
+        FillPanel(canvas, Scaled(BarPanel(request), k));
+        const QString title = BarTitle(request);
+        if (!title.isEmpty()) {
+            canvas.setRenderHint(QPainter::TextAntialiasing, true);
+            canvas.setFont(OverlayFont(k));
+            canvas.setPen(QColor(0, 0, 0));
+            const QFontMetrics metrics(OverlayFont(k));
+            const QRect line(bar.left(), bar.top() - TitleHeight(request) * k, bar.width(), metrics.height());
+            canvas.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                            metrics.elidedText(title, Qt::ElideRight, bar.width()));
+        }
+    }
+    if (Ticked(request))
+        DrawMapBar(frame, bar, request, range);
+    else
+        DrawBlendBar(frame, bar, request, range);
 }
 
 void DrawStamp(QImage& frame, const TFrameRequest& request) {

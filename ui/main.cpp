@@ -486,6 +486,7 @@ void TForm1::NewWindow1Click() {
     }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
+    if (FSource) form->SetLabels(FSource->Labels());
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
         form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));

@@ -85,6 +85,9 @@ public:
     // extent; the window then keeps its earlier state.
     void SetGrid(const TGridData& grid);
     void SetFileList(const std::vector<std::string>* list);  // not owned
+    // What the data set calls its fields and their units (the colour bar's
+    // title); a window without them names the fields "Field 1", ...
+    void SetLabels(TFieldLabels labels);
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
     // Shares data and redraws; an array that does not fit this window's grid
     // exactly is skipped and the window keeps its data and picture.
@@ -377,6 +380,7 @@ private:
     QActionGroup* FModeGroup = nullptr;
     QActionGroup* FFieldGroup = nullptr;
     int32_t FBackgroundField = kFirstField;
+    TFieldLabels FLabels;
     QActionGroup* FColourMapGroup = nullptr;
     TColourMap FColourMap = TColourMap::Blend;
     std::optional<TValueRange> FFixedRange;

@@ -423,6 +423,8 @@ void TQuorvelForm::SelectColourMap(TColourMap map) {
     if (FGridSet) Redraw();
 }
 
+void TQuorvelForm::SetLabels(TFieldLabels labels) { FLabels = std::move(labels); }
+
 void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
     FFixedRange = range;
     if (FGridSet) Redraw();

@@ -49,6 +49,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.ColourMap = FColourMap;
     settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
+    request.ScaleTitle = BackgroundTitle(FBackgroundField, FLabels);
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.
         request.VisibleWidth = width();

@@ -1,6 +1,7 @@
 #include "view/backgroundfield.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,4 +115,64 @@ std::string ScaleNumberText(float value) {
 std::string BackgroundFieldName(int32_t field) {
     if (field == kSpeedField) return "Speed |v|";
     return "Field " + std::to_string(field);
+}
+
+namespace {
+
+// The superscript of a digit or a minus sign.
+std::string Superscript(char c) {
+    static const char* const kDigits[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                          "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+    if (c == '-') return "\u207B";
+    return kDigits[c - '0'];
+}
+
+bool IsCelsius(const std::string& token) {
+    static const char* const kNames[] = {"degC", "deg_C", "degree_C", "degrees_C", "degree_Celsius",
+                                         "degrees_Celsius", "celsius", "Celsius", "C"};
+    for (const char* name : kNames)
+        if (token == name) return true;
+    return false;
+}
+
+// One unit of a product: letters and an exponent ("s-1", "m2").
+std::string ReadableToken(const std::string& token) {
+    if (IsCelsius(token)) return "\u00B0C";
+    std::size_t end = token.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(token[end - 1]))) --end;
+    if (end < token.size() && end > 0 && token[end - 1] == '-') --end;
+    if (end == 0 || end == token.size() || !std::isalpha(static_cast<unsigned char>(token[end - 1])))
+        return token;
+    std::string text = token.substr(0, end);
+    for (std::size_t k = end; k < token.size(); ++k) text += Superscript(token[k]);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadableUnits(const std::string& units) {
+    std::string text;
+    std::size_t start = 0;
+    while (start < units.size()) {
+        const std::size_t blank = units.find(' ', start);
+        const std::size_t end = blank == std::string::npos ? units.size() : blank;
+        if (end > start) text += (text.empty() ? "" : " ") + ReadableToken(units.substr(start, end - start));
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string BackgroundTitle(int32_t field, const TFieldLabels& labels) {
+    const auto withUnits = [](std::string name, const std::string& units) {
+        const std::string readable = ReadableUnits(units);
+        return readable.empty() ? name : name + " (" + readable + ")";
+    };
+    std::string title;
+    if (field == kSpeedField) {
+        if (!labels.VelocityUnits.empty()) title = withUnits("Speed", labels.VelocityUnits);
+    } else if (field >= kFirstField && static_cast<std::size_t>(field) <= labels.Fields.size()) {
+        const TFieldLabel& label = labels.Fields[static_cast<std::size_t>(field - kFirstField)];
+        title = withUnits(label.Name.empty() ? BackgroundFieldName(field) : label.Name, label.Units);
+    }
+    return title == BackgroundFieldName(field) ? std::string() : title;
 }

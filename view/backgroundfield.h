@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "dataset/datasource.h"
 #include "dataset/vis.h"
 
 // Background field numbers: 1 ... AdditionalFields are the additional
@@ -52,3 +53,10 @@ std::string RangeRefusal(const std::string& text);
 std::string ScaleNumberText(float value);
 // The caption of a field in menus and on the colour bar: "Field 2", "Speed |v|".
 std::string BackgroundFieldName(int32_t field);
+// Units as a scale reads them: exponents raised ("m s-1" reads "m s⁻¹",
+// "m2" "m²"), Celsius as "°C"; others as written.
+std::string ReadableUnits(const std::string& units);
+// The colour bar's title of field from the data set's labels: its name
+// and units ("Sea surface temperature (°C)", "Speed (m s⁻¹)"). Empty
+// when the labels add nothing to BackgroundFieldName, as for our own files.
+std::string BackgroundTitle(int32_t field, const TFieldLabels& labels);

@@ -155,6 +155,10 @@ struct TFrameRequest {
     // shows; the colour bar and the stamp are placed inside it. Zero: all of it.
     int32_t VisibleWidth = 0;
     int32_t VisibleHeight = 0;
+    // The colour bar's title (BackgroundTitle); empty: the three-colour
+    // blend's bar has none and a colour map's bar names the field
+    // (BackgroundFieldName).
+    std::string ScaleTitle;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
     // Where the renderer of a streamline frame leaves the placement it drew

@@ -204,6 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
+        TRefuseRow{"UnknownColourMap", {"a.gri", "--colormap", "jet"},
+                   "--colormap needs default, viridis, cividis or balance, not \"jet\""},
+        TRefuseRow{"ReversedRange", {"render", "a.gri", "-o", "f.png", "--range", "20,12"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"20,12\""},
+        TRefuseRow{"RangeOfOneNumber", {"a.gri", "--range=5"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"5\""},
         TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
         TRefuseRow{"InteractiveSeed", {"a.gri", "--seed", "3,4"},
                    "--seed belongs to render and capture"},
@@ -383,8 +389,16 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
     EXPECT_TRUE(speed.View.Smooth);
-    const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
+    EXPECT_EQ(speed.View.ColourMap, TColourMap::Blend);
+    EXPECT_EQ(speed.View.Range, std::nullopt);
+    const TCommandLine second = ParseCommandLine(
+        {"render", "a.gri", "-o", "f.png", "--field=2", "--colormap", "cividis", "--range=-2.5,4"});
     EXPECT_EQ(second.View.Field, 2);
+    EXPECT_EQ(second.View.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(second.View.Range, (TValueRange{-2.5f, 4.0f}));
+    const TFrameSettings settings = SettingsOf(second.View, TGridBounds{0, 2, 0, 1});
+    EXPECT_EQ(settings.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(settings.FixedRange, (TValueRange{-2.5f, 4.0f}));
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
