@@ -88,6 +88,7 @@ public:
     // What the data set calls its fields and their units (the colour bar's
     // title); a window without them names the fields "Field 1", ...
     void SetLabels(TFieldLabels labels);
+    const TFieldLabels& Labels() const { return FLabels; }
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
     // Shares data and redraws; an array that does not fit this window's grid
     // exactly is skipped and the window keeps its data and picture.
