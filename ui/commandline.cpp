@@ -558,8 +558,8 @@ void CheckField(const TGridData& grid, const TViewOptions& view) {
                    .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
 
-void WriteHelp(std::ostream& out) {
-    out << UsageText().toStdString();
+void WriteHelp(const TCommandLine& command, std::ostream& out) {
+    out << UsageText(command.HelpFor).toStdString();
 }
 
 // Writes the streamlines request's last frame was drawn with to path.
@@ -598,57 +598,146 @@ std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
 
 }  // namespace
 
-QString UsageText() {
-    return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
-        "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
-        "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
-        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
-        "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
-        "       quorvel --help | --version\n"
-        "\n"
-        "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
-        "first window set up by the view options (except --seed).\n"
-        "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
-        "the timesteps.\n"
-        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
-        "and window geometry.\n"
-        "render writes the frame a visualisation window shows for timestep N (default 0);\n"
-        "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
-        "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
-        "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
-        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
-        "Neither needs a display; both report the progress of work over a second, and\n"
-        "Ctrl-C stops them without leaving a partial image.\n"
-        "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
-        "\n"
-        "Data set options (all commands):\n"
-        "  --reverse-bytes      the files hold their values in reversed byte order\n"
-        "  --swap-xy            exchange x and y of the grid and of the velocity\n"
-        "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
-        "                       standard_name, or named u/v or U/V)\n"
-        "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
-        "                       (default: every other variable on the grid)\n"
-        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
-        "View options:\n"
-        "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
-        "  --size WxH           outer window size in pixels (default 614x518)\n"
-        "  --supersample        2x2 supersampling\n"
-        "  --background         colour the background (see --field)\n"
-        "  --fixed-arrows       arrows of one length\n"
-        "  --glyphs             draw streamlines as glyphs\n"
-        "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
-        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
-        "                       suited to the grid, about 30 streamlines across it)\n"
-        "  --field N|speed      colour the background by additional field N (default 1)\n"
-        "                       or by the speed |v|\n"
-        "  --hold-scale         keep the widest background range seen (capture)\n"
-        "  --fill               fill the regions the streamlines leave empty\n"
-        "  --y-up               y grows upwards\n"
-        "  --smooth             colour the background by the field interpolated inside\n"
-        "                       each cell\n"
-        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
+namespace {
+
+const char* const kSynopsis =
+    "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
+    "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
+    "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
+    "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "       quorvel --help | --version | COMMAND --help\n";
+
+const char* const kViewerText =
+    "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
+    "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+    "first window set up by the view options (except --seed).\n"
+    "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
+    "the timesteps.\n"
+    "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+    "and window geometry.\n";
+
+const char* const kRenderText =
+    "Usage: quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the frame a visualisation window of the given size shows for timestep N\n"
+    "(default 0), without a display.\n"
+    "  -o FRAME             the frame file, .png or .bmp\n"
+    "  --timestep N         the timestep, counted from 0 (default 0)\n";
+
+const char* const kCaptureText =
+    "Usage: quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+    "                       [--export-streamlines FILE] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes video00.bmp, video01.bmp, ... into DIR, one frame per timestep, without\n"
+    "a display.\n"
+    "  -o DIR               the folder, made when missing\n"
+    "  --png                PNG frames instead of BMP\n";
+
+const char* const kExportText =
+    "  --export-streamlines FILE   (--mode euler or rk) also writes the streamlines\n"
+    "                       drawn as data: FILE.csv a table (line, sample, x, y,\n"
+    "                       status), FILE.vtk VTK polydata; capture writes FILE00.csv,\n"
+    "                       FILE01.csv, ... numbered as its frames\n"
+    "Work over a second reports its progress; Ctrl-C stops it without leaving a\n"
+    "partial image.\n";
+
+const char* const kConvertText =
+    "Usage: quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the NetCDF data set as OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
+    "  -o OUT.gri           the grid file to write\n";
+
+const char* const kDataSetOptions =
+    "Data set options:\n"
+    "  --reverse-bytes      the files hold their values in reversed byte order\n"
+    "  --swap-xy            exchange x and y of the grid and of the velocity\n"
+    "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
+    "                       standard_name, or named u/v or U/V)\n"
+    "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
+    "                       (default: every other variable on the grid)\n"
+    "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n";
+
+const char* const kViewOptions =
+    "View options:\n"
+    "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
+    "  --size WxH           outer window size in pixels (default 614x518)\n"
+    "  --supersample        2x2 supersampling\n"
+    "  --background         colour the background (see --field)\n"
+    "  --fixed-arrows       arrows of one length\n"
+    "  --glyphs             draw streamlines as glyphs\n"
+    "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
+    "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
+    "                       suited to the grid, about 30 streamlines across it)\n"
+    "  --field N|speed      colour the background by additional field N (default 1)\n"
+    "                       or by the speed |v|\n"
+    "  --colormap default|viridis|cividis|balance   the background's colours\n"
+    "                       (default: the three colours, low at the minimum, medium\n"
+    "                       at 0, high at the maximum; viridis and cividis run from\n"
+    "                       the minimum to the maximum, balance is symmetric about 0)\n"
+    "  --range MIN,MAX      the values the colours span; beyond them, the colours of\n"
+    "                       the ends (default: the field's range in each timestep)\n"
+    "  --hold-scale         keep the widest background range seen (capture)\n"
+    "  --fill               fill the regions the streamlines leave empty\n"
+    "  --y-up               y grows upwards\n"
+    "  --smooth             colour the background by the field interpolated inside\n"
+    "                       each cell\n"
+    "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n";
+
+// The name a command is called by; empty for the viewer and the others.
+QString CommandName(TCommandKind command) {
+    switch (command) {
+    case TCommandKind::Render:
+        return kRenderCommand;
+    case TCommandKind::Capture:
+        return kCaptureCommand;
+    case TCommandKind::Convert:
+        return kConvertCommand;
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return {};
+}
+
+// The command that arguments start with; the viewer when none.
+TCommandKind CommandOf(const QStringList& arguments) {
+    for (const TCommandKind kind : {TCommandKind::Render, TCommandKind::Capture, TCommandKind::Convert})
+        if (!arguments.isEmpty() && arguments.constFirst() == CommandName(kind)) return kind;
+    return TCommandKind::Interactive;
+}
+
+}  // namespace
+
+QString UsageText(TCommandKind command) {
+    const auto text = [](std::initializer_list<const char*> parts) {
+        QString joined;
+        for (const char* part : parts) joined += QString::fromUtf8(part);
+        return joined;
+    };
+    switch (command) {
+    case TCommandKind::Render:
+        return text({kRenderText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Capture:
+        return text({kCaptureText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Convert:
+        return text({kConvertText, "\n", kDataSetOptions});
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return text({kSynopsis, "\n", kViewerText,
+                 "render, capture and convert: see quorvel COMMAND --help.\n\n", kDataSetOptions,
+                 kViewOptions});
+}
+
+std::string UsageErrorText(const QStringList& arguments, const std::string& message) {
+    const QString name = CommandName(CommandOf(arguments));
+    const QString help = name.isEmpty() ? QStringLiteral("quorvel --help") : QStringLiteral("quorvel ") + name + QStringLiteral(" --help");
+    return "quorvel: " + message + "\nSee " + help.toStdString() + " for the options.\n";
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -659,23 +748,17 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     };
     // Help and version win wherever they stand among the options.
     const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
-    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h")))
-        return only(TCommandKind::Help);
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+        TCommandLine help = only(TCommandKind::Help);
+        help.HelpFor = CommandOf(arguments);
+        return help;
+    }
     if (options.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
     TArgumentReader reader(arguments);
-    if (!arguments.isEmpty() && arguments.constFirst() == kRenderCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Render, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kCaptureCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Capture, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
-        reader.Take();
-        return ParseConvert(reader);
-    }
-    return ParseInteractive(reader);
+    const TCommandKind kind = CommandOf(arguments);
+    if (kind == TCommandKind::Interactive) return ParseInteractive(reader);
+    reader.Take();  // the command's name
+    return kind == TCommandKind::Convert ? ParseConvert(reader) : ParseBatchCommand(kind, reader);
 }
 
 TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
@@ -801,7 +884,7 @@ int ConvertDataSet(const TCommandLine& command) {
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
-        WriteHelp(out);
+        WriteHelp(command, out);
         return kExitSuccess;
     case TCommandKind::Version:
         out << "quorvel " << kQuorvelVersion << '\n';

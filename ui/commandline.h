@@ -51,6 +51,8 @@ struct TViewOptions {
 
 struct TCommandLine {
     TCommandKind Command = TCommandKind::Interactive;
+    // Help: the command whose options are asked for (Interactive: all of them).
+    TCommandKind HelpFor = TCommandKind::Interactive;
     QString GridFile;  // empty: none given (interactive only)
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
@@ -70,8 +72,12 @@ struct TCommandLine {
 // one-line English message for anything it does not accept.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The usage text that --help prints and a bad argument follows.
-QString UsageText();
+// What --help prints: the options of command, or (Interactive) the
+// synopsis of every command with the viewer's options.
+QString UsageText(TCommandKind command = TCommandKind::Interactive);
+// What a bad command line prints: its one-line reason and where to read the
+// options of the command it began ("See quorvel render --help ...").
+std::string UsageErrorText(const QStringList& arguments, const std::string& message);
 
 // The settings the view options choose, over the settings a window takes
 // when it gets a grid of these bounds (streamline parameters suited to it).

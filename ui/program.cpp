@@ -76,10 +76,11 @@ void ReportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
 
 int main(int argc, char** argv) {
     TCommandLine command;
+    const QStringList arguments = ArgumentsOf(argc, argv);
     try {
-        command = ParseCommandLine(ArgumentsOf(argc, argv));
+        command = ParseCommandLine(arguments);
     } catch (const EQuorvelError& error) {
-        std::cerr << "quorvel: " << error.what() << "\n\n" << UsageText().toStdString();
+        std::cerr << UsageErrorText(arguments, error.what());
         return kExitUsage;
     }
     if (command.Command == TCommandKind::Help || command.Command == TCommandKind::Version)

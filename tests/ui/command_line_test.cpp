@@ -312,6 +312,48 @@ TEST_F(BatchCommandTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(FOut.str(), std::string("quorvel ") + kQuorvelVersion + "\n");
 }
 
+struct THelpRow {
+    const char* Name;
+    QStringList Arguments;
+    const char* Begins;          // the first line of the text
+    std::vector<const char*> Has, HasNot;  // options it lists and does not
+};
+
+class CommandHelpTest : public TBatchCommandFixture, public ::testing::WithParamInterface<THelpRow> {};
+
+// Each command's --help lists that command's options and no other command's.
+TEST_P(CommandHelpTest, ListsTheOptionsOfItsCommand) {
+    const THelpRow& row = GetParam();
+    ASSERT_EQ(Run(row.Arguments), kExitSuccess);
+    const std::string text = FOut.str();
+    EXPECT_EQ(text.rfind(row.Begins, 0), 0u) << text;
+    for (const char* option : row.Has) EXPECT_NE(text.find(option), std::string::npos) << option;
+    for (const char* option : row.HasNot) EXPECT_EQ(text.find(option), std::string::npos) << option;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandHelpTest,
+    ::testing::Values(
+        THelpRow{"Render", {"render", "--help"}, "Usage: quorvel render GRIDFILE",
+                 {"--timestep N", "--colormap", "--range MIN,MAX", "--export-streamlines", "--u VAR"},
+                 {"--png", "--no-settings", "OUT.gri"}},
+        THelpRow{"Capture", {"capture", "a.gri", "-h"}, "Usage: quorvel capture GRIDFILE",
+                 {"--png", "--colormap", "--hold-scale"}, {"--timestep", "--no-settings"}},
+        THelpRow{"Convert", {"convert", "--help"}, "Usage: quorvel convert FILE.nc",
+                 {"--fields A,B", "--level K"}, {"--mode", "--colormap", "--png"}},
+        THelpRow{"Everything", {"--help"}, "Usage: quorvel [GRIDFILE]",
+                 {"COMMAND --help", "--no-settings", "--colormap"}, {"--png "}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(UsageError, IsOneLineAndAPointerToTheCommandsHelp) {
+    EXPECT_EQ(UsageErrorText({"render", "a.gri", "--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel render --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"convert"}, "convert needs a data set file"),
+              "quorvel: convert needs a data set file\nSee quorvel convert --help for the options.\n");
+}
+
 struct TModePixelRow {
     const char* Name;
     const char* Mode;
