@@ -277,6 +277,38 @@ TValueRange ParseRange(const QString& text) {
     }
 }
 
+int32_t ParseLineColour(const QString& text) {
+    if (text == QLatin1String("black")) return kPlainLines;
+    if (text == QLatin1String("speed")) return kSpeedField;
+    bool ok = false;
+    const int field = text.toInt(&ok);
+    if (!ok || field < kFirstField)
+        Refuse(QStringLiteral("--line-colour needs black, speed or the number of an additional field, not ") +
+               Quoted(text));
+    return field;
+}
+
+float ParseLineWidth(const QString& option, const QString& text) {
+    const float width = ParseFloat(option, text);
+    if (const std::optional<std::string> refused = CheckLineWidth(width)) Refuse(QString::fromStdString(*refused));
+    return width;
+}
+
+// The options of the streamlines' look; false when option is none of them.
+bool ParseLineOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--line-colour")) {
+        view.LineColour = ParseLineColour(reader.Value(option));
+    } else if (option == QLatin1String("--line-width")) {
+        view.LineWidth = ParseLineWidth(option, reader.Value(option));
+    } else if (option == QLatin1String("--antialias")) {
+        reader.NoValue(option);
+        view.Antialias = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The options of the background's colours; false when option is none of them.
 bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
     if (option == QLatin1String("--colormap"))
@@ -290,7 +322,7 @@ bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOpti
 
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
-    if (ParseColourOption(option, reader, view)) return true;
+    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view)) return true;
     if (option == QLatin1String("--mode")) {
         view.Mode = ParseMode(reader.Value(option));
     } else if (option == QLatin1String("--size")) {
@@ -549,13 +581,19 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
 }
 
 
+void RefuseMissingField(const char* option, int32_t field, const TGridData& grid) {
+    Refuse(QStringLiteral("%1 %2: the data set has %3 additional field%4")
+               .arg(QLatin1String(option))
+               .arg(field)
+               .arg(grid.AdditionalFields)
+               .arg(grid.AdditionalFields == 1 ? "" : "s"));
+}
+
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (!HasBackgroundField(grid, view.Field))
-        Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
-                   .arg(view.Field)
-                   .arg(grid.AdditionalFields)
-                   .arg(grid.AdditionalFields == 1 ? "" : "s"));
+    if (!HasBackgroundField(grid, view.Field)) RefuseMissingField("--field", view.Field, grid);
+    if (view.LineColour != kPlainLines && !HasBackgroundField(grid, view.LineColour))
+        RefuseMissingField("--line-colour", view.LineColour, grid);
 }
 
 void WriteHelp(const TCommandLine& command, std::ostream& out) {
@@ -679,6 +717,10 @@ const char* const kViewOptions =
     "  --range MIN,MAX      the values the colours span; beyond them, the colours of\n"
     "                       the ends (default: the field's range in each timestep)\n"
     "  --hold-scale         keep the widest background range seen (capture)\n"
+    "  --line-colour black|speed|N   colour the streamlines by the speed or by field N\n"
+    "                       through the colour map (default black)\n"
+    "  --antialias          antialiased streamlines\n"
+    "  --line-width V       streamline width in window pixels (default 1)\n"
     "  --fill               fill the regions the streamlines leave empty\n"
     "  --y-up               y grows upwards\n"
     "  --smooth             colour the background by the field interpolated inside\n"
@@ -773,6 +815,9 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.SmoothBackground = view.Smooth;
     settings.ColourMap = view.ColourMap;
     settings.FixedRange = view.Range;
+    settings.LineColourField = view.LineColour;
+    settings.AntialiasLines = view.Antialias;
+    if (view.LineWidth) settings.LineWidth = *view.LineWidth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;

@@ -47,6 +47,9 @@ struct TViewOptions {
     bool Smooth = false;              // Smooth Background
     TColourMap ColourMap = TColourMap::Blend;  // Colour Map
     std::optional<TValueRange> Range;          // Set Range
+    int32_t LineColour = kPlainLines;          // what colours the streamlines
+    bool Antialias = false;                    // antialiased streamlines
+    std::optional<float> LineWidth;            // window pixels
 };
 
 struct TCommandLine {

@@ -63,8 +63,13 @@ struct TBackgroundScale {
         const float vy = record[1];
         if (vx == 0.0f || vy == 0.0f || !HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
-        float v = BackgroundValue(record, Field);
+        const float v = BackgroundValue(record, Field);
         if (!std::isfinite(v)) return kGreyBGR;
+        return ColourOfValue(v);
+    }
+
+    // The colour of a finite value.
+    uint32_t ColourOfValue(float v) const {
         if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
         if (Fixed) v = std::clamp(v, MinValue, MaxValue);
         return BlendedColour(v);
@@ -124,7 +129,8 @@ struct TBackgroundPaint {
     TRecordTable Records;
 };
 
-TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+// What the colours of field are made of, over range.
+TBackgroundPaint PaintOf(const TFrameRequest& request, int32_t field, bool coloured, TValueRange range) {
     const TGridData& grid = request.Grid;
     const TFrameSettings& settings = request.Settings;
     // Without the chosen field there is nothing to colour: the inside stays white.
@@ -134,14 +140,18 @@ TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, 
                                  coloured,
                                  range.Min,
                                  range.Max,
-                                 settings.BackgroundField,
+                                 field,
                                  settings.ColourMap,
                                  settings.FixedRange.has_value()};
     const TRecordTable records{request.Data.Values(), request.Data.Length(),
                                static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
                                grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
+                               scale.Coloured ? ValuesNeededFor(field) : 2u};
     return {scale, records};
+}
+
+TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+    return PaintOf(request, request.Settings.BackgroundField, coloured, range);
 }
 
 // The colour of a pixel at cell coordinates local of cell: the record's
@@ -208,8 +218,15 @@ QImage TFrameRenderer::ComposeRaw() const {
     if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
     // The background's scale belongs to every frame that shows the background.
-    if (mode != TDisplayMode::DataGrid && BackgroundColoured())
+    if (mode != TDisplayMode::DataGrid && BackgroundColoured()) {
         DrawColourBar(frame, FRequest, BackgroundScale());
+    } else if (LinesColoured() && !Cancelled()) {
+        // Without a background the bar is the streamlines' own.
+        TFrameRequest lines = FRequest;
+        lines.Settings.BackgroundField = FRequest.Settings.LineColourField;
+        lines.ScaleTitle.clear();
+        DrawColourBar(frame, lines, LineScale());
+    }
     if (!FRequest.Stamp.empty()) DrawStamp(frame, FRequest);
     return frame;
 }
@@ -524,6 +541,11 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     if (!engine || Cancelled()) return;
+    if (StyledLines(FRequest.Settings)) {
+        DrawStyledStreamlines(Bitmap, *engine);
+        if (FRequest.Placed) FRequest.Placed->Keep(engine);
+        return;
+    }
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -551,4 +573,48 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     canvas.setBrush(colour);
     for (const std::size_t n : painted)
         DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+}
+
+bool TFrameRenderer::LinesColoured() const {
+    const int32_t field = FRequest.Settings.LineColourField;
+    return IsStreamlineMode(FRequest.Settings.Mode) && field != kPlainLines &&
+           HasBackgroundField(FRequest.Grid, field);
+}
+
+TValueRange TFrameRenderer::LineScale() const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const int32_t field = settings.LineColourField;
+    if (field == settings.BackgroundField) return BackgroundScale();
+    return ColourSpan(settings.ColourMap, FieldExtent(FRequest.Grid, FRequest.Data, field));
+}
+
+bool StyledLines(const TFrameSettings& settings) {
+    return settings.LineColourField != kPlainLines || settings.AntialiasLines || settings.LineWidth != 1.0f;
+}
+
+void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, settings.AntialiasLines);
+    const QColor plain = ColorToQColor(settings.StreamlineColor);
+    canvas.setPen(QPen(plain, static_cast<double>(settings.LineWidth) * FRequest.SuperSampleFactor, Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(plain);
+    const int32_t field = settings.LineColourField;
+    if (field == kPlainLines || !HasBackgroundField(FRequest.Grid, field)) {
+        for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+            DrawStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize);
+        return;
+    }
+    const TBackgroundPaint paint = PaintOf(FRequest, field, true, LineScale());
+    // A sample takes the colour of its cell's base grid point, as the blocky background does.
+    const auto colourOf = [&](const TStreamSample& sample) {
+        const float* record = paint.Records.At(sample.I, sample.J);
+        const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
+        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+    };
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
+                               colourOf);
 }

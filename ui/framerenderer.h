@@ -58,6 +58,11 @@ public:
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
+    // True in a streamline mode whose streamlines a field of the grid colours.
+    bool LinesColoured() const;
+    // The values the streamlines' colours span: the background's scale when
+    // they show its field, else their field's extent as the map spans it.
+    TValueRange LineScale() const;
     // The values the background's colours span: the fixed range, else the
     // request's scale, else the field's extent in the timestep, made the
     // span of the colour map (ColourSpan).
@@ -78,6 +83,9 @@ private:
     // The placement of a frame the size of Bitmap; null when it was stopped.
     std::shared_ptr<TIntegrator> PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
+    // Streamlines coloured by a field, antialiased or of another width than
+    // one window pixel, through QPainter.
+    void DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
@@ -86,6 +94,10 @@ private:
     mutable std::optional<bool> FThroughCells;
     mutable std::shared_ptr<const TCellRaster> FRaster;
 };
+
+// True when the streamlines are drawn otherwise than in one colour, one
+// window pixel wide, without antialiasing.
+bool StyledLines(const TFrameSettings& settings);
 
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.

@@ -41,6 +41,10 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
     form.SelectColourMap(settings.ColourMap);
     form.SetFixedRange(settings.FixedRange);
+    if (HasBackgroundField(form.FGrid, settings.LineColourField) || settings.LineColourField == kPlainLines)
+        form.SelectLineColour(settings.LineColourField);
+    form.AntialiasLines1->setChecked(settings.AntialiasLines);
+    form.FLineWidth = settings.LineWidth;
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);

@@ -216,6 +216,11 @@ public:
     // Asks for a fixed range of the background's colours ("MIN,MAX"; empty
     // gives the field's own range back).
     void SetRange1Click();
+    void AntialiasLines1Click();
+    void SetLineWidth1Click();
+    // Colours the streamlines by field, or (kPlainLines) in the streamline colour.
+    void SelectLineColour(int32_t field);
+    int32_t LineColourField() const { return FLineColourField; }
     void SelectColourMap(TColourMap map);
     TColourMap ColourMap() const { return FColourMap; }
     // The range fixed for the background's colours; nullopt: the held or shown one.
@@ -272,6 +277,7 @@ public:
     float FDSep = 0;
     float FDTest = 0;
     float FGlyphSize = 0;
+    float FLineWidth = 1.0f;  // streamline width, window pixels
     int32_t FSeedX = 0, FSeedY = 0;
 
     // Legend.
@@ -310,6 +316,9 @@ public:
     QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
     QAction* HoldScale1 = nullptr;
     QAction* SetRange1 = nullptr;        // "Set &Range..."
+    QMenu* LineColour1 = nullptr;        // "Colour Streamlines &By": Streamline Color, Field 1 ..., Speed |v|
+    QAction* AntialiasLines1 = nullptr;
+    QAction* SetLineWidth1 = nullptr;
     QMenu* ColourMap1 = nullptr;         // "Colour &Map": the maps of view/colourmap.h
     QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
@@ -373,6 +382,10 @@ private:
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 
+    // Fills menu with one radio item per field (after "Streamline Color"
+    // withPlain), chosen checked, each calling select.
+    void FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
+                          const std::function<void(int32_t)>& select);
     // The Colour Map submenu, one radio item per map.
     void CreateColourMapMenu();
     // The Field submenu's items for the grid's additional fields.
@@ -382,6 +395,8 @@ private:
     QActionGroup* FFieldGroup = nullptr;
     int32_t FBackgroundField = kFirstField;
     TFieldLabels FLabels;
+    QActionGroup* FLineColourGroup = nullptr;
+    int32_t FLineColourField = kPlainLines;
     QActionGroup* FColourMapGroup = nullptr;
     TColourMap FColourMap = TColourMap::Blend;
     std::optional<TValueRange> FFixedRange;

@@ -102,7 +102,6 @@ void TQuorvelForm::CreateMenus() {
     Field1 = Background1->addMenu("&Field");
     FFieldGroup = new QActionGroup(this);
     FFieldGroup->setExclusive(true);
-    FillFieldMenu();
     HoldScale1 =
         AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
     SetRange1 = AddMenuItem(Background1, "Set &Range...", &TQuorvelForm::SetRange1Click);
@@ -125,6 +124,13 @@ void TQuorvelForm::CreateMenus() {
     SetdTest1 = AddMenuItem(Visualisation1, "Set dTest", &TQuorvelForm::SetdTest1Click);
     StreamlineColor1 =
         AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
+    LineColour1 = Visualisation1->addMenu("Colour Streamlines &By");
+    FLineColourGroup = new QActionGroup(this);
+    FLineColourGroup->setExclusive(true);
+    AntialiasLines1 = AddMenuItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
+                                  true, false);
+    SetLineWidth1 = AddMenuItem(Visualisation1, "Set Line Width", &TQuorvelForm::SetLineWidth1Click);
+    FillFieldMenu();
     GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
                                 &TQuorvelForm::GlyphMapping1Click, true, false);
     SetGlyphSize1 =
@@ -178,6 +184,26 @@ void TQuorvelForm::VariableArrowLength1Click() {
 void TQuorvelForm::GlyphMapping1Click() {
     GlyphMapping1->setChecked(!GlyphMapping1->isChecked());
     Repaint();
+}
+
+void TQuorvelForm::AntialiasLines1Click() {
+    AntialiasLines1->setChecked(!AntialiasLines1->isChecked());
+    Repaint();
+}
+
+void TQuorvelForm::SetLineWidth1Click() {
+    const float width = AskFloat("Please enter the width of the streamlines", "pixels:", FLineWidth);
+    if (const auto refused = CheckLineWidth(width))
+        ShowMessage(QString::fromStdString(*refused));
+    else
+        FLineWidth = width;
+    Repaint();
+}
+
+void TQuorvelForm::SelectLineColour(int32_t field) {
+    FLineColourField = field;
+    for (QAction* item : FLineColourGroup->actions()) item->setChecked(item->data().toInt() == field);
+    if (FGridSet) Repaint();
 }
 
 void TQuorvelForm::ForceRepaint1Click() {
@@ -368,22 +394,32 @@ void TQuorvelForm::YAxisUp1Click() {
 // The background field.
 
 void TQuorvelForm::FillFieldMenu() {
-    for (QAction* item : FFieldGroup->actions()) {
-        FFieldGroup->removeAction(item);
+    FillFieldChoices(Field1, FFieldGroup, false, FBackgroundField,
+                     [this](int32_t field) { SelectBackgroundField(field); });
+    // Streamlines in their own colour, or coloured like a background.
+    FillFieldChoices(LineColour1, FLineColourGroup, true, FLineColourField,
+                     [this](int32_t field) { SelectLineColour(field); });
+}
+
+void TQuorvelForm::FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
+                                    const std::function<void(int32_t)>& select) {
+    for (QAction* item : group->actions()) {
+        group->removeAction(item);
         delete item;
     }
-    Field1->clear();
-    auto add = [this](int32_t field) {
-        QAction* item = Field1->addAction(QString::fromStdString(BackgroundFieldName(field)));
+    menu->clear();
+    auto add = [&](int32_t field, const QString& caption) {
+        QAction* item = menu->addAction(caption);
         item->setCheckable(true);
-        item->setChecked(field == FBackgroundField);
+        item->setChecked(field == chosen);
         item->setData(field);
-        FFieldGroup->addAction(item);
-        connect(item, &QAction::triggered, this,
-                [this, field] { ReportFailures([&] { SelectBackgroundField(field); }); });
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, field, select] { ReportFailures([&] { select(field); }); });
     };
-    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field);
-    add(kSpeedField);
+    if (withPlain) add(kPlainLines, QStringLiteral("&Streamline Color"));
+    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field)
+        add(field, QString::fromStdString(BackgroundFieldName(field)));
+    add(kSpeedField, QString::fromStdString(BackgroundFieldName(kSpeedField)));
 }
 
 void TQuorvelForm::SelectBackgroundField(int32_t field) {

@@ -47,6 +47,9 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
     settings.SmoothBackground = SmoothBackground1->isChecked();
     settings.ColourMap = FColourMap;
+    settings.LineColourField = FLineColourField;
+    settings.AntialiasLines = AntialiasLines1->isChecked();
+    settings.LineWidth = FLineWidth;
     settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
     request.ScaleTitle = BackgroundTitle(FBackgroundField, FLabels);

@@ -34,6 +34,9 @@ inline constexpr TColor kBlackColor = 0x000000;
 
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
 
+// Streamlines in the one streamline colour, not coloured by a field.
+inline constexpr int32_t kPlainLines = -1;
+
 inline bool IsStreamlineMode(TDisplayMode mode) {
     return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
 }
@@ -79,6 +82,12 @@ struct TFrameSettings {
     bool SmoothBackground = false;
     // The colours of the background and its colour bar (view/colourmap.h).
     TColourMap ColourMap = TColourMap::Blend;
+    // What colours the streamlines: kPlainLines, or a background field
+    // (view/backgroundfield.h) through the colour map and the background's
+    // scale (the field's own extent when the background shows another).
+    int32_t LineColourField = kPlainLines;
+    bool AntialiasLines = false;
+    float LineWidth = 1.0f;  // window pixels
     // A range the user fixed for the background's colours, over any held or
     // shown one: values beyond it take the colours of its ends.
     std::optional<TValueRange> FixedRange;

@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "--colormap needs default, viridis, cividis or balance, not \"jet\""},
         TRefuseRow{"ReversedRange", {"render", "a.gri", "-o", "f.png", "--range", "20,12"},
                    "--range needs MIN,MAX, two numbers with MIN below MAX, not \"20,12\""},
+        TRefuseRow{"UnknownLineColour", {"a.gri", "--line-colour", "blue"},
+                   "--line-colour needs black, speed or the number of an additional field, not \"blue\""},
+        TRefuseRow{"ZeroLineWidth", {"a.gri", "--line-width", "0"},
+                   "The line width must lie between 0.1 and 20 pixels."},
+        TRefuseRow{"AntialiasWithValue", {"a.gri", "--antialias=1"}, "--antialias takes no value"},
         TRefuseRow{"RangeOfOneNumber", {"a.gri", "--range=5"},
                    "--range needs MIN,MAX, two numbers with MIN below MAX, not \"5\""},
         TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
@@ -441,6 +446,15 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     const TFrameSettings settings = SettingsOf(second.View, TGridBounds{0, 2, 0, 1});
     EXPECT_EQ(settings.ColourMap, TColourMap::Cividis);
     EXPECT_EQ(settings.FixedRange, (TValueRange{-2.5f, 4.0f}));
+    EXPECT_EQ(settings.LineColourField, kPlainLines);
+    EXPECT_FALSE(settings.AntialiasLines);
+    EXPECT_EQ(settings.LineWidth, 1.0f);
+    const TCommandLine lines =
+        ParseCommandLine({"a.gri", "--line-colour", "speed", "--antialias", "--line-width=2.5"});
+    EXPECT_EQ(lines.View.LineColour, kSpeedField);
+    EXPECT_TRUE(lines.View.Antialias);
+    EXPECT_EQ(lines.View.LineWidth, 2.5f);
+    EXPECT_EQ(ParseCommandLine({"a.gri", "--line-colour", "2"}).View.LineColour, 2);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
@@ -464,6 +478,11 @@ TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
     const QImage smooth(File("smooth.png"));
     EXPECT_LE(coloursAlongRow(blocky, 2), 25);
     EXPECT_GT(coloursAlongRow(smooth, 2), 60);
+}
+
+TEST_F(BatchCommandTest, ALineColourFieldTheDataSetLacksIsAnError) {
+    EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--mode", "rk", "--line-colour", "7"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --line-colour 7: the data set has 1 additional field\n");
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
