@@ -805,7 +805,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 
 TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     TFrameSettings settings;
-    SuitParametersToGrid(settings, bounds);
+    SuitParametersToView(settings, bounds, view.Size.width(), view.Size.height());
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;

@@ -152,7 +152,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
     TViewState placed = FViewState;
     placed.PlaceGrid(grid);
     TFrameSettings suited;
-    SuitParametersToGrid(suited, placed.Bounds());
+    SuitParametersToView(suited, placed.Bounds(), OuterSize().width(), OuterSize().height());
     FViewState = placed;
     FGrid = grid;
     FGridSurvey = SurveyGrid(grid);

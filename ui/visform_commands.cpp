@@ -351,7 +351,7 @@ QString TQuorvelForm::PromptWithExtent(const QString& prompt) const {
 
 void TQuorvelForm::SuitParameters1Click() {
     TFrameSettings suited;  // without a grid, a new window's numbers
-    if (FGridSet) SuitParametersToGrid(suited, FViewState.Bounds());
+    if (FGridSet) SuitParametersToView(suited, FViewState.Bounds(), OuterSize().width(), OuterSize().height());
     SetStreamlineParameters(suited);
     Repaint();
 }

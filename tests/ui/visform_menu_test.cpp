@@ -327,11 +327,17 @@ TEST(VisFormParameters, SuitParametersToGridRestoresTheSuitedValues) {
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
 }
 
-TEST(VisFormParameters, AWideChannelGetsAboutThirtyStreamlinesAcrossItsHeight) {
+TEST(VisFormParameters, AWideChannelKeepsItsStreamlinesEightPixelsApartInTheWindow) {
+    // 8 x 1 fitted into 614 x 518: 76.75 pixels a unit, so the suited 0.033
+    // (1 / 30) would draw lines 2.5 pixels apart; 0.11 keeps 8.4.
     auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));  // 8 x 1
-    EXPECT_EQ(form->FDSep, 0.033f);
-    EXPECT_EQ(form->FDt, 0.033f / 8.0f);
+    form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
+    EXPECT_EQ(form->FDSep, 0.11f);
+    EXPECT_EQ(form->FDt, 0.11f / 8.0f);
+    // In a window as wide as the channel, about thirty streamlines across its height.
+    auto wide = MakeForm(QSize(2400, 300));
+    wide->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
+    EXPECT_EQ(wide->FDSep, 0.033f);
 }
 
 struct TRefusalRow {
