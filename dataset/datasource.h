@@ -24,6 +24,7 @@ struct TFieldLabel {
 struct TFieldLabels {
     std::vector<TFieldLabel> Fields;  // one per additional field, in record order
     std::string VelocityUnits;        // of u and v; empty when unknown
+    bool Geographic = false;          // x is the longitude and y the latitude, in degrees
     bool operator==(const TFieldLabels&) const = default;
 };
 

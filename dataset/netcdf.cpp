@@ -348,6 +348,7 @@ struct TNetCDFSource::TLayout {
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
+    bool Geographic = false;  // the grid's x are longitudes, its y latitudes
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
@@ -588,6 +589,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::string& fileName, 
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
+    layout->Geographic = IsLongitude(catalog, *coordinates.X);
 
     if (u.Shape.Time) {
         layout->Timesteps = catalog.Length(*u.Shape.Time);
@@ -623,6 +625,7 @@ TFieldLabels TNetCDFSource::Labels() const {
     const std::vector<TComponent>& components = FLayout->Components;
     TFieldLabels labels;
     labels.VelocityUnits = catalog.Text(components[0].Var->Id, "units").value_or("");
+    labels.Geographic = FLayout->Geographic;
     for (std::size_t k = 2; k < components.size(); ++k) {
         const TVar& var = *components[k].Var;
         const std::string longName = catalog.Text(var.Id, "long_name").value_or("");

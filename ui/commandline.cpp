@@ -359,6 +359,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.StampTime;
         else if (option == QLatin1String("--smooth"))
             flag = &view.Smooth;
+        else if (option == QLatin1String("--axes"))
+            flag = &view.Axes;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -589,6 +591,13 @@ void RefuseMissingField(const char* option, int32_t field, const TGridData& grid
                .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
 
+// What the data set says of its fields and coordinates, for the colour bar and the axes.
+void LabelRequest(TFrameRequest& request, const TViewOptions& view, const TDataSource& source) {
+    const TFieldLabels labels = source.Labels();
+    request.ScaleTitle = BackgroundTitle(view.Field, labels);
+    request.Geographic = labels.Geographic;
+}
+
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
     if (!HasBackgroundField(grid, view.Field)) RefuseMissingField("--field", view.Field, grid);
@@ -725,7 +734,8 @@ const char* const kViewOptions =
     "  --y-up               y grows upwards\n"
     "  --smooth             colour the background by the field interpolated inside\n"
     "                       each cell\n"
-    "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n";
+    "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n"
+    "  --axes               a frame of axes with ticks in the grid's coordinates\n";
 
 // The name a command is called by; empty for the viewer and the others.
 QString CommandName(TCommandKind command) {
@@ -817,6 +827,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridBounds& bounds) {
     settings.FixedRange = view.Range;
     settings.LineColourField = view.LineColour;
     settings.AntialiasLines = view.Antialias;
+    settings.Axes = view.Axes;
     if (view.LineWidth) settings.LineWidth = *view.LineWidth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
@@ -856,7 +867,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(TimestepsOf(*source)));
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
-    request.ScaleTitle = BackgroundTitle(command.View.Field, source->Labels());
+    LabelRequest(request, command.View, *source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
@@ -887,7 +898,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
-    request.ScaleTitle = BackgroundTitle(command.View.Field, source->Labels());
+    LabelRequest(request, command.View, *source);
     request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);

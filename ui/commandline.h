@@ -50,6 +50,7 @@ struct TViewOptions {
     int32_t LineColour = kPlainLines;          // what colours the streamlines
     bool Antialias = false;                    // antialiased streamlines
     std::optional<float> LineWidth;            // window pixels
+    bool Axes = false;                         // Axes
 };
 
 struct TCommandLine {

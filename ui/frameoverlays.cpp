@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "geometry/floatops.h"
@@ -62,7 +63,8 @@ int TitleHeight(const TFrameRequest& request) {
 int BarWidth(const TFrameRequest& request) {
     const QString title = BarTitle(request);
     if (title.isEmpty()) return kBarWidth;
-    return std::clamp(QFontMetrics(OverlayFont(1)).horizontalAdvance(title), kBarWidth, kWidestTitledBar);
+    // The padding on the right too: a title exactly as wide as the bar would be cut short.
+    return std::clamp(QFontMetrics(OverlayFont(1)).horizontalAdvance(title) + kPadding, kBarWidth, kWidestTitledBar);
 }
 
 // The panel around the bar and its numbers, in window pixels.
@@ -221,4 +223,77 @@ void DrawStamp(QImage& frame, const TFrameRequest& request) {
     canvas.setFont(OverlayFont(k));
     canvas.setPen(QColor(0, 0, 0));
     canvas.drawText(panel, Qt::AlignCenter, QString::fromStdString(request.Stamp));
+}
+
+namespace {
+
+constexpr int kMostAxisTicks = 6;
+constexpr int kAxisTickLength = 5;
+constexpr int kLabelPadding = 1;
+
+// The part of the grid's bounding box in sight, in frame pixels.
+QRect VisibleGridBox(const TFrameRequest& request) {
+    const TGridBounds bounds = request.View.Bounds();
+    const TVector2 a = request.View.GridToFramePixel(Vector2(bounds.MinX, bounds.MinY));
+    const TVector2 b = request.View.GridToFramePixel(Vector2(bounds.MaxX, bounds.MaxY));
+    const QRect box(QPoint(RoundToInt(std::min(a.x, b.x)), RoundToInt(std::min(a.y, b.y))),
+                    QPoint(RoundToInt(std::max(a.x, b.x)), RoundToInt(std::max(a.y, b.y))));
+    return box.intersected(Scaled(VisibleRect(request), request.SuperSampleFactor));
+}
+
+void DrawLabel(QPainter& canvas, const QRect& place, const QString& text) {
+    canvas.fillRect(place, QColor(255, 255, 255));
+    canvas.drawText(place, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+std::string AxisTickText(double value, double step, bool alongX, bool geographic) {
+    if (!geographic) return TickText(value, step);
+    const char* suffix = alongX ? (value < 0.0 ? "\u00B0W" : "\u00B0E") : (value < 0.0 ? "\u00B0S" : "\u00B0N");
+    return TickText(std::fabs(value), step) + suffix;
+}
+
+void DrawAxes(QImage& frame, const TFrameRequest& request) {
+    const QRect box = VisibleGridBox(request);
+    if (box.width() < 2 || box.height() < 2) return;
+    const int k = request.SuperSampleFactor;
+    const TMatrix3 toGrid = request.View.FrameToGrid();
+    const TVector3 corner1 = MatTransform(toGrid, Vector3(box.left(), box.top(), 1.0f));
+    const TVector3 corner2 = MatTransform(toGrid, Vector3(box.right(), box.bottom(), 1.0f));
+    const TValueRange xs{std::min(corner1.x, corner2.x), std::max(corner1.x, corner2.x)};
+    const TValueRange ys{std::min(corner1.y, corner2.y), std::max(corner1.y, corner2.y)};
+
+    QPainter canvas(&frame);
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = OverlayFont(k);
+    canvas.setFont(font);
+    const QFontMetrics metrics(font);
+    canvas.setPen(QPen(QColor(0, 0, 0), k));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(box.adjusted(0, 0, -1, -1));  // the outline on the box's own edge pixels
+    const int tick = kAxisTickLength * k;
+    const int pad = kLabelPadding * k;
+    // The labels of y first; a label of x that would cover one is left out.
+    std::vector<QRect> labels;
+    const std::vector<double> yTicks = RoundTicks(ys, kMostAxisTicks);
+    for (const double y : yTicks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(xs.Min, static_cast<float>(y))).y);
+        canvas.drawLine(QPoint(box.left(), at), QPoint(box.left() + tick, at));
+        const QString text = QString::fromStdString(AxisTickText(y, TickStep(yTicks), false, request.Geographic));
+        const int top = std::clamp(at - metrics.height() / 2, box.top() + k, box.bottom() - metrics.height());
+        labels.emplace_back(box.left() + tick + pad, top, metrics.horizontalAdvance(text) + 2 * pad, metrics.height());
+        DrawLabel(canvas, labels.back(), text);
+    }
+    const std::vector<double> xTicks = RoundTicks(xs, kMostAxisTicks);
+    for (const double x : xTicks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(static_cast<float>(x), ys.Min)).x);
+        canvas.drawLine(QPoint(at, box.bottom()), QPoint(at, box.bottom() - tick));
+        const QString text = QString::fromStdString(AxisTickText(x, TickStep(xTicks), true, request.Geographic));
+        const int width = metrics.horizontalAdvance(text) + 2 * pad;
+        const int left = std::clamp(at - width / 2, box.left() + k, box.right() - width);
+        const QRect place(left, box.bottom() - tick - metrics.height() - pad, width, metrics.height());
+        if (std::none_of(labels.begin(), labels.end(), [&](const QRect& other) { return other.intersects(place); }))
+            DrawLabel(canvas, place, text);
+    }
 }

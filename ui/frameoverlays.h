@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <string>
+
 #include "view/framerequest.h"
 
 // The colour bar itself (without its panel and numbers), in window pixels.
@@ -22,3 +24,10 @@ QRect StampRect(const TFrameRequest& request);
 // range has none; a colour map's bar is linear, with round ticks.
 void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range);
 void DrawStamp(QImage& frame, const TFrameRequest& request);
+// Draws a frame round the part of the grid's bounding box the window shows,
+// ticked at round numbers of the grid's coordinates along its lower and
+// left edges, each label inside on a white ground; longitudes and latitudes
+// of a geographic grid read "°E", "°W", "°N", "°S".
+void DrawAxes(QImage& frame, const TFrameRequest& request);
+// A tick's label on the axis of x (or of y), with the degrees of a geographic grid.
+std::string AxisTickText(double value, double step, bool alongX, bool geographic);

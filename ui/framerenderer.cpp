@@ -217,6 +217,7 @@ QImage TFrameRenderer::ComposeRaw() const {
     // A frame without streamlines leaves no placement behind.
     if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
+    if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
     if (mode != TDisplayMode::DataGrid && BackgroundColoured()) {
         DrawColourBar(frame, FRequest, BackgroundScale());

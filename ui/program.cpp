@@ -44,6 +44,7 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (HasBackgroundField(form.FGrid, settings.LineColourField) || settings.LineColourField == kPlainLines)
         form.SelectLineColour(settings.LineColourField);
     form.AntialiasLines1->setChecked(settings.AntialiasLines);
+    form.Axes1->setChecked(settings.Axes);
     form.FLineWidth = settings.LineWidth;
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};

@@ -217,6 +217,7 @@ public:
     // gives the field's own range back).
     void SetRange1Click();
     void AntialiasLines1Click();
+    void Axes1Click();
     void SetLineWidth1Click();
     // Colours the streamlines by field, or (kPlainLines) in the streamline colour.
     void SelectLineColour(int32_t field);
@@ -319,6 +320,7 @@ public:
     QMenu* LineColour1 = nullptr;        // "Colour Streamlines &By": Streamline Color, Field 1 ..., Speed |v|
     QAction* AntialiasLines1 = nullptr;
     QAction* SetLineWidth1 = nullptr;
+    QAction* Axes1 = nullptr;
     QMenu* ColourMap1 = nullptr;         // "Colour &Map": the maps of view/colourmap.h
     QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;

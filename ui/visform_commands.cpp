@@ -131,6 +131,7 @@ void TQuorvelForm::CreateMenus() {
                                   true, false);
     SetLineWidth1 = AddMenuItem(Visualisation1, "Set Line Width", &TQuorvelForm::SetLineWidth1Click);
     FillFieldMenu();
+    Axes1 = AddMenuItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, true, false);
     GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
                                 &TQuorvelForm::GlyphMapping1Click, true, false);
     SetGlyphSize1 =
@@ -184,6 +185,11 @@ void TQuorvelForm::VariableArrowLength1Click() {
 void TQuorvelForm::GlyphMapping1Click() {
     GlyphMapping1->setChecked(!GlyphMapping1->isChecked());
     Repaint();
+}
+
+void TQuorvelForm::Axes1Click() {
+    Axes1->setChecked(!Axes1->isChecked());
+    if (FGridSet) Redraw();
 }
 
 void TQuorvelForm::AntialiasLines1Click() {

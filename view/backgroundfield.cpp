@@ -156,7 +156,10 @@ std::string ReadableUnits(const std::string& units) {
     while (start < units.size()) {
         const std::size_t blank = units.find(' ', start);
         const std::size_t end = blank == std::string::npos ? units.size() : blank;
-        if (end > start) text += (text.empty() ? "" : " ") + ReadableToken(units.substr(start, end - start));
+        if (end > start) {
+            if (!text.empty()) text += ' ';
+            text += ReadableToken(units.substr(start, end - start));
+        }
         start = end + 1;
     }
     return text;

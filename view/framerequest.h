@@ -87,6 +87,8 @@ struct TFrameSettings {
     // scale (the field's own extent when the background shows another).
     int32_t LineColourField = kPlainLines;
     bool AntialiasLines = false;
+    // A frame of axes round the grid with ticks in grid coordinates.
+    bool Axes = false;
     float LineWidth = 1.0f;  // window pixels
     // A range the user fixed for the background's colours, over any held or
     // shown one: values beyond it take the colours of its ends.
@@ -168,6 +170,8 @@ struct TFrameRequest {
     // blend's bar has none and a colour map's bar names the field
     // (BackgroundFieldName).
     std::string ScaleTitle;
+    // The grid's x are longitudes and its y latitudes: the axes read °E, °N.
+    bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
     // Where the renderer of a streamline frame leaves the placement it drew

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The fields' labels: long_name, else the variable's name, and units.
 TEST(NetCDFLabels, NameFieldsByLongNameAndKeepTheirUnits) {
     const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
-    EXPECT_EQ(source->Labels(), (TFieldLabels{{{"temperature", "degC"}, {"depth", ""}}, "m s-1"}));
+    EXPECT_EQ(source->Labels(), (TFieldLabels{{{"temperature", "degC"}, {"depth", ""}}, "m s-1", true}));
 }
 
 // --- grid, fields and time ---------------------------------------------------

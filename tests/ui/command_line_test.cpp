@@ -455,6 +455,8 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     EXPECT_TRUE(lines.View.Antialias);
     EXPECT_EQ(lines.View.LineWidth, 2.5f);
     EXPECT_EQ(ParseCommandLine({"a.gri", "--line-colour", "2"}).View.LineColour, 2);
+    EXPECT_TRUE(SettingsOf(ParseCommandLine({"a.gri", "--axes"}).View, TGridBounds{0, 2, 0, 1}).Axes);
+    EXPECT_FALSE(settings.Axes);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);

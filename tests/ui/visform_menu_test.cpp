@@ -99,7 +99,7 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
                                      "&Runge Kutta Integration", "-", "&Background",
                                      "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
                                      "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
-                                     "Colour Streamlines &By", "Antialiased Streamlines", "Set Line Width",
+                                     "Colour Streamlines &By", "Antialiased Streamlines", "Set Line Width", "A&xes",
                                      "&Glyph Mapping", "Set Glyph Size", "Suit Parameters To Grid",
                                      "Fill Empty Regions", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
