@@ -352,6 +352,8 @@ private:
     // Shows a composed frame: keeps it and hands it to the screen.
     void ShowFrame(QImage frame);
     void ChooseColor(TColor& field, QFrame* legendSquare);
+    // Stores value in field unless refused says why not (shown); true when field changed.
+    bool StoreChecked(float& field, float value, const std::optional<std::string>& refused);
     void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);
     // dSep refused as the next drawing would refuse it, for the visible region.
     std::optional<std::string> CheckDSepForView(float dSep) const;

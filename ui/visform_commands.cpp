@@ -199,10 +199,7 @@ void TQuorvelForm::AntialiasLines1Click() {
 
 void TQuorvelForm::SetLineWidth1Click() {
     const float width = AskFloat("Please enter the width of the streamlines", "pixels:", FLineWidth);
-    if (const auto refused = CheckLineWidth(width))
-        ShowMessage(QString::fromStdString(*refused));
-    else
-        FLineWidth = width;
+    StoreChecked(FLineWidth, width, CheckLineWidth(width));
     Repaint();
 }
 
@@ -270,15 +267,19 @@ float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, floa
 
 // Stores value in field unless refused says why not; an accepted
 // streamline parameter that makes the step far too long is warned about.
-void TQuorvelForm::AcceptParameter(float& field, float value,
-                                   const std::optional<std::string>& refused) {
+bool TQuorvelForm::StoreChecked(float& field, float value, const std::optional<std::string>& refused) {
     if (refused) {
         ShowMessage(QString::fromStdString(*refused));
-        return;
+        return false;
     }
     const bool changed = field != value;
     field = value;
-    if (!changed) return;
+    return changed;
+}
+
+void TQuorvelForm::AcceptParameter(float& field, float value,
+                                   const std::optional<std::string>& refused) {
+    if (!StoreChecked(field, value, refused)) return;
     if (const auto warning = DtWarning(FDt, FDSep, FDTest))
         ShowMessage(QString::fromStdString(*warning));
 }
@@ -318,10 +319,7 @@ std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
 
 void TQuorvelForm::ArrowAreaSize1Click() {
     const float size = AskFloat("Please enter the desired arrow size", "size:", FArrowAreaSize);
-    if (const auto refused = CheckArrowAreaSize(size))
-        ShowMessage(QString::fromStdString(*refused));
-    else
-        FArrowAreaSize = size;
+    StoreChecked(FArrowAreaSize, size, CheckArrowAreaSize(size));
     Redraw();
 }
 
