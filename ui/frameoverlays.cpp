@@ -67,19 +67,50 @@ int BarWidth(const TFrameRequest& request) {
     return std::clamp(QFontMetrics(OverlayFont(1)).horizontalAdvance(title) + kPadding, kBarWidth, kWidestTitledBar);
 }
 
-// The panel around the bar and its numbers, in window pixels.
+QRect Scaled(const QRect& rect, int factor) {
+    return QRect(rect.left() * factor, rect.top() * factor, rect.width() * factor,
+                 rect.height() * factor);
+}
+
+// The part of the grid's bounding box in sight, in frame pixels.
+QRect VisibleGridBox(const TFrameRequest& request) {
+    const TGridBounds bounds = request.View.Bounds();
+    const TVector2 a = request.View.GridToFramePixel(Vector2(bounds.MinX, bounds.MinY));
+    const TVector2 b = request.View.GridToFramePixel(Vector2(bounds.MaxX, bounds.MaxY));
+    const QRect box(QPoint(RoundToInt(std::min(a.x, b.x)), RoundToInt(std::min(a.y, b.y))),
+                    QPoint(RoundToInt(std::max(a.x, b.x)), RoundToInt(std::max(a.y, b.y))));
+    return box.intersected(Scaled(VisibleRect(request), request.SuperSampleFactor));
+}
+
+
+// The same in window pixels.
+QRect VisibleGridBoxInWindow(const TFrameRequest& request) {
+    const QRect box = VisibleGridBox(request);
+    const int k = std::max(request.SuperSampleFactor, 1);
+    return QRect(QPoint(box.left() / k, box.top() / k), QPoint(box.right() / k, box.bottom() / k));
+}
+
+
+// The panel around the bar and its numbers, in window pixels: in the first
+// corner of the visible part (bottom right, top right, top left, bottom
+// left beside no stamp) where it covers none of the grid, else bottom right.
 QRect BarPanel(const TFrameRequest& request) {
     const QRect visible = VisibleRect(request);
     const int width = BarWidth(request) + 2 * kPadding;
     const int height = TitleHeight(request) + kBarHeight + (Ticked(request) ? kTickLength : 0) + kTextGap +
                        TextLineHeight() + 2 * kPadding;
-    return QRect(visible.right() + 1 - kMargin - width, visible.bottom() + 1 - kMargin - height,
-                 width, height);
-}
-
-QRect Scaled(const QRect& rect, int factor) {
-    return QRect(rect.left() * factor, rect.top() * factor, rect.width() * factor,
-                 rect.height() * factor);
+    const int left = kMargin;
+    const int right = visible.right() + 1 - kMargin - width;
+    const int top = kMargin;
+    const int bottom = visible.bottom() + 1 - kMargin - height;
+    const QRect bottomRight(right, bottom, width, height);
+    if (!request.GridSet) return bottomRight;
+    const QRect grid = VisibleGridBoxInWindow(request);
+    std::vector<QRect> corners{bottomRight, QRect(right, top, width, height), QRect(left, top, width, height)};
+    if (request.Stamp.empty()) corners.emplace_back(left, bottom, width, height);
+    for (const QRect& corner : corners)
+        if (!corner.intersects(grid)) return corner;
+    return bottomRight;
 }
 
 void FillPanel(QPainter& canvas, const QRect& panel) {
@@ -230,16 +261,6 @@ namespace {
 constexpr int kMostAxisTicks = 6;
 constexpr int kAxisTickLength = 5;
 constexpr int kLabelPadding = 1;
-
-// The part of the grid's bounding box in sight, in frame pixels.
-QRect VisibleGridBox(const TFrameRequest& request) {
-    const TGridBounds bounds = request.View.Bounds();
-    const TVector2 a = request.View.GridToFramePixel(Vector2(bounds.MinX, bounds.MinY));
-    const TVector2 b = request.View.GridToFramePixel(Vector2(bounds.MaxX, bounds.MaxY));
-    const QRect box(QPoint(RoundToInt(std::min(a.x, b.x)), RoundToInt(std::min(a.y, b.y))),
-                    QPoint(RoundToInt(std::max(a.x, b.x)), RoundToInt(std::max(a.y, b.y))));
-    return box.intersected(Scaled(VisibleRect(request), request.SuperSampleFactor));
-}
 
 void DrawLabel(QPainter& canvas, const QRect& place, const QString& text) {
     canvas.fillRect(place, QColor(255, 255, 255));

@@ -1,4 +1,5 @@
-// The frame of axes round the grid, ticked in the grid's coordinates.
+// What a frame shows over its layer: the frame of axes round the grid, ticked
+// in its coordinates, and the place of the colour bar.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,27 @@ TEST(Axes, FrameTheGridBoxWithTicksAndLabels) {
     // Below the box the frame stays as it was.
     for (int y = 152; y < framed.height(); ++y)
         for (int x = 0; x < framed.width(); ++x) ASSERT_EQ(framed.pixel(x, y), plain.pixel(x, y)) << x << " " << y;
+}
+
+}  // namespace
+
+namespace {
+
+// The double gyre fills 300 x 150 of the 300 x 200 window; panned down by
+// 60 pixels it leaves the top strip free instead of the bottom one.
+TEST(ColourBarPlace, IsACornerThatCoversNoGrid) {
+    TFrameRequest request = AxesRequest(false);
+    request.Settings.Mode = TDisplayMode::ArrowPlot;
+    const QRect below = ColourBarRect(request);
+    EXPECT_GT(below.top(), 150);
+    EXPECT_GT(below.left(), 100);  // bottom right
+    request.View.PanByPixels(0, 60);
+    const QRect above = ColourBarRect(request);
+    EXPECT_LT(above.bottom(), 60);
+    EXPECT_EQ(above.left(), below.left());  // top right
+    // Zoomed in, the grid fills the window: bottom right, over the grid.
+    request.View.ZoomToRect({100, 100, 130, 120});
+    EXPECT_EQ(ColourBarRect(request), below);
 }
 
 }  // namespace
