@@ -354,7 +354,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                if (const std::optional<TProbe> probe = ProbeAt(*form, at)) ShowProbe(ProbeText(*probe));
+                std::optional<TProbe> probe = ProbeAt(*form, at);
+                if (!probe) return;
+                // A NetCDF file's date; a file data set's time stands beside the track bar.
+                if (probe->Inside && TimestepCount() > 0 && !dynamic_cast<const TFileDataSource*>(FSource.get()))
+                    probe->Time = FSource->TimestepLabel(static_cast<std::size_t>(TrackBarTimestep()));
+                ShowProbe(ProbeText(*probe));
             });
         } else if (event->type() == QEvent::Leave) {
             ShowProbe(QString());

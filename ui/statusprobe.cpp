@@ -77,7 +77,10 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
     return probe;
 }
 
-QString ProbeText(const TProbe& probe) {
+namespace {
+
+// Everything but the time.
+QString ProbeValuesText(const TProbe& probe) {
     if (!probe.Inside) return QStringLiteral("outside the grid");
     QStringList parts{QStringLiteral("i, j = %1, %2").arg(probe.I).arg(probe.J),
                       QStringLiteral("x, y = %1, %2").arg(ProbeNumber(probe.Position.x), ProbeNumber(probe.Position.y))};
@@ -99,4 +102,12 @@ QString ProbeText(const TProbe& probe) {
                      (std::isfinite(value) ? ProbeNumber(value) + FieldUnits(probe.Labels, field) : kNoDataText));
     }
     return parts.join(kSeparator);
+}
+
+}  // namespace
+
+QString ProbeText(const TProbe& probe) {
+    const QString text = ProbeValuesText(probe);
+    if (probe.Time.empty()) return text;
+    return text + kSeparator + QStringLiteral("t = ") + QString::fromStdString(probe.Time);
 }

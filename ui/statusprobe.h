@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/datasource.h"
@@ -28,6 +29,7 @@ struct TProbe {
     float Speed = 0;            // |(u, v)|
     std::vector<float> Fields;  // every additional field, in record order
     TFieldLabels Labels;        // the data set's names and units of them
+    std::string Time;           // the timestep's date or time; empty: none shown
 };
 
 // The probe at window pixel `at` of form; nullopt while the window has no grid.
@@ -38,7 +40,7 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at);
 // "i, j = 3, 7   x, y = 1.5, 0.875   u, v = 0.1, -0.0002 m s⁻¹   |v| = 0.1 m s⁻¹   temp = 14.2 °C";
 // at a point without a velocity "i, j = 3, 7   x, y = 1.5, 0.875   u, v: no data",
 // a field that is not finite reads "temp = no data", and off the grid the
-// line says "outside the grid".
+// line says "outside the grid". A time given ends the line: "   t = 2020-01-01_06:00:00".
 QString ProbeText(const TProbe& probe);
 // A number of the probe: five significant digits, no "-0".
 QString ProbeNumber(float value);

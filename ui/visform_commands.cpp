@@ -421,9 +421,12 @@ void TQuorvelForm::FillFieldChoices(QMenu* menu, QActionGroup* group, bool withP
         connect(item, &QAction::triggered, this, [this, field, select] { ReportFailures([&] { select(field); }); });
     };
     if (withPlain) add(kPlainLines, QStringLiteral("&Streamline Color"));
-    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field)
-        add(field, QString::fromStdString(BackgroundFieldName(field)));
-    add(kSpeedField, QString::fromStdString(BackgroundFieldName(kSpeedField)));
+    const auto caption = [this](int32_t field) {
+        const std::string title = BackgroundTitle(field, FLabels);
+        return QString::fromStdString(title.empty() ? BackgroundFieldName(field) : title);
+    };
+    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field, caption(field));
+    add(kSpeedField, caption(kSpeedField));
 }
 
 void TQuorvelForm::SelectBackgroundField(int32_t field) {
@@ -463,7 +466,10 @@ void TQuorvelForm::SelectColourMap(TColourMap map) {
     if (FGridSet) Redraw();
 }
 
-void TQuorvelForm::SetLabels(TFieldLabels labels) { FLabels = std::move(labels); }
+void TQuorvelForm::SetLabels(TFieldLabels labels) {
+    FLabels = std::move(labels);
+    FillFieldMenu();  // the menus name the fields as the data set does
+}
 
 void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
     FFixedRange = range;

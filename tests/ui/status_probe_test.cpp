@@ -141,6 +141,8 @@ TEST(StatusProbe, TextShowsEveryValueReadably) {
     EXPECT_EQ(ProbeText(probe).toStdString(),
               "i, j = 3, 2   x, y = 106, 0   u, v = 0.00012345, 0 m s\u207B\u00B9   |v| = 0.00012345 m s\u207B\u00B9   "
               "temperature = 14.25 \u00B0C   depth = no data");
+    probe.Time = "2020-01-01_06:00:00";
+    EXPECT_TRUE(ProbeText(probe).endsWith("depth = no data   t = 2020-01-01_06:00:00"));
 }
 
 TEST(StatusProbe, OffTheGridSaysSoInsteadOfReadingZeros) {

@@ -227,6 +227,19 @@ TEST(BackgroundFieldMenu, ListsTheFieldsAndTheSpeed) {
     EXPECT_EQ(form->BackgroundField(), 1);
 }
 
+TEST(BackgroundFieldMenu, NamesTheFieldsAsTheDataSetDoes) {
+    auto form = LookForm(false);
+    form->SetLabels({{{"Sea surface temperature", "degC"}, {"depth", ""}}, "m s-1"});
+    QStringList captions;
+    for (QAction* item : form->Field1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"Sea surface temperature (\u00B0C)", "depth", "Speed (m s\u207B\u00B9)"}));
+    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
+    captions.clear();
+    for (QAction* item : form->LineColour1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"&Streamline Color", "Sea surface temperature (\u00B0C)", "depth",
+                                     "Speed (m s\u207B\u00B9)"}));
+}
+
 TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     auto form = LookForm(false);
     form->ArrowPlot1Click();
