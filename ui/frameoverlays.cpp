@@ -261,6 +261,8 @@ namespace {
 constexpr int kMostAxisTicks = 6;
 constexpr int kAxisTickLength = 5;
 constexpr int kLabelPadding = 1;
+// The room a label of x takes along the axis, in text line heights.
+constexpr int kLineHeightsAcrossXLabel = 5;
 
 void DrawLabel(QPainter& canvas, const QRect& place, const QString& text) {
     canvas.fillRect(place, QColor(255, 255, 255));
@@ -295,26 +297,32 @@ void DrawAxes(QImage& frame, const TFrameRequest& request) {
     canvas.drawRect(box.adjusted(0, 0, -1, -1));  // the outline on the box's own edge pixels
     const int tick = kAxisTickLength * k;
     const int pad = kLabelPadding * k;
-    // The labels of y first; a label of x that would cover one is left out.
+    // As many ticks as their labels have room for; the labels of y first,
+    // and a label that would cover one drawn before is left out.
+    const int line = metrics.height();
+    const std::vector<double> yTicks = RoundTicks(ys, std::clamp(box.height() / (2 * line), 2, kMostAxisTicks));
+    const std::vector<double> xTicks =
+        RoundTicks(xs, std::clamp(box.width() / (kLineHeightsAcrossXLabel * line), 2, kMostAxisTicks));
     std::vector<QRect> labels;
-    const std::vector<double> yTicks = RoundTicks(ys, kMostAxisTicks);
+    const auto place = [&](const QRect& rect, const QString& text) {
+        if (std::any_of(labels.begin(), labels.end(), [&](const QRect& other) { return other.intersects(rect); }))
+            return;
+        labels.push_back(rect);
+        DrawLabel(canvas, rect, text);
+    };
     for (const double y : yTicks) {
         const int at = RoundToInt(request.View.GridToFramePixel(Vector2(xs.Min, static_cast<float>(y))).y);
         canvas.drawLine(QPoint(box.left(), at), QPoint(box.left() + tick, at));
         const QString text = QString::fromStdString(AxisTickText(y, TickStep(yTicks), false, request.Geographic));
         const int top = std::clamp(at - metrics.height() / 2, box.top() + k, box.bottom() - metrics.height());
-        labels.emplace_back(box.left() + tick + pad, top, metrics.horizontalAdvance(text) + 2 * pad, metrics.height());
-        DrawLabel(canvas, labels.back(), text);
+        place(QRect(box.left() + tick + pad, top, metrics.horizontalAdvance(text) + 2 * pad, line), text);
     }
-    const std::vector<double> xTicks = RoundTicks(xs, kMostAxisTicks);
     for (const double x : xTicks) {
         const int at = RoundToInt(request.View.GridToFramePixel(Vector2(static_cast<float>(x), ys.Min)).x);
         canvas.drawLine(QPoint(at, box.bottom()), QPoint(at, box.bottom() - tick));
         const QString text = QString::fromStdString(AxisTickText(x, TickStep(xTicks), true, request.Geographic));
         const int width = metrics.horizontalAdvance(text) + 2 * pad;
         const int left = std::clamp(at - width / 2, box.left() + k, box.right() - width);
-        const QRect place(left, box.bottom() - tick - metrics.height() - pad, width, metrics.height());
-        if (std::none_of(labels.begin(), labels.end(), [&](const QRect& other) { return other.intersects(place); }))
-            DrawLabel(canvas, place, text);
+        place(QRect(left, box.bottom() - tick - line - pad, width, line), text);
     }
 }
