@@ -346,6 +346,10 @@ protected:
 
 private:
     void CreateLegend();
+    // The legend's box as wide as its captions need.
+    void FitLegend();
+    // The legend's captions name the background's field ("High Pressure", "High Speed |v|").
+    void NameLegend();
     void CreateMenus();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
                          bool checkable = false, bool checked = false);

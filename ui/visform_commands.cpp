@@ -433,6 +433,7 @@ void TQuorvelForm::SelectBackgroundField(int32_t field) {
     FBackgroundField = field;
     for (QAction* item : FFieldGroup->actions()) item->setChecked(item->data().toInt() == field);
     FHeldScale.reset();  // a held range belongs to the field it was seen in
+    NameLegend();
     UpdateDataRanges();
     Redraw();
 }
@@ -468,7 +469,8 @@ void TQuorvelForm::SelectColourMap(TColourMap map) {
 
 void TQuorvelForm::SetLabels(TFieldLabels labels) {
     FLabels = std::move(labels);
-    FillFieldMenu();  // the menus name the fields as the data set does
+    FillFieldMenu();  // the menus and the legend name the fields as the data set does
+    NameLegend();
 }
 
 void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
