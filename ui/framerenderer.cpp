@@ -293,7 +293,8 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
             BackgroundColoured(),
             settings.SmoothBackground,
             BackgroundScale(),
-            settings.ColourMap};
+            settings.ColourMap,
+            settings.FixedRange.has_value()};
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {

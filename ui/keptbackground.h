@@ -35,6 +35,7 @@ public:
         bool Smooth = false;
         TValueRange Scale;
         TColourMap Map = TColourMap::Blend;
+        bool Fixed = false;  // Scale is a fixed range: values beyond it take its ends' colours
 
         bool SameAs(const TKey& other) const;
     };
