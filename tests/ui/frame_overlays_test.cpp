@@ -88,3 +88,33 @@ TEST(ColourBarPlace, IsACornerThatCoversNoGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+int DarkPixels(const QImage& frame, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) dark += qGray(frame.pixel(x, y)) < 128;
+    return dark;
+}
+
+// A named field's bar carries its title on a line above the bar; the
+// three-colour bar of a field without a name has none.
+TEST(ColourBarTitle, StandsAboveTheBar) {
+    TFrameRequest request = AxesRequest(false);
+    request.Settings.Mode = TDisplayMode::ArrowPlot;
+    const QRect untitled = ColourBarRect(request);
+    request.ScaleTitle = "Sea surface temperature (\u00B0C)";
+    const QRect titled = ColourBarRect(request);
+    EXPECT_EQ(titled.bottom(), untitled.bottom());
+    EXPECT_GT(titled.width(), untitled.width());  // as wide as its title
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect titleLine(titled.left(), titled.top() - 14, titled.width(), 12);
+    EXPECT_GT(DarkPixels(frame, titleLine), 30);
+    // A colour map names the field even without a title of the data set's.
+    request.ScaleTitle.clear();
+    request.Settings.ColourMap = TColourMap::Viridis;
+    EXPECT_LT(ColourBarRect(request).top(), untitled.top());
+}
+
+}  // namespace
