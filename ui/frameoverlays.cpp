@@ -82,7 +82,6 @@ QRect VisibleGridBox(const TFrameRequest& request) {
     return box.intersected(Scaled(VisibleRect(request), request.SuperSampleFactor));
 }
 
-
 // The same in window pixels.
 QRect VisibleGridBoxInWindow(const TFrameRequest& request) {
     const QRect box = VisibleGridBox(request);
@@ -90,10 +89,10 @@ QRect VisibleGridBoxInWindow(const TFrameRequest& request) {
     return QRect(QPoint(box.left() / k, box.top() / k), QPoint(box.right() / k, box.bottom() / k));
 }
 
-
 // The panel around the bar and its numbers, in window pixels: in the first
-// corner of the visible part (bottom right, top right, top left, bottom
-// left beside no stamp) where it covers none of the grid, else bottom right.
+// corner of the visible part (bottom right, top right, bottom left when no
+// stamp is there, top left under a window's "Legend") where it covers none
+// of the grid, else bottom right.
 QRect BarPanel(const TFrameRequest& request) {
     const QRect visible = VisibleRect(request);
     const int width = BarWidth(request) + 2 * kPadding;
@@ -106,8 +105,9 @@ QRect BarPanel(const TFrameRequest& request) {
     const QRect bottomRight(right, bottom, width, height);
     if (!request.GridSet) return bottomRight;
     const QRect grid = VisibleGridBoxInWindow(request);
-    std::vector<QRect> corners{bottomRight, QRect(right, top, width, height), QRect(left, top, width, height)};
+    std::vector<QRect> corners{bottomRight, QRect(right, top, width, height)};
     if (request.Stamp.empty()) corners.emplace_back(left, bottom, width, height);
+    corners.emplace_back(left, top, width, height);
     for (const QRect& corner : corners)
         if (!corner.intersects(grid)) return corner;
     return bottomRight;
