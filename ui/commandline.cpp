@@ -595,6 +595,7 @@ void RefuseMissingField(const char* option, int32_t field, const TGridData& grid
 void LabelRequest(TFrameRequest& request, const TViewOptions& view, const TDataSource& source) {
     const TFieldLabels labels = source.Labels();
     request.ScaleTitle = BackgroundTitle(view.Field, labels);
+    request.LineScaleTitle = BackgroundTitle(view.LineColour, labels);
     request.Geographic = labels.Geographic;
 }
 

@@ -225,7 +225,7 @@ QImage TFrameRenderer::ComposeRaw() const {
         // Without a background the bar is the streamlines' own.
         TFrameRequest lines = FRequest;
         lines.Settings.BackgroundField = FRequest.Settings.LineColourField;
-        lines.ScaleTitle.clear();
+        lines.ScaleTitle = FRequest.LineScaleTitle;
         DrawColourBar(frame, lines, LineScale());
     }
     if (!FRequest.Stamp.empty()) DrawStamp(frame, FRequest);

@@ -54,6 +54,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
     request.ScaleTitle = BackgroundTitle(FBackgroundField, FLabels);
+    request.LineScaleTitle = BackgroundTitle(FLineColourField, FLabels);
     request.Geographic = FLabels.Geographic;
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.

@@ -170,6 +170,8 @@ struct TFrameRequest {
     // blend's bar has none and a colour map's bar names the field
     // (BackgroundFieldName).
     std::string ScaleTitle;
+    // The same of the field the streamlines are coloured by.
+    std::string LineScaleTitle;
     // The grid's x are longitudes and its y latitudes: the axes read °E, °N.
     bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.

@@ -11,6 +11,7 @@
 #include "frame_request_fixture.h"
 #include "tools/fields.h"
 #include "ui/frame.h"
+#include "ui/frameoverlays.h"
 #include "ui/framerenderer.h"
 #include "view/colourmap.h"
 
@@ -104,6 +105,27 @@ TEST(StyledStreamlines, WiderLinesCoverMorePixels) {
     const int thin = dark(Lines(request));
     request.Settings.LineWidth = 3.0f;
     EXPECT_GT(dark(Lines(request)), 2 * thin);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a background, streamlines coloured by a field bring their own bar.
+TEST(StyledStreamlines, ColouredWithoutABackgroundShowTheirBar) {
+    TFrameRequest request = LinesRequest();
+    request.ClickSeed.reset();
+    request.Settings.ColourMap = TColourMap::Viridis;
+    request.Settings.LineColourField = kSpeedField;
+    request.LineScaleTitle = "Speed (m s\u207B\u00B9)";
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect bar = ColourBarRect(request);
+    const auto at = [&](int x) { return frame.pixel(x, bar.top() + bar.height() / 2); };
+    EXPECT_EQ(at(bar.left()), qRgb(0x44, 0x01, 0x54));
+    EXPECT_EQ(at(bar.right()), qRgb(0xFD, 0xE7, 0x25));
+    request.Settings.LineColourField = kPlainLines;
+    const QImage plain = TFrameRenderer(request).Compose();
+    EXPECT_NE(plain.pixel(bar.left(), bar.top() + bar.height() / 2), qRgb(0x44, 0x01, 0x54));
 }
 
 }  // namespace
