@@ -479,7 +479,10 @@ void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
 }
 
 void TQuorvelForm::SetRange1Click() {
-    const TValueRange shown = FFixedRange.value_or(BackgroundScale());
+    // The range in force, as the field's values span it (not widened for the map).
+    const TValueRange shown = FFixedRange ? *FFixedRange
+                              : HoldScale1->isChecked() && FHeldScale ? *FHeldScale
+                                                                     : ShownScale();
     constexpr int kRangeDigits = 6;
     const QString text = QString::number(static_cast<double>(shown.Min), 'g', kRangeDigits) + QLatin1Char(',') +
                          QString::number(static_cast<double>(shown.Max), 'g', kRangeDigits);

@@ -565,6 +565,8 @@ TEST(VisFormMenu, SetRangeFixesTheRangeRefusesNonsenseAndEmptyGivesItBack) {
     TMessageCapture messages;
     TScriptedAsker asker({QString("-1,2"), QString("2,-1"), QString(" "), std::nullopt});
     form->SetRange1Click();
+    // The dialog first offers the field's own range: i - j over the 6 x 5 points.
+    EXPECT_EQ(asker.Texts.front(), "-4,5");
     EXPECT_EQ(form->FixedRange(), (TValueRange{-1, 2}));
     EXPECT_EQ(form->FrameRequest().Settings.FixedRange, (TValueRange{-1, 2}));
     form->SetRange1Click();  // refused: the fixed range stays
