@@ -164,10 +164,30 @@ void TQuorvelForm::NameLegend() {
     const QString name = FBackgroundField == kFirstField && title.empty()
                              ? QStringLiteral("Pressure")
                              : QString::fromStdString(title.empty() ? BackgroundFieldName(FBackgroundField) : title);
+    // Viridis and cividis put the middle of the range, not zero, in the middle.
+    const bool zeroInMiddle = FColourMap == TColourMap::Blend || FColourMap == TColourMap::Balance;
     Label2->setText(QStringLiteral("High ") + name);
-    Label3->setText(QStringLiteral("Zero ") + name);
+    Label3->setText((zeroInMiddle ? QStringLiteral("Zero ") : QStringLiteral("Middle ")) + name);
     Label4->setText(QStringLiteral("Low ") + name);
     FitLegend();
+    PaintLegend();
+}
+
+void TQuorvelForm::PaintLegend() {
+    const auto paint = [](QFrame* square, const QColor& colour) {
+        QPalette fill = square->palette();
+        fill.setColor(QPalette::Window, colour);
+        square->setPalette(fill);
+    };
+    if (FColourMap == TColourMap::Blend) {
+        paint(Shape1, ColorToQColor(FHighColor));
+        paint(Shape2, ColorToQColor(FMediumColor));
+        paint(Shape3, ColorToQColor(FLowColor));
+        return;
+    }
+    paint(Shape1, QColor::fromRgb(ColourMapBGR(FColourMap, 1.0f)));
+    paint(Shape2, QColor::fromRgb(ColourMapBGR(FColourMap, 0.5f)));
+    paint(Shape3, QColor::fromRgb(ColourMapBGR(FColourMap, 0.0f)));
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {

@@ -350,12 +350,15 @@ private:
     void FitLegend();
     // The legend's captions name the background's field ("High Pressure", "High Speed |v|").
     void NameLegend();
+    // The legend's squares in the colours of the map's high, middle and low ends.
+    void PaintLegend();
     void CreateMenus();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
                          bool checkable = false, bool checked = false);
     // Shows a composed frame: keeps it and hands it to the screen.
     void ShowFrame(QImage frame);
-    void ChooseColor(TColor& field, QFrame* legendSquare);
+    // Asks for field's colour; inLegend: one of the legend's three.
+    void ChooseColor(TColor& field, bool inLegend);
     // Stores value in field unless refused says why not (shown); true when field changed.
     bool StoreChecked(float& field, float value, const std::optional<std::string>& refused);
     void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);

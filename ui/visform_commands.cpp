@@ -221,25 +221,21 @@ void TQuorvelForm::N2x2SSAntialiasing1Click() {
 
 // Colours.
 
-void TQuorvelForm::ChooseColor(TColor& field, QFrame* legendSquare) {
+void TQuorvelForm::ChooseColor(TColor& field, bool inLegend) {
     const TColorChooser& chooser = ColorChooser() ? ColorChooser() : PlatformColorDialog;
     const std::optional<QColor> chosen = chooser(this, FLastColor);
     if (!chosen || !chosen->isValid()) return;
     FLastColor = *chosen;
     field = QColorToColor(*chosen);
-    if (legendSquare != nullptr) {
-        QPalette fill = legendSquare->palette();
-        fill.setColor(QPalette::Window, ColorToQColor(field));
-        legendSquare->setPalette(fill);
-    }
+    if (inLegend) PaintLegend();
     Repaint();
 }
 
-void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, Shape3); }
-void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, Shape2); }
-void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, Shape1); }
-void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, nullptr); }
-void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, nullptr); }
+void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, true); }
+void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, true); }
+void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, true); }
+void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, false); }
+void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, false); }
 
 // Numbers.
 
@@ -464,6 +460,7 @@ void TQuorvelForm::SelectColourMap(TColourMap map) {
     FColourMap = map;
     for (QAction* item : FColourMapGroup->actions())
         item->setChecked(item->data().toInt() == static_cast<int>(map));
+    NameLegend();
     if (FGridSet) Redraw();
 }
 

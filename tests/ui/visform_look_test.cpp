@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 
@@ -259,6 +260,14 @@ TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     EXPECT_EQ(form->Label3->text(), "Zero Speed |v|");
     form->Field1->actions()[0]->trigger();
     EXPECT_EQ(form->Label4->text(), "Low Pressure");
+    // A colour map's legend shows its ends and middle; viridis' middle is no zero.
+    form->SelectColourMap(TColourMap::Viridis);
+    EXPECT_EQ(form->Label3->text(), "Middle Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(0xFD, 0xE7, 0x25));
+    EXPECT_EQ(form->Shape3->palette().color(QPalette::Window), QColor(0x44, 0x01, 0x54));
+    form->SelectColourMap(TColourMap::Blend);
+    EXPECT_EQ(form->Label3->text(), "Zero Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {
