@@ -14,6 +14,22 @@
 #include "dataset/vis.h"
 #include "geometry/error.h"
 
+// What a quantity is called to the user and the units it is measured in
+// (as its file writes them; empty when it names none).
+struct TFieldLabel {
+    std::string Name;
+    std::string Units;
+    bool operator==(const TFieldLabel&) const = default;
+};
+
+// The labels of a data set's quantities.
+struct TFieldLabels {
+    std::vector<TFieldLabel> Fields;  // one per additional field, in record order
+    std::string VelocityUnits;        // of u and v; empty when unknown
+    bool Geographic = false;          // x is the longitude and y the latitude, in degrees
+    bool operator==(const TFieldLabels&) const = default;
+};
+
 class TDataSource {
 public:
     virtual ~TDataSource() = default;
@@ -36,6 +52,8 @@ public:
     // Remarks on how the data set was read (a rotation of its velocity,
     // coordinates made up), one sentence each, for its summary.
     virtual std::vector<std::string> Notes() const { return {}; }
+    // The fields as the user reads them; by default their names, without units.
+    virtual TFieldLabels Labels() const;
 };
 
 // Our own file pair: a loaded grid and its timestep files, read with the

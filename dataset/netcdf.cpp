@@ -1170,6 +1170,20 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
     return names;
 }
 
+TFieldLabels TNetCDFSource::Labels() const {
+    const TCatalog& catalog = *FLayout->Catalog;
+    const std::vector<TComponent>& components = FLayout->Components;
+    TFieldLabels labels;
+    labels.VelocityUnits = catalog.Text(components[0].Var->Id, "units").value_or("");
+    labels.Geographic = FLayout->Geographic;
+    for (std::size_t k = 2; k < components.size(); ++k) {
+        const TVar& var = *components[k].Var;
+        const std::string longName = catalog.Text(var.Id, "long_name").value_or("");
+        labels.Fields.push_back({longName.empty() ? var.Name : longName, catalog.Text(var.Id, "units").value_or("")});
+    }
+    return labels;
+}
+
 std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);

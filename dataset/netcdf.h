@@ -139,6 +139,8 @@ public:
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
     std::vector<std::string> Notes() const override;
+    // Each field's long_name (its variable name without one) and units.
+    TFieldLabels Labels() const override;
 
     TNetCDFInfo Info() const;
     const std::string& UName() const;

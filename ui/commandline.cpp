@@ -271,8 +271,65 @@ int32_t ParseField(const QString& text) {
     return field;
 }
 
+TColourMap ParseColourMap(const QString& text) {
+    if (const std::optional<TColourMap> map = ColourMapNamed(text.toStdString())) return *map;
+    Refuse(QStringLiteral("--colormap needs default, viridis, cividis or balance, not ") + Quoted(text));
+}
+
+TValueRange ParseRange(const QString& text) {
+    try {
+        return RangeFromText(text.toStdString());
+    } catch (const EQuorvelError&) {
+        Refuse(QStringLiteral("--range needs MIN,MAX, two numbers with MIN below MAX, not ") + Quoted(text));
+    }
+}
+
+int32_t ParseLineColour(const QString& text) {
+    if (text == QLatin1String("black")) return kPlainLines;
+    if (text == QLatin1String("speed")) return kSpeedField;
+    bool ok = false;
+    const int field = text.toInt(&ok);
+    if (!ok || field < kFirstField)
+        Refuse(QStringLiteral("--line-colour needs black, speed or the number of an additional field, not ") +
+               Quoted(text));
+    return field;
+}
+
+float ParseLineWidth(const QString& option, const QString& text) {
+    const float width = ParseFloat(option, text);
+    if (const std::optional<std::string> refused = CheckLineWidth(width)) Refuse(QString::fromStdString(*refused));
+    return width;
+}
+
+// The options of the streamlines' look; false when option is none of them.
+bool ParseLineOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--line-colour")) {
+        view.LineColour = ParseLineColour(reader.Value(option));
+    } else if (option == QLatin1String("--line-width")) {
+        view.LineWidth = ParseLineWidth(option, reader.Value(option));
+    } else if (option == QLatin1String("--antialias")) {
+        reader.NoValue(option);
+        view.Antialias = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The options of the background's colours; false when option is none of them.
+bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--colormap"))
+        view.ColourMap = ParseColourMap(reader.Value(option));
+    else if (option == QLatin1String("--range"))
+        view.Range = ParseRange(reader.Value(option));
+    else
+        return false;
+    return true;
+}
+
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view)) return true;
     if (option == QLatin1String("--mode")) {
         view.Mode = ParseMode(reader.Value(option));
     } else if (option == QLatin1String("--size")) {
@@ -310,6 +367,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.StampTime;
         else if (option == QLatin1String("--smooth"))
             flag = &view.Smooth;
+        else if (option == QLatin1String("--axes"))
+            flag = &view.Axes;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -550,23 +609,37 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(
             request.BackgroundScale,
-            BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
+            FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
 
-// A field the data set does not hold would leave the background white; a
-// data set without fields is drawn without background unless one is asked for.
-void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (view.Field && !HasBackgroundField(grid, *view.Field))
-        Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
-                   .arg(*view.Field)
-                   .arg(grid.AdditionalFields)
-                   .arg(grid.AdditionalFields == 1 ? "" : "s"));
+void RefuseMissingField(const char* option, int32_t field, const TGridData& grid) {
+    Refuse(QStringLiteral("%1 %2: the data set has %3 additional field%4")
+               .arg(QLatin1String(option))
+               .arg(field)
+               .arg(grid.AdditionalFields)
+               .arg(grid.AdditionalFields == 1 ? "" : "s"));
 }
 
-void WriteHelp(std::ostream& out) {
-    out << UsageText().toStdString();
+// What the data set says of its fields and coordinates, for the colour bar and the axes.
+void LabelRequest(TFrameRequest& request, const TViewOptions& view, const TDataSource& source) {
+    const TFieldLabels labels = source.Labels();
+    request.ScaleTitle = BackgroundTitle(view.Field.value_or(DefaultBackgroundField(source.Grid())), labels);
+    request.LineScaleTitle = BackgroundTitle(view.LineColour, labels);
+    request.Geographic = labels.Geographic;
+}
+
+// A field the data set does not hold would leave the background white; a
+// data set without fields colours its speed unless a field is asked for.
+void CheckField(const TGridData& grid, const TViewOptions& view) {
+    if (view.Field && !HasBackgroundField(grid, *view.Field)) RefuseMissingField("--field", *view.Field, grid);
+    if (view.LineColour != kPlainLines && !HasBackgroundField(grid, view.LineColour))
+        RefuseMissingField("--line-colour", view.LineColour, grid);
+}
+
+void WriteHelp(const TCommandLine& command, std::ostream& out) {
+    out << UsageText(command.HelpFor).toStdString();
 }
 
 // Writes the streamlines request's last frame was drawn with to path.
@@ -605,66 +678,169 @@ std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
 
 }  // namespace
 
-QString UsageText() {
-    return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
-        "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
-        "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
-        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
-        "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
-        "       quorvel info FILE... [DATA SET OPTIONS]\n"
-        "       quorvel --help | --version\n"
-        "\n"
-        "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
-        "first window set up by the view options (except --seed).\n"
-        "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
-        "the timesteps. Several NetCDF files (or a quoted pattern such as 'day*.nc') make\n"
-        "one data set: files on one grid are merged (u from one, v from another), files\n"
-        "that continue each other are joined in time order.\n"
-        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
-        "and window geometry.\n"
-        "render writes the frame a visualisation window shows for timestep N (default 0);\n"
-        "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
-        "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
-        "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
-        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
-        "Neither needs a display; both report the progress of work over a second, and\n"
-        "Ctrl-C stops them without leaving a partial image.\n"
-        "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
-        "info prints the data set as the viewer reads it: the grid, the velocity, the\n"
-        "fields, the levels and the date of every timestep.\n"
-        "\n"
-        "Data set options (all commands):\n"
-        "  --reverse-bytes      the files hold their values in reversed byte order\n"
-        "  --swap-xy            exchange x and y of the grid and of the velocity\n"
-        "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
-        "                       standard_name, or named u/v or U/V)\n"
-        "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
-        "                       (default: every other variable on the grid)\n"
-        "  --level K            the vertical level of 3-D NetCDF variables (default: the\n"
-        "                       level nearest the surface)\n"
-        "  --group PATH         the NetCDF-4 group the variables are read from (default:\n"
-        "                       the root group, or the first group with a velocity)\n"
-        "View options:\n"
-        "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
-        "  --size WxH           outer window size in pixels (default 614x518)\n"
-        "  --supersample        2x2 supersampling\n"
-        "  --background         colour the background (see --field)\n"
-        "  --fixed-arrows       arrows of one length\n"
-        "  --glyphs             draw streamlines as glyphs\n"
-        "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
-        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
-        "                       suited to the grid, about 30 streamlines across it)\n"
-        "  --field N|speed      colour the background by additional field N (default 1)\n"
-        "                       or by the speed |v|\n"
-        "  --hold-scale         keep the widest background range seen (capture)\n"
-        "  --fill               fill the regions the streamlines leave empty\n"
-        "  --y-up, --y-down     y grows upwards or downwards (default: north up for\n"
-        "                       longitude/latitude data, downwards otherwise)\n"
-        "  --smooth             colour the background by the field interpolated inside\n"
-        "                       each cell\n"
-        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
+namespace {
+
+const char* const kSynopsis =
+    "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
+    "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
+    "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
+    "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "       quorvel info FILE... [DATA SET OPTIONS]\n"
+    "       quorvel --help | --version | COMMAND --help\n";
+
+const char* const kViewerText =
+    "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
+    "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+    "first window set up by the view options (except --seed).\n"
+    "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
+    "the timesteps. Several NetCDF files (or a quoted pattern such as 'day*.nc') make\n"
+    "one data set: files on one grid are merged (u from one, v from another), files\n"
+    "that continue each other are joined in time order.\n"
+    "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+    "and window geometry.\n";
+
+const char* const kRenderText =
+    "Usage: quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the frame a visualisation window of the given size shows for timestep N\n"
+    "(default 0), without a display.\n"
+    "  -o FRAME             the frame file, .png or .bmp\n"
+    "  --timestep N         the timestep, counted from 0 (default 0)\n";
+
+const char* const kCaptureText =
+    "Usage: quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+    "                       [--export-streamlines FILE] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes video00.bmp, video01.bmp, ... into DIR, one frame per timestep, without\n"
+    "a display.\n"
+    "  -o DIR               the folder, made when missing\n"
+    "  --png                PNG frames instead of BMP\n";
+
+const char* const kExportText =
+    "  --export-streamlines FILE   (--mode euler or rk) also writes the streamlines\n"
+    "                       drawn as data: FILE.csv a table (line, sample, x, y,\n"
+    "                       status), FILE.vtk VTK polydata; capture writes FILE00.csv,\n"
+    "                       FILE01.csv, ... numbered as its frames\n"
+    "Work over a second reports its progress; Ctrl-C stops it without leaving a\n"
+    "partial image.\n";
+
+const char* const kConvertText =
+    "Usage: quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the NetCDF data set as OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
+    "  -o OUT.gri           the grid file to write\n";
+
+const char* const kInfoText =
+    "Usage: quorvel info FILE... [DATA SET OPTIONS]\n"
+    "\n"
+    "Prints the data set as the viewer reads it: the grid, the velocity, the fields,\n"
+    "the levels and the date of every timestep.\n";
+
+const char* const kDataSetOptions =
+    "Data set options:\n"
+    "  --reverse-bytes      the files hold their values in reversed byte order\n"
+    "  --swap-xy            exchange x and y of the grid and of the velocity\n"
+    "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
+    "                       standard_name, or named u/v or U/V)\n"
+    "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
+    "                       (default: every other variable on the grid)\n"
+    "  --level K            the vertical level of 3-D NetCDF variables (default: the\n"
+    "                       level nearest the surface)\n"
+    "  --group PATH         the NetCDF-4 group the variables are read from (default:\n"
+    "                       the root group, or the first group with a velocity)\n";
+
+const char* const kViewOptions =
+    "View options:\n"
+    "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
+    "  --size WxH           outer window size in pixels (default 614x518)\n"
+    "  --supersample        2x2 supersampling\n"
+    "  --background         colour the background (see --field)\n"
+    "  --fixed-arrows       arrows of one length\n"
+    "  --glyphs             draw streamlines as glyphs\n"
+    "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
+    "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
+    "                       suited to the grid, about 30 streamlines across it)\n"
+    "  --field N|speed      colour the background by additional field N (default 1)\n"
+    "                       or by the speed |v|\n"
+    "  --colormap default|viridis|cividis|balance   the background's colours\n"
+    "                       (default: the three colours, low at the minimum, medium\n"
+    "                       at 0, high at the maximum; viridis and cividis run from\n"
+    "                       the minimum to the maximum, balance is symmetric about 0)\n"
+    "  --range MIN,MAX      the values the colours span; beyond them, the colours of\n"
+    "                       the ends (default: the field's range in each timestep)\n"
+    "  --hold-scale         keep the widest background range seen (capture)\n"
+    "  --line-colour black|speed|N   colour the streamlines by the speed or by field N\n"
+    "                       through the colour map (default black)\n"
+    "  --antialias          antialiased streamlines\n"
+    "  --line-width V       streamline width in window pixels (default 1)\n"
+    "  --fill               fill the regions the streamlines leave empty\n"
+    "  --y-up, --y-down     y grows upwards or downwards (default: north up for\n"
+    "                       longitude/latitude data, downwards otherwise)\n"
+    "  --smooth             colour the background by the field interpolated inside\n"
+    "                       each cell\n"
+    "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n"
+    "  --axes               a frame of axes with ticks in the grid's coordinates\n";
+
+// The name a command is called by; empty for the viewer and the others.
+QString CommandName(TCommandKind command) {
+    switch (command) {
+    case TCommandKind::Render:
+        return kRenderCommand;
+    case TCommandKind::Capture:
+        return kCaptureCommand;
+    case TCommandKind::Convert:
+        return kConvertCommand;
+    case TCommandKind::Info:
+        return kInfoCommand;
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return {};
+}
+
+// The command that arguments start with; the viewer when none.
+TCommandKind CommandOf(const QStringList& arguments) {
+    for (const TCommandKind kind :
+         {TCommandKind::Render, TCommandKind::Capture, TCommandKind::Convert, TCommandKind::Info})
+        if (!arguments.isEmpty() && arguments.constFirst() == CommandName(kind)) return kind;
+    return TCommandKind::Interactive;
+}
+
+}  // namespace
+
+QString UsageText(TCommandKind command) {
+    const auto text = [](std::initializer_list<const char*> parts) {
+        QString joined;
+        for (const char* part : parts) joined += QString::fromUtf8(part);
+        return joined;
+    };
+    switch (command) {
+    case TCommandKind::Render:
+        return text({kRenderText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Capture:
+        return text({kCaptureText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Convert:
+        return text({kConvertText, "\n", kDataSetOptions});
+    case TCommandKind::Info:
+        return text({kInfoText, "\n", kDataSetOptions});
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return text({kSynopsis, "\n", kViewerText,
+                 "render, capture, convert and info: see quorvel COMMAND --help.\n\n", kDataSetOptions,
+                 kViewOptions});
+}
+
+std::string UsageErrorText(const QStringList& arguments, const std::string& message) {
+    const QString name = CommandName(CommandOf(arguments));
+    const QString help = name.isEmpty() ? QStringLiteral("quorvel --help") : QStringLiteral("quorvel ") + name + QStringLiteral(" --help");
+    return "quorvel: " + message + "\nSee " + help.toStdString() + " for the options.\n";
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -675,32 +851,24 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     };
     // Help and version win wherever they stand among the options.
     const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
-    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h")))
-        return only(TCommandKind::Help);
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+        TCommandLine help = only(TCommandKind::Help);
+        help.HelpFor = CommandOf(arguments);
+        return help;
+    }
     if (options.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
     TArgumentReader reader(arguments);
-    if (!arguments.isEmpty() && arguments.constFirst() == kRenderCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Render, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kCaptureCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Capture, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
-        reader.Take();
-        return ParseDataSetCommand(TCommandKind::Convert, kConvertCommand, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kInfoCommand) {
-        reader.Take();
-        return ParseDataSetCommand(TCommandKind::Info, kInfoCommand, reader);
-    }
-    return ParseInteractive(reader);
+    const TCommandKind kind = CommandOf(arguments);
+    if (kind == TCommandKind::Interactive) return ParseInteractive(reader);
+    reader.Take();  // the command's name
+    if (kind == TCommandKind::Convert || kind == TCommandKind::Info)
+        return ParseDataSetCommand(kind, CommandName(kind), reader);
+    return ParseBatchCommand(kind, reader);
 }
 
 TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const TGridBounds& bounds) {
     TFrameSettings settings;
-    SuitParametersToGrid(settings, bounds);
+    SuitParametersToView(settings, bounds, view.Size.width(), view.Size.height());
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
@@ -708,6 +876,12 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
     settings.BackgroundField = view.Field.value_or(DefaultBackgroundField(grid));
     settings.FillEmptyRegions = view.Fill;
     settings.SmoothBackground = view.Smooth;
+    settings.ColourMap = view.ColourMap;
+    settings.FixedRange = view.Range;
+    settings.LineColourField = view.LineColour;
+    settings.AntialiasLines = view.Antialias;
+    settings.Axes = view.Axes;
+    if (view.LineWidth) settings.LineWidth = *view.LineWidth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -745,6 +919,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(TimestepsOf(*source)));
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    LabelRequest(request, command.View, *source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
@@ -775,6 +950,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    LabelRequest(request, command.View, *source);
     request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
@@ -826,7 +1002,7 @@ QStringList DataSetFiles(const TCommandLine& command) {
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
-        WriteHelp(out);
+        WriteHelp(command, out);
         return kExitSuccess;
     case TCommandKind::Version:
         out << "quorvel " << kQuorvelVersion << '\n';

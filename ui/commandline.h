@@ -48,12 +48,20 @@ struct TViewOptions {
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
     bool Smooth = false;              // Smooth Background
+    TColourMap ColourMap = TColourMap::Blend;  // Colour Map
+    std::optional<TValueRange> Range;          // Set Range
+    int32_t LineColour = kPlainLines;          // what colours the streamlines
+    bool Antialias = false;                    // antialiased streamlines
+    std::optional<float> LineWidth;            // window pixels
+    bool Axes = false;                         // Axes
 };
 
 struct TCommandLine {
     TCommandKind Command = TCommandKind::Interactive;
     QString GridFile;  // the first data set file; empty: none given (interactive only)
     QStringList GridFiles;  // every data set file given, GridFile first
+    // Help: the command whose options are asked for (Interactive: all of them).
+    TCommandKind HelpFor = TCommandKind::Interactive;
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
     bool Png = false;  // capture: PNG instead of BMP frames
@@ -72,8 +80,12 @@ struct TCommandLine {
 // one-line English message for anything it does not accept.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The usage text that --help prints and a bad argument follows.
-QString UsageText();
+// What --help prints: the options of command, or (Interactive) the
+// synopsis of every command with the viewer's options.
+QString UsageText(TCommandKind command = TCommandKind::Interactive);
+// What a bad command line prints: its one-line reason and where to read the
+// options of the command it began ("See quorvel render --help ...").
+std::string UsageErrorText(const QStringList& arguments, const std::string& message);
 
 // The settings the view options choose, over the settings a window takes
 // when it gets grid with these bounds (streamline parameters suited to it,

@@ -8,9 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <future>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <limits>
 #include <memory>
 
@@ -35,32 +32,6 @@ constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 
 namespace {
 
-// RoundToInt of a channel value. Between two colours (g in 0 .. 1) it lies
-// in 0 .. 255, where the processor's conversion rounds exactly as
-// nearbyint does (to nearest, ties to even, in the default mode) without
-// a library call; a frame colours about a million points with it.
-int32_t RoundChannel(double mixed) {
-#if defined(__SSE2__)
-    if (mixed >= 0.0 && mixed <= 256.0) return _mm_cvtsd_si32(_mm_set_sd(mixed));
-#endif
-    return RoundToInt(mixed);
-}
-
-}  // namespace
-
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double a = (from >> shift) & 0xFF;
-        const double b = (to >> shift) & 0xFF;
-        const double mixed = (1.0 - static_cast<double>(g)) * a + static_cast<double>(g) * b;
-        result |= static_cast<uint32_t>(RoundChannel(mixed) & 0xFF) << shift;
-    }
-    return result;
-}
-
-namespace {
-
 // The arrow's share of the area edge, growing with the speed from 0.15 to 1.
 float VariableArrowFraction(TVector2 v, float maxMagnitude) {
     constexpr const char* kContext = "in the variable arrow length";
@@ -72,13 +43,18 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
 constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
 constexpr uint32_t kWhiteBGR = 0xFFFFFF;
 
-// The background's colour scale: the field's minimum shows the low colour,
-// 0 the medium colour and the maximum the high colour (frame byte order).
+// The background's colour scale. In the blend, the span's minimum shows the
+// low colour, 0 the medium colour and the maximum the high colour; a table
+// map runs from its first colour at the minimum to its last at the maximum.
 struct TBackgroundScale {
     uint32_t Low, Medium, High;
     bool Coloured;  // Enable checked and a field to colour
     float MinValue, MaxValue;
     int32_t Field;
+    TColourMap Map;
+    // The span is a range the user fixed: values beyond it take the colours
+    // of its ends. Any other span holds every value it colours.
+    bool Fixed;
 
     // The colour of the pixels whose base grid point holds record. A point
     // without data (a velocity component, or the value shown, that is no
@@ -88,9 +64,20 @@ struct TBackgroundScale {
     uint32_t ColourOf(const float* record) const {
         if (!HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
-        constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
         if (!std::isfinite(v)) return kGreyBGR;
+        return ColourOfValue(v);
+    }
+
+    // The colour of a finite value.
+    uint32_t ColourOfValue(float v) const {
+        if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
+        if (Fixed) v = std::clamp(v, MinValue, MaxValue);
+        return BlendedColour(v);
+    }
+
+    uint32_t BlendedColour(float v) const {
+        constexpr const char* kContext = "in the background scale";
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -143,7 +130,8 @@ struct TBackgroundPaint {
     TRecordTable Records;
 };
 
-TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+// What the colours of field are made of, over range.
+TBackgroundPaint PaintOf(const TFrameRequest& request, int32_t field, bool coloured, TValueRange range) {
     const TGridData& grid = request.Grid;
     const TFrameSettings& settings = request.Settings;
     // Without the chosen field there is nothing to colour: the inside stays white.
@@ -153,12 +141,18 @@ TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, 
                                  coloured,
                                  range.Min,
                                  range.Max,
-                                 settings.BackgroundField};
+                                 field,
+                                 settings.ColourMap,
+                                 settings.FixedRange.has_value()};
     const TRecordTable records{request.Data.Values(), request.Data.Length(),
                                static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
                                grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
+                               scale.Coloured ? ValuesNeededFor(field) : 2u};
     return {scale, records};
+}
+
+TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+    return PaintOf(request, request.Settings.BackgroundField, coloured, range);
 }
 
 // The colour of a pixel at cell coordinates local of cell: the record's
@@ -224,9 +218,17 @@ QImage TFrameRenderer::ComposeRaw() const {
     // A frame without streamlines leaves no placement behind.
     if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
+    if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
-    if (mode != TDisplayMode::DataGrid && BackgroundColoured())
+    if (mode != TDisplayMode::DataGrid && BackgroundColoured()) {
         DrawColourBar(frame, FRequest, BackgroundScale());
+    } else if (LinesColoured() && !Cancelled()) {
+        // Without a background the bar is the streamlines' own.
+        TFrameRequest lines = FRequest;
+        lines.Settings.BackgroundField = FRequest.Settings.LineColourField;
+        lines.ScaleTitle = FRequest.LineScaleTitle;
+        DrawColourBar(frame, lines, LineScale());
+    }
     if (!FRequest.Stamp.empty()) DrawStamp(frame, FRequest);
     return frame;
 }
@@ -264,8 +266,12 @@ bool TFrameRenderer::BackgroundColoured() const {
 }
 
 TValueRange TFrameRenderer::BackgroundScale() const {
-    if (FRequest.BackgroundScale) return *FRequest.BackgroundScale;
-    return BackgroundRange(FRequest.Grid, FRequest.Data, FRequest.Settings.BackgroundField);
+    const TFrameSettings& settings = FRequest.Settings;
+    const TValueRange range = settings.FixedRange    ? *settings.FixedRange
+                              : FRequest.BackgroundScale ? *FRequest.BackgroundScale
+                                                         : FieldExtent(FRequest.Grid, FRequest.Data,
+                                                                       settings.BackgroundField);
+    return ColourSpan(settings.ColourMap, range);
 }
 
 QImage TFrameRenderer::Compose() const {
@@ -287,7 +293,9 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
             settings.BackgroundField,
             BackgroundColoured(),
             settings.SmoothBackground,
-            BackgroundScale()};
+            BackgroundScale(),
+            settings.ColourMap,
+            settings.FixedRange.has_value()};
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
@@ -573,6 +581,11 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // rest of the drawing is not worth its time.
     const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
+    if (StyledLines(FRequest.Settings)) {
+        DrawStyledStreamlines(Bitmap, *engine);
+        if (FRequest.Placed) FRequest.Placed->Keep(engine);
+        return;
+    }
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -607,4 +620,48 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     }
     // Over the streamlines: why the frame has none, or not the clicked one.
     if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
+}
+
+bool TFrameRenderer::LinesColoured() const {
+    const int32_t field = FRequest.Settings.LineColourField;
+    return IsStreamlineMode(FRequest.Settings.Mode) && field != kPlainLines &&
+           HasBackgroundField(FRequest.Grid, field);
+}
+
+TValueRange TFrameRenderer::LineScale() const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const int32_t field = settings.LineColourField;
+    if (field == settings.BackgroundField) return BackgroundScale();
+    return ColourSpan(settings.ColourMap, FieldExtent(FRequest.Grid, FRequest.Data, field));
+}
+
+bool StyledLines(const TFrameSettings& settings) {
+    return settings.LineColourField != kPlainLines || settings.AntialiasLines || settings.LineWidth != 1.0f;
+}
+
+void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, settings.AntialiasLines);
+    const QColor plain = ColorToQColor(settings.StreamlineColor);
+    canvas.setPen(QPen(plain, static_cast<double>(settings.LineWidth) * FRequest.SuperSampleFactor, Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(plain);
+    const int32_t field = settings.LineColourField;
+    if (field == kPlainLines || !HasBackgroundField(FRequest.Grid, field)) {
+        for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+            DrawStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize);
+        return;
+    }
+    const TBackgroundPaint paint = PaintOf(FRequest, field, true, LineScale());
+    // A sample takes the colour of its cell's base grid point, as the blocky background does.
+    const auto colourOf = [&](const TStreamSample& sample) {
+        const float* record = paint.Records.At(sample.I, sample.J);
+        const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
+        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+    };
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
+                               colourOf);
 }

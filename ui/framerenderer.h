@@ -31,6 +31,7 @@
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "ui/keptbackground.h"
+#include "view/colourmap.h"
 #include "view/framerequest.h"
 
 // What a streamline frame says when its seeds started nothing: no random
@@ -65,7 +66,14 @@ public:
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
-    // The range the background's colours span.
+    // True in a streamline mode whose streamlines a field of the grid colours.
+    bool LinesColoured() const;
+    // The values the streamlines' colours span: the background's scale when
+    // they show its field, else their field's extent as the map spans it.
+    TValueRange LineScale() const;
+    // The values the background's colours span: the fixed range, else the
+    // request's scale, else the field's extent in the timestep, made the
+    // span of the colour map (ColourSpan).
     TValueRange BackgroundScale() const;
 
 private:
@@ -90,6 +98,9 @@ private:
     };
     TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
+    // Streamlines coloured by a field, antialiased or of another width than
+    // one window pixel, through QPainter.
+    void DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
@@ -99,13 +110,13 @@ private:
     mutable std::shared_ptr<const TCellRaster> FRaster;
 };
 
+// True when the streamlines are drawn otherwise than in one colour, one
+// window pixel wide, without antialiasing.
+bool StyledLines(const TFrameSettings& settings);
+
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
-
-// Frame pixel colours (ColorToBGR's layout) blended from from to to by g,
-// each byte rounded to the nearest integer.
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g);
 
 // Colour as a frame pixel: blue in the lowest byte, then green, then red.
 uint32_t ColorToBGR(TColor Color);

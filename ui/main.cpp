@@ -372,10 +372,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                if (std::optional<TProbe> probe = ProbeAt(*form, at)) {
-                    probe->Date = ShownDate();
-                    ShowProbe(ProbeText(*probe));
-                }
+                std::optional<TProbe> probe = ProbeAt(*form, at);
+                if (!probe) return;
+                if (probe->Inside) probe->Time = ShownDate();
+                ShowProbe(ProbeText(*probe));
             });
         } else if (event->type() == QEvent::Leave) {
             ShowProbe(QString());
@@ -521,6 +521,7 @@ void TForm1::NewWindow1Click() {
     }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
+    if (FSource) form->SetLabels(FSource->Labels());
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
         form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));

@@ -41,6 +41,13 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (HasBackgroundField(form.FGrid, settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
+    form.SelectColourMap(settings.ColourMap);
+    form.SetFixedRange(settings.FixedRange);
+    if (HasBackgroundField(form.FGrid, settings.LineColourField) || settings.LineColourField == kPlainLines)
+        form.SelectLineColour(settings.LineColourField);
+    form.AntialiasLines1->setChecked(settings.AntialiasLines);
+    form.Axes1->setChecked(settings.Axes);
+    form.FLineWidth = settings.LineWidth;
     QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
                             form.RungeKuttaIntegration1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
@@ -86,10 +93,11 @@ void ReportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
 
 int main(int argc, char** argv) {
     TCommandLine command;
+    const QStringList arguments = ArgumentsOf(argc, argv);
     try {
-        command = ParseCommandLine(ArgumentsOf(argc, argv));
+        command = ParseCommandLine(arguments);
     } catch (const EQuorvelError& error) {
-        std::cerr << "quorvel: " << error.what() << "\n\n" << UsageText().toStdString();
+        std::cerr << UsageErrorText(arguments, error.what());
         return kExitUsage;
     }
     if (command.Command == TCommandKind::Help || command.Command == TCommandKind::Version)

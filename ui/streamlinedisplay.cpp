@@ -248,3 +248,21 @@ void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
     for (const TStreamSample& sample : Samples) points.push_back(FramePoint(GridToFrame, sample.Pos));
     Canvas.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
+
+void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
+                            std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize,
+                            const std::function<QColor(const TStreamSample&)>& colourOf) {
+    QPen pen = Canvas.pen();
+    // The first segment carries no glyph.
+    for (std::size_t m = Glyphs ? 1 : 0; m + 1 < Samples.size(); ++m) {
+        const QColor colour = colourOf(Samples[m]);
+        pen.setColor(colour);
+        Canvas.setPen(pen);
+        if (Glyphs) {
+            Canvas.setBrush(colour);
+            DrawGlyph(Canvas, GridToFrame, Samples[m], Samples[m + 1], GlyphSize);
+        } else {
+            Canvas.drawLine(FramePoint(GridToFrame, Samples[m].Pos), FramePoint(GridToFrame, Samples[m + 1].Pos));
+        }
+    }
+}

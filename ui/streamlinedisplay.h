@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,12 @@ void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& Index
 // GlyphSize times the segment long, on the left of the direction of travel.
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize);
+
+// Draws one streamline as DrawStreamline does, each segment (or glyph) in
+// the colour colourOf gives its first sample, with the painter's pen.
+void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
+                            std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize,
+                            const std::function<QColor(const TStreamSample&)>& colourOf);
 
 // Pen width of streamlines on a supersampled frame, in frame pixels.
 inline constexpr int kWidePenWidth = 2;

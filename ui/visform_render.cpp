@@ -46,7 +46,16 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
     settings.SmoothBackground = SmoothBackground1->isChecked();
+    settings.ColourMap = FColourMap;
+    settings.LineColourField = FLineColourField;
+    settings.AntialiasLines = AntialiasLines1->isChecked();
+    settings.Axes = Axes1->isChecked();
+    settings.LineWidth = FLineWidth;
+    settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
+    request.ScaleTitle = BackgroundTitle(FBackgroundField, FLabels);
+    request.LineScaleTitle = BackgroundTitle(FLineColourField, FLabels);
+    request.Geographic = FLabels.Geographic;
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.
         request.VisibleWidth = width();

@@ -20,6 +20,7 @@
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
 #include "view/backgroundfield.h"
+#include "view/colourmap.h"
 #include "view/viewstate.h"
 
 class TPlacedStreamlines;
@@ -33,6 +34,9 @@ inline constexpr TColor kRedColor = 0x0000FF;
 inline constexpr TColor kBlackColor = 0x000000;
 
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+
+// Streamlines in the one streamline colour, not coloured by a field.
+inline constexpr int32_t kPlainLines = -1;
 
 inline bool IsStreamlineMode(TDisplayMode mode) {
     return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
@@ -77,6 +81,19 @@ struct TFrameSettings {
     // Colour every background pixel by the field interpolated inside its
     // cell, instead of by the value at the cell's base grid point.
     bool SmoothBackground = false;
+    // The colours of the background and its colour bar (view/colourmap.h).
+    TColourMap ColourMap = TColourMap::Blend;
+    // What colours the streamlines: kPlainLines, or a background field
+    // (view/backgroundfield.h) through the colour map and the background's
+    // scale (the field's own extent when the background shows another).
+    int32_t LineColourField = kPlainLines;
+    bool AntialiasLines = false;
+    // A frame of axes round the grid with ticks in grid coordinates.
+    bool Axes = false;
+    float LineWidth = 1.0f;  // window pixels
+    // A range the user fixed for the background's colours, over any held or
+    // shown one: values beyond it take the colours of its ends.
+    std::optional<TValueRange> FixedRange;
 };
 
 // What drawing needs of a grid's shape, worked out once per grid and shared
@@ -157,6 +174,14 @@ struct TFrameRequest {
     // shows; the colour bar and the stamp are placed inside it. Zero: all of it.
     int32_t VisibleWidth = 0;
     int32_t VisibleHeight = 0;
+    // The colour bar's title (BackgroundTitle); empty: the three-colour
+    // blend's bar has none and a colour map's bar names the field
+    // (BackgroundFieldName).
+    std::string ScaleTitle;
+    // The same of the field the streamlines are coloured by.
+    std::string LineScaleTitle;
+    // The grid's x are longitudes and its y latitudes: the axes read °E, °N.
+    bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
     // Where the renderer of a streamline frame leaves the placement it drew

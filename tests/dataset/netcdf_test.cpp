@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         TValueRow{"AcrossTheDateLine", "dateline", {}, 0, 3, 0, 0, 4}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The fields' labels: long_name, else the variable's name, and units.
+TEST(NetCDFLabels, NameFieldsByLongNameAndKeepTheirUnits) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->Labels(), (TFieldLabels{{{"temperature", "degC"}, {"depth", ""}}, "m s-1", true}));
+}
+
 // --- grid, fields and time ---------------------------------------------------
 
 // The grid, the fields and the time of each good file.

@@ -223,6 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
+        TRefuseRow{"UnknownColourMap", {"a.gri", "--colormap", "jet"},
+                   "--colormap needs default, viridis, cividis or balance, not \"jet\""},
+        TRefuseRow{"ReversedRange", {"render", "a.gri", "-o", "f.png", "--range", "20,12"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"20,12\""},
+        TRefuseRow{"UnknownLineColour", {"a.gri", "--line-colour", "blue"},
+                   "--line-colour needs black, speed or the number of an additional field, not \"blue\""},
+        TRefuseRow{"ZeroLineWidth", {"a.gri", "--line-width", "0"},
+                   "The line width must lie between 0.1 and 20 pixels."},
+        TRefuseRow{"AntialiasWithValue", {"a.gri", "--antialias=1"}, "--antialias takes no value"},
+        TRefuseRow{"RangeOfOneNumber", {"a.gri", "--range=5"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"5\""},
         TRefuseRow{"InteractiveSeed", {"a.gri", "--seed", "3,4"},
                    "--seed belongs to render and capture"},
         TRefuseRow{"NoSettingsWithValue", {"--no-settings=1"}, "--no-settings takes no value"},
@@ -334,6 +345,48 @@ TEST_F(BatchCommandTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(FOut.str(), std::string("quorvel ") + kQuorvelVersion + "\n");
 }
 
+struct THelpRow {
+    const char* Name;
+    QStringList Arguments;
+    const char* Begins;          // the first line of the text
+    std::vector<const char*> Has, HasNot;  // options it lists and does not
+};
+
+class CommandHelpTest : public TBatchCommandFixture, public ::testing::WithParamInterface<THelpRow> {};
+
+// Each command's --help lists that command's options and no other command's.
+TEST_P(CommandHelpTest, ListsTheOptionsOfItsCommand) {
+    const THelpRow& row = GetParam();
+    ASSERT_EQ(Run(row.Arguments), kExitSuccess);
+    const std::string text = FOut.str();
+    EXPECT_EQ(text.rfind(row.Begins, 0), 0u) << text;
+    for (const char* option : row.Has) EXPECT_NE(text.find(option), std::string::npos) << option;
+    for (const char* option : row.HasNot) EXPECT_EQ(text.find(option), std::string::npos) << option;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandHelpTest,
+    ::testing::Values(
+        THelpRow{"Render", {"render", "--help"}, "Usage: quorvel render GRIDFILE",
+                 {"--timestep N", "--colormap", "--range MIN,MAX", "--export-streamlines", "--u VAR"},
+                 {"--png", "--no-settings", "OUT.gri"}},
+        THelpRow{"Capture", {"capture", "a.gri", "-h"}, "Usage: quorvel capture GRIDFILE",
+                 {"--png", "--colormap", "--hold-scale"}, {"--timestep", "--no-settings"}},
+        THelpRow{"Convert", {"convert", "--help"}, "Usage: quorvel convert FILE.nc",
+                 {"--fields A,B", "--level K"}, {"--mode", "--colormap", "--png"}},
+        THelpRow{"Everything", {"--help"}, "Usage: quorvel [GRIDFILE]",
+                 {"COMMAND --help", "--no-settings", "--colormap"}, {"--png "}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(UsageError, IsOneLineAndAPointerToTheCommandsHelp) {
+    EXPECT_EQ(UsageErrorText({"render", "a.gri", "--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel render --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"convert"}, "convert needs a data set file"),
+              "quorvel: convert needs a data set file\nSee quorvel convert --help for the options.\n");
+}
+
 struct TModePixelRow {
     const char* Name;
     const char* Mode;
@@ -410,8 +463,27 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
     EXPECT_TRUE(speed.View.Smooth);
-    const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
+    EXPECT_EQ(speed.View.ColourMap, TColourMap::Blend);
+    EXPECT_EQ(speed.View.Range, std::nullopt);
+    const TCommandLine second = ParseCommandLine(
+        {"render", "a.gri", "-o", "f.png", "--field=2", "--colormap", "cividis", "--range=-2.5,4"});
     EXPECT_EQ(second.View.Field, std::optional<int32_t>(2));
+    EXPECT_EQ(second.View.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(second.View.Range, (TValueRange{-2.5f, 4.0f}));
+    const TFrameSettings settings = SettingsOf(second.View, TGridData{}, TGridBounds{0, 2, 0, 1});
+    EXPECT_EQ(settings.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(settings.FixedRange, (TValueRange{-2.5f, 4.0f}));
+    EXPECT_EQ(settings.LineColourField, kPlainLines);
+    EXPECT_FALSE(settings.AntialiasLines);
+    EXPECT_EQ(settings.LineWidth, 1.0f);
+    const TCommandLine lines =
+        ParseCommandLine({"a.gri", "--line-colour", "speed", "--antialias", "--line-width=2.5"});
+    EXPECT_EQ(lines.View.LineColour, kSpeedField);
+    EXPECT_TRUE(lines.View.Antialias);
+    EXPECT_EQ(lines.View.LineWidth, 2.5f);
+    EXPECT_EQ(ParseCommandLine({"a.gri", "--line-colour", "2"}).View.LineColour, 2);
+    EXPECT_TRUE(SettingsOf(ParseCommandLine({"a.gri", "--axes"}).View, TGridData{}, TGridBounds{0, 2, 0, 1}).Axes);
+    EXPECT_FALSE(settings.Axes);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
@@ -436,6 +508,11 @@ TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
     const QImage smooth(File("smooth.png"));
     EXPECT_LE(coloursAlongRow(blocky, 32), 25);
     EXPECT_GT(coloursAlongRow(smooth, 32), 60);
+}
+
+TEST_F(BatchCommandTest, ALineColourFieldTheDataSetLacksIsAnError) {
+    EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--mode", "rk", "--line-colour", "7"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --line-colour 7: the data set has 1 additional field\n");
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
