@@ -515,6 +515,7 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
                   int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
     request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+    request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(

@@ -488,15 +488,16 @@ std::shared_ptr<TIntegrator> TFrameRenderer::PlaceStreamlines(const QImage& Bitm
     const int64_t clickY = static_cast<int64_t>(factor) * click.y;
     TSeedPoint seed;
     TPoint indexMin, indexMax;
+    TFrameRandom random(FRequest.RandomStream);
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
         seed = UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
-                            : RandomSeedInCells(grid, FRequest.Data, raster);
+                            : RandomSeedInCells(grid, FRequest.Data, raster, random);
         VisibleCellRange(raster, indexMin, indexMax);
     } else {
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
         seed = UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
-                            : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+                            : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows, random);
         VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
     const std::shared_ptr<TIntegrator> engine =

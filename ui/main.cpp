@@ -488,7 +488,8 @@ void TForm1::NewWindow1Click() {
     form->SetFileList(&FFileList);
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
-        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));
+        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())),
+                            TrackBarTimestep());
 }
 
 std::size_t TForm1::TimestepCount() const {
@@ -515,7 +516,7 @@ void TForm1::TimebarChange() {
     if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
     const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
     FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
 }
 
 void TForm1::ShowTimestep(int position, const TDataSet& data) {
@@ -523,7 +524,7 @@ void TForm1::ShowTimestep(int position, const TDataSet& data) {
     Timebar->setValue(position);
     FShowingLoaded = false;
     FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
 }
 
 void TForm1::UpdateTimeLabel() {

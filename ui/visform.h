@@ -86,9 +86,10 @@ public:
     void SetGrid(const TGridData& grid);
     void SetFileList(const std::vector<std::string>* list);  // not owned
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
-    // Shares data and redraws; an array that does not fit this window's grid
-    // exactly is skipped and the window keeps its data and picture.
-    void UpdateDataSet(const TDataSet& data);
+    // Shares data, the values of timestep, and redraws; an array that does
+    // not fit this window's grid exactly is skipped and the window keeps its
+    // data and picture.
+    void UpdateDataSet(const TDataSet& data, int timestep = 0);
     bool FitsGrid(const TDataSet& data) const;
     void UpdateDataRanges();
     TGridBounds GridBounds() const;
@@ -377,6 +378,11 @@ private:
     mutable std::optional<TShownScale> FShownScale;
     // Where the frames' renderers leave their streamlines (see FrameRequest).
     std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
+    // The window's number among the windows opened so far (the first is
+    // kFirstWindowStream) and the timestep it shows: together they start the
+    // generator of each frame's random seed.
+    uint32_t FWindowStream = 0;
+    int32_t FTimestep = 0;
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888

@@ -53,6 +53,7 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
         request.VisibleHeight = height();
     }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
+    request.RandomStream = FrameRandomSeed(FWindowStream, FTimestep);
     request.Placed = FPlaced;
     return request;
 }

@@ -19,6 +19,7 @@
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
 #include "view/backgroundfield.h"
+#include "view/framerandom.h"
 #include "view/viewstate.h"
 
 class TPlacedStreamlines;
@@ -142,6 +143,9 @@ struct TFrameRequest {
     // Window pixel of a Ctrl-click: the frame then holds the streamline
     // layer alone, seeded at the grid point under it.
     std::optional<TPoint> ClickSeed;
+    // Where the generator of the frame's random choices starts
+    // (FrameRandomSeed of the window and the timestep).
+    uint32_t RandomStream = kDefaultFrameSeed;
     // The range the background's colours span; without one, the range of the
     // background field in Data.
     std::optional<TValueRange> BackgroundScale;

@@ -15,7 +15,6 @@
 #include "ui/commandline.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
-#include "ui/systemrandom.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ TFrameRequest Request(const TFieldData& field, TDisplayMode mode, bool smooth, Q
 
 // The layer of the request's mode alone, without the colour bar over it.
 QImage Compose(const TFrameRequest& request) {
-    RestartSystemRandom();
     QImage frame = NewFrame(QSize(request.View.FWidth, request.View.FHeight));
     const TFrameRenderer renderer(request);
     switch (request.Settings.Mode) {

@@ -99,7 +99,8 @@ TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
     const TGridData grid = RectilinearGrid(6, 6, 0, 1, 0, 1);
     const TDataSet still = UniformData(grid, {0.0f, 0.0f, 0.0f, 1.0f});
     const std::vector<int32_t> columns{0, 1, 2, 3, 4}, rows{0, 1, 2};
-    const TSeedPoint seed = RandomSeed(grid, still, columns, rows);
+    TFrameRandom random(kDefaultFrameSeed);
+    const TSeedPoint seed = RandomSeed(grid, still, columns, rows, random);
     EXPECT_GE(seed.I, 0);
     EXPECT_LE(seed.I, 4);
     EXPECT_LE(seed.J, 2);

@@ -22,7 +22,6 @@
 #include "tests/ui/visform_fixture.h"
 #include "tools/fields.h"
 #include "ui/drawingpanel.h"
-#include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -85,12 +84,10 @@ TEST(VisFormDrawing, RedrawReturnsWithTheNewFrameShown) {
     form->RungeKuttaIntegration1->setChecked(true);
     int shown = 0;
     QObject::connect(form.get(), &TQuorvelForm::FrameShown, [&] { ++shown; });
-    RestartSystemRandom();
     form->Redraw();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(form->Drawing());
     EXPECT_EQ(form->DrawingNotice(), QString());
-    RestartSystemRandom();  // the same seed again
     EXPECT_EQ(form->Frame(), form->ComposeFrame());
 }
 
