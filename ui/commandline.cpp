@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <deque>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dataset/gridwriter.h"
@@ -88,13 +90,11 @@ std::string PlacementProgress(const TPlacementControl& control) {
            std::to_string(control.EstimatedSamples()) + " samples";
 }
 
-// Composes request's frame on a worker thread while this one watches for an
-// interrupt and, once the work takes longer than kQuietWork, reports its
-// progress through report. Raises the composition's error; returns nullopt
-// when it was interrupted.
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
-                                     const std::function<void(const std::string&)>& report) {
-    TFrameJob job(request);
+// Waits for job's frame while watching for an interrupt and, once the work
+// takes longer than kQuietWork, reports its progress through report. Raises
+// the composition's error; returns nullopt when it was interrupted (the job
+// is then told to stop).
+std::optional<QImage> AwaitWatched(TFrameJob& job, const std::function<void(const std::string&)>& report) {
     auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
     while (!job.WaitFor(kInterruptPoll)) {
         if (gInterruptRequested.load(std::memory_order_relaxed)) {
@@ -107,6 +107,13 @@ std::optional<QImage> ComposeWatched(const TFrameRequest& request,
     if (job.Error()) std::rethrow_exception(job.Error());
     if (job.Cancelled() || gInterruptRequested.load(std::memory_order_relaxed)) return std::nullopt;
     return job.Frame();
+}
+
+// Composes request's frame on a worker thread, watched as AwaitWatched does.
+std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+                                     const std::function<void(const std::string&)>& report) {
+    TFrameJob job(request);
+    return AwaitWatched(job, report);
 }
 
 const QString kRenderCommand = QStringLiteral("render");
@@ -201,6 +208,28 @@ int ParseCount(const QString& option, const QString& text) {
     if (!ok || value < 0)
         Refuse(option + QStringLiteral(" needs a whole number of at least 0, not ") + Quoted(text));
     return value;
+}
+
+// --timesteps A:B, A included and B not.
+std::pair<int, int> ParseTimestepSpan(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool firstOk = false;
+    bool endOk = false;
+    const int first = parts.size() == 2 ? parts[0].toInt(&firstOk) : 0;
+    const int end = parts.size() == 2 ? parts[1].toInt(&endOk) : 0;
+    if (!firstOk || !endOk || first < 0 || end <= first)
+        Refuse(QStringLiteral("--timesteps needs A:B, whole numbers with A below B (A included, B "
+                              "not), not ") +
+               Quoted(text));
+    return {first, end};
+}
+
+int ParseJobs(const QString& text) {
+    bool ok = false;
+    const int jobs = text.toInt(&ok);
+    if (!ok || jobs < 1)
+        Refuse(QStringLiteral("--jobs needs a whole number of at least 1, not ") + Quoted(text));
+    return jobs;
 }
 
 float ParseFloat(const QString& option, const QString& text) {
@@ -361,6 +390,8 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
             Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not ") +
                    Quoted(command.Output));
         if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
+        if (command.Timesteps) Refuse(QStringLiteral("--timesteps belongs to capture"));
+        if (command.Jobs != 0) Refuse(QStringLiteral("--jobs belongs to capture"));
     } else if (timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
@@ -399,6 +430,10 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         } else if (argument == QLatin1String("--png")) {
             reader.NoValue(argument);
             command.Png = true;
+        } else if (argument == QLatin1String("--timesteps")) {
+            command.Timesteps = ParseTimestepSpan(reader.Value(argument));
+        } else if (argument == QLatin1String("--jobs")) {
+            command.Jobs = ParseJobs(reader.Value(argument));
         } else if (argument == QLatin1String("--export-streamlines")) {
             command.ExportStreamlines = reader.Value(argument);
         } else if (!ParseViewOption(argument, reader, command.View) &&
@@ -538,38 +573,137 @@ void WriteHelp(std::ostream& out) {
     out << UsageText().toStdString();
 }
 
-// Writes the streamlines request's last frame was drawn with to path.
-void ExportPlaced(const TFrameRequest& request, const QString& path) {
-    const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+// Writes the streamlines a frame was drawn with, kept in holder, to path.
+void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
+    const std::shared_ptr<const TIntegrator> placed = holder.Last();
     if (!placed) throw EQuorvelError("The frame has no streamlines to export");
     SaveStreamlines(*placed, path);
-}
-
-// One frame per timestep into capture's folder, request following the
-// timesteps; with an export file, one streamline file per frame.
-void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
-                   int count, const QString& suffix, TProgressLine& line) {
-    for (int timestep = 0; timestep < count; ++timestep) {
-        const std::string heading =
-            "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
-        line.Show(heading);
-        ShowTimestep(request, command.View, source, timestep);
-        const std::optional<QImage> frame = ComposeWatched(
-            request, [&](const std::string& work) { line.Show(heading + ": " + work); });
-        if (!frame)
-            throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
-                               std::to_string(count) + " frames written to " +
-                               command.Output.toStdString());
-        SaveFrame(*frame, CaptureFileName(command.Output, timestep, suffix),
-                  TFrameEncoding::Series);
-        if (request.Placed)
-            ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
-    }
 }
 
 // A holder for the streamlines of the frames when they are exported.
 std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
     return command.ExportStreamlines.isEmpty() ? nullptr : std::make_shared<TPlacedStreamlines>();
+}
+
+// The timesteps a capture writes: First up to, not including, End.
+struct TFrameSpan {
+    int First = 0;
+    int End = 0;
+    int Count() const { return End - First; }
+};
+
+TFrameSpan SpanOf(const TCommandLine& command, const TDataSource& source) {
+    const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
+    if (!command.Timesteps) return {0, count};
+    const auto [first, end] = *command.Timesteps;
+    if (end > count)
+        Refuse(QStringLiteral("--timesteps %1:%2 reaches beyond the %3 %4 of ")
+                   .arg(first)
+                   .arg(end)
+                   .arg(count)
+                   .arg(TimestepsOf(source)) +
+               command.GridFile);
+    return {first, end};
+}
+
+int JobsOf(const TCommandLine& command) {
+    if (command.Jobs > 0) return command.Jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// True when a frame depends on the timesteps before it: the arrows' length
+// is measured against the largest velocity so far, and a held scale spans
+// every background range so far.
+bool FollowsEarlierTimesteps(const TViewOptions& view) {
+    return view.HoldScale || (view.Mode == TDisplayMode::ArrowPlot && !view.FixedArrows);
+}
+
+// The frames of a capture, composed by up to Jobs frame jobs at once and
+// written in timestep order as each finishes. Every frame is a function of
+// its request (the request's random stream included), so the files are the
+// same for any number of jobs.
+class TTimelineWriter {
+public:
+    TTimelineWriter(const TCommandLine& command, TFrameSpan span, const QString& suffix, TProgressLine& line)
+        : FCommand(command), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)) {}
+
+    // Starts composing the frame of timestep from request, once fewer than
+    // Jobs frames are on their way.
+    void Start(const TFrameRequest& request, int timestep) {
+        while (static_cast<int>(FPending.size()) >= FJobs) FinishOldest();
+        TPendingFrame pending{timestep, PlacedFor(FCommand), nullptr};
+        TFrameRequest own = request;
+        own.Placed = pending.Placed;
+        pending.Job = std::make_unique<TFrameJob>(std::move(own));
+        FPending.push_back(std::move(pending));
+    }
+
+    void FinishAll() {
+        while (!FPending.empty()) FinishOldest();
+    }
+
+    // Raises the interruption, naming the frames written.
+    [[noreturn]] void Interrupted() const {
+        throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
+                           " frames written to " + FCommand.Output.toStdString());
+    }
+
+    std::string Heading(int timestep) const {
+        return "Writing frame " + std::to_string(timestep - FSpan.First + 1) + " of " +
+               std::to_string(FSpan.Count());
+    }
+
+private:
+    struct TPendingFrame {
+        int Timestep;
+        std::shared_ptr<TPlacedStreamlines> Placed;
+        std::unique_ptr<TFrameJob> Job;
+    };
+
+    void FinishOldest() {
+        TPendingFrame& oldest = FPending.front();
+        const std::string heading = Heading(oldest.Timestep);
+        const std::optional<QImage> frame =
+            AwaitWatched(*oldest.Job, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
+        if (!frame) Interrupted();
+        SaveFrame(*frame, CaptureFileName(FCommand.Output, oldest.Timestep, FSuffix), TFrameEncoding::Series);
+        if (oldest.Placed)
+            ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
+        FPending.pop_front();
+        ++FWritten;
+    }
+
+    const TCommandLine& FCommand;
+    TFrameSpan FSpan;
+    QString FSuffix;
+    TProgressLine& FLine;
+    int FJobs;
+    int FWritten = 0;
+    std::deque<TPendingFrame> FPending;  // in timestep order
+};
+
+// One frame per timestep of span into capture's folder, request following
+// the timesteps (from the first, when the frames depend on earlier ones);
+// with an export file, one streamline file per frame.
+void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
+                   TFrameSpan span, const QString& suffix, TProgressLine& line) {
+    if (FollowsEarlierTimesteps(command.View))
+        for (int timestep = 0; timestep < span.First; ++timestep)
+            ShowTimestep(request, command.View, source, timestep);
+    TTimelineWriter writer(command, span, suffix, line);
+    for (int timestep = span.First; timestep < span.End; ++timestep) {
+        line.Show(writer.Heading(timestep));
+        try {
+            ShowTimestep(request, command.View, source, timestep);
+        } catch (...) {
+            // The frames before the one that failed are written all the same.
+            writer.FinishAll();
+            throw;
+        }
+        writer.Start(request, timestep);
+        if (gInterruptRequested.load(std::memory_order_relaxed)) writer.Interrupted();
+    }
+    writer.FinishAll();
 }
 
 }  // namespace
@@ -580,6 +714,7 @@ QString UsageText() {
         "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
         "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
+        "                       [--timesteps A:B] [--jobs N]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
@@ -591,7 +726,10 @@ QString UsageText() {
         "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
         "and window geometry.\n"
         "render writes the frame a visualisation window shows for timestep N (default 0);\n"
-        "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
+        "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep;\n"
+        "--timesteps A:B only those of timesteps A up to B (A included, B not), named by\n"
+        "their timestep, so that the tasks of a job array can share a long series; --jobs N\n"
+        "composes N frames at once (default: one per core), with the same files as one.\n"
         "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
         "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
         "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
@@ -712,7 +850,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(request, command.ExportStreamlines);
+    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -725,26 +863,26 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
                QString::fromStdString(folderError.message()));
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
-    const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
+    const TFrameSpan span = SpanOf(command, *source);
 
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
-    request.Placed = PlacedFor(command);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
     try {
-        WriteTimeline(request, command, *source, count, suffix, line);
+        WriteTimeline(request, command, *source, span, suffix, line);
     } catch (...) {
         // The progress line ends before the message that follows it.
         line.End();
         throw;
     }
     line.End();
-    WarnAboutEarlierFrames(command.Output, count, suffix, progress);
-    return count;
+    // The frames beyond a span are other tasks' of the same series.
+    if (!command.Timesteps) WarnAboutEarlierFrames(command.Output, span.Count(), suffix, progress);
+    return span.Count();
 }
 
 bool DisplayMayBeAvailable() {

@@ -4,6 +4,7 @@
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //                  [--export-streamlines FILE.csv|FILE.vtk]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
+//                   [--timesteps A:B] [--jobs N]
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
 // GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
@@ -18,6 +19,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "dataset/netcdf.h"
@@ -52,6 +54,11 @@ struct TCommandLine {
     QString GridFile;  // empty: none given (interactive only)
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
+    // capture: the frames of timesteps First up to, not including, End
+    // (none: all of them), named by their timestep.
+    std::optional<std::pair<int, int>> Timesteps;
+    // capture: how many frames are composed at once; 0: one per core.
+    int Jobs = 0;
     bool Png = false;  // capture: PNG instead of BMP frames
     // render and capture: where the placed streamlines are written (.csv or
     // .vtk); capture numbers one file per frame (NumberedStreamlineFile).

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,8 @@ std::string Describe(const TCommandLine& command) {
     if (view.DSep) out << "\ndsep " << *view.DSep;
     if (view.DTest) out << "\ndtest " << *view.DTest;
     if (view.GlyphSize) out << "\nglyph size " << *view.GlyphSize;
+    if (command.Timesteps) out << "\ntimesteps " << command.Timesteps->first << ":" << command.Timesteps->second;
+    out << "\njobs " << command.Jobs;
     return out.str();
 }
 
@@ -151,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                       c.View.Mode = TDisplayMode::Euler;
                       return c;
                   }},
+        TParseRow{"CaptureSpanInParallel",
+                  {"capture", "a.gri", "-o", "out", "--timesteps", "40:48", "--jobs=3"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Capture, "a.gri", "out");
+                      c.Timesteps = std::pair(40, 48);
+                      c.Jobs = 3;
+                      return c;
+                  }},
         TParseRow{"GridFileNamedLikeACommand",
                   {"./render"},
                   [] { return Command(TCommandKind::Interactive, "./render"); }},
@@ -251,6 +264,24 @@ INSTANTIATE_TEST_SUITE_P(
         TRefuseRow{"TimestepForCapture",
                    {"capture", "a.gri", "-o", "out", "--timestep", "1"},
                    "--timestep belongs to render"},
+        TRefuseRow{"EmptySpan",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "5:5"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"5:5\""},
+        TRefuseRow{"SpanOfOneNumber",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "5"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"5\""},
+        TRefuseRow{"SpanFromBelowZero",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "-1:2"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"-1:2\""},
+        TRefuseRow{"NoJobs",
+                   {"capture", "a.gri", "-o", "out", "--jobs", "0"},
+                   "--jobs needs a whole number of at least 1, not \"0\""},
+        TRefuseRow{"SpanForRender",
+                   {"render", "a.gri", "-o", "f.png", "--timesteps", "0:2"},
+                   "--timesteps belongs to capture"},
+        TRefuseRow{"JobsForRender",
+                   {"render", "a.gri", "-o", "f.png", "--jobs", "2"},
+                   "--jobs belongs to capture"},
         TRefuseRow{"PngForRender",
                    {"render", "a.gri", "-o", "f.png", "--png"},
                    "--png belongs to capture"},
@@ -649,6 +680,66 @@ TEST_F(BatchCommandTest, StepFarBeyondTheTracingDistanceIsWarnedAbout) {
                    "--dsep", "0.05", "--dt", "0.2"}),
               kExitSuccess);
     EXPECT_EQ(FErr.str(), "");
+}
+
+// The bytes of every file in folder, by name.
+std::map<std::string, std::string> ContentsOf(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename().string()] = std::string(
+            std::istreambuf_iterator<char>(std::ifstream(entry.path(), std::ios::binary).rdbuf()), {});
+    return contents;
+}
+
+struct TParallelRow {
+    const char* Name;
+    QStringList Options;
+    bool Export = false;  // the streamlines too, beside the frames
+};
+
+class ParallelCaptureTest : public BatchCommandTest, public ::testing::WithParamInterface<TParallelRow> {};
+
+// Frames are functions of their requests: composed three at once they are
+// the very files that one job at a time writes.
+TEST_P(ParallelCaptureTest, WritesTheFilesOfOneJob) {
+    const auto capture = [&](const char* folder, const char* jobs) {
+        QStringList arguments = QStringList{"capture", Grid(), "-o", File(folder), "--jobs", jobs, "--size",
+                                            "160x120"} + GetParam().Options;
+        if (GetParam().Export) arguments << "--export-streamlines" << File(std::string(folder) + "/lines.csv");
+        return Run(arguments);
+    };
+    ASSERT_EQ(capture("one", "1"), kExitSuccess) << FErr.str();
+    ASSERT_EQ(capture("three", "3"), kExitSuccess) << FErr.str();
+    const auto one = ContentsOf(FFolder.File("one"));
+    EXPECT_EQ(ContentsOf(FFolder.File("three")), one);
+    EXPECT_GE(one.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParallelCaptureTest,
+    ::testing::Values(TParallelRow{"RungeKuttaExported", {"--mode", "rk"}, true},
+                      TParallelRow{"EulerFilled", {"--mode", "euler", "--fill", "--background"}},
+                      TParallelRow{"ArrowsHeldScale", {"--mode", "arrows", "--background", "--hold-scale"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A span writes only its frames, named by their timestep and drawn as the
+// whole capture draws them, also where a frame depends on the timesteps
+// before it (the held scale, the arrows' largest velocity).
+TEST_F(BatchCommandTest, ASpanWritesTheWholeCapturesFramesOfItsTimesteps) {
+    const QStringList view{"--size", "160x120", "--mode", "arrows", "--background", "--hold-scale", "--png"};
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("all")} + view), kExitSuccess) << FErr.str();
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("task"), "--timesteps", "1:3"} + view), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 2\rWriting frame 2 of 2\n");
+    auto all = ContentsOf(FFolder.File("all"));
+    all.erase("video00.png");
+    EXPECT_EQ(ContentsOf(FFolder.File("task")), all);
+}
+
+TEST_F(BatchCommandTest, ASpanBeyondTheTimestepsIsAnError) {
+    EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--timesteps", "2:4"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --timesteps 2:4 reaches beyond the 3 timestep files of " + FGrid + "\n");
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video02.bmp")));
 }
 
 }  // namespace
