@@ -12,8 +12,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,6 +31,7 @@
 #include "ui/datasourcefile.h"
 #include "ui/framejob.h"
 #include "ui/filenames.h"
+#include "ui/filewrite.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
@@ -90,30 +93,35 @@ std::string PlacementProgress(const TPlacementControl& control) {
            std::to_string(control.EstimatedSamples()) + " samples";
 }
 
-// Waits for job's frame while watching for an interrupt and, once the work
-// takes longer than kQuietWork, reports its progress through report. Raises
-// the composition's error; returns nullopt when it was interrupted (the job
-// is then told to stop).
-std::optional<QImage> AwaitWatched(TFrameJob& job, const std::function<void(const std::string&)>& report) {
+// Waits, through wait, for work that control steers, while watching for an
+// interrupt and, once the work takes longer than kQuietWork, reporting its
+// progress through report. False when it was interrupted (control is then
+// told to stop).
+bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TPlacementControl& control,
+                  const std::function<void(const std::string&)>& report) {
     auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
-    while (!job.WaitFor(kInterruptPoll)) {
+    while (!wait(kInterruptPoll)) {
         if (gInterruptRequested.load(std::memory_order_relaxed)) {
-            job.Cancel();
+            control.Cancel();
         } else if (std::chrono::steady_clock::now() >= nextReport) {
-            report(PlacementProgress(*job.Control()));
+            report(PlacementProgress(control));
             nextReport += kProgressInterval;
         }
     }
-    if (job.Error()) std::rethrow_exception(job.Error());
-    if (job.Cancelled() || gInterruptRequested.load(std::memory_order_relaxed)) return std::nullopt;
-    return job.Frame();
+    return !gInterruptRequested.load(std::memory_order_relaxed);
 }
 
-// Composes request's frame on a worker thread, watched as AwaitWatched does.
+// Composes request's frame on a worker thread, watched as AwaitWatched
+// does. Raises the composition's error; returns nullopt when it was
+// interrupted.
 std::optional<QImage> ComposeWatched(const TFrameRequest& request,
                                      const std::function<void(const std::string&)>& report) {
     TFrameJob job(request);
-    return AwaitWatched(job, report);
+    const bool finished =
+        AwaitWatched([&](std::chrono::milliseconds timeout) { return job.WaitFor(timeout); }, *job.Control(), report);
+    if (job.Error()) std::rethrow_exception(job.Error());
+    if (!finished || job.Cancelled()) return std::nullopt;
+    return job.Frame();
 }
 
 const QString kRenderCommand = QStringLiteral("render");
@@ -546,10 +554,21 @@ std::string StampOf(const TDataSource& source, int timestep) {
 
 // Makes timestep the one request shows; an index beyond the timesteps shows
 // none, as a window does before its first timestep.
+// The source's reads may come from several threads: our own files are read
+// by each on its own, while the NetCDF library must be entered by one
+// thread at a time.
+TDataSet LoadShared(const TDataSource& source, int timestep) {
+    static std::mutex libraryLock;
+    const auto index = static_cast<std::size_t>(timestep);
+    if (dynamic_cast<const TFileDataSource*>(&source)) return source.LoadTimestep(index);
+    const std::lock_guard<std::mutex> guard(libraryLock);
+    return source.LoadTimestep(index);
+}
+
 void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
                   int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+    request.Data = LoadShared(source, timestep);
     request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
     if (view.HoldScale)
@@ -618,34 +637,67 @@ bool FollowsEarlierTimesteps(const TViewOptions& view) {
     return view.HoldScale || (view.Mode == TDisplayMode::ArrowPlot && !view.FixedArrows);
 }
 
-// The frames of a capture, composed by up to Jobs frame jobs at once and
+// One frame of a capture made on a thread of its own: its timestep loaded
+// (unless its request already holds it), composed, encoded and written
+// beside its file; the main thread gives the files their names in timestep
+// order, so that a failure leaves the frames before it and none after.
+struct TFrameTask {
+    int Timestep = 0;
+    std::shared_ptr<TPlacementControl> Control = std::make_shared<TPlacementControl>();
+    std::shared_ptr<TPlacedStreamlines> Placed;
+    std::future<std::optional<TStagedFile>> Staged;  // none when cancelled
+};
+
+// The frames of a capture, made by up to Jobs frame tasks at once and
 // written in timestep order as each finishes. Every frame is a function of
 // its request (the request's random stream included), so the files are the
 // same for any number of jobs.
 class TTimelineWriter {
 public:
-    TTimelineWriter(const TCommandLine& command, TFrameSpan span, const QString& suffix, TProgressLine& line)
-        : FCommand(command), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)) {}
+    TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
+                    TProgressLine& line)
+        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)) {}
+    ~TTimelineWriter() {
+        // Every task is told to stop before the first is waited for.
+        for (TFrameTask& task : FPending) task.Control->Cancel();
+    }
 
-    // Starts composing the frame of timestep from request, once fewer than
-    // Jobs frames are on their way.
-    void Start(const TFrameRequest& request, int timestep) {
+    // Starts the frame of timestep from request, once fewer than Jobs
+    // frames are on their way; loaded: request already shows timestep.
+    void Start(const TFrameRequest& request, int timestep, bool loaded) {
         while (static_cast<int>(FPending.size()) >= FJobs) FinishOldest();
-        TPendingFrame pending{timestep, PlacedFor(FCommand), nullptr};
+        TFrameTask task;
+        task.Timestep = timestep;
+        task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
-        own.Placed = pending.Placed;
-        pending.Job = std::make_unique<TFrameJob>(std::move(own));
-        FPending.push_back(std::move(pending));
+        own.Placed = task.Placed;
+        task.Staged = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
+                                                       control = task.Control]() mutable {
+            if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
+            return MakeFrame(own, *control, timestep);
+        });
+        FPending.push_back(std::move(task));
     }
 
     void FinishAll() {
         while (!FPending.empty()) FinishOldest();
     }
 
+private:
     // Raises the interruption, naming the frames written.
     [[noreturn]] void Interrupted() const {
         throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
                            " frames written to " + FCommand.Output.toStdString());
+    }
+
+    std::optional<TStagedFile> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
+                                         int timestep) const {
+        const TFrameRenderer renderer(request, &control);
+        const QImage frame = renderer.Compose();
+        if (renderer.Cancelled()) return std::nullopt;
+        const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
+        const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
+        return TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size()));
     }
 
     std::string Heading(int timestep) const {
@@ -653,20 +705,18 @@ public:
                std::to_string(FSpan.Count());
     }
 
-private:
-    struct TPendingFrame {
-        int Timestep;
-        std::shared_ptr<TPlacedStreamlines> Placed;
-        std::unique_ptr<TFrameJob> Job;
-    };
-
     void FinishOldest() {
-        TPendingFrame& oldest = FPending.front();
+        TFrameTask& oldest = FPending.front();
         const std::string heading = Heading(oldest.Timestep);
-        const std::optional<QImage> frame =
-            AwaitWatched(*oldest.Job, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
-        if (!frame) Interrupted();
-        SaveFrame(*frame, CaptureFileName(FCommand.Output, oldest.Timestep, FSuffix), TFrameEncoding::Series);
+        FLine.Show(heading);
+        const auto wait = [&](std::chrono::milliseconds timeout) {
+            return oldest.Staged.wait_for(timeout) == std::future_status::ready;
+        };
+        const bool finished =
+            AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
+        std::optional<TStagedFile> staged = oldest.Staged.get();  // raises the frame's error
+        if (!finished || !staged) Interrupted();
+        staged->Commit();
         if (oldest.Placed)
             ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
         FPending.pop_front();
@@ -674,34 +724,37 @@ private:
     }
 
     const TCommandLine& FCommand;
+    const TDataSource& FSource;
     TFrameSpan FSpan;
     QString FSuffix;
     TProgressLine& FLine;
     int FJobs;
     int FWritten = 0;
-    std::deque<TPendingFrame> FPending;  // in timestep order
+    std::deque<TFrameTask> FPending;  // in timestep order
 };
 
-// One frame per timestep of span into capture's folder, request following
-// the timesteps (from the first, when the frames depend on earlier ones);
-// with an export file, one streamline file per frame.
+// One frame per timestep of span into capture's folder; with an export
+// file, one streamline file per frame. Frames that depend on the timesteps
+// before them get their timestep here, request following the timesteps
+// from the first; every other frame loads its own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    TFrameSpan span, const QString& suffix, TProgressLine& line) {
-    if (FollowsEarlierTimesteps(command.View))
+    const bool follows = FollowsEarlierTimesteps(command.View);
+    if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowTimestep(request, command.View, source, timestep);
-    TTimelineWriter writer(command, span, suffix, line);
+    TTimelineWriter writer(command, source, span, suffix, line);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
-        line.Show(writer.Heading(timestep));
         try {
-            ShowTimestep(request, command.View, source, timestep);
+            if (follows) ShowTimestep(request, command.View, source, timestep);
         } catch (...) {
             // The frames before the one that failed are written all the same.
             writer.FinishAll();
             throw;
         }
-        writer.Start(request, timestep);
-        if (gInterruptRequested.load(std::memory_order_relaxed)) writer.Interrupted();
+        writer.Start(request, timestep, follows);
+        // Waiting for the frames started notices the interrupt and says so.
+        if (gInterruptRequested.load(std::memory_order_relaxed)) writer.FinishAll();
     }
     writer.FinishAll();
 }

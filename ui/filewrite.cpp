@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geometry/error.h"
@@ -83,9 +84,10 @@ mode_t ReplacementMode(const std::string& target) {
     return kNewFileMode & ~mask;
 }
 
-// Writes a temporary file beside target and renames it over target.
-void ReplaceFile(const std::string& target, std::span<const char> bytes,
-                 const std::string& fileName) {
+// Writes a temporary file beside target, flushed to disk, and returns its
+// name.
+std::string WriteTemporary(const std::string& target, std::span<const char> bytes,
+                           const std::string& fileName) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -104,11 +106,12 @@ void ReplaceFile(const std::string& target, std::span<const char> bytes,
         ::unlink(temporary.c_str());
         throw;
     }
-    if (::close(descriptor) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::close(descriptor) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         Fail(fileName, error);
     }
+    return temporary;
 }
 
 }  // namespace
@@ -120,13 +123,36 @@ std::string CannotWriteMessage(const std::string& fileName, const std::string& r
     return "Cannot write file \"" + fileName + "\": " + lowered;
 }
 
-void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes) {
-    const std::string target = FollowLinks(fileName);
+TStagedFile::TStagedFile(std::string fileName, std::span<const char> bytes)
+    : FFileName(std::move(fileName)), FTarget(FollowLinks(FFileName)) {
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode)) Fail(fileName, EISDIR);
-        WriteInPlace(target, bytes, fileName);
+    if (::stat(FTarget.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) Fail(FFileName, EISDIR);
+        FInPlaceBytes.assign(bytes.begin(), bytes.end());
         return;
     }
-    ReplaceFile(target, bytes, fileName);
+    FTemporary = WriteTemporary(FTarget, bytes, FFileName);
+}
+
+TStagedFile::TStagedFile(TStagedFile&& other) noexcept
+    : FFileName(std::move(other.FFileName)),
+      FTarget(std::move(other.FTarget)),
+      FTemporary(std::exchange(other.FTemporary, {})),
+      FInPlaceBytes(std::move(other.FInPlaceBytes)) {}
+
+TStagedFile::~TStagedFile() {
+    if (!FTemporary.empty()) ::unlink(FTemporary.c_str());
+}
+
+void TStagedFile::Commit() {
+    if (FTemporary.empty()) {
+        WriteInPlace(FTarget, FInPlaceBytes, FFileName);
+        return;
+    }
+    if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) Fail(FFileName, errno);
+    FTemporary.clear();
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes) {
+    TStagedFile(fileName, bytes).Commit();
 }
