@@ -627,6 +627,13 @@ std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
     return "Timestep " + std::to_string(index);
 }
 
+double TNetCDFSource::TimestepTime(std::size_t index) const {
+    const TLayout& layout = *FLayout;
+    if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (layout.Time.Values.empty()) return TDataSource::TimestepTime(index);
+    return index < layout.Time.Values.size() ? layout.Time.Values[index] : std::nan("");
+}
+
 TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);

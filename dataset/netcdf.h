@@ -77,6 +77,8 @@ public:
     TDataSet LoadTimestep(std::size_t index) const override;
     // The time variable's text, or its value and units, or "Timestep N".
     std::string TimestepLabel(std::size_t index) const override;
+    // The time variable's value; index times the TimestepDelta without one.
+    double TimestepTime(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
 

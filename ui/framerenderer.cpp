@@ -250,6 +250,10 @@ void TFrameRenderer::DrawLayer(QImage& frame) const {
     case TDisplayMode::RungeKutta:
         DrawStreamlines(frame, kRungeKuttaKind, false);
         break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        DrawParticleLines(frame, mode);
+        break;
     }
 }
 
@@ -536,6 +540,13 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     if (!engine || Cancelled()) return;
+    // Only a complete placement gets here (one cut short draws no frame
+    // anyone keeps): its streamlines are handed on.
+    if (FRequest.Placed) FRequest.Placed->Keep(engine);
+    PaintLines(Bitmap, StreamlinesOf(*engine));
+}
+
+void TFrameRenderer::PaintLines(QImage& Bitmap, const TStreamlineList& lines) const {
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -546,14 +557,10 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     const bool glyphs = settings.GlyphMapping;
     const uint32_t bgr = ColorToBGR(settings.StreamlineColor);
     std::vector<std::size_t> painted;
-    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
-        if (glyphs || factor != kWidePenWidth ||
-            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (glyphs || factor != kWidePenWidth || !DrawWideStreamline(Bitmap, toFrame, lines[n], bgr))
             painted.push_back(n);
     }
-    // Only a complete placement gets here (one cut short draws no frame
-    // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine);
     if (painted.empty()) return;
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
@@ -561,6 +568,33 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    for (const std::size_t n : painted)
-        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    for (const std::size_t n : painted) DrawStreamline(canvas, toFrame, lines[n], glyphs, settings.GlyphSize);
+}
+
+void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const {
+    std::future<void> background = StartBackground(Bitmap);
+    std::shared_ptr<const TTimedLines> traced;
+    try {
+        traced = TraceParticles(Mode);
+    } catch (...) {
+        background.get();
+        throw;
+    }
+    background.get();
+    if (Cancelled()) return;
+    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    PaintLines(Bitmap, LinesOf(*traced));
+}
+
+std::shared_ptr<const TTimedLines> TFrameRenderer::TraceParticles(TDisplayMode Mode) const {
+    const auto none = std::make_shared<const TTimedLines>();
+    const TFrameRequest& r = FRequest;
+    if (!r.Series || r.ParticleSeeds.empty() || r.Timestep < r.ReleaseTimestep || r.ReleaseTimestep < 0)
+        return none;
+    const TGridCells& cells = Survey()->Cells();
+    const auto release = static_cast<std::size_t>(r.ReleaseTimestep);
+    const auto until = static_cast<std::size_t>(r.Timestep);
+    return std::make_shared<const TTimedLines>(
+        Mode == TDisplayMode::Pathlines ? TracePathlines(cells, *r.Series, r.ParticleSeeds, release, until, FControl)
+                                        : TraceStreaklines(cells, *r.Series, r.ParticleSeeds, release, until, FControl));
 }

@@ -31,6 +31,7 @@
 #include "streamlines/control.h"
 #include "ui/keptbackground.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 
 // Integrator kinds handed to DrawStreamlines.
 inline constexpr uint8_t kEulerKind = 0;
@@ -54,6 +55,8 @@ public:
     void DrawDataGrid(QImage& Bitmap) const;
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The pathlines or streaklines of the request's seeds up to its timestep.
+    void DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const;
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
@@ -75,6 +78,9 @@ private:
     // The placement of a frame the size of Bitmap; null when it was stopped.
     std::shared_ptr<TIntegrator> PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
+    // Draws lines in the streamline colour, as lines or glyphs.
+    void PaintLines(QImage& Bitmap, const TStreamlineList& lines) const;
+    std::shared_ptr<const TTimedLines> TraceParticles(TDisplayMode Mode) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;

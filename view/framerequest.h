@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dataset/axes.h"
 #include "dataset/cellraster.h"
@@ -18,6 +19,7 @@
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
+#include "streamlines/pathlines.h"
 #include "view/backgroundfield.h"
 #include "view/framerandom.h"
 #include "view/viewstate.h"
@@ -32,10 +34,15 @@ inline constexpr TColor kYellowColor = 0x00FFFF;
 inline constexpr TColor kRedColor = 0x0000FF;
 inline constexpr TColor kBlackColor = 0x000000;
 
-enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
 
 inline bool IsStreamlineMode(TDisplayMode mode) {
     return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
+}
+
+// The modes that follow particles through the timesteps (streamlines/pathlines.h).
+inline bool IsParticleMode(TDisplayMode mode) {
+    return mode == TDisplayMode::Pathlines || mode == TDisplayMode::Streaklines;
 }
 
 // Record components whose ranges are kept.
@@ -143,6 +150,14 @@ struct TFrameRequest {
     // Window pixel of a Ctrl-click: the frame then holds the streamline
     // layer alone, seeded at the grid point under it.
     std::optional<TPoint> ClickSeed;
+    // Pathlines and streaklines: the data set's timesteps, the one Data holds
+    // (its index in Series), the timestep the particles are released at and
+    // their seeds (grid coordinates). A frame of a timestep before the
+    // release shows no particles.
+    std::shared_ptr<const TTimeSeries> Series;
+    int32_t Timestep = 0;
+    int32_t ReleaseTimestep = 0;
+    std::vector<TVector2> ParticleSeeds;
     // Where the generator of the frame's random choices starts
     // (FrameRandomSeed of the window and the timestep).
     uint32_t RandomStream = kDefaultFrameSeed;

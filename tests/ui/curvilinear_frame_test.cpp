@@ -61,6 +61,10 @@ QImage Compose(const TFrameRequest& request) {
     case TDisplayMode::RungeKutta:
         renderer.DrawStreamlines(frame, kRungeKuttaKind, false);
         break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        renderer.DrawParticleLines(frame, request.Settings.Mode);
+        break;
     case TDisplayMode::DataGrid:
         renderer.DrawBackground(frame);
         break;
