@@ -15,7 +15,6 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -38,6 +37,7 @@
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
+#include "view/timeseries.h"
 
 namespace {
 
@@ -139,7 +139,12 @@ constexpr TModeName kModeNames[] = {
     {"arrows", TDisplayMode::ArrowPlot},
     {"euler", TDisplayMode::Euler},
     {"rk", TDisplayMode::RungeKutta},
+    {"pathlines", TDisplayMode::Pathlines},
+    {"streaklines", TDisplayMode::Streaklines},
 };
+
+// The most seeds a rake spreads.
+constexpr int kLargestRake = 10000;
 
 [[noreturn]] void Refuse(const QString& message) {
     throw EQuorvelError(message.toStdString());
@@ -262,7 +267,7 @@ float ParseParameter(const QString& option, const QString& text,
 TDisplayMode ParseMode(const QString& text) {
     for (const TModeName& entry : kModeNames)
         if (text == QLatin1String(entry.Name)) return entry.Mode;
-    Refuse(QStringLiteral("--mode needs grid, arrows, euler or rk, not ") + Quoted(text));
+    Refuse(QStringLiteral("--mode needs grid, arrows, euler, rk, pathlines or streaklines, not ") + Quoted(text));
 }
 
 QSize ParseSize(const QString& text) {
@@ -288,6 +293,47 @@ QPoint ParseSeed(const QString& text) {
     if (!xOk || !yOk)
         Refuse(QStringLiteral("--seed needs X,Y in window pixels, not ") + Quoted(text));
     return {x, y};
+}
+
+// Comma-separated numbers, as many as count.
+std::optional<std::vector<double>> ParseNumbers(const QString& text, qsizetype count) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != count) return std::nullopt;
+    std::vector<double> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const double value = part.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+            return std::nullopt;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+TVector2 ParseSeedAt(const QString& text) {
+    const auto numbers = ParseNumbers(text, 2);
+    if (!numbers) Refuse(QStringLiteral("--seed-at needs X,Y in grid coordinates, not ") + Quoted(text));
+    return Vector2(static_cast<float>((*numbers)[0]), static_cast<float>((*numbers)[1]));
+}
+
+// --rake X1,Y1,X2,Y2,N: N seeds evenly from (X1, Y1) to (X2, Y2), both ends
+// included; one seed stands at (X1, Y1).
+std::vector<TVector2> ParseRake(const QString& text) {
+    const auto numbers = ParseNumbers(text, 5);
+    const double count = numbers ? (*numbers)[4] : 0;
+    if (!numbers || count < 1 || count > kLargestRake || count != std::floor(count))
+        Refuse(QStringLiteral("--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to %1, not ")
+                   .arg(kLargestRake) +
+               Quoted(text));
+    const auto& v = *numbers;
+    std::vector<TVector2> seeds;
+    const int n = static_cast<int>(count);
+    for (int k = 0; k < n; ++k) {
+        const double f = n == 1 ? 0.0 : static_cast<double>(k) / (n - 1);
+        seeds.push_back(Vector2(static_cast<float>(v[0] + (v[2] - v[0]) * f),
+                                static_cast<float>(v[1] + (v[3] - v[1]) * f)));
+    }
+    return seeds;
 }
 
 int32_t ParseField(const QString& text) {
@@ -319,6 +365,13 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
         view.GlyphSize = ParseFloat(option, reader.Value(option));
     } else if (option == QLatin1String("--field")) {
         view.Field = ParseField(reader.Value(option));
+    } else if (option == QLatin1String("--seed-at")) {
+        view.ParticleSeeds.push_back(ParseSeedAt(reader.Value(option)));
+    } else if (option == QLatin1String("--rake")) {
+        const std::vector<TVector2> rake = ParseRake(reader.Value(option));
+        view.ParticleSeeds.insert(view.ParticleSeeds.end(), rake.begin(), rake.end());
+    } else if (option == QLatin1String("--from-timestep")) {
+        view.ReleaseTimestep = ParseCount(option, reader.Value(option));
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -388,6 +441,20 @@ void TakeGridFile(const QString& argument, TCommandLine& command) {
     command.GridFile = argument;
 }
 
+// Seeds and a release belong to pathlines and streaklines, which need seeds.
+void CheckParticleOptions(const TViewOptions& view) {
+    if (IsParticleMode(view.Mode)) {
+        if (view.ParticleSeeds.empty())
+            Refuse(QStringLiteral("--mode %1 needs seeds: --seed-at X,Y or --rake X1,Y1,X2,Y2,N")
+                       .arg(view.Mode == TDisplayMode::Pathlines ? "pathlines" : "streaklines"));
+        return;
+    }
+    if (!view.ParticleSeeds.empty())
+        Refuse(QStringLiteral("--seed-at and --rake need --mode pathlines or --mode streaklines"));
+    if (view.ReleaseTimestep != 0)
+        Refuse(QStringLiteral("--from-timestep needs --mode pathlines or --mode streaklines"));
+}
+
 void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
     const QString name = command.Command == TCommandKind::Render ? kRenderCommand : kCaptureCommand;
     if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a grid file"));
@@ -404,9 +471,10 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
+    CheckParticleOptions(view);
     if (!command.ExportStreamlines.isEmpty()) {
-        if (!IsStreamlineMode(view.Mode))
-            Refuse(QStringLiteral("--export-streamlines needs --mode euler or --mode rk"));
+        if (!IsStreamlineMode(view.Mode) && !IsParticleMode(view.Mode))
+            Refuse(QStringLiteral("--export-streamlines needs --mode euler, rk, pathlines or streaklines"));
         StreamlineFormatOf(ToFileName(command.ExportStreamlines));  // refuses other names
     }
     if (view.Seed) {
@@ -554,21 +622,11 @@ std::string StampOf(const TDataSource& source, int timestep) {
 
 // Makes timestep the one request shows; an index beyond the timesteps shows
 // none, as a window does before its first timestep.
-// The source's reads may come from several threads: our own files are read
-// by each on its own, while the NetCDF library must be entered by one
-// thread at a time.
-TDataSet LoadShared(const TDataSource& source, int timestep) {
-    static std::mutex libraryLock;
-    const auto index = static_cast<std::size_t>(timestep);
-    if (dynamic_cast<const TFileDataSource*>(&source)) return source.LoadTimestep(index);
-    const std::lock_guard<std::mutex> guard(libraryLock);
-    return source.LoadTimestep(index);
-}
-
 void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
                   int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    request.Data = LoadShared(source, timestep);
+    request.Data = LoadTimestepShared(source, static_cast<std::size_t>(timestep));
+    request.Timestep = timestep;
     request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
     if (view.HoldScale)
@@ -578,6 +636,20 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
+
+// Pathlines and streaklines read every timestep of the data set up to the
+// frame's; their release must be one of them.
+void AttachSeries(TFrameRequest& request, const TCommandLine& command,
+                  const std::shared_ptr<const TDataSource>& source) {
+    if (!IsParticleMode(command.View.Mode)) return;
+    if (static_cast<std::size_t>(command.View.ReleaseTimestep) >= source->TimestepCount())
+        Refuse(QStringLiteral("--from-timestep %1: %2 has %3 %4")
+                   .arg(command.View.ReleaseTimestep)
+                   .arg(command.GridFile)
+                   .arg(source->TimestepCount())
+                   .arg(TimestepsOf(*source)));
+    request.Series = TimeSeriesOf(source);
+}
 
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
@@ -594,6 +666,10 @@ void WriteHelp(std::ostream& out) {
 
 // Writes the streamlines a frame was drawn with, kept in holder, to path.
 void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
+    if (const std::shared_ptr<const TTimedLines> traced = holder.LastTimed()) {
+        SaveStreamlines(*traced, path);
+        return;
+    }
     const std::shared_ptr<const TIntegrator> placed = holder.Last();
     if (!placed) throw EQuorvelError("The frame has no streamlines to export");
     SaveStreamlines(*placed, path);
@@ -875,6 +951,8 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.GridSet = true;
     request.Settings = SettingsOf(view, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
+    request.ParticleSeeds = view.ParticleSeeds;
+    request.ReleaseTimestep = view.ReleaseTimestep;
     return request;
 }
 
@@ -893,6 +971,7 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(TimestepsOf(*source)));
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
@@ -923,6 +1002,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
     try {

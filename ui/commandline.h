@@ -20,6 +20,7 @@
 #include <iosfwd>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <string>
 
 #include "dataset/netcdf.h"
@@ -47,6 +48,10 @@ struct TViewOptions {
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
     bool Smooth = false;              // Smooth Background
+    // Pathlines and streaklines: their seeds (grid coordinates, from
+    // --seed-at and --rake) and the timestep they are released at.
+    std::vector<TVector2> ParticleSeeds;
+    int32_t ReleaseTimestep = 0;
 };
 
 struct TCommandLine {

@@ -14,13 +14,19 @@ namespace {
 
 constexpr int kMinimumDigits = 2;  // as the captured frames are numbered
 
-}  // namespace
-
-void SaveStreamlines(const TIntegrator& engine, const QString& path) {
+void SaveLines(const TStreamlineList& lines, const TSampleTimes& times, const QString& path) {
     const std::string fileName = ToFileName(path);
     const TStreamlineFormat format = StreamlineFormatOf(fileName);
-    const std::string text = FormatStreamlines(StreamlinesOf(engine), format);
+    const std::string text = FormatStreamlines(lines, format, times);
     WriteFileAtomically(fileName, std::span<const char>(text.data(), text.size()));
+}
+
+}  // namespace
+
+void SaveStreamlines(const TIntegrator& engine, const QString& path) { SaveLines(StreamlinesOf(engine), {}, path); }
+
+void SaveStreamlines(const TTimedLines& traced, const QString& path) {
+    SaveLines(LinesOf(traced), traced.Times, path);
 }
 
 QString NumberedStreamlineFile(const QString& path, int position) {

@@ -7,11 +7,14 @@
 #include <QString>
 
 #include "streamlines/ess.h"
+#include "streamlines/pathlines.h"
 
 // Writes engine's streamlines to path. Raises EQuorvelError for a name that
 // ends in neither .csv nor .vtk (before anything is written) and for a file
 // that cannot be written.
 void SaveStreamlines(const TIntegrator& engine, const QString& path);
+// The same for pathlines or streaklines, each sample with its time.
+void SaveStreamlines(const TTimedLines& traced, const QString& path);
 
 // The streamline file of frame `position` of a capture: the number, with at
 // least two digits as the frames have, inserted before the extension:

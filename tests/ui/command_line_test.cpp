@@ -43,6 +43,8 @@ std::string Describe(const TCommandLine& command) {
     if (view.GlyphSize) out << "\nglyph size " << *view.GlyphSize;
     if (command.Timesteps) out << "\ntimesteps " << command.Timesteps->first << ":" << command.Timesteps->second;
     out << "\njobs " << command.Jobs;
+    for (const TVector2 seed : view.ParticleSeeds) out << "\nseed at " << seed.x << "," << seed.y;
+    out << "\nreleased at " << view.ReleaseTimestep;
     return out.str();
 }
 
@@ -164,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                       c.Jobs = 3;
                       return c;
                   }},
+        TParseRow{"PathlinesFromSeedsAndARake",
+                  {"render", "a.gri", "-o", "f.png", "--mode", "pathlines", "--seed-at", "0.5,-2",
+                   "--rake=1,0,2,3,3", "--seed-at", "7,8", "--from-timestep", "4"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Render, "a.gri", "f.png");
+                      c.View.Mode = TDisplayMode::Pathlines;
+                      c.View.ParticleSeeds = {{0.5f, -2}, {1, 0}, {1.5f, 1.5f}, {2, 3}, {7, 8}};
+                      c.View.ReleaseTimestep = 4;
+                      return c;
+                  }},
         TParseRow{"GridFileNamedLikeACommand",
                   {"./render"},
                   [] { return Command(TCommandKind::Interactive, "./render"); }},
@@ -230,7 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "-o needs a file name ending in .png or .bmp, not \"f.jpg\""},
         TRefuseRow{"UnknownMode",
                    {"render", "a.gri", "-o", "f.png", "--mode", "lines"},
-                   "--mode needs grid, arrows, euler or rk, not \"lines\""},
+                   "--mode needs grid, arrows, euler, rk, pathlines or streaklines, not \"lines\""},
+        TRefuseRow{"PathlinesWithoutSeeds",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "pathlines"},
+                   "--mode pathlines needs seeds: --seed-at X,Y or --rake X1,Y1,X2,Y2,N"},
+        TRefuseRow{"SeedAtWithoutParticles",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--seed-at", "1,2"},
+                   "--seed-at and --rake need --mode pathlines or --mode streaklines"},
+        TRefuseRow{"ReleaseWithoutParticles",
+                   {"capture", "a.gri", "-o", "out", "--from-timestep", "2"},
+                   "--from-timestep needs --mode pathlines or --mode streaklines"},
+        TRefuseRow{"SeedAtNotAPair",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--seed-at", "1;2"},
+                   "--seed-at needs X,Y in grid coordinates, not \"1;2\""},
+        TRefuseRow{"RakeWithoutCount",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--rake", "0,0,1,1"},
+                   "--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to 10000, not \"0,0,1,1\""},
+        TRefuseRow{"RakeOfNoSeeds",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--rake", "0,0,1,1,0"},
+                   "--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to 10000, not \"0,0,1,1,0\""},
         TRefuseRow{"SizeWithoutHeight",
                    {"render", "a.gri", "-o", "f.png", "--size", "640"},
                    "--size needs WxH with sides from 1 to 16384, not \"640\""},
@@ -314,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--y-up takes no value"},
         TRefuseRow{"ExportWithoutStreamlines",
                    {"render", "a.gri", "-o", "f.png", "--export-streamlines", "l.csv"},
-                   "--export-streamlines needs --mode euler or --mode rk"},
+                   "--export-streamlines needs --mode euler, rk, pathlines or streaklines"},
         TRefuseRow{"ExportToUnknownFormat",
                    {"capture", "a.gri", "-o", "frames", "--mode", "rk", "--export-streamlines", "l.txt"},
                    "Cannot export streamlines to \"l.txt\": the file name must end in .csv (a table) "
@@ -740,6 +770,51 @@ TEST_F(BatchCommandTest, ASpanBeyondTheTimestepsIsAnError) {
     EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--timesteps", "2:4"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: --timesteps 2:4 reaches beyond the 3 timestep files of " + FGrid + "\n");
     EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video02.bmp")));
+}
+
+// The rows of an exported CSV table after its header, and the header.
+std::vector<std::string> CsvLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+    return dark;
+}
+
+// The gyre's timesteps are 0.1 apart: the pathline of timestep 2 runs from
+// t = 0 to t = 0.2, each exported sample with its time.
+TEST_F(BatchCommandTest, PathlinesAreDrawnAndExportedWithTheirTimes) {
+    const QString lines = File("path.csv");
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("path.png"), "--size", "160x120", "--mode", "pathlines",
+                   "--seed-at", "0.5,0.5", "--seed-at", "1.5,0.25", "--timestep", "2", "--export-streamlines",
+                   lines}),
+              kExitSuccess)
+        << FErr.str();
+    const std::vector<std::string> rows = CsvLines(FFolder.File("path.csv"));
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "line,sample,x,y,status,t");
+    EXPECT_EQ(rows[1], "0,0,0.5,0.5,running,0");
+    EXPECT_EQ(rows.back().substr(0, 2), "1,");
+    EXPECT_NEAR(std::stod(rows.back().substr(rows.back().rfind(',') + 1)), 0.2, 1e-6);
+    EXPECT_GT(DarkPixels(QImage(File("path.png"))), 0);
+}
+
+TEST_F(BatchCommandTest, AFrameBeforeTheReleaseHasNoParticles) {
+    const QStringList view{"--size", "160x120", "--mode", "streaklines", "--rake", "0.2,0.2,1.8,0.8,5",
+                           "--from-timestep", "1"};
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("frames")} + view), kExitSuccess) << FErr.str();
+    EXPECT_EQ(DarkPixels(QImage(File("frames/video00.bmp"))), 0);
+    EXPECT_GT(DarkPixels(QImage(File("frames/video02.bmp"))), 0);
+    EXPECT_EQ(Run(QStringList{"capture", Grid(), "-o", File("late"), "--mode", "pathlines", "--seed-at", "1,0.5",
+                              "--from-timestep", "3"}),
+              kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --from-timestep 3: " + FGrid + " has 3 timestep files\n");
 }
 
 }  // namespace
