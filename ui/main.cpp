@@ -48,6 +48,7 @@
 #include "ui/statusprobe.h"
 #include "ui/streamlinefile.h"
 #include "ui/visform.h"
+#include "view/timeseries.h"
 #include "ui/windowplacement.h"
 
 namespace {
@@ -486,6 +487,7 @@ void TForm1::NewWindow1Click() {
     }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
+    if (FSource) form->SetTimeSeries(TimeSeriesOf(FSource));
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
         form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())),
@@ -718,6 +720,10 @@ TQuorvelForm* TForm1::ActiveForm() const {
 
 void TForm1::ExportStreamlines1Click() {
     TQuorvelForm* form = ActiveForm();
+    if (form && IsParticleMode(form->DisplayMode())) {
+        ExportParticleLines(*form);
+        return;
+    }
     if (!form || !IsStreamlineMode(form->DisplayMode()))
         throw EQuorvelError(
             "Export Streamlines writes the streamlines of the active window: choose Euler "
@@ -729,6 +735,16 @@ void TForm1::ExportStreamlines1Click() {
     if (path.isEmpty()) return;
     SaveStreamlines(*placed, path);
     statusBar()->showMessage(StreamlinesWrittenMessage(*placed, path));
+}
+
+void TForm1::ExportParticleLines(const TQuorvelForm& form) {
+    const std::shared_ptr<const TTimedLines> traced = form.PlacedTimedLines();
+    if (!traced)
+        throw EQuorvelError("The active window has not drawn its lines yet: there is nothing to export.");
+    const QString path = FChooseExportFile ? FChooseExportFile(this) : ChooseExportFileWithDialog(this);
+    if (path.isEmpty()) return;
+    SaveStreamlines(*traced, path);
+    statusBar()->showMessage(LinesWrittenMessage(LinesOf(*traced), path));
 }
 
 void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {

@@ -91,6 +91,8 @@ public:
     // visualisation window shows into it; the status bar then says where.
     // Raises, with nothing written, when that window shows no streamlines.
     void ExportStreamlines1Click();
+    // Export Streamlines of a window that shows pathlines or streaklines.
+    void ExportParticleLines(const TQuorvelForm& form);
     // The visualisation window the window commands act on (the current
     // child, else the topmost); null when there is none.
     TQuorvelForm* ActiveForm() const;

@@ -39,8 +39,8 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     if (HasBackgroundField(form.FGrid, settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
+    QAction* modeItems[] = {form.DataGrid1,         form.ArrowPlot1, form.EulerIntegration1,
+                            form.RungeKuttaIntegration1, form.Pathlines1, form.Streaklines1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
     form.Enable1->setChecked(settings.Background);
     form.VariableArrowLength1->setChecked(settings.VariableArrowLength);
@@ -51,6 +51,8 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    form.FParticleSeeds = view.ParticleSeeds;
+    form.FReleaseTimestep = view.ReleaseTimestep;
 }
 
 bool NeedsDisplay(TCommandKind command) {

@@ -37,11 +37,24 @@ QString NumberedStreamlineFile(const QString& path, int position) {
     return slash < 0 ? name : path.left(slash + 1) + name;
 }
 
-QString StreamlinesWrittenMessage(const TIntegrator& engine, const QString& path) {
+namespace {
+
+QString WrittenMessage(const TStreamlineList& lines, const char* what, const QString& path) {
     std::size_t samples = 0;
-    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n) samples += engine.Streamline(n).size();
-    return QStringLiteral("%1 streamlines (%2 samples) written to %3")
-        .arg(engine.StreamlineCount())
+    for (const auto& line : lines) samples += line.size();
+    return QStringLiteral("%1 %2 (%3 samples) written to %4")
+        .arg(lines.size())
+        .arg(QLatin1String(what))
         .arg(samples)
         .arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
+QString StreamlinesWrittenMessage(const TIntegrator& engine, const QString& path) {
+    return WrittenMessage(StreamlinesOf(engine), "streamlines", path);
+}
+
+QString LinesWrittenMessage(const TStreamlineList& lines, const QString& path) {
+    return WrittenMessage(lines, "lines", path);
 }

@@ -8,6 +8,7 @@
 
 #include "streamlines/ess.h"
 #include "streamlines/pathlines.h"
+#include "view/streamlineexport.h"
 
 // Writes engine's streamlines to path. Raises EQuorvelError for a name that
 // ends in neither .csv nor .vtk (before anything is written) and for a file
@@ -23,3 +24,5 @@ QString NumberedStreamlineFile(const QString& path, int position);
 
 // "12 streamlines (3456 samples) written to /path/lines.csv"
 QString StreamlinesWrittenMessage(const TIntegrator& engine, const QString& path);
+// "12 lines (3456 samples) written to /path/lines.csv"
+QString LinesWrittenMessage(const TStreamlineList& lines, const QString& path);

@@ -85,6 +85,8 @@ public:
     // extent; the window then keeps its earlier state.
     void SetGrid(const TGridData& grid);
     void SetFileList(const std::vector<std::string>* list);  // not owned
+    // The timesteps pathlines and streaklines follow (shared).
+    void SetTimeSeries(std::shared_ptr<const TTimeSeries> series) { FSeries = std::move(series); }
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
     // Shares data, the values of timestep, and redraws; an array that does
     // not fit this window's grid exactly is skipped and the window keeps its
@@ -181,11 +183,16 @@ public:
     void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
     void Label1MouseMove();
     void ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+    // A seed of pathlines and streaklines under window pixel (X, Y).
+    void AddParticleSeed(int X, int Y);
 
     void DataGrid1Click();
     void ArrowPlot1Click();
     void EulerIntegration1Click();
     void RungeKuttaIntegration1Click();
+    void Pathlines1Click();
+    void Streaklines1Click();
+    void ClearParticleSeeds1Click();
     void Enable1Click();
     void LowColor1Click();
     void MediumColor1Click();
@@ -218,6 +225,8 @@ public:
     // The streamlines of the last frame composed in a streamline mode, as
     // placed; null when the last frame had none.
     std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
+    // The pathlines or streaklines of the latest frame; null when it had none.
+    std::shared_ptr<const TTimedLines> PlacedTimedLines() const { return FPlaced->LastTimed(); }
 
     // Window state.
     TGridData FGrid;
@@ -259,6 +268,12 @@ public:
     float FDTest = 0;
     float FGlyphSize = 0;
     int32_t FSeedX = 0, FSeedY = 0;
+    // Pathlines and streaklines: the data set's timesteps, the seeds
+    // (grid coordinates, one per Ctrl-click) and the timestep they are
+    // released at.
+    std::shared_ptr<const TTimeSeries> FSeries;
+    std::vector<TVector2> FParticleSeeds;
+    int32_t FReleaseTimestep = 0;
 
     // Legend.
     QLabel* Label1 = nullptr;
@@ -276,6 +291,9 @@ public:
     QAction* ArrowPlot1 = nullptr;
     QAction* EulerIntegration1 = nullptr;
     QAction* RungeKuttaIntegration1 = nullptr;
+    QAction* Pathlines1 = nullptr;
+    QAction* Streaklines1 = nullptr;
+    QAction* ClearParticleSeeds1 = nullptr;
     QMenu* Background1 = nullptr;
     QAction* Enable1 = nullptr;
     QAction* LowColor1 = nullptr;

@@ -11,6 +11,8 @@ TDisplayMode TQuorvelForm::DisplayMode() const {
     if (ArrowPlot1->isChecked()) return TDisplayMode::ArrowPlot;
     if (EulerIntegration1->isChecked()) return TDisplayMode::Euler;
     if (RungeKuttaIntegration1->isChecked()) return TDisplayMode::RungeKutta;
+    if (Pathlines1->isChecked()) return TDisplayMode::Pathlines;
+    if (Streaklines1->isChecked()) return TDisplayMode::Streaklines;
     return TDisplayMode::DataGrid;
 }
 
@@ -54,6 +56,10 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
     request.RandomStream = FrameRandomSeed(FWindowStream, FTimestep);
+    request.Series = FSeries;
+    request.Timestep = FTimestep;
+    request.ReleaseTimestep = FReleaseTimestep;
+    request.ParticleSeeds = FParticleSeeds;
     request.Placed = FPlaced;
     return request;
 }
