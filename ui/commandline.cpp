@@ -34,6 +34,7 @@
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
+#include "ui/videofile.h"
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
@@ -243,6 +244,14 @@ int ParseJobs(const QString& text) {
     if (!ok || jobs < 1)
         Refuse(QStringLiteral("--jobs needs a whole number of at least 1, not ") + Quoted(text));
     return jobs;
+}
+
+int ParseFps(const QString& text) {
+    bool ok = false;
+    const int fps = text.toInt(&ok);
+    if (!ok || fps < 1 || fps > kLargestVideoFps)
+        Refuse(QStringLiteral("--fps needs a whole number from 1 to %1, not ").arg(kLargestVideoFps) + Quoted(text));
+    return fps;
 }
 
 float ParseFloat(const QString& option, const QString& text) {
@@ -494,6 +503,7 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     TCommandLine command;
     command.Command = kind;
     bool timestepGiven = false;
+    bool fpsGiven = false;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption()) {
@@ -510,6 +520,9 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
             command.Timesteps = ParseTimestepSpan(reader.Value(argument));
         } else if (argument == QLatin1String("--jobs")) {
             command.Jobs = ParseJobs(reader.Value(argument));
+        } else if (argument == QLatin1String("--fps")) {
+            command.Fps = ParseFps(reader.Value(argument));
+            fpsGiven = true;
         } else if (argument == QLatin1String("--export-streamlines")) {
             command.ExportStreamlines = reader.Value(argument);
         } else if (!ParseViewOption(argument, reader, command.View) &&
@@ -518,6 +531,10 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         }
     }
     CheckBatchCommand(command, timestepGiven);
+    if (fpsGiven && !(command.Command == TCommandKind::Capture && IsVideoFile(command.Output)))
+        Refuse(QStringLiteral("--fps belongs to capture -o FILE.mp4"));
+    if (command.Png && IsVideoFile(command.Output))
+        Refuse(QStringLiteral("--png belongs to a capture into a folder"));
     return command;
 }
 
@@ -717,11 +734,16 @@ bool FollowsEarlierTimesteps(const TViewOptions& view) {
 // (unless its request already holds it), composed, encoded and written
 // beside its file; the main thread gives the files their names in timestep
 // order, so that a failure leaves the frames before it and none after.
+struct TMadeFrame {
+    std::optional<TStagedFile> File;  // a frame of an image series
+    QImage Image;                     // a frame of a video, encoded in order
+};
+
 struct TFrameTask {
     int Timestep = 0;
     std::shared_ptr<TPlacementControl> Control = std::make_shared<TPlacementControl>();
     std::shared_ptr<TPlacedStreamlines> Placed;
-    std::future<std::optional<TStagedFile>> Staged;  // none when cancelled
+    std::future<std::optional<TMadeFrame>> Made;  // none when cancelled
 };
 
 // The frames of a capture, made by up to Jobs frame tasks at once and
@@ -730,9 +752,12 @@ struct TFrameTask {
 // same for any number of jobs.
 class TTimelineWriter {
 public:
+    // video: where the frames go when the capture writes a video; null for
+    // an image series.
     TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
-                    TProgressLine& line)
-        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)) {}
+                    TProgressLine& line, TVideoFile* video)
+        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
+          FVideo(video) {}
     ~TTimelineWriter() {
         // Every task is told to stop before the first is waited for.
         for (TFrameTask& task : FPending) task.Control->Cancel();
@@ -747,7 +772,7 @@ public:
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
         own.Placed = task.Placed;
-        task.Staged = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
+        task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
                                                        control = task.Control]() mutable {
             if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
             return MakeFrame(own, *control, timestep);
@@ -762,18 +787,20 @@ public:
 private:
     // Raises the interruption, naming the frames written.
     [[noreturn]] void Interrupted() const {
+        if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
         throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
                            " frames written to " + FCommand.Output.toStdString());
     }
 
-    std::optional<TStagedFile> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
-                                         int timestep) const {
+    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
+                                        int timestep) const {
         const TFrameRenderer renderer(request, &control);
-        const QImage frame = renderer.Compose();
+        QImage frame = renderer.Compose();
         if (renderer.Cancelled()) return std::nullopt;
+        if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
         const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
         const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
-        return TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size()));
+        return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
     }
 
     std::string Heading(int timestep) const {
@@ -786,13 +813,14 @@ private:
         const std::string heading = Heading(oldest.Timestep);
         FLine.Show(heading);
         const auto wait = [&](std::chrono::milliseconds timeout) {
-            return oldest.Staged.wait_for(timeout) == std::future_status::ready;
+            return oldest.Made.wait_for(timeout) == std::future_status::ready;
         };
         const bool finished =
             AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
-        std::optional<TStagedFile> staged = oldest.Staged.get();  // raises the frame's error
-        if (!finished || !staged) Interrupted();
-        staged->Commit();
+        std::optional<TMadeFrame> made = oldest.Made.get();  // raises the frame's error
+        if (!finished || !made) Interrupted();
+        if (FVideo) FVideo->AddFrame(made->Image);
+        else made->File->Commit();
         if (oldest.Placed)
             ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
         FPending.pop_front();
@@ -805,6 +833,7 @@ private:
     QString FSuffix;
     TProgressLine& FLine;
     int FJobs;
+    TVideoFile* FVideo;
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
 };
@@ -814,12 +843,12 @@ private:
 // before them get their timestep here, request following the timesteps
 // from the first; every other frame loads its own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
-                   TFrameSpan span, const QString& suffix, TProgressLine& line) {
+                   TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowTimestep(request, command.View, source, timestep);
-    TTimelineWriter writer(command, source, span, suffix, line);
+    TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
         try {
             if (follows) ShowTimestep(request, command.View, source, timestep);
@@ -844,6 +873,8 @@ QString UsageText() {
         "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
         "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
         "                       [--timesteps A:B] [--jobs N]\n"
+        "       quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [VIEW OPTIONS] [--timesteps A:B]\n"
+        "                       [--jobs N]\n"
         "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
         "       quorvel --help | --version\n"
         "\n"
@@ -859,6 +890,8 @@ QString UsageText() {
         "--timesteps A:B only those of timesteps A up to B (A included, B not), named by\n"
         "their timestep, so that the tasks of a job array can share a long series; --jobs N\n"
         "composes N frames at once (default: one per core), with the same files as one.\n"
+        "capture -o FILE.mp4 writes the frames as one H.264 video at N frames a second\n"
+        "(--fps, default 25), named FILE.mp4 only once complete.\n"
         "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
         "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
         "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
@@ -995,8 +1028,9 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
     if (source->TimestepCount() == 0)
         Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
+    const bool toVideo = IsVideoFile(command.Output);
     std::error_code folderError;
-    std::filesystem::create_directories(ToFileName(command.Output), folderError);
+    if (!toVideo) std::filesystem::create_directories(ToFileName(command.Output), folderError);
     if (folderError)
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
                QString::fromStdString(folderError.message()));
@@ -1011,8 +1045,11 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
+    std::optional<TVideoFile> video;
     try {
-        WriteTimeline(request, command, *source, span, suffix, line);
+        if (toVideo) video.emplace(command.Output, command.Fps);
+        WriteTimeline(request, command, *source, span, suffix, line, video ? &*video : nullptr);
+        if (video) video->Finish();
     } catch (...) {
         // The progress line ends before the message that follows it.
         line.End();
@@ -1020,7 +1057,7 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     }
     line.End();
     // The frames beyond a span are other tasks' of the same series.
-    if (!command.Timesteps) WarnAboutEarlierFrames(command.Output, span.Count(), suffix, progress);
+    if (!command.Timesteps && !toVideo) WarnAboutEarlierFrames(command.Output, span.Count(), suffix, progress);
     return span.Count();
 }
 

@@ -5,6 +5,7 @@
 //                  [--export-streamlines FILE.csv|FILE.vtk]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
 //                   [--timesteps A:B] [--jobs N]
+//   quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [view options] ...
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel --help | --version
 // GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
@@ -25,6 +26,7 @@
 
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/videofile.h"
 #include "view/framerequest.h"
 
 enum class TCommandKind { Interactive, Render, Capture, Convert, Help, Version };
@@ -64,6 +66,8 @@ struct TCommandLine {
     std::optional<std::pair<int, int>> Timesteps;
     // capture: how many frames are composed at once; 0: one per core.
     int Jobs = 0;
+    // capture -o FILE.mp4: frames per second of the video.
+    int Fps = kDefaultVideoFps;
     bool Png = false;  // capture: PNG instead of BMP frames
     // render and capture: where the placed streamlines are written (.csv or
     // .vtk); capture numbers one file per frame (NumberedStreamlineFile).
