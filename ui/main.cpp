@@ -47,6 +47,7 @@
 #include "ui/opendataset.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinefile.h"
+#include "ui/videofile.h"
 #include "ui/visform.h"
 #include "view/timeseries.h"
 #include "ui/windowplacement.h"
@@ -118,10 +119,11 @@ std::optional<TCaptureTarget> ChooseCaptureTargetWithDialogs(QWidget* parent) {
     bool chosen = false;
     const QString format = QInputDialog::getItem(parent, QStringLiteral("Capture Video To"),
                                                  QStringLiteral("Image format:"),
-                                                 {QStringLiteral("BMP"), QStringLiteral("PNG")}, 0,
-                                                 false, &chosen);
+                                                 {QStringLiteral("BMP"), QStringLiteral("PNG"),
+                                                  QStringLiteral("MP4 video")},
+                                                 0, false, &chosen);
     if (!chosen) return std::nullopt;
-    return TCaptureTarget{folder, format == QLatin1String("PNG")};
+    return TCaptureTarget{folder, format == QLatin1String("PNG"), format.startsWith(QLatin1String("MP4"))};
 }
 
 // Asks for a file name; the filter's suffix is added to a name without one.
@@ -656,11 +658,50 @@ void TForm1::CaptureVideoTo1Click() {
     const std::optional<TCaptureTarget> target =
         FChooseCaptureTarget ? FChooseCaptureTarget(this) : ChooseCaptureTargetWithDialogs(this);
     if (!target) return;
+    if (target->Video) {
+        CaptureTimelineVideo(QDir(target->Folder).filePath(QStringLiteral("video.") + kVideoSuffix));
+        return;
+    }
     CaptureTimeline(target->Folder,
                     QString::fromLatin1(target->Png ? kPngSuffix : kBitmapSuffix));
 }
 
 void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
+    TTimelineSink sink;
+    sink.Save = [&](const QImage& frame, int position) {
+        SaveFrame(frame, CaptureFileName(folder, position, suffix), TFrameEncoding::Series);
+    };
+    sink.Where = [&](int written, int total) {
+        return QStringLiteral("%1 of %2 images written to %3")
+            .arg(written)
+            .arg(total)
+            .arg(QDir::toNativeSeparators(folder));
+    };
+    sink.Cancelled = [](int written, int total) {
+        return QStringLiteral("Capture cancelled: %1 of %2 timeline images written.").arg(written).arg(total);
+    };
+    StepTimeline(sink);
+}
+
+void TForm1::CaptureTimelineVideo(const QString& path) {
+    std::optional<TVideoFile> video;
+    TTimelineSink sink;
+    sink.Save = [&](const QImage& frame, int) {
+        // Opened with the first frame, so that the window has its captured size.
+        if (!video) video.emplace(path, FpsBox->value());
+        video->AddFrame(frame);
+    };
+    sink.Finish = [&] { video->Finish(); };
+    sink.Where = [&](int written, int) {
+        return video && video->FramesWritten() == written && written > 0
+                   ? QStringLiteral("%1 frames written to %2").arg(written).arg(QDir::toNativeSeparators(path))
+                   : QStringLiteral("No video written");
+    };
+    sink.Cancelled = [](int, int) { return QStringLiteral("Capture cancelled: the video was not written."); };
+    StepTimeline(sink);
+}
+
+void TForm1::StepTimeline(const TTimelineSink& sink) {
     FPlayback->Pause();  // the capture steps the track bar itself
     SetOuterWidth(this, AlignCaptureLength(OuterSize(this).width()));
     SetOuterHeight(this, AlignCaptureLength(OuterSize(this).height()));
@@ -674,12 +715,7 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
     progress.setMinimumDuration(0);
 
     int written = 0;
-    const auto reportWhere = [&] {
-        statusBar()->showMessage(QStringLiteral("%1 of %2 images written to %3")
-                                     .arg(written)
-                                     .arg(total)
-                                     .arg(QDir::toNativeSeparators(folder)));
-    };
+    const auto reportWhere = [&] { statusBar()->showMessage(sink.Where(written, total)); };
     for (int position = first; position <= last; ++position) {
         progress.setLabelText(
             QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
@@ -689,8 +725,7 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
             // returning; an error ends the capture here, with the frames
             // written so far kept.
             MoveTimebar([&] { Timebar->setValue(position); });
-            SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, suffix),
-                      TFrameEncoding::Series);
+            sink.Save(GrabWindowFrame(this), position);
         } catch (...) {
             reportWhere();
             throw;
@@ -698,12 +733,11 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
         ++written;
         if (progress.wasCanceled() && position < last) {
             reportWhere();
-            ShowMessage(QStringLiteral("Capture cancelled: %1 of %2 timeline images written.")
-                            .arg(written)
-                            .arg(total));
+            ShowMessage(sink.Cancelled(written, total));
             return;
         }
     }
+    if (sink.Finish) sink.Finish();
     progress.setValue(total);
     reportWhere();
     ShowMessage(kCaptureFinishedMessage);

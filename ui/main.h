@@ -6,6 +6,7 @@
 // through the open-dataset dialog, hands every new timestep to all windows
 // and captures the timeline as numbered frames.
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -43,7 +44,8 @@ class TQuorvelForm;
 // Where File > Capture Video To… writes its images.
 struct TCaptureTarget {
     QString Folder;
-    bool Png = false;  // PNG instead of BMP
+    bool Png = false;    // PNG instead of BMP
+    bool Video = false;  // one MP4 video, video.mp4, instead of images
 };
 
 class TForm1 : public QMainWindow {
@@ -87,6 +89,17 @@ public:
     // Steps the track bar through its range, saving one image per position
     // into folder with the suffix's format; the status bar then says where.
     void CaptureTimeline(const QString& folder, const QString& suffix);
+    // The timeline as one video at the rate of the fps box.
+    void CaptureTimelineVideo(const QString& path);
+    // Where the frames of a capture go and what the capture says about them.
+    struct TTimelineSink {
+        std::function<void(const QImage& frame, int position)> Save;
+        std::function<void()> Finish;  // may be empty
+        std::function<QString(int written, int total)> Where;
+        std::function<QString(int written, int total)> Cancelled;
+    };
+    // Steps the track bar through its range, handing each frame to sink.
+    void StepTimeline(const TTimelineSink& sink);
     // Asks for a .csv or .vtk file and writes the streamlines the active
     // visualisation window shows into it; the status bar then says where.
     // Raises, with nothing written, when that window shows no streamlines.

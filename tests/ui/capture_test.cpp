@@ -22,6 +22,7 @@
 
 #include "tests/dataset/test_files.h"
 #include "tests/ui/shell_fixture.h"
+#include "tests/ui/video_probe.h"
 #include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -68,6 +69,21 @@ TEST_F(CaptureTest, CaptureToAChosenFolderAndFormatSaysWhereTheImagesWent) {
     EXPECT_TRUE(Written().empty());  // the Capture Video folder is untouched
     EXPECT_EQ(FForm.statusBar()->currentMessage(),
               QStringLiteral("2 of 2 images written to ") + folder);
+}
+
+TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
+    Open(WriteSet("gyre", SmallField(3)));
+    std::filesystem::create_directory(Path("chosen"));
+    const QString folder = FromFileName(Path("chosen"));
+    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, false, true}; };
+    TMessageLog log;
+    FForm.CaptureVideoTo1Click();
+    const TVideoInfo video = ReadVideo(Path("chosen/video.mp4"));
+    EXPECT_EQ(video.Frames, 3);
+    EXPECT_EQ(video.Width, 784);
+    EXPECT_EQ(video.Height, 544);
+    EXPECT_EQ(FForm.statusBar()->currentMessage(), QStringLiteral("3 frames written to ") + folder + "/video.mp4");
+    EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
 }
 
 TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
