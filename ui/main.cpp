@@ -32,6 +32,9 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -41,6 +44,7 @@
 
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/filenames.h"
 #include "ui/helpdialogs.h"
 #include "ui/playback.h"
 #include "ui/messages.h"
@@ -49,8 +53,8 @@
 #include "ui/streamlinefile.h"
 #include "ui/videofile.h"
 #include "ui/visform.h"
-#include "view/timeseries.h"
 #include "ui/windowplacement.h"
+#include "view/timeseries.h"
 
 namespace {
 
@@ -126,6 +130,18 @@ std::optional<TCaptureTarget> ChooseCaptureTargetWithDialogs(QWidget* parent) {
     return TCaptureTarget{folder, format == QLatin1String("PNG"), format.startsWith(QLatin1String("MP4"))};
 }
 
+QString ChooseCaptureFolderWithDialog(QWidget* parent) {
+    return QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("The program's folder cannot be written: capture the timeline to"));
+}
+
+// True when files can be made in folder.
+bool IsWritableFolder(const QString& folder) {
+    const std::string name = ToFileName(folder);
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && ::access(name.c_str(), W_OK) == 0;
+}
+
 // Asks for a file name; the filter's suffix is added to a name without one.
 QString ChooseExportFileWithDialog(QWidget* parent) {
     QString filter;
@@ -149,7 +165,9 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }),
       FChooseCaptureTarget(ChooseCaptureTargetWithDialogs),
-      FChooseExportFile(ChooseExportFileWithDialog) {
+      FChooseCaptureFolder(ChooseCaptureFolderWithDialog),
+      FChooseExportFile(ChooseExportFileWithDialog),
+      FProgramFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
     setFont(FormFont());
@@ -647,10 +665,17 @@ void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
 }
 
 QString TForm1::CaptureFolder() const {
-    return FCaptureFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FCaptureFolder;
+    return FCaptureFolder.isEmpty() ? FProgramFolder : FCaptureFolder;
 }
 
 void TForm1::CaptureVideo1Click() {
+    // An installed program's folder is no place for files: ask for one. A
+    // folder given otherwise is used as it is, and its faults are reported.
+    if (FCaptureFolder.isEmpty() && !IsWritableFolder(CaptureFolder())) {
+        const QString chosen = FChooseCaptureFolder ? FChooseCaptureFolder(this) : QString();
+        if (chosen.isEmpty()) return;
+        FCaptureFolder = chosen;
+    }
     CaptureTimeline(CaptureFolder(), QString::fromLatin1(kBitmapSuffix));
 }
 

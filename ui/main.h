@@ -57,6 +57,8 @@ public:
     using TDialogRunner = std::function<int(TOpenDataSetDialog& dialog)>;
     // Asks for a capture folder and format; nullopt on Cancel.
     using TCaptureTargetChooser = std::function<std::optional<TCaptureTarget>(QWidget* parent)>;
+    // Asks for a folder; empty on Cancel.
+    using TFolderChooser = std::function<QString(QWidget* parent)>;
     // Asks for the file to export streamlines to; empty on Cancel.
     using TExportFileChooser = std::function<QString(QWidget* parent)>;
 
@@ -155,8 +157,12 @@ public:
     // empty: the dialog's own choice.
     TVelocityChooser FChooseVelocity;
     TCaptureTargetChooser FChooseCaptureTarget;
+    // Asked by Capture Video when its folder cannot be written (an installed
+    // program's folder); the folder chosen is kept for later captures.
+    TFolderChooser FChooseCaptureFolder;
     TExportFileChooser FChooseExportFile;
     QString FCaptureFolder;  // empty: the executable's folder
+    QString FProgramFolder;  // the executable's folder
     // The first window opened grows the main window to show it whole, within
     // the screen's available area (set at program start).
     bool FFitFirstView = false;

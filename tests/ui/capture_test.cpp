@@ -86,6 +86,31 @@ TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
 }
 
+// An installed program's folder cannot be written: Capture Video asks for a
+// folder instead, and keeps it for the next capture.
+TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
+    Open(WriteSet("gyre", SmallField(2)));
+    FForm.FCaptureFolder.clear();
+    FForm.FProgramFolder = FromFileName(Path("missing/folder"));
+    std::filesystem::create_directory(Path("chosen"));
+    int asked = 0;
+    QString answer;
+    FForm.FChooseCaptureFolder = [&](QWidget*) {
+        ++asked;
+        return answer;
+    };
+    TMessageLog log;
+    FForm.CaptureVideo1Click();  // cancelled: nothing happens
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(log.Messages().isEmpty());
+    answer = FromFileName(Path("chosen"));
+    FForm.CaptureVideo1Click();
+    FForm.CaptureVideo1Click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(std::filesystem::exists(Path("chosen/video01.bmp")));
+    EXPECT_EQ(log.Messages(), (QStringList{"Timeline images created!", "Timeline images created!"}));
+}
+
 TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
     FForm.FChooseCaptureTarget = [](QWidget*) { return std::optional<TCaptureTarget>(); };
     FForm.CaptureVideoTo1Click();
