@@ -304,7 +304,9 @@ bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
     if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
     // A streamline cut short by a stop is not kept.
     if (FStop != TStop::None) return false;
-    return JoinHalves(FForward, FBackward);
+    if (!JoinHalves(FForward, FBackward)) return false;
+    FSeeds.push_back(Seed);
+    return true;
 }
 
 std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
@@ -396,12 +398,21 @@ bool TIntegrator::Checkpoint() {
 }
 
 bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+    return RunPlacement(Control, [&] { return PlaceFrom(Seed); });
+}
+
+bool TIntegrator::ComputeStreamlinesFrom(std::span<const TSeedPoint> Seeds, TPlacementControl* Control) {
+    return RunPlacement(Control, [&] { return PlaceFromAll(Seeds); });
+}
+
+template <class TPlace>
+bool TIntegrator::RunPlacement(TPlacementControl* Control, TPlace place) {
     if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
     FControl = Control;
     FEstimate = EstimatedSamples();
     FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
     if (!KeepGoing()) return false;
-    const bool complete = PlaceFrom(Seed);
+    const bool complete = place();
     if (FControl != nullptr) FControl->Publish(FSepGrid.EntryCount(), static_cast<std::size_t>(std::min(FEstimate, 1e18)));
     FControl = nullptr;
     if (FStop == TStop::Capped) throw EQuorvelError(PlacementCapMessage(FSepGrid.EntryCount()));
@@ -410,6 +421,19 @@ bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* 
 
 bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
     if (!TraceFromSeed(Seed)) return FStop == TStop::None;
+    return ScanStreamlines();
+}
+
+bool TIntegrator::PlaceFromAll(std::span<const TSeedPoint> Seeds) {
+    for (const TSeedPoint& seed : Seeds) {
+        if (!FSepGrid.IsValidSeed(Vector2(seed.Pos.x, seed.Pos.y))) continue;
+        if (!TraceFromSeed(seed) && FStop != TStop::None) return false;
+    }
+    if (FStreamlineCount == 0) return FStop == TStop::None;
+    return ScanStreamlines();
+}
+
+bool TIntegrator::ScanStreamlines() {
     // Streamlines are scanned first in, first out; new ones join the end.
     std::size_t line = 0;
     std::size_t k = 0;
