@@ -13,8 +13,11 @@
 // wall has a bump: the solid below the bump holds no grid point, and the
 // flow follows the grid lines j = const. Annulus is an O-type grid around a
 // hole, i around (the last column repeats the first) and j outwards, with a
-// circular flow.
-enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus };
+// circular flow. Wake is the vortex street behind an obstacle in a stream
+// to the right over [0, 12] x [-1, 1] on a rectangular grid: vortices of
+// alternating sign shed at x = 1.5, growing to full strength over one
+// spacing, drift downstream; upstream the stream barely changes.
+enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Wake };
 
 struct TFieldOptions {
     TFieldKind Kind = TFieldKind::DoubleGyre;

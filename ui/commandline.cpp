@@ -35,6 +35,7 @@
 #include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/videofile.h"
+#include "view/coherentseeds.h"
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
@@ -401,6 +402,8 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.StampTime;
         else if (option == QLatin1String("--smooth"))
             flag = &view.Smooth;
+        else if (option == QLatin1String("--coherent"))
+            flag = &view.Coherent;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -476,6 +479,7 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
         if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
         if (command.Timesteps) Refuse(QStringLiteral("--timesteps belongs to capture"));
         if (command.Jobs != 0) Refuse(QStringLiteral("--jobs belongs to capture"));
+        if (command.View.Coherent) Refuse(QStringLiteral("--coherent belongs to capture: it links a frame to the one before"));
     } else if (timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
@@ -692,9 +696,11 @@ void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
     SaveStreamlines(*placed, path);
 }
 
-// A holder for the streamlines of the frames when they are exported.
+// A holder for the streamlines of the frames when they are exported, or
+// when a coherent animation seeds each frame from them.
 std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
-    return command.ExportStreamlines.isEmpty() ? nullptr : std::make_shared<TPlacedStreamlines>();
+    const bool kept = !command.ExportStreamlines.isEmpty() || command.View.Coherent;
+    return kept ? std::make_shared<TPlacedStreamlines>() : nullptr;
 }
 
 // The timesteps a capture writes: First up to, not including, End.
@@ -719,6 +725,8 @@ TFrameSpan SpanOf(const TCommandLine& command, const TDataSource& source) {
 }
 
 int JobsOf(const TCommandLine& command) {
+    // A coherent frame follows from the one before it.
+    if (command.View.Coherent) return 1;
     if (command.Jobs > 0) return command.Jobs;
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -772,6 +780,7 @@ public:
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
         own.Placed = task.Placed;
+        own.CoherentSeeds = FLastSeeds;
         task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
                                                        control = task.Control]() mutable {
             if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
@@ -790,6 +799,12 @@ private:
         if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
         throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
                            " frames written to " + FCommand.Output.toStdString());
+    }
+
+    // The seeds the next frame of a coherent animation starts from.
+    void KeepSeeds(const TPlacedStreamlines& placed) {
+        const std::shared_ptr<const TIntegrator> engine = placed.Last();
+        FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
     }
 
     std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
@@ -821,8 +836,9 @@ private:
         if (!finished || !made) Interrupted();
         if (FVideo) FVideo->AddFrame(made->Image);
         else made->File->Commit();
-        if (oldest.Placed)
+        if (oldest.Placed && !FCommand.ExportStreamlines.isEmpty())
             ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
+        if (oldest.Placed && FCommand.View.Coherent) KeepSeeds(*oldest.Placed);
         FPending.pop_front();
         ++FWritten;
     }
@@ -834,6 +850,7 @@ private:
     TProgressLine& FLine;
     int FJobs;
     TVideoFile* FVideo;
+    std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
 };
@@ -930,7 +947,9 @@ QString UsageText() {
         "  --y-up               y grows upwards\n"
         "  --smooth             colour the background by the field interpolated inside\n"
         "                       each cell\n"
-        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
+        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n"
+        "  --coherent           capture: each frame re-seeds its streamlines from the frame\n"
+        "                       before, so that they change only where the flow does\n");
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {

@@ -54,6 +54,9 @@ struct TViewOptions {
     // --seed-at and --rake) and the timestep they are released at.
     std::vector<TVector2> ParticleSeeds;
     int32_t ReleaseTimestep = 0;
+    // Coherent animation: each frame re-seeds from the streamlines of the
+    // one before (capture; the first window's menu item).
+    bool Coherent = false;
 };
 
 struct TCommandLine {

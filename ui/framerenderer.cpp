@@ -504,9 +504,18 @@ std::shared_ptr<TIntegrator> TFrameRenderer::PlaceStreamlines(const QImage& Bitm
                             : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows, random);
         VisibleIndexRange(grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const std::shared_ptr<TIntegrator> engine =
-        MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
-    if (!engine->ComputeStreamlines(seed, FControl)) return nullptr;
+    const auto makeEngine = [&] {
+        return std::shared_ptr<TIntegrator>(
+            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
+    };
+    std::shared_ptr<TIntegrator> engine = makeEngine();
+    const bool coherent = !UseClickSeed && FRequest.CoherentSeeds && !FRequest.CoherentSeeds->empty();
+    if (coherent) {
+        if (!engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return nullptr;
+        // None of them free any more (the view moved): a fresh start.
+        if (engine->StreamlineCount() == 0) engine = makeEngine();
+    }
+    if (engine->StreamlineCount() == 0 && !engine->ComputeStreamlines(seed, FControl)) return nullptr;
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
     return engine;
 }

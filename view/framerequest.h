@@ -158,6 +158,10 @@ struct TFrameRequest {
     int32_t Timestep = 0;
     int32_t ReleaseTimestep = 0;
     std::vector<TVector2> ParticleSeeds;
+    // Coherent animation: the seeds of the streamlines of the frame before, in
+    // the order they were placed; each still free starts a streamline before
+    // the gaps are filled as usual. Null or empty: the frame seeds itself.
+    std::shared_ptr<const std::vector<TSeedPoint>> CoherentSeeds;
     // Where the generator of the frame's random choices starts
     // (FrameRandomSeed of the window and the timestep).
     uint32_t RandomStream = kDefaultFrameSeed;
