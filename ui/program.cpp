@@ -51,6 +51,7 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    form.CoherentAnimation1->setChecked(view.Coherent);
     form.FParticleSeeds = view.ParticleSeeds;
     form.FReleaseTimestep = view.ReleaseTimestep;
 }

@@ -193,6 +193,7 @@ public:
     void Pathlines1Click();
     void Streaklines1Click();
     void ClearParticleSeeds1Click();
+    void CoherentAnimation1Click();
     void Enable1Click();
     void LowColor1Click();
     void MediumColor1Click();
@@ -294,6 +295,8 @@ public:
     QAction* Pathlines1 = nullptr;
     QAction* Streaklines1 = nullptr;
     QAction* ClearParticleSeeds1 = nullptr;
+    // Each frame re-seeds its streamlines from the window's frame before.
+    QAction* CoherentAnimation1 = nullptr;
     QMenu* Background1 = nullptr;
     QAction* Enable1 = nullptr;
     QAction* LowColor1 = nullptr;

@@ -137,6 +137,8 @@ void TQuorvelForm::CreateMenus() {
     FillEmptyRegions1 = AddMenuItem(Visualisation1, "Fill Empty Regions",
                                     &TQuorvelForm::FillEmptyRegions1Click, true,
                                     choices.FillEmptyRegions);
+    CoherentAnimation1 = AddMenuItem(Visualisation1, "Coherent Animation",
+                                     &TQuorvelForm::CoherentAnimation1Click, true, false);
     Visualisation1->addSeparator();
     YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true,
                            choices.YAxisUp);
@@ -166,6 +168,11 @@ void TQuorvelForm::EulerIntegration1Click() { SelectMode(EulerIntegration1); }
 void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(RungeKuttaIntegration1); }
 void TQuorvelForm::Pathlines1Click() { SelectMode(Pathlines1); }
 void TQuorvelForm::Streaklines1Click() { SelectMode(Streaklines1); }
+
+void TQuorvelForm::CoherentAnimation1Click() {
+    // Takes effect with the next frame: the one shown stays.
+    CoherentAnimation1->setChecked(!CoherentAnimation1->isChecked());
+}
 
 void TQuorvelForm::ClearParticleSeeds1Click() {
     FParticleSeeds.clear();

@@ -5,6 +5,7 @@
 
 #include "ui/framerenderer.h"
 #include "ui/visform.h"
+#include "view/coherentseeds.h"
 #include "view/gridmaps.h"
 
 TDisplayMode TQuorvelForm::DisplayMode() const {
@@ -61,6 +62,9 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.ReleaseTimestep = FReleaseTimestep;
     request.ParticleSeeds = FParticleSeeds;
     request.Placed = FPlaced;
+    if (CoherentAnimation1->isChecked())
+        if (const std::shared_ptr<const TIntegrator> last = FPlaced->Last())
+            request.CoherentSeeds = std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*last));
     return request;
 }
 

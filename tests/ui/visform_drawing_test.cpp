@@ -91,6 +91,24 @@ TEST(VisFormDrawing, RedrawReturnsWithTheNewFrameShown) {
     EXPECT_EQ(form->Frame(), form->ComposeFrame());
 }
 
+// With Coherent Animation, a steady flow shows the same streamlines at
+// every timestep; without it every timestep draws a seed of its own.
+TEST(VisFormDrawing, CoherentAnimationKeepsTheStreamlinesOfASteadyFlow) {
+    const TFieldData field = Gyre();
+    auto form = GyreForm(field);
+    form->RungeKuttaIntegration1Click();
+    const QImage first = form->Frame();
+    form->UpdateDataSet(field.Data, 1);
+    EXPECT_NE(form->Frame(), first);
+    form->UpdateDataSet(field.Data, 0);
+    ASSERT_EQ(form->Frame(), first);
+    form->CoherentAnimation1Click();
+    for (int timestep = 1; timestep < 4; ++timestep) {
+        form->UpdateDataSet(field.Data, timestep);
+        EXPECT_EQ(form->Frame(), first) << "timestep " << timestep;
+    }
+}
+
 // How a long drawing is stopped.
 struct TCancelRow {
     const char* Name;

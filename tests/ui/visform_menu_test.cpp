@@ -101,7 +101,7 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
                                      "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
                                      "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
                                      "&Glyph Mapping", "Set Glyph Size", "Suit Parameters To Grid",
-                                     "Fill Empty Regions", "-", "Y Axis Up", "Force-Repaint",
+                                     "Fill Empty Regions", "Coherent Animation", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
     captions.clear();
     for (QAction* item : form.Background1->actions())
@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &TQuorvelForm::GlyphMapping1Click, true},
         TToggleRow{"ForceRepaintDoesNotRedraw", &TQuorvelForm::ForceRepaint1,
                    &TQuorvelForm::ForceRepaint1Click, false},
+        TToggleRow{"CoherentAnimationFromTheNextFrame", &TQuorvelForm::CoherentAnimation1,
+                   &TQuorvelForm::CoherentAnimation1Click, false},
         TToggleRow{"Supersampling", &TQuorvelForm::N2x2SSAntialiasing1,
                    &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
     [](const auto& info) { return std::string(info.param.Name); });
