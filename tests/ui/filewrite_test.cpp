@@ -17,12 +17,6 @@
 
 namespace {
 
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,11 +30,11 @@ TEST(StagedFile, TakesItsNameOnlyOnCommit) {
     const std::string bytes = "new frame";
     TStagedFile staged(target, bytes);
     // Written beside the target, which keeps its earlier contents meanwhile.
-    EXPECT_EQ(NamesIn(folder.Path()).size(), 2u);
+    EXPECT_EQ(SortedNamesIn(folder.Path()).size(), 2u);
     EXPECT_EQ(Contents(target), "earlier");
     staged.Commit();
     EXPECT_EQ(Contents(target), "new frame");
-    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"frame.bmp"});
+    EXPECT_EQ(SortedNamesIn(folder.Path()), std::vector<std::string>{"frame.bmp"});
 }
 
 TEST(StagedFile, GivenUpLeavesNothingBehind) {
@@ -51,7 +45,7 @@ TEST(StagedFile, GivenUpLeavesNothingBehind) {
         TStagedFile staged(folder.File("frame.bmp"), bytes);
         TStagedFile moved(std::move(staged));  // the temporary file goes with it
     }
-    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"frame.bmp"});
+    EXPECT_EQ(SortedNamesIn(folder.Path()), std::vector<std::string>{"frame.bmp"});
     EXPECT_EQ(Contents(folder.File("frame.bmp")), "earlier");
 }
 

@@ -17,12 +17,6 @@
 
 namespace {
 
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class VideoCaptureTest : public TBatchCommandFixture {
 protected:
@@ -58,7 +52,7 @@ TEST_P(VideoCaptureRows, HoldsOneFramePerTimestep) {
     EXPECT_EQ(video.Height, row.Height);
     EXPECT_DOUBLE_EQ(video.Fps, row.Fps);
     // The temporary file took the video's name: none is left beside it.
-    for (const std::string& name : NamesIn(FFolder.Path())) EXPECT_FALSE(name.starts_with(".series")) << name;
+    for (const std::string& name : SortedNamesIn(FFolder.Path())) EXPECT_FALSE(name.starts_with(".series")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(VideoCaptureTest, AnInterruptedVideoLeavesNothingBehind) {
-    const std::vector<std::string> before = NamesIn(FFolder.Path());
+    const std::vector<std::string> before = SortedNamesIn(FFolder.Path());
     RequestBatchInterrupt();
     const int code = Run({"capture", Grid(), "-o", File("cut.mp4")});
     ClearBatchInterrupt();
     EXPECT_EQ(code, kExitInterrupted);
     EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\nquorvel: Interrupted: " + FFolder.File("cut.mp4") +
                               " was not written\n");
-    EXPECT_EQ(NamesIn(FFolder.Path()), before);
+    EXPECT_EQ(SortedNamesIn(FFolder.Path()), before);
 }
 
 TEST_F(VideoCaptureTest, AFailingFrameLeavesTheEarlierVideo) {
