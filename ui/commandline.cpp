@@ -646,7 +646,7 @@ std::string StampOf(const TDataSource& source, int timestep) {
 void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
                   int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    request.Data = LoadTimestepShared(source, static_cast<std::size_t>(timestep));
+    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
     request.Timestep = timestep;
     request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
