@@ -144,8 +144,17 @@ TStreamSample SampleOf(const TParticle& particle) {
     return sample;
 }
 
+// Which steps of a span of many steps count (see kMostSamplesPerTimestep):
+// a streakline releases a particle at the start of every stride-th step, a
+// pathline keeps the end of every stride-th step and of the span's last.
+struct TStepMarks {
+    bool Releases;
+    bool Keeps;
+};
+
 // Walks the spans from timestep release to timestep until, calling
-// atStep(span, t, h) for every step; stops early once control is cancelled.
+// atStep(span, t, h, marks) for every step; stops early once control is
+// cancelled.
 template <class TAtStep>
 void CrossSpans(const TGridCells& cells, const TTimeSeries& series, std::size_t release, std::size_t until,
                 const TPlacementControl* control, TAtStep atStep) {
@@ -160,13 +169,15 @@ void CrossSpans(const TGridCells& cells, const TTimeSeries& series, std::size_t 
         const TFlowSpan span(cells, first, second, series.Times[k], series.Times[k + 1]);
         const double duration = span.End() - span.Start();
         const int64_t steps = StepsOf(duration, std::max(firstSpeed, secondSpeed), cellSize);
+        const int64_t stride = (steps + kMostSamplesPerTimestep - 1) / kMostSamplesPerTimestep;
         for (int64_t n = 0; n < steps; ++n) {
+            if (control && control->IsCancelled()) return;
             // Each step's start from the span's start, so that the last one
             // ends on the next timestep's time.
             const double t = span.Start() + duration * static_cast<double>(n) / static_cast<double>(steps);
             const double next = n + 1 == steps ? span.End() : span.Start() + duration * static_cast<double>(n + 1) /
                                                                                   static_cast<double>(steps);
-            atStep(span, t, next - t);
+            atStep(span, t, next - t, TStepMarks{n % stride == 0, (n + 1) % stride == 0 || n + 1 == steps});
         }
         first = std::move(second);
         firstSpeed = secondSpeed;
@@ -205,15 +216,23 @@ TTimedLines TracePathlines(const TGridCells& cells, const TTimeSeries& series, s
         traced.Lines.push_back({SampleOf(particles.back())});
         traced.Times.push_back({series.Times[release]});
     }
-    CrossSpans(cells, series, release, until, control, [&](const TFlowSpan& span, double t, double h) {
+    CrossSpans(cells, series, release, until, control, [&](const TFlowSpan& span, double t, double h, TStepMarks marks) {
         for (std::size_t s = 0; s < particles.size(); ++s) {
             TParticle& particle = particles[s];
             if (particle.Status != tsRunning) continue;
-            if (span.Step(particle, t, h)) {
+            if (!span.Step(particle, t, h)) {
+                // It ends where it is: the last sample, or a sample of its own
+                // when the steps since the last one were not kept.
+                const TStreamSample end = SampleOf(particle);
+                if (traced.Lines[s].back().Pos == end.Pos) {
+                    traced.Lines[s].back().Status = end.Status;
+                } else {
+                    traced.Lines[s].push_back(end);
+                    traced.Times[s].push_back(t);
+                }
+            } else if (marks.Keeps) {
                 traced.Lines[s].push_back(SampleOf(particle));
                 traced.Times[s].push_back(t + h);
-            } else {
-                traced.Lines[s].back().Status = particle.Status;
             }
         }
     });
@@ -227,9 +246,9 @@ TTimedLines TraceStreaklines(const TGridCells& cells, const TTimeSeries& series,
     CheckSeries(series, release, until);
     // Per seed, its particles from the oldest to the newest.
     std::vector<std::vector<TParticle>> dye(seeds.size());
-    CrossSpans(cells, series, release, until, control, [&](const TFlowSpan& span, double t, double h) {
+    CrossSpans(cells, series, release, until, control, [&](const TFlowSpan& span, double t, double h, TStepMarks marks) {
         for (std::size_t s = 0; s < seeds.size(); ++s) {
-            dye[s].push_back(Release(cells, seeds[s], t));
+            if (marks.Releases) dye[s].push_back(Release(cells, seeds[s], t));
             for (TParticle& particle : dye[s])
                 if (particle.Status == tsRunning) span.Step(particle, t, h);
         }

@@ -33,6 +33,11 @@ inline constexpr int32_t kLeastStepsPerTimestep = 4;
 inline constexpr double kCellFraction = 0.5;
 // Bounds the work of a span whose speed is absurdly high for its grid.
 inline constexpr int64_t kMostStepsPerTimestep = 100000;
+// A span of many steps keeps every few steps' sample of a pathline and
+// releases a streakline's particle every few steps, no more than this many
+// per span (always the span's last): the lines stay as fine as a frame
+// shows them while their memory and the streaklines' work stay bounded.
+inline constexpr int64_t kMostSamplesPerTimestep = 256;
 
 // The timesteps a trace reads: their times, ascending, and how to load each.
 // Load must be safe to call from the thread that traces.

@@ -120,6 +120,30 @@ TEST(Pathlines, EndWhereTheyLeaveTheGrid) {
     EXPECT_EQ(traced.Lines[1][0].Status, tsOutOfRange);
 }
 
+// A stream of 1 over cells 0.002 wide crosses one time unit in about 1000
+// steps: the lines keep at most kMostSamplesPerTimestep of them per span,
+// and still end where the particles are.
+TEST(Pathlines, ManyStepsKeepABoundedNumberOfSamples) {
+    TTimeSeries series;
+    const TFlow flow = MakeFlow(1501, 11, RegularPoints(0, 0, 0.002f), ConstantVelocity({1, 0}));
+    series.Times = {0, 1, 2};
+    series.Load = [&](std::size_t) { return flow.Data; };
+    const TGridCells cells(flow.Grid);
+    const std::vector<TVector2> seeds{{0.5f, 0.01f}};
+    constexpr auto kBound = static_cast<std::size_t>(2 * kMostSamplesPerTimestep + 1);
+    const TTimedLines path = TracePathlines(cells, series, seeds, 0, 2);
+    ASSERT_EQ(path.Lines.size(), 1u);
+    EXPECT_LE(path.Lines[0].size(), kBound);
+    EXPECT_GT(path.Lines[0].size(), kBound / 2);
+    EXPECT_NEAR(path.Lines[0].back().Pos.x, 2.5, 1e-4);
+    EXPECT_DOUBLE_EQ(path.Times[0].back(), 2.0);
+    const TTimedLines streak = TraceStreaklines(cells, series, seeds, 0, 2);
+    ASSERT_EQ(streak.Lines.size(), 1u);
+    EXPECT_LE(streak.Lines[0].size(), kBound);
+    EXPECT_GT(streak.Lines[0].size(), kBound / 2);
+    EXPECT_NEAR(streak.Lines[0].front().Pos.x, 2.5, 1e-4);  // released first, carried furthest
+}
+
 TEST(Pathlines, NeedTimesThatGrow) {
     TTimeSeries series;
     const TFlow flow = MakeFlow(5, 5, RegularPoints(0, 0, 1), ConstantVelocity({1, 0}));
