@@ -67,9 +67,10 @@ TTimedLines TracePathlines(const TGridCells& cells, const TTimeSeries& series, s
                            std::size_t release, std::size_t until, const TPlacementControl* control = nullptr);
 
 // The streakline of each seed at the time of timestep until: the particles
-// released at the seed at the start of every step from the time of
-// timestep release on, and one at the seed itself, ordered from the oldest
-// to the newest. The time of a sample is the moment its particle was
+// released at the seed at the start of every step (every few steps in a
+// span of many, see kMostSamplesPerTimestep) from the time of timestep
+// release on, and one at the seed itself, ordered from the oldest to the
+// newest. The time of a sample is the moment its particle was
 // released. Particles that have ended (left the grid, met no data) are
 // dropped, and the line is split where they were.
 TTimedLines TraceStreaklines(const TGridCells& cells, const TTimeSeries& series, std::span<const TVector2> seeds,
