@@ -29,6 +29,10 @@ constexpr double kVariableArrowSpan = 0.85;
 constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
 constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
+// The ring that marks a seed of pathlines and streaklines, in window pixels,
+// and the farthest frame coordinate one is drawn at.
+constexpr int kSeedMarkRadius = 3;
+constexpr float kLargestMarkCoordinate = 1e6f;
 
 }  // namespace
 
@@ -593,6 +597,25 @@ void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const 
     if (Cancelled()) return;
     if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
     PaintLines(Bitmap, LinesOf(*traced));
+    PaintSeedMarks(Bitmap);
+}
+
+void TFrameRenderer::PaintSeedMarks(QImage& Bitmap) const {
+    if (FRequest.ParticleSeeds.empty()) return;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const int factor = FRequest.SuperSampleFactor;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(ColorToQColor(FRequest.Settings.StreamlineColor), factor));
+    canvas.setBrush(Qt::NoBrush);
+    const int radius = kSeedMarkRadius * factor;
+    for (const TVector2 seed : FRequest.ParticleSeeds) {
+        const TVector3 p = MatTransform(toFrame, Vector3(seed.x, seed.y, 1.0f));
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > kLargestMarkCoordinate ||
+            std::fabs(p.y) > kLargestMarkCoordinate)
+            continue;
+        canvas.drawEllipse(QPoint(RoundToInt(p.x), RoundToInt(p.y)), radius, radius);
+    }
 }
 
 std::shared_ptr<const TTimedLines> TFrameRenderer::TraceParticles(TDisplayMode Mode) const {

@@ -81,6 +81,8 @@ private:
     // Draws lines in the streamline colour, as lines or glyphs.
     void PaintLines(QImage& Bitmap, const TStreamlineList& lines) const;
     std::shared_ptr<const TTimedLines> TraceParticles(TDisplayMode Mode) const;
+    // A small ring around every seed of pathlines and streaklines.
+    void PaintSeedMarks(QImage& Bitmap) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;

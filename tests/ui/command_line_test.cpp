@@ -805,12 +805,15 @@ TEST_F(BatchCommandTest, PathlinesAreDrawnAndExportedWithTheirTimes) {
     EXPECT_GT(DarkPixels(QImage(File("path.png"))), 0);
 }
 
-TEST_F(BatchCommandTest, AFrameBeforeTheReleaseHasNoParticles) {
+TEST_F(BatchCommandTest, FramesUpToTheReleaseShowOnlyTheSeeds) {
     const QStringList view{"--size", "160x120", "--mode", "streaklines", "--rake", "0.2,0.2,1.8,0.8,5",
                            "--from-timestep", "1"};
     ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("frames")} + view), kExitSuccess) << FErr.str();
-    EXPECT_EQ(DarkPixels(QImage(File("frames/video00.bmp"))), 0);
-    EXPECT_GT(DarkPixels(QImage(File("frames/video02.bmp"))), 0);
+    // Before the release and at it, the seeds' rings alone; then the lines.
+    const int rings = DarkPixels(QImage(File("frames/video00.bmp")));
+    EXPECT_GT(rings, 0);
+    EXPECT_EQ(DarkPixels(QImage(File("frames/video01.bmp"))), rings);
+    EXPECT_GT(DarkPixels(QImage(File("frames/video02.bmp"))), rings);
     EXPECT_EQ(Run(QStringList{"capture", Grid(), "-o", File("late"), "--mode", "pathlines", "--seed-at", "1,0.5",
                               "--from-timestep", "3"}),
               kExitFailure);

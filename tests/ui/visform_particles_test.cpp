@@ -61,11 +61,12 @@ TEST_P(VisFormParticles, ACtrlClickSeedsLinesThatGrowWithTheTimestep) {
     auto form = ParticleForm(stream, GetParam());
     const QPoint seed = WindowPixel(*form, {2.0f, 2.5f});
     form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, seed.x(), seed.y());
-    // At the release the particle has not moved yet: nothing to draw.
+    // At the release the particle has not moved yet: only the seed's ring.
     const int row = seed.y();
     const int toX = WindowPixel(*form, {5.0f, 2.5f}).x();
     const int furtherX = WindowPixel(*form, {8.0f, 2.5f}).x();
-    EXPECT_EQ(CountPixels(form->Frame(), [](TRgb c) { return c == kBlack; }), 0);
+    EXPECT_GT(DarkPixelsInRow(form->Frame(), row, seed.x() - 4, seed.x() + 4), 0);
+    EXPECT_EQ(DarkPixelsInRow(form->Frame(), row, seed.x() + 5, furtherX), 0);
     // Three time units later the line runs from x = 2 to x = 5.
     form->UpdateDataSet(stream.Data, 3);
     const QImage three = form->Frame();
