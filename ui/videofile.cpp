@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kH264Encoder = "libx264";
 // x264's constant-quality scale: 18 looks the same as the frames to most eyes.
 constexpr const char* kH264Quality = "18";
-// MPEG-4 Part 2 at a fixed quantiser: 2 is close to the frames.
+// MPEG-4 Visual (mpeg4) at a fixed quantiser: 2 is close to the frames.
 constexpr int kMpeg4Quantiser = 2;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as open() would
 // One key frame a second keeps seeking quick.

@@ -1,6 +1,6 @@
 #pragma once
 // A timeline as one MP4 video, H.264 through FFmpeg's libraries (libx264;
-// where the library lacks it, the MPEG-4 Part 2 encoder, named by
+// where the library lacks it, the MPEG-4 Visual (mpeg4) encoder, named by
 // VideoEncoderName). The video is written to a temporary file beside the
 // target, which takes the target's name only when Finish has written all of
 // it: a failed, cancelled or interrupted capture leaves no partial video,
