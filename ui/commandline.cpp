@@ -147,6 +147,8 @@ constexpr TModeName kModeNames[] = {
 
 // The most seeds a rake spreads.
 constexpr int kLargestRake = 10000;
+// The most frames a capture composes at once: each takes a thread or two.
+constexpr int kMostJobs = 256;
 
 [[noreturn]] void Refuse(const QString& message) {
     throw EQuorvelError(message.toStdString());
@@ -217,13 +219,17 @@ private:
     std::optional<QString> FInlineValue;
 };
 
-int ParseCount(const QString& option, const QString& text) {
+// A whole number from least on (up to most, when given).
+int ParseWholeNumber(const QString& option, const QString& text, int least, std::optional<int> most = std::nullopt) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < 0)
-        Refuse(option + QStringLiteral(" needs a whole number of at least 0, not ") + Quoted(text));
-    return value;
+    if (ok && value >= least && (!most || value <= *most)) return value;
+    const QString range = most ? QStringLiteral("from %1 to %2").arg(least).arg(*most)
+                               : QStringLiteral("of at least %1").arg(least);
+    Refuse(option + QStringLiteral(" needs a whole number ") + range + QStringLiteral(", not ") + Quoted(text));
 }
+
+int ParseCount(const QString& option, const QString& text) { return ParseWholeNumber(option, text, 0); }
 
 // --timesteps A:B, A included and B not.
 std::pair<int, int> ParseTimestepSpan(const QString& text) {
@@ -237,22 +243,6 @@ std::pair<int, int> ParseTimestepSpan(const QString& text) {
                               "not), not ") +
                Quoted(text));
     return {first, end};
-}
-
-int ParseJobs(const QString& text) {
-    bool ok = false;
-    const int jobs = text.toInt(&ok);
-    if (!ok || jobs < 1)
-        Refuse(QStringLiteral("--jobs needs a whole number of at least 1, not ") + Quoted(text));
-    return jobs;
-}
-
-int ParseFps(const QString& text) {
-    bool ok = false;
-    const int fps = text.toInt(&ok);
-    if (!ok || fps < 1 || fps > kLargestVideoFps)
-        Refuse(QStringLiteral("--fps needs a whole number from 1 to %1, not ").arg(kLargestVideoFps) + Quoted(text));
-    return fps;
 }
 
 float ParseFloat(const QString& option, const QString& text) {
@@ -523,9 +513,9 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         } else if (argument == QLatin1String("--timesteps")) {
             command.Timesteps = ParseTimestepSpan(reader.Value(argument));
         } else if (argument == QLatin1String("--jobs")) {
-            command.Jobs = ParseJobs(reader.Value(argument));
+            command.Jobs = ParseWholeNumber(argument, reader.Value(argument), 1, kMostJobs);
         } else if (argument == QLatin1String("--fps")) {
-            command.Fps = ParseFps(reader.Value(argument));
+            command.Fps = ParseWholeNumber(argument, reader.Value(argument), 1, kLargestVideoFps);
             fpsGiven = true;
         } else if (argument == QLatin1String("--export-streamlines")) {
             command.ExportStreamlines = reader.Value(argument);

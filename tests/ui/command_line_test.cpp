@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"-1:2\""},
         TRefuseRow{"NoJobs",
                    {"capture", "a.gri", "-o", "out", "--jobs", "0"},
-                   "--jobs needs a whole number of at least 1, not \"0\""},
+                   "--jobs needs a whole number from 1 to 256, not \"0\""},
         TRefuseRow{"SpanForRender",
                    {"render", "a.gri", "-o", "f.png", "--timesteps", "0:2"},
                    "--timesteps belongs to capture"},
