@@ -46,6 +46,11 @@ struct TTurningFlow {
     std::unique_ptr<TGridCells> Cells;
 };
 
+// The one timestep of flow at each of times.
+TTimeSeries SteadySeries(const TFlow& flow, std::vector<double> times) {
+    return TTimeSeries{std::move(times), [data = flow.Data](std::size_t) { return data; }};
+}
+
 TVector2 PathlineAt(double t) {
     return Vector2(static_cast<float>(5 + std::sin(t)), static_cast<float>(6 - std::cos(t)));
 }
@@ -102,10 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pathlines, EndWhereTheyLeaveTheGrid) {
     // A steady flow to the right on [0, 4] x [0, 4], timesteps one apart.
-    TTimeSeries series;
     const TFlow flow = MakeFlow(5, 5, RegularPoints(0, 0, 1), ConstantVelocity({1, 0}));
-    series.Times = {0, 1, 2, 3, 4, 5, 6};
-    series.Load = [&](std::size_t) { return flow.Data; };
+    const TTimeSeries series = SteadySeries(flow, {0, 1, 2, 3, 4, 5, 6});
     const TGridCells cells(flow.Grid);
     const std::vector<TVector2> seeds{{1.0f, 2.0f}, {9.0f, 9.0f}};
     const TTimedLines traced = TracePathlines(cells, series, seeds, 0, 6);
@@ -124,10 +127,8 @@ TEST(Pathlines, EndWhereTheyLeaveTheGrid) {
 // steps: the lines keep at most kMostSamplesPerTimestep of them per span,
 // and still end where the particles are.
 TEST(Pathlines, ManyStepsKeepABoundedNumberOfSamples) {
-    TTimeSeries series;
     const TFlow flow = MakeFlow(1501, 11, RegularPoints(0, 0, 0.002f), ConstantVelocity({1, 0}));
-    series.Times = {0, 1, 2};
-    series.Load = [&](std::size_t) { return flow.Data; };
+    const TTimeSeries series = SteadySeries(flow, {0, 1, 2});
     const TGridCells cells(flow.Grid);
     const std::vector<TVector2> seeds{{0.5f, 0.01f}};
     constexpr auto kBound = static_cast<std::size_t>(2 * kMostSamplesPerTimestep + 1);
@@ -145,10 +146,8 @@ TEST(Pathlines, ManyStepsKeepABoundedNumberOfSamples) {
 }
 
 TEST(Pathlines, NeedTimesThatGrow) {
-    TTimeSeries series;
     const TFlow flow = MakeFlow(5, 5, RegularPoints(0, 0, 1), ConstantVelocity({1, 0}));
-    series.Times = {0, 0.5, 0.5};
-    series.Load = [&](std::size_t) { return flow.Data; };
+    const TTimeSeries series = SteadySeries(flow, {0, 0.5, 0.5});
     const TGridCells cells(flow.Grid);
     const std::vector<TVector2> seeds{{1.0f, 2.0f}};
     try {
