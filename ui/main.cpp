@@ -447,6 +447,8 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     FPlayback->Pause();
     FSource = dialog.DataSource();
     FGrid = FSource->Grid();
+    // Windows that stay follow the new data set's timesteps, as the track bar does.
+    for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(TimeSeriesOf(FSource));
     const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
     ReverseBox->setChecked(files && files->Reverse());
     HurricaneBox->setChecked(files && files->Hurricane());
