@@ -184,11 +184,17 @@ void CrossSpans(const TGridCells& cells, const TTimeSeries& series, std::size_t 
     }
 }
 
-void CheckSeries(const TTimeSeries& series, std::size_t release, std::size_t until) {
+void CheckSeries(const TTimeSeries& series, std::size_t seeds, std::size_t release, std::size_t until) {
     if (until >= series.Times.size())
         throw EQuorvelError("Timestep " + std::to_string(until) + " does not exist: the data set has " +
                             std::to_string(series.Times.size()) + " timesteps");
-    (void)release;
+    const double samples = static_cast<double>(seeds) * static_cast<double>(until - release) *
+                           static_cast<double>(kMostSamplesPerTimestep);
+    if (samples > static_cast<double>(kMostTracedSamples))
+        throw EQuorvelError("Too many particles: " + std::to_string(seeds) + " seeds over " +
+                            std::to_string(until - release) + " timesteps could take " +
+                            std::to_string(static_cast<int64_t>(samples)) + " samples, more than the " +
+                            std::to_string(kMostTracedSamples) + " traced at once; use fewer seeds or timesteps");
 }
 
 }  // namespace
@@ -209,7 +215,7 @@ TTimedLines TracePathlines(const TGridCells& cells, const TTimeSeries& series, s
                            std::size_t release, std::size_t until, const TPlacementControl* control) {
     TTimedLines traced;
     if (release > until) return traced;
-    CheckSeries(series, release, until);
+    CheckSeries(series, seeds.size(), release, until);
     std::vector<TParticle> particles;
     for (const TVector2 seed : seeds) {
         particles.push_back(Release(cells, seed, series.Times[release]));
@@ -243,7 +249,7 @@ TTimedLines TraceStreaklines(const TGridCells& cells, const TTimeSeries& series,
                              std::size_t release, std::size_t until, const TPlacementControl* control) {
     TTimedLines traced;
     if (release > until) return traced;
-    CheckSeries(series, release, until);
+    CheckSeries(series, seeds.size(), release, until);
     // Per seed, its particles from the oldest to the newest.
     std::vector<std::vector<TParticle>> dye(seeds.size());
     CrossSpans(cells, series, release, until, control, [&](const TFlowSpan& span, double t, double h, TStepMarks marks) {

@@ -38,6 +38,10 @@ inline constexpr int64_t kMostStepsPerTimestep = 100000;
 // per span (always the span's last): the lines stay as fine as a frame
 // shows them while their memory and the streaklines' work stay bounded.
 inline constexpr int64_t kMostSamplesPerTimestep = 256;
+// The most samples a trace may come to (seeds times spans times
+// kMostSamplesPerTimestep): a trace that could hold more is refused before
+// it starts, as it might not fit in memory.
+inline constexpr int64_t kMostTracedSamples = int64_t{1} << 23;
 
 // The timesteps a trace reads: their times, ascending, and how to load each.
 // Load must be safe to call from the thread that traces.
@@ -57,6 +61,9 @@ struct TTimedLines {
 // are finite and grow strictly.
 void CheckIncreasingTimes(const std::vector<double>& times, std::size_t first, std::size_t last);
 
+// Both raise EQuorvelError for a trace beyond kMostTracedSamples, and for
+// times that do not grow (CheckIncreasingTimes).
+//
 // The pathline of each seed released at the time of timestep release and
 // followed to the time of timestep until (release <= until, both below the
 // series' count). The time of a sample is the moment the particle was there.

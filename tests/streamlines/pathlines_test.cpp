@@ -145,6 +145,21 @@ TEST(Pathlines, ManyStepsKeepABoundedNumberOfSamples) {
     EXPECT_NEAR(streak.Lines[0].front().Pos.x, 2.5, 1e-4);  // released first, carried furthest
 }
 
+TEST(Pathlines, ATraceThatCouldExhaustMemoryIsRefused) {
+    const TFlow flow = MakeFlow(5, 5, RegularPoints(0, 0, 1), ConstantVelocity({1, 0}));
+    const TTimeSeries series = SteadySeries(flow, std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8});
+    const TGridCells cells(flow.Grid);
+    const std::vector<TVector2> seeds(4097, Vector2(1.0f, 2.0f));  // 4097 x 8 x 256 > 2^23
+    try {
+        TracePathlines(cells, series, seeds, 0, 8);
+        FAIL() << "accepted";
+    } catch (const EQuorvelError& error) {
+        EXPECT_STREQ(error.what(), "Too many particles: 4097 seeds over 8 timesteps could take 8390656 samples, "
+                                   "more than the 8388608 traced at once; use fewer seeds or timesteps");
+    }
+    EXPECT_EQ(TracePathlines(cells, series, std::span(seeds).first(4096), 0, 8).Lines.size(), 4096u);
+}
+
 TEST(Pathlines, NeedTimesThatGrow) {
     const TFlow flow = MakeFlow(5, 5, RegularPoints(0, 0, 1), ConstantVelocity({1, 0}));
     const TTimeSeries series = SteadySeries(flow, {0, 0.5, 0.5});
