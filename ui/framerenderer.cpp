@@ -205,6 +205,22 @@ std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& reque
                                                     s.Dt, s.DSep, s.DTest, std::move(shares));
 }
 
+// The result of work, done while background (the frame's background,
+// coloured on another thread) is drawn; the background's own error goes
+// first, as when it was drawn first.
+template <class TWork>
+auto AlongsideBackground(std::future<void> background, TWork work) {
+    decltype(work()) result;
+    try {
+        result = work();
+    } catch (...) {
+        background.get();
+        throw;
+    }
+    background.get();
+    return result;
+}
+
 }  // namespace
 
 QColor ColorToQColor(TColor Color) {
@@ -540,16 +556,8 @@ std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
 }
 
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
-    std::future<void> background = StartBackground(Bitmap);
-    std::shared_ptr<TIntegrator> engine;
-    try {
-        engine = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
-    } catch (...) {
-        // The background's own error goes first, as when it was drawn first.
-        background.get();
-        throw;
-    }
-    background.get();
+    const std::shared_ptr<TIntegrator> engine =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return PlaceStreamlines(Bitmap, Kind, UseClickSeed); });
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     if (!engine || Cancelled()) return;
@@ -585,15 +593,8 @@ void TFrameRenderer::PaintLines(QImage& Bitmap, const TStreamlineList& lines) co
 }
 
 void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const {
-    std::future<void> background = StartBackground(Bitmap);
-    std::shared_ptr<const TTimedLines> traced;
-    try {
-        traced = TraceParticles(Mode);
-    } catch (...) {
-        background.get();
-        throw;
-    }
-    background.get();
+    const std::shared_ptr<const TTimedLines> traced =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
     if (Cancelled()) return;
     if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
     PaintLines(Bitmap, LinesOf(*traced));
