@@ -718,11 +718,14 @@ void TForm1::CaptureTimelineVideo(const QString& path) {
         if (!video) video.emplace(path, FpsBox->value());
         video->AddFrame(frame);
     };
-    sink.Finish = [&] { video->Finish(); };
+    bool finished = false;  // only a finished video has its name
+    sink.Finish = [&] {
+        video->Finish();
+        finished = true;
+    };
     sink.Where = [&](int written, int) {
-        return video && video->FramesWritten() == written && written > 0
-                   ? QStringLiteral("%1 frames written to %2").arg(written).arg(QDir::toNativeSeparators(path))
-                   : QStringLiteral("No video written");
+        return finished ? QStringLiteral("%1 frames written to %2").arg(written).arg(QDir::toNativeSeparators(path))
+                        : QStringLiteral("No video written");
     };
     sink.Cancelled = [](int, int) { return QStringLiteral("Capture cancelled: the video was not written."); };
     StepTimeline(sink);

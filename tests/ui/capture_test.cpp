@@ -254,6 +254,21 @@ TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
     EXPECT_EQ(FForm.Timebar->value(), 3);
 }
 
+TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
+    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+        if (position != 3) return;
+        auto* progress = FForm.findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+    });
+    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{FForm.FCaptureFolder, false, true}; };
+    TMessageLog log;
+    FForm.CaptureVideoTo1Click();
+    EXPECT_TRUE(Written().empty());  // neither the video nor its temporary file
+    EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: the video was not written."});
+    EXPECT_EQ(FForm.statusBar()->currentMessage(), QStringLiteral("No video written"));
+}
+
 TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {
     FForm.FCaptureFolder.clear();
     EXPECT_EQ(FForm.CaptureFolder(), QCoreApplication::applicationDirPath());
