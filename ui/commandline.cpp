@@ -147,6 +147,9 @@ constexpr TModeName kModeNames[] = {
 
 // The most seeds a rake spreads.
 constexpr int kLargestRake = 10000;
+// What pathlines and streaklines keep of the timesteps they read, so that
+// the frames of a capture read them once (see TimeSeriesOf).
+constexpr std::size_t kKeptTimestepBytes = std::size_t{256} << 20;
 // The most frames a capture composes at once: each takes a thread or two.
 constexpr int kMostJobs = 256;
 
@@ -659,7 +662,7 @@ void AttachSeries(TFrameRequest& request, const TCommandLine& command,
                    .arg(command.GridFile)
                    .arg(source->TimestepCount())
                    .arg(TimestepsOf(*source)));
-    request.Series = TimeSeriesOf(source);
+    request.Series = TimeSeriesOf(source, kKeptTimestepBytes);
 }
 
 // A field the data set does not hold would leave the background white.
