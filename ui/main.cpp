@@ -86,6 +86,9 @@ const QString kPlayCaption = QStringLiteral("&Play");
 const QString kPauseCaption = QStringLiteral("&Pause");
 
 const QString kCaptureFinishedMessage = QStringLiteral("Timeline images created!");
+// What the windows' pathlines and streaklines keep of the timesteps they
+// read, so that Play reads each one once (see TimeSeriesOf).
+constexpr std::size_t kKeptTimestepBytes = std::size_t{64} << 20;
 
 // The smallest multiple of kCaptureAlignment not below length.
 int AlignCaptureLength(int length) {
@@ -392,6 +395,7 @@ void TForm1::FormClose() {
     FFileList.clear();
     FFileList.shrink_to_fit();
     FSource.reset();
+    FSeries.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -448,7 +452,8 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     FSource = dialog.DataSource();
     FGrid = FSource->Grid();
     // Windows that stay follow the new data set's timesteps, as the track bar does.
-    for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(TimeSeriesOf(FSource));
+    FSeries = TimeSeriesOf(FSource, kKeptTimestepBytes);
+    for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(FSeries);
     const auto* files = dynamic_cast<const TFileDataSource*>(FSource.get());
     ReverseBox->setChecked(files && files->Reverse());
     HurricaneBox->setChecked(files && files->Hurricane());
@@ -509,7 +514,7 @@ void TForm1::NewWindow1Click() {
     }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
-    if (FSource) form->SetTimeSeries(TimeSeriesOf(FSource));
+    form->SetTimeSeries(FSeries);
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
         form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())),

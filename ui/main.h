@@ -22,6 +22,7 @@
 #include "dataset/datasource.h"
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "streamlines/pathlines.h"
 #include "ui/settings.h"
 #include "ui/velocitydialog.h"
 
@@ -151,6 +152,8 @@ public:
     // Where the timesteps come from: the grid file with FFileList, or a
     // NetCDF file (FFileList then stays empty).
     std::shared_ptr<const TDataSource> FSource;
+    // FSource's timesteps as the windows' pathlines and streaklines read them.
+    std::shared_ptr<const TTimeSeries> FSeries;
 
     TDialogRunner FRunDialog;
     // How the dialogs this window opens ask for a NetCDF file's velocity;
