@@ -45,6 +45,12 @@ public:
     virtual TDataSet LoadTimestep(std::size_t index) const = 0;
     // How a timestep is called to the user: a file name or a time.
     virtual std::string TimestepLabel(std::size_t index) const = 0;
+    // The physical time of a timestep: index times the TimestepDelta of the
+    // grid; a source with a time coordinate gives its value (NaN where it has
+    // none).
+    virtual double TimestepTime(std::size_t index) const {
+        return static_cast<double>(index) * Grid().TimestepDelta;
+    }
     // One name per additional field, in record order.
     virtual std::vector<std::string> FieldNames() const = 0;
     // The file the data set was opened from.

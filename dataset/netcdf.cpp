@@ -1212,6 +1212,13 @@ std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {
     return index < dates.size() ? dates[index] : std::nullopt;
 }
 
+double TNetCDFSource::TimestepTime(std::size_t index) const {
+    const TLayout& layout = *FLayout;
+    if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (layout.Time.Values.empty()) return TDataSource::TimestepTime(index);
+    return index < layout.Time.Values.size() ? layout.Time.Values[index] : std::nan("");
+}
+
 TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);

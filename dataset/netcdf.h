@@ -136,6 +136,8 @@ public:
     const std::string& TimeUnits() const;
     // The calendar of the dates.
     TCalendar Calendar() const;
+    // The time variable's value; index times the TimestepDelta without one.
+    double TimestepTime(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
     std::vector<std::string> Notes() const override;

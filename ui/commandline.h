@@ -4,6 +4,8 @@
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //                  [--export-streamlines FILE.csv|FILE.vtk]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
+//                   [--timesteps A:B] [--jobs N]
+//   quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [view options] ...
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
 //   quorvel info FILE... [data set options]
 //   quorvel --help | --version
@@ -20,10 +22,13 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/videofile.h"
 #include "view/framerequest.h"
 
 enum class TCommandKind { Interactive, Render, Capture, Convert, Info, Help, Version };
@@ -54,6 +59,13 @@ struct TViewOptions {
     bool Antialias = false;                    // antialiased streamlines
     std::optional<float> LineWidth;            // window pixels
     bool Axes = false;                         // Axes
+    // Pathlines and streaklines: their seeds (grid coordinates, from
+    // --seed-at and --rake) and the timestep they are released at.
+    std::vector<TVector2> ParticleSeeds;
+    int32_t ReleaseTimestep = 0;
+    // Coherent animation: each frame re-seeds from the streamlines of the
+    // one before (capture; the first window's menu item).
+    bool Coherent = false;
 };
 
 struct TCommandLine {
@@ -64,6 +76,13 @@ struct TCommandLine {
     TCommandKind HelpFor = TCommandKind::Interactive;
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
+    // capture: the frames of timesteps First up to, not including, End
+    // (none: all of them), named by their timestep.
+    std::optional<std::pair<int, int>> Timesteps;
+    // capture: how many frames are composed at once; 0: one per core.
+    int Jobs = 0;
+    // capture -o FILE.mp4: frames per second of the video.
+    int Fps = kDefaultVideoFps;
     bool Png = false;  // capture: PNG instead of BMP frames
     // render and capture: where the placed streamlines are written (.csv or
     // .vtk); capture numbers one file per frame (NumberedStreamlineFile).

@@ -27,6 +27,10 @@ constexpr double kVariableArrowSpan = 0.85;
 constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
 constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
+// The ring that marks a seed of pathlines and streaklines, in window pixels,
+// and the farthest frame coordinate one is drawn at.
+constexpr int kSeedMarkRadius = 3;
+constexpr float kLargestMarkCoordinate = 1e6f;
 
 }  // namespace
 
@@ -196,6 +200,22 @@ std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& reque
                                                     s.Dt, s.DSep, s.DTest, std::move(shares));
 }
 
+// The result of work, done while background (the frame's background,
+// coloured on another thread) is drawn; the background's own error goes
+// first, as when it was drawn first.
+template <class TWork>
+auto AlongsideBackground(std::future<void> background, TWork work) {
+    decltype(work()) result;
+    try {
+        result = work();
+    } catch (...) {
+        background.get();
+        throw;
+    }
+    background.get();
+    return result;
+}
+
 }  // namespace
 
 QColor ColorToQColor(TColor Color) {
@@ -252,6 +272,10 @@ void TFrameRenderer::DrawLayer(QImage& frame) const {
         break;
     case TDisplayMode::RungeKutta:
         DrawStreamlines(frame, kRungeKuttaKind, false);
+        break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        DrawParticleLines(frame, mode);
         break;
     }
 }
@@ -509,7 +533,7 @@ bool DrawsSomething(const TIntegrator& engine) {
 
 }  // namespace
 
-TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) const {
+TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const {
     const TGridData& grid = FRequest.Grid;
     const int factor = FRequest.SuperSampleFactor;
     const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
@@ -518,11 +542,11 @@ TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) cons
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
         return UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
-                            : RandomSeedInCells(grid, FRequest.Data, raster);
+                            : RandomSeedInCells(grid, FRequest.Data, raster, random);
     }
     const TFrameMaps maps = MapFrame(FRequest, Bitmap);
     return UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
-                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows, random);
 }
 
 TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
@@ -534,15 +558,25 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
         VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed);
+    TFrameRandom random(FRequest.RandomStream);
+    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
+    const auto makeEngine = [&] {
+        return std::shared_ptr<TIntegrator>(
+            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
+    };
     TPlacement placement;
-    placement.Engine =
-        MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
+    placement.Engine = makeEngine();
+    const bool coherent = !UseClickSeed && FRequest.CoherentSeeds && !FRequest.CoherentSeeds->empty();
+    if (coherent) {
+        if (!placement.Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return {};
+        // None of them free any more (the view moved): a fresh start.
+        if (placement.Engine->StreamlineCount() == 0) placement.Engine = makeEngine();
+    }
     TIntegrator& engine = *placement.Engine;
-    if (!engine.ComputeStreamlines(seed, FControl)) return {};
+    if (engine.StreamlineCount() == 0 && !engine.ComputeStreamlines(seed, FControl)) return {};
     const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
     for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
-        if (!engine.PlaceFurther(SeedFor(Bitmap, false), FControl)) return {};
+        if (!engine.PlaceFurther(SeedFor(Bitmap, false, random), FControl)) return {};
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
     if (!DrawsSomething(engine))
         placement.Notice = kNoStreamlineHereText;
@@ -567,25 +601,25 @@ std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
 }
 
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
-    std::future<void> background = StartBackground(Bitmap);
-    TPlacement placement;
-    try {
-        placement = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
-    } catch (...) {
-        // The background's own error goes first, as when it was drawn first.
-        background.get();
-        throw;
-    }
-    background.get();
+    const TPlacement placement =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return PlaceStreamlines(Bitmap, Kind, UseClickSeed); });
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
-    if (StyledLines(FRequest.Settings)) {
+    // Only a complete placement gets here (one cut short draws no frame
+    // anyone keeps): its streamlines are handed on.
+    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (StyledLines(FRequest.Settings))
         DrawStyledStreamlines(Bitmap, *engine);
-        if (FRequest.Placed) FRequest.Placed->Keep(engine);
-        return;
-    }
+    else
+        PaintLines(Bitmap, StreamlinesOf(*engine));
+    // Over the streamlines: why the frame has none, or not the clicked one.
+    if (!placement.Notice.empty() && !Cancelled())
+        DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
+}
+
+void TFrameRenderer::PaintLines(QImage& Bitmap, const TStreamlineList& lines) const {
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -596,30 +630,23 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     const bool glyphs = settings.GlyphMapping;
     const uint32_t bgr = ColorToBGR(settings.StreamlineColor);
     std::vector<std::size_t> painted;
-    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
-        if (glyphs || factor != kWidePenWidth ||
-            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (glyphs || factor != kWidePenWidth || !DrawWideStreamline(Bitmap, toFrame, lines[n], bgr))
             painted.push_back(n);
     }
-    // Only a complete placement gets here (one cut short draws no frame
-    // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
-    if (!painted.empty()) {
-        QPainter canvas(&Bitmap);
-        canvas.setRenderHint(QPainter::Antialiasing, false);
-        const QColor colour = ColorToQColor(settings.StreamlineColor);
-        // Lines of k frame pixels keep about one window pixel after the reduction.
-        canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        canvas.setBrush(colour);
-        // Glyphs fill a triangle per step: many streamlines of them take long
-        // enough to be worth stopping.
-        for (const std::size_t n : painted) {
-            if (Cancelled()) return;
-            DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
-        }
+    if (painted.empty()) return;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const QColor colour = ColorToQColor(settings.StreamlineColor);
+    // Lines of k frame pixels keep about one window pixel after the reduction.
+    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(colour);
+    // Glyphs fill a triangle per step: many streamlines of them take long
+    // enough to be worth stopping.
+    for (const std::size_t n : painted) {
+        if (Cancelled()) return;
+        DrawStreamline(canvas, toFrame, lines[n], glyphs, settings.GlyphSize);
     }
-    // Over the streamlines: why the frame has none, or not the clicked one.
-    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
 }
 
 bool TFrameRenderer::LinesColoured() const {
@@ -664,4 +691,44 @@ void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& en
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
         DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
                                colourOf);
+}
+
+void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const {
+    const std::shared_ptr<const TTimedLines> traced =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
+    if (Cancelled()) return;
+    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    PaintLines(Bitmap, LinesOf(*traced));
+    PaintSeedMarks(Bitmap);
+}
+
+void TFrameRenderer::PaintSeedMarks(QImage& Bitmap) const {
+    if (FRequest.ParticleSeeds.empty()) return;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const int factor = FRequest.SuperSampleFactor;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(ColorToQColor(FRequest.Settings.StreamlineColor), factor));
+    canvas.setBrush(Qt::NoBrush);
+    const int radius = kSeedMarkRadius * factor;
+    for (const TVector2 seed : FRequest.ParticleSeeds) {
+        const TVector3 p = MatTransform(toFrame, Vector3(seed.x, seed.y, 1.0f));
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > kLargestMarkCoordinate ||
+            std::fabs(p.y) > kLargestMarkCoordinate)
+            continue;
+        canvas.drawEllipse(QPoint(RoundToInt(p.x), RoundToInt(p.y)), radius, radius);
+    }
+}
+
+std::shared_ptr<const TTimedLines> TFrameRenderer::TraceParticles(TDisplayMode Mode) const {
+    const auto none = std::make_shared<const TTimedLines>();
+    const TFrameRequest& r = FRequest;
+    if (!r.Series || r.ParticleSeeds.empty() || r.Timestep < r.ReleaseTimestep || r.ReleaseTimestep < 0)
+        return none;
+    const TGridCells& cells = Survey()->Cells();
+    const auto release = static_cast<std::size_t>(r.ReleaseTimestep);
+    const auto until = static_cast<std::size_t>(r.Timestep);
+    return std::make_shared<const TTimedLines>(
+        Mode == TDisplayMode::Pathlines ? TracePathlines(cells, *r.Series, r.ParticleSeeds, release, until, FControl)
+                                        : TraceStreaklines(cells, *r.Series, r.ParticleSeeds, release, until, FControl));
 }

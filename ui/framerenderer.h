@@ -33,6 +33,7 @@
 #include "ui/keptbackground.h"
 #include "view/colourmap.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 
 // What a streamline frame says when its seeds started nothing: no random
 // seed (after the first, further ones) started a streamline, or the clicked
@@ -63,6 +64,8 @@ public:
     void DrawDataGrid(QImage& Bitmap) const;
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The pathlines or streaklines of the request's seeds up to its timestep.
+    void DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const;
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
@@ -89,7 +92,7 @@ private:
     // Draws the background of Bitmap on another thread.
     std::future<void> StartBackground(QImage& Bitmap) const;
     // The seed under the clicked pixel, or a random one, of a frame the size of Bitmap.
-    TSeedPoint SeedFor(const QImage& Bitmap, bool UseClickSeed) const;
+    TSeedPoint SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const;
     // The placement of a frame the size of Bitmap (a null engine when it was
     // stopped) and what the frame must say about it, if anything.
     struct TPlacement {
@@ -101,6 +104,11 @@ private:
     // Streamlines coloured by a field, antialiased or of another width than
     // one window pixel, through QPainter.
     void DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const;
+    // Draws lines in the streamline colour, as lines or glyphs.
+    void PaintLines(QImage& Bitmap, const TStreamlineList& lines) const;
+    std::shared_ptr<const TTimedLines> TraceParticles(TDisplayMode Mode) const;
+    // A small ring around every seed of pathlines and streaklines.
+    void PaintSeedMarks(QImage& Bitmap) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;

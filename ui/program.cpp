@@ -48,8 +48,8 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.AntialiasLines1->setChecked(settings.AntialiasLines);
     form.Axes1->setChecked(settings.Axes);
     form.FLineWidth = settings.LineWidth;
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
+    QAction* modeItems[] = {form.DataGrid1,         form.ArrowPlot1, form.EulerIntegration1,
+                            form.RungeKuttaIntegration1, form.Pathlines1, form.Streaklines1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
     form.Enable1->setChecked(settings.Background);
     form.VariableArrowLength1->setChecked(settings.VariableArrowLength);
@@ -60,6 +60,9 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    form.CoherentAnimation1->setChecked(view.Coherent);
+    form.FParticleSeeds = view.ParticleSeeds;
+    form.FReleaseTimestep = view.ReleaseTimestep;
 }
 
 // A data set of many NetCDF files (a year of hourly files) keeps each one

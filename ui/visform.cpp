@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "geometry/floatops.h"
@@ -45,6 +46,12 @@ struct TGridState {
     TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
 };
 
+// The number of the next window opened.
+uint32_t NextWindowStream() {
+    static std::atomic<uint32_t> next{kFirstWindowStream};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 TColor QColorToColor(const QColor& color) {
@@ -53,7 +60,7 @@ TColor QColorToColor(const QColor& color) {
            (static_cast<TColor>(rgb.blue()) << 16);
 }
 
-TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent) {
+TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent), FWindowStream(NextWindowStream()) {
     setWindowTitle(kInitialCaption);
     setFont(FormFont());
     QPalette background = palette();
@@ -246,6 +253,7 @@ void TQuorvelForm::LoadTimestep(int index, bool Reverse, bool Hurricane) {
     TDataSet data = LoadDataSet((*FFileList)[static_cast<std::size_t>(index)], FGrid, Reverse,
                                 Hurricane);
     FData = std::move(data);
+    FTimestep = index;
     UpdateDataRanges();
     Redraw();
 }
@@ -258,9 +266,10 @@ bool TQuorvelForm::FitsGrid(const TDataSet& data) const {
     return data.Length() == expected;
 }
 
-void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
+void TQuorvelForm::UpdateDataSet(const TDataSet& data, int timestep) {
     if (!FitsGrid(data)) return;
     FData = data;
+    FTimestep = timestep;
     UpdateDataRanges();
     Redraw();
 }

@@ -89,10 +89,13 @@ public:
     // title); a window without them names the fields "Field 1", ...
     void SetLabels(TFieldLabels labels);
     const TFieldLabels& Labels() const { return FLabels; }
+    // The timesteps pathlines and streaklines follow (shared).
+    void SetTimeSeries(std::shared_ptr<const TTimeSeries> series) { FSeries = std::move(series); }
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
-    // Shares data and redraws; an array that does not fit this window's grid
-    // exactly is skipped and the window keeps its data and picture.
-    void UpdateDataSet(const TDataSet& data);
+    // Shares data, the values of timestep, and redraws; an array that does
+    // not fit this window's grid exactly is skipped and the window keeps its
+    // data and picture.
+    void UpdateDataSet(const TDataSet& data, int timestep = 0);
     bool FitsGrid(const TDataSet& data) const;
     void UpdateDataRanges();
     TGridBounds GridBounds() const;
@@ -186,11 +189,17 @@ public:
     void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
     void Label1MouseMove();
     void ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+    // A seed of pathlines and streaklines under window pixel (X, Y).
+    void AddParticleSeed(int X, int Y);
 
     void DataGrid1Click();
     void ArrowPlot1Click();
     void EulerIntegration1Click();
     void RungeKuttaIntegration1Click();
+    void Pathlines1Click();
+    void Streaklines1Click();
+    void ClearParticleSeeds1Click();
+    void CoherentAnimation1Click();
     void Enable1Click();
     void LowColor1Click();
     void MediumColor1Click();
@@ -238,6 +247,8 @@ public:
     // The streamlines of the last frame composed in a streamline mode, as
     // placed; null when the last frame had none.
     std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
+    // The pathlines or streaklines of the latest frame; null when it had none.
+    std::shared_ptr<const TTimedLines> PlacedTimedLines() const { return FPlaced->LastTimed(); }
 
     // Window state.
     TGridData FGrid;
@@ -280,6 +291,12 @@ public:
     float FGlyphSize = 0;
     float FLineWidth = 1.0f;  // streamline width, window pixels
     int32_t FSeedX = 0, FSeedY = 0;
+    // Pathlines and streaklines: the data set's timesteps, the seeds
+    // (grid coordinates, one per Ctrl-click) and the timestep they are
+    // released at.
+    std::shared_ptr<const TTimeSeries> FSeries;
+    std::vector<TVector2> FParticleSeeds;
+    int32_t FReleaseTimestep = 0;
 
     // Legend.
     QLabel* Label1 = nullptr;
@@ -297,6 +314,11 @@ public:
     QAction* ArrowPlot1 = nullptr;
     QAction* EulerIntegration1 = nullptr;
     QAction* RungeKuttaIntegration1 = nullptr;
+    QAction* Pathlines1 = nullptr;
+    QAction* Streaklines1 = nullptr;
+    QAction* ClearParticleSeeds1 = nullptr;
+    // Each frame re-seeds its streamlines from the window's frame before.
+    QAction* CoherentAnimation1 = nullptr;
     QMenu* Background1 = nullptr;
     QAction* Enable1 = nullptr;
     QAction* LowColor1 = nullptr;
@@ -426,6 +448,11 @@ private:
     mutable std::optional<TShownScale> FShownScale;
     // Where the frames' renderers leave their streamlines (see FrameRequest).
     std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
+    // The window's number among the windows opened so far (the first is
+    // kFirstWindowStream) and the timestep it shows: together they start the
+    // generator of each frame's random seed.
+    uint32_t FWindowStream = 0;
+    int32_t FTimestep = 0;
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888

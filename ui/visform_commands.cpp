@@ -95,6 +95,10 @@ void TQuorvelForm::CreateMenus() {
     EulerIntegration1 = radio("&Euler Integration", &TQuorvelForm::EulerIntegration1Click, false);
     RungeKuttaIntegration1 =
         radio("&Runge Kutta Integration", &TQuorvelForm::RungeKuttaIntegration1Click, false);
+    Pathlines1 = radio("&Pathlines", &TQuorvelForm::Pathlines1Click, false);
+    Streaklines1 = radio("&Streaklines", &TQuorvelForm::Streaklines1Click, false);
+    ClearParticleSeeds1 =
+        AddMenuItem(Visualisation1, "Clear Particle Seeds", &TQuorvelForm::ClearParticleSeeds1Click);
     Visualisation1->addSeparator();
 
     Background1 = Visualisation1->addMenu("&Background");
@@ -142,6 +146,8 @@ void TQuorvelForm::CreateMenus() {
     FillEmptyRegions1 = AddMenuItem(Visualisation1, "Fill Empty Regions",
                                     &TQuorvelForm::FillEmptyRegions1Click, true,
                                     choices.FillEmptyRegions);
+    CoherentAnimation1 = AddMenuItem(Visualisation1, "Coherent Animation",
+                                     &TQuorvelForm::CoherentAnimation1Click, true, false);
     Visualisation1->addSeparator();
     YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true,
                            choices.YAxisUp);
@@ -169,6 +175,18 @@ void TQuorvelForm::DataGrid1Click() { SelectMode(DataGrid1); }
 void TQuorvelForm::ArrowPlot1Click() { SelectMode(ArrowPlot1); }
 void TQuorvelForm::EulerIntegration1Click() { SelectMode(EulerIntegration1); }
 void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(RungeKuttaIntegration1); }
+void TQuorvelForm::Pathlines1Click() { SelectMode(Pathlines1); }
+void TQuorvelForm::Streaklines1Click() { SelectMode(Streaklines1); }
+
+void TQuorvelForm::CoherentAnimation1Click() {
+    // Takes effect with the next frame: the one shown stays.
+    CoherentAnimation1->setChecked(!CoherentAnimation1->isChecked());
+}
+
+void TQuorvelForm::ClearParticleSeeds1Click() {
+    FParticleSeeds.clear();
+    Redraw();
+}
 
 // Switches.
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dataset/axes.h"
 #include "dataset/cellraster.h"
@@ -19,8 +20,10 @@
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
+#include "streamlines/pathlines.h"
 #include "view/backgroundfield.h"
 #include "view/colourmap.h"
+#include "view/framerandom.h"
 #include "view/viewstate.h"
 
 class TPlacedStreamlines;
@@ -33,13 +36,18 @@ inline constexpr TColor kYellowColor = 0x00FFFF;
 inline constexpr TColor kRedColor = 0x0000FF;
 inline constexpr TColor kBlackColor = 0x000000;
 
-enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
 
 // Streamlines in the one streamline colour, not coloured by a field.
 inline constexpr int32_t kPlainLines = -1;
 
 inline bool IsStreamlineMode(TDisplayMode mode) {
     return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
+}
+
+// The modes that follow particles through the timesteps (streamlines/pathlines.h).
+inline bool IsParticleMode(TDisplayMode mode) {
+    return mode == TDisplayMode::Pathlines || mode == TDisplayMode::Streaklines;
 }
 
 // Record components whose ranges are kept.
@@ -167,6 +175,21 @@ struct TFrameRequest {
     // Window pixel of a Ctrl-click: the frame then holds the streamline
     // layer alone, seeded at the grid point under it.
     std::optional<TPoint> ClickSeed;
+    // Pathlines and streaklines: the data set's timesteps, the one Data holds
+    // (its index in Series), the timestep the particles are released at and
+    // their seeds (grid coordinates). A frame of a timestep before the
+    // release shows no particles.
+    std::shared_ptr<const TTimeSeries> Series;
+    int32_t Timestep = 0;
+    int32_t ReleaseTimestep = 0;
+    std::vector<TVector2> ParticleSeeds;
+    // Coherent animation: the seeds of the streamlines of the frame before, in
+    // the order they were placed; each still free starts a streamline before
+    // the gaps are filled as usual. Null or empty: the frame seeds itself.
+    std::shared_ptr<const std::vector<TSeedPoint>> CoherentSeeds;
+    // Where the generator of the frame's random choices starts
+    // (FrameRandomSeed of the window and the timestep).
+    uint32_t RandomStream = kDefaultFrameSeed;
     // The range the background's colours span; without one, the range of the
     // background field in Data.
     std::optional<TValueRange> BackgroundScale;

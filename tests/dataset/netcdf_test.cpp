@@ -213,6 +213,14 @@ TEST(NetCDFSource, AFileWithoutCoordinatesIsPlacedOnItsIndices) {
               std::vector<std::string>{"No coordinates for \"u\": the grid indices serve as positions"});
 }
 
+TEST(NetCDFSource, TimestepTimesAreTheTimeCoordinate) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->TimestepTime(0), 0.0);
+    EXPECT_EQ(source->TimestepTime(1), 6.0);
+    EXPECT_EQ(source->TimestepTime(2), 12.0);
+    EXPECT_THROW(source->TimestepTime(3), EQuorvelError);
+}
+
 TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     const auto source = TNetCDFSource::Open(NetCDFTestFile("dateline"));
     std::vector<float> longitudes;

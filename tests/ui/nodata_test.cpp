@@ -18,7 +18,6 @@
 #include "ui/framerenderer.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinedisplay.h"
-#include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -117,7 +116,6 @@ TEST(NoData, NoArrowIsDrawnWhereThereIsNoVelocity) {
 class NoDataStreamlines : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NoDataStreamlines, EndOnReachingThePatch) {
-    RestartSystemRandom();
     const auto form = PatchForm();
     if (GetParam()) form->RungeKuttaIntegration1Click();
     else form->EulerIntegration1Click();
@@ -201,8 +199,8 @@ TEST(NoData, RandomSeedsLieWhereThereIsAVelocity) {
     form->SetGrid(grid);
     std::vector<int32_t> columns(512), rows(512);
     form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
-    RestartSystemRandom();
-    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows).I, 6);
+    TFrameRandom random(kDefaultFrameSeed);
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows, random).I, 6);
 }
 
 // Opening such data sets used to fail while measuring the largest velocity.

@@ -96,12 +96,13 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     for (QAction* item : form.Visualisation1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, QStringList({"&Data Grid", "&Arrow Plot", "&Euler Integration",
-                                     "&Runge Kutta Integration", "-", "&Background",
+                                     "&Runge Kutta Integration", "&Pathlines", "&Streaklines",
+                                     "Clear Particle Seeds", "-", "&Background",
                                      "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
                                      "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
                                      "Colour Streamlines &By", "Antialiased Streamlines", "Set Line Width", "A&xes",
                                      "&Glyph Mapping", "Set Glyph Size", "Suit Parameters To Grid",
-                                     "Fill Empty Regions", "-", "Y Axis Up", "Force-Repaint",
+                                     "Fill Empty Regions", "Coherent Animation", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
     captions.clear();
     for (QAction* item : form.Background1->actions())
@@ -128,6 +129,8 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
     EXPECT_FALSE(form.EulerIntegration1->isChecked());
     EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
+    EXPECT_FALSE(form.Pathlines1->isChecked());
+    EXPECT_FALSE(form.Streaklines1->isChecked());
     EXPECT_FALSE(form.Enable1->isChecked());
     EXPECT_FALSE(form.SmoothBackground1->isChecked());
     EXPECT_TRUE(form.VariableArrowLength1->isChecked());
@@ -139,16 +142,17 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
 
 TEST(VisFormMenu, ModesFormOneRadioGroupAndRedrawEvenWhenChosenAgain) {
     auto form = MenuForm();
-    QAction* modes[] = {form->DataGrid1, form->ArrowPlot1, form->EulerIntegration1,
-                        form->RungeKuttaIntegration1};
-    const TDisplayMode expected[] = {TDisplayMode::DataGrid, TDisplayMode::ArrowPlot,
-                                     TDisplayMode::Euler, TDisplayMode::RungeKutta};
-    for (int chosen = 0; chosen < 4; ++chosen) {
+    QAction* modes[] = {form->DataGrid1,   form->ArrowPlot1,  form->EulerIntegration1, form->RungeKuttaIntegration1,
+                        form->Pathlines1, form->Streaklines1};
+    const TDisplayMode expected[] = {TDisplayMode::DataGrid,   TDisplayMode::ArrowPlot, TDisplayMode::Euler,
+                                     TDisplayMode::RungeKutta, TDisplayMode::Pathlines, TDisplayMode::Streaklines};
+    constexpr int kModes = 6;
+    for (int chosen = 0; chosen < kModes; ++chosen) {
         for (int again = 0; again < 2; ++again) {
             const qint64 frameKey = form->Frame().cacheKey();
             modes[chosen]->trigger();  // as a click in the menu does
             EXPECT_NE(form->Frame().cacheKey(), frameKey);
-            for (int other = 0; other < 4; ++other)
+            for (int other = 0; other < kModes; ++other)
                 EXPECT_EQ(modes[other]->isChecked(), other == chosen);
             EXPECT_EQ(form->DisplayMode(), expected[chosen]);
         }
@@ -193,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &TQuorvelForm::GlyphMapping1Click, true},
         TToggleRow{"ForceRepaintDoesNotRedraw", &TQuorvelForm::ForceRepaint1,
                    &TQuorvelForm::ForceRepaint1Click, false},
+        TToggleRow{"CoherentAnimationFromTheNextFrame", &TQuorvelForm::CoherentAnimation1,
+                   &TQuorvelForm::CoherentAnimation1Click, false},
         TToggleRow{"Supersampling", &TQuorvelForm::N2x2SSAntialiasing1,
                    &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
     [](const auto& info) { return std::string(info.param.Name); });
