@@ -19,6 +19,8 @@
 
 #include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
+#include "dataset/netcdf_levels.h"
+#include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
 
 // The file's structure, read the same way by every part of the source.
@@ -29,6 +31,12 @@ namespace {
 // Velocity components recognised by standard_name, then by name.
 constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
     {"eastward_sea_water_velocity", "northward_sea_water_velocity"},
+    {"surface_eastward_sea_water_velocity", "surface_northward_sea_water_velocity"},
+    {"eastward_sea_water_velocity_assuming_no_tide", "northward_sea_water_velocity_assuming_no_tide"},
+    {"baroclinic_eastward_sea_water_velocity", "baroclinic_northward_sea_water_velocity"},
+    {"barotropic_eastward_sea_water_velocity", "barotropic_northward_sea_water_velocity"},
+    {"surface_geostrophic_eastward_sea_water_velocity", "surface_geostrophic_northward_sea_water_velocity"},
+    {"geostrophic_eastward_sea_water_velocity", "geostrophic_northward_sea_water_velocity"},
     {"eastward_wind", "northward_wind"},
     {"sea_water_x_velocity", "sea_water_y_velocity"},
     {"x_sea_water_velocity", "y_sea_water_velocity"},
@@ -39,6 +47,7 @@ constexpr std::pair<const char*, const char*> kStandardNamePairs[] = {
 constexpr std::pair<const char*, const char*> kNamePairs[] = {
     {"u", "v"},   {"U", "V"},     {"uo", "vo"},     {"ua", "va"},   {"uas", "vas"},
     {"u10", "v10"}, {"U10", "V10"}, {"uwnd", "vwnd"}, {"water_u", "water_v"},
+    {"UVEL", "VVEL"}, {"ux", "uy"}, {"Ux", "Uy"},   {"ugos", "vgos"}, {"u_eastward", "v_northward"},
 };
 
 std::vector<TVelocityPair> FindVelocityPairs(const TCatalog& catalog) {
@@ -64,6 +73,29 @@ std::vector<TVelocityPair> FindVelocityPairs(const TCatalog& catalog) {
         if (uVar && vVar && usable(*uVar) && usable(*vVar) && !known(u)) pairs.push_back({u, v});
     }
     return pairs;
+}
+
+// A variable that carries a velocity's standard_name but not a shape the
+// reader can use, so that the refusal can say what it found.
+const TVar* MisshapenVelocity(const TCatalog& catalog) {
+    for (const TVar& var : catalog.Vars()) {
+        if (catalog.ShapeOf(var)) continue;
+        const std::string standardName = catalog.Text(var.Id, "standard_name").value_or("");
+        for (const auto& [eastward, northward] : kStandardNamePairs)
+            if (standardName == eastward || standardName == northward) return &var;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void FailWithoutVelocity(const TCatalog& catalog) {
+    if (const TVar* var = MisshapenVelocity(catalog))
+        Fail(catalog.Name(), "variable " + Quoted(var->Name) + " carries the standard_name " +
+                                 catalog.Text(var->Id, "standard_name").value_or("") + " but has the dimensions " +
+                                 catalog.DescribeDims(*var) +
+                                 "; a velocity component needs (time, level, y, x), (time, y, x) or (y, x)");
+    Fail(catalog.Name(), "no velocity found: no variables with the standard_name eastward/northward "
+                         "sea_water_velocity or wind, or x/y velocity, and none named u/v or U/V; "
+                         "name the components explicitly");
 }
 
 enum class TStagger { None, OneMore, OneFewer };
@@ -95,6 +127,7 @@ struct TComponent {
     TDecoder Decoder;
     TStagger StaggerX = TStagger::None;
     TStagger StaggerY = TStagger::None;
+    bool Written = true;  // false: the file never received its values, which read as no data
 };
 
 // Both without time, or over times of one length (of one dimension, within
@@ -127,6 +160,7 @@ double Destagger(TStagger stagger, std::size_t m, std::size_t massLength, const 
     return kNaN;
 }
 
+// The coordinate variables of the plane; both null when the file has none.
 struct TCoordinates {
     const TVar* X = nullptr;
     const TVar* Y = nullptr;
@@ -136,19 +170,9 @@ struct TCoordinates {
 enum class TAxis { None, X, Y };
 
 TAxis AxisOf(const TCatalog& catalog, const TVar& var) {
-    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
-    if (StartsWith(units, "degree") && (EndsWith(units, "east") || EndsWith(units, "_e"))) return TAxis::X;
-    if (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) return TAxis::Y;
-    const std::string standardName = catalog.Text(var.Id, "standard_name").value_or("");
-    if (standardName == "longitude" || standardName == "grid_longitude" ||
-        standardName == "projection_x_coordinate")
-        return TAxis::X;
-    if (standardName == "latitude" || standardName == "grid_latitude" ||
-        standardName == "projection_y_coordinate")
-        return TAxis::Y;
-    const std::string axis = catalog.Text(var.Id, "axis").value_or("");
-    if (axis == "X") return TAxis::X;
-    if (axis == "Y") return TAxis::Y;
+    const char declared = catalog.DeclaredAxis(var);
+    if (declared == 'X') return TAxis::X;
+    if (declared == 'Y') return TAxis::Y;
     const std::string name = Lower(var.Name);
     if (StartsWith(name, "lon") || StartsWith(name, "xlong") || StartsWith(name, "nav_lon") || name == "x")
         return TAxis::X;
@@ -221,11 +245,71 @@ TCoordinates FindCoordinates(const TCatalog& catalog, const std::vector<const TV
     std::vector<const TVar*> all;
     for (const TVar& var : catalog.Vars()) all.push_back(&var);
     if (auto found = PickCoordinates(catalog, all, yDim, xDim)) return *found;
-    Fail(catalog.Name(), "no usable grid for " + Quoted(velocity.front()->Name) +
-                             ": no 1-D coordinate variables " + Quoted(catalog.Dim(xDim).Name) +
-                             " and " + Quoted(catalog.Dim(yDim).Name) +
-                             ", and no 2-D longitude/latitude (x/y) variables named in a "
-                             "coordinates attribute");
+    return {};  // none: the grid indices serve as positions
+}
+
+// What a file's declarations may cost is bounded by what it holds. Deflate,
+// the best compression a netCDF-4 file may use, shrinks data at most about
+// a thousandfold, so a timestep declared larger than that many times the
+// file cannot have been written.
+constexpr std::uintmax_t kBestCompression = 1032;
+
+std::uintmax_t FileBytes(const TCatalog& catalog) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(catalog.Name(), error);
+    return error ? 0 : bytes;
+}
+
+// Whether the file received var's values: in a classic file they lie inside
+// it; a netCDF-4 file keeps no such record, and its values read as fill.
+bool DataWritten(const TCatalog& catalog, const TVar& var) {
+    const auto& layout = catalog.File().ClassicLayout();
+    return !layout || layout->Written(var.Name);
+}
+
+void RequireWritten(const TCatalog& catalog, const TVar& var) {
+    if (!DataWritten(catalog, var))
+        Fail(catalog.Name(), "variable " + Quoted(var.Name) + " holds no data: the file ends at " +
+                                 std::to_string(catalog.File().ClassicLayout()->FileSize) +
+                                 " bytes, before its values were written");
+}
+
+// A count as a whole number while it has one; in powers of ten beyond.
+std::string CountText(double count) {
+    constexpr double kLargestWholeText = 1e18;
+    return count < kLargestWholeText ? std::to_string(static_cast<unsigned long long>(count)) : FormatNumber(count);
+}
+
+// The bytes one timestep of component's plane declares, within what the file
+// can hold.
+void RequirePlaneHeld(const TCatalog& catalog, const TVar& var, const TShape& shape) {
+    std::size_t size = 1;
+    if (nc_inq_type(catalog.Id(), var.Type, nullptr, &size) != NC_NOERR) size = 1;
+    const double declared = static_cast<double>(catalog.Length(shape.X)) * catalog.Length(shape.Y) * size;
+    const double held = static_cast<double>(FileBytes(catalog)) * kBestCompression;
+    if (declared > held)
+        Fail(catalog.Name(), "variable " + Quoted(var.Name) + " declares " + CountText(declared) +
+                                 " bytes per timestep, more than the file of " +
+                                 std::to_string(FileBytes(catalog)) + " bytes can hold");
+}
+
+// The timesteps the file holds: the records a classic file received, at most
+// one for each byte of any file. Refuses a time without timesteps.
+std::size_t HeldTimesteps(const TCatalog& catalog, int timeDim, const TVar& velocity) {
+    std::size_t held = catalog.Length(timeDim);
+    if (held == 0)
+        Fail(catalog.Name(), "the time dimension " + Quoted(catalog.Dim(timeDim).Name) + " of " +
+                                 Quoted(velocity.Name) + " has length 0: the file holds no timesteps");
+    const auto& layout = catalog.File().ClassicLayout();
+    if (layout && catalog.Dim(timeDim).Unlimited) {
+        held = static_cast<std::size_t>(std::min<uint64_t>(held, layout->WrittenRecords()));
+        if (held == 0) RequireWritten(catalog, velocity);
+    }
+    if (held > FileBytes(catalog))
+        Fail(catalog.Name(), "the time dimension " + Quoted(catalog.Dim(timeDim).Name) + " declares " +
+                                 std::to_string(held) + " timesteps, more than the file of " +
+                                 std::to_string(FileBytes(catalog)) + " bytes can hold");
+    return held;
 }
 
 // Reads a whole variable slab of doubles at start/count, decoded.
@@ -275,28 +359,99 @@ bool IsLongitude(const TCatalog& catalog, const TVar& var) {
            catalog.Text(var.Id, "standard_name") == "longitude";
 }
 
+// Longitudes beyond two turns either way are no longitudes: a damaged or
+// mislabelled variable, which unwrapping would only make worse.
+constexpr double kLargestLongitude = 720.0;
+constexpr double kHalfTurnDegrees = 180.0;
+constexpr double kTurnDegrees = 360.0;
+
+void CheckLongitudeRange(const TCatalog& catalog, const TVar& var, const std::vector<double>& longitudes) {
+    for (double longitude : longitudes)
+        if (std::fabs(longitude) > kLargestLongitude)
+            Fail(catalog.Name(), "longitude " + FormatNumber(longitude) + " of variable " + Quoted(var.Name) +
+                                     " lies beyond " + FormatNumber(kLargestLongitude) +
+                                     " degrees east or west");
+}
+
+// The whole turns that bring a step between neighbouring longitudes within
+// half a turn: the step less 360 times this lies in [-180, 180].
+double TurnsOver(double step) {
+    if (step > kHalfTurnDegrees) return std::ceil((step - kHalfTurnDegrees) / kTurnDegrees);
+    if (step < -kHalfTurnDegrees) return -std::ceil((-kHalfTurnDegrees - step) / kTurnDegrees);
+    return 0.0;
+}
+
+bool IsLatitude(const TCatalog& catalog, const TVar& var) {
+    const std::string units = Lower(catalog.Text(var.Id, "units").value_or(""));
+    return (StartsWith(units, "degree") && (EndsWith(units, "north") || EndsWith(units, "_n"))) ||
+           catalog.Text(var.Id, "standard_name") == "latitude";
+}
+
+// True when the plane is longitude/latitude in degrees, as CF marks it.
+bool IsGeographic(const TCatalog& catalog, const TCoordinates& coordinates) {
+    return coordinates.X && coordinates.Y && IsLongitude(catalog, *coordinates.X) && IsLatitude(catalog, *coordinates.Y);
+}
+
+// The first longitude of each row continues that of the row before, so that
+// rows unwrapped from it stay neighbours too: on a tripolar grid's north
+// fold the rows start on either side of the date line, and would otherwise
+// lie a whole turn apart, drawn as stripes.
+void UnwrapFirstColumn(std::vector<double>& longitudes, std::size_t rowLength) {
+    for (std::size_t k = rowLength; k < longitudes.size(); k += rowLength)
+        longitudes[k] -= kTurnDegrees * std::nearbyint((longitudes[k] - longitudes[k - rowLength]) / kTurnDegrees);
+}
+
 // Longitudes that cross the date line (170, 180, -170) continue past it
 // (170, 180, 190) along each row, so that neighbouring points stay
 // neighbours on the plane.
-void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength) {
+void UnwrapLongitudes(std::vector<double>& longitudes, std::size_t rowLength, const std::string& fileName) {
     for (std::size_t row = 0; row + rowLength <= longitudes.size(); row += rowLength) {
-        for (std::size_t k = row + 1; k < row + rowLength; ++k) {
-            while (longitudes[k] - longitudes[k - 1] > 180.0) longitudes[k] -= 360.0;
-            while (longitudes[k] - longitudes[k - 1] < -180.0) longitudes[k] += 360.0;
-        }
+        CheckLoadStop(fileName);
+        for (std::size_t k = row + 1; k < row + rowLength; ++k)
+            longitudes[k] -= kTurnDegrees * TurnsOver(longitudes[k] - longitudes[k - 1]);
     }
+}
+
+// A coordinate that holds one value at every point leaves the grid without
+// extent along it: every frame of it would be empty.
+void CheckCoordinateSpread(const TCatalog& catalog, const TVar& var, const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (low != values.end() && *low == *high)
+        Fail(catalog.Name(), "coordinate variable " + Quoted(var.Name) + " holds the one value " +
+                                 FormatNumber(*low) + " at every point: the grid has no extent along it");
+}
+
+// Grid point (i, j) at position (i, j): the grid of a file without coordinates.
+std::shared_ptr<const std::vector<TVector3>> IndexPoints(std::size_t nx, std::size_t ny) {
+    auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i)
+            (*points)[i + j * nx] = {static_cast<float>(i), static_cast<float>(j), 0.0f};
+    return points;
 }
 
 // The points of the mass grid. A rectilinear grid is put in ascending order
 // along both axes (latitude running north to south is reversed, and with it
 // every slab read later: flipX and flipY say so); a curvilinear one is kept
-// as stored, since its sampling copes with any orientation.
+// as stored, since its sampling copes with any orientation. Without
+// coordinates, the grid indices.
+
 std::shared_ptr<const std::vector<TVector3>> GridPoints(const TCatalog& catalog, const TCoordinates& coordinates,
                                                         std::size_t nx, std::size_t ny, bool& flipX,
                                                         bool& flipY) {
+    if (!coordinates.X || !coordinates.Y) {
+        flipX = flipY = false;
+        return IndexPoints(nx, ny);
+    }
     std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
-    if (IsLongitude(catalog, *coordinates.X)) UnwrapLongitudes(xs, nx);
+    if (IsLongitude(catalog, *coordinates.X)) {
+        CheckLongitudeRange(catalog, *coordinates.X, xs);
+        if (coordinates.Curvilinear) UnwrapFirstColumn(xs, nx);
+        UnwrapLongitudes(xs, nx, catalog.Name());
+    }
     const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
+    CheckCoordinateSpread(catalog, *coordinates.X, xs);
+    CheckCoordinateSpread(catalog, *coordinates.Y, ys);
     auto points = std::make_shared<std::vector<TVector3>>(nx * ny);
     flipX = !coordinates.Curvilinear && xs.back() < xs.front();
     flipY = !coordinates.Curvilinear && ys.back() < ys.front();
@@ -364,9 +519,10 @@ std::vector<std::optional<TCFDate>> TextDates(const std::vector<std::string>& te
     return dates;
 }
 
-TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
+// The times of the count timesteps the file holds; values or texts the file
+// never received are left out.
+TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) {
     TTimeAxis axis;
-    const std::size_t count = catalog.Length(timeDim);
     const TVar* values = catalog.CoordinateVariable(timeDim);
     if (!values) {
         for (const TVar& var : catalog.Vars()) {
@@ -378,7 +534,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
             }
         }
     }
-    if (values && count > 0) {
+    if (values && count > 0 && DataWritten(catalog, *values)) {
         axis.Values = ReadSlab(catalog, *values, {0}, {count}, "");
         axis.Units = catalog.Text(values->Id, "units").value_or("");
         axis.Dates = TimeDates(catalog, *values, axis.Values, axis.Calendar);
@@ -387,6 +543,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim) {
     for (const TVar& var : catalog.Vars()) {
         if (var.Type != NC_CHAR || var.Dims.size() != 2 || var.Dims[0] != timeDim || count == 0) continue;
         const std::size_t width = catalog.Length(var.Dims[1]);
+        if (!DataWritten(catalog, var) || width > FileBytes(catalog) / count) continue;
         std::string text(count * width, '\0');
         const std::size_t start[] = {0, 0};
         const std::size_t extent[] = {count, width};
@@ -418,10 +575,22 @@ struct TNetCDFSource::TLayout {
     std::size_t Timesteps = 1;
     TTimeAxis Time;
     TGridData Grid;
+    TRotation Rotation;              // of u and v to east and north
+    std::vector<std::string> Notes;  // how the file was read, for the summary
+    int Level = 0;                   // read from 3-D variables
+    std::string LevelName;           // of Level, empty without levels
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+    // A variable over the mass plane without levels, at its first time.
+    std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
+    // Takes the level the options name, or else the one of u nearest the
+    // surface, and notes its name.
+    void ChooseLevel(const TComponent& u);
+    // Marks a longitude/latitude plane and works out the turn of the
+    // velocity to east and north, noting it. Needs the grid's points.
+    void PlaceOnSphere(const TComponent& u, const TComponent& v, const TCoordinates& coordinates);
 };
 
 namespace {
@@ -441,10 +610,7 @@ std::pair<TComponent, TComponent> VelocityComponents(const TCatalog& catalog, co
                        (uName.empty() ? "v " + Quoted(vName) : "u " + Quoted(uName)) + " was given alone");
     if (uName.empty()) {
         const std::vector<TVelocityPair> pairs = FindVelocityPairs(catalog);
-        if (pairs.empty())
-            Fail(file, "no velocity found: no variables with the standard_name eastward/northward "
-                       "sea_water_velocity or wind, or x/y velocity, and none named u/v or U/V; "
-                       "name the components explicitly");
+        if (pairs.empty()) FailWithoutVelocity(catalog);
         uName = pairs.front().U;
         vName = pairs.front().V;
     }
@@ -495,7 +661,12 @@ bool OnPlane(const TCatalog& catalog, const TShape& shape, const TShape& velocit
            (!shape.Time || shape.Time == velocity.Time);
 }
 
-std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options,
+// A field without levels is the same at every level.
+bool HasLevel(const TCatalog& catalog, const TShape& shape, int level) {
+    return !shape.Level || level < catalog.LevelsOf(shape);
+}
+
+std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOptions& options, int level,
                                         const TComponent& u, const TComponent& v, int yDim, int xDim,
                                         const TCoordinates& coordinates) {
     const std::string& file = catalog.Name();
@@ -506,6 +677,7 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
         field.Var = &var;
         field.Shape = shape;
         field.Decoder = DecoderOf(catalog, var);
+        field.Written = DataWritten(catalog, var);
         return field;
     };
     if (options.Fields) {
@@ -516,26 +688,93 @@ std::vector<TComponent> FieldComponents(const TCatalog& catalog, const TNetCDFOp
             if (!IsNumericType(var->Type) || !shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim))
                 Fail(file, "variable " + Quoted(name) + " " + catalog.DescribeDims(*var) +
                                " is not on the grid of the velocity " + Quoted(u.Var->Name));
-            if (options.Level >= catalog.LevelsOf(*shape))
-                Fail(file, "level " + std::to_string(options.Level) + " does not exist in variable " +
+            if (!HasLevel(catalog, *shape, level))
+                Fail(file, "level " + std::to_string(level) + " does not exist in variable " +
                                Quoted(name) + ", which has " + std::to_string(catalog.LevelsOf(*shape)));
             fields.push_back(component(*var, *shape));
         }
         return fields;
     }
-    std::set<std::string> excluded = {u.Var->Name, v.Var->Name, coordinates.X->Name, coordinates.Y->Name};
+    std::set<std::string> excluded = {u.Var->Name, v.Var->Name};
+    for (const TVar* coordinate : {coordinates.X, coordinates.Y})
+        if (coordinate) excluded.insert(coordinate->Name);
     for (const TVar& var : catalog.Vars()) {
         for (const char* attribute : {"coordinates", "bounds"})
             for (const std::string& word : SplitWords(catalog.Text(var.Id, attribute).value_or("")))
                 excluded.insert(word);
     }
     for (const TVar& var : catalog.Vars()) {
+        if (fields.size() == kMostDefaultFields) break;
         if (excluded.count(var.Name) || !IsNumericType(var.Type)) continue;
         const auto shape = catalog.ShapeOf(var);
-        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || options.Level >= catalog.LevelsOf(*shape)) continue;
+        if (!shape || !OnPlane(catalog, *shape, u.Shape, yDim, xDim) || !HasLevel(catalog, *shape, level)) continue;
         fields.push_back(component(var, *shape));
     }
     return fields;
+}
+
+// The levels of a shape's vertical dimension; unnamed when its coordinate
+// variable cannot be read, none without a vertical dimension.
+TLevels LevelsOfShape(const TCatalog& catalog, const TShape& shape) {
+    if (!shape.Level) return {};
+    // Named one by one only while a list of names stays small.
+    constexpr std::size_t kMostNamedLevels = 10000;
+    const std::size_t count = std::min(catalog.Length(*shape.Level), kMostNamedLevels);
+    const TVar* coordinate = catalog.CoordinateVariable(*shape.Level);
+    std::vector<double> values;
+    try {
+        if (coordinate && count == catalog.Length(*shape.Level))
+            values = ReadSlab(catalog, *coordinate, {0}, {count}, "");
+    } catch (const EQuorvelError&) {
+        values.clear();
+    }
+    return NameLevels(catalog, values.empty() ? nullptr : coordinate, values, count);
+}
+
+std::string FullGroupPath(const std::string& path) {
+    if (path.empty() || path == "/") return "/";
+    return path.front() == '/' ? path : "/" + path;
+}
+
+void CollectGroups(int groupId, std::vector<std::string>& paths) {
+    std::size_t length = 0;
+    if (nc_inq_grpname_full(groupId, &length, nullptr) != NC_NOERR) return;
+    std::string path(length, '\0');
+    if (nc_inq_grpname_full(groupId, &length, path.data()) != NC_NOERR) return;
+    paths.push_back(path.c_str());
+    int count = 0;
+    if (nc_inq_grps(groupId, &count, nullptr) != NC_NOERR || count <= 0) return;
+    std::vector<int> children(static_cast<std::size_t>(count));
+    if (nc_inq_grps(groupId, &count, children.data()) != NC_NOERR) return;
+    for (int child : children) CollectGroups(child, paths);
+}
+
+// Every group of the file, the root group "/" first, depth first.
+std::vector<std::string> GroupPaths(const TNcFile& file) {
+    std::vector<std::string> paths;
+    CollectGroups(file.Id(), paths);
+    return paths;
+}
+
+int GroupId(const TNcFile& file, const std::string& path) {
+    const std::string full = FullGroupPath(path);
+    if (full == "/") return file.Id();
+    int id = -1;
+    if (nc_inq_grp_full_ncid(file.Id(), full.c_str(), &id) != NC_NOERR)
+        Fail(file.Name(), "there is no group " + Quoted(path));
+    return id;
+}
+
+// The group named, or else the root group when it holds a velocity, or the
+// first group that does.
+std::string ChosenGroup(const TNcFile& file, const std::string& requested) {
+    if (!requested.empty()) {
+        GroupId(file, requested);
+        return FullGroupPath(requested);
+    }
+    for (const std::string& path : GroupPaths(file))
+        if (!FindVelocityPairs(TCatalog(file, GroupId(file, path))).empty()) return path;
+    return "/";
 }
 
 // Which file of a set holds the velocity's components, and their names.
@@ -633,7 +872,7 @@ void AddPartFields(const TNetCDFSource::TLayout& layout, const TNetCDFOptions& o
             if (held.Fields)
                 held.Fields->erase(std::remove_if(held.Fields->begin(), held.Fields->end(), known),
                                    held.Fields->end());
-            for (const TComponent& field : FieldComponents(*part, held, here, v, yDim, xDim, coordinates))
+            for (const TComponent& field : FieldComponents(*part, held, layout.Level, here, v, yDim, xDim, coordinates))
                 if (!known(field.Var->Name)) fields.push_back(field);
         }
         // A file given with the others that adds nothing was given by mistake.
@@ -657,7 +896,8 @@ TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::
     std::vector<std::unique_ptr<TCatalog>> catalogs;
     for (const std::string& name : fileNames) {
         files.push_back(std::make_unique<TNcFile>(name));
-        catalogs.push_back(std::make_unique<TCatalog>(*files.back()));
+        const TNcFile& file = *files.back();
+        catalogs.push_back(std::make_unique<TCatalog>(file, GroupId(file, ChosenGroup(file, options.Group))));
     }
     const TVelocityChoice choice = ChooseVelocity(catalogs, options);
     vCatalog = catalogs[choice.VFile].get();
@@ -682,6 +922,10 @@ TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::
 void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
                                   std::size_t stride) const {
     const TVar& var = *component.Var;
+    if (!component.Written) {
+        for (std::size_t p = 0; p < MassX * MassY; ++p) out[p * stride] = static_cast<float>(kNaN);
+        return;
+    }
     const TShape& shape = component.Shape;
     const TCatalog& catalog = *component.Catalog;
     const std::size_t sx = catalog.Length(shape.X), sy = catalog.Length(shape.Y);
@@ -693,10 +937,10 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         count.push_back(1);
     }
     if (shape.Level) {
-        start.push_back(static_cast<std::size_t>(Options.Level));
+        start.push_back(static_cast<std::size_t>(Level));
         count.push_back(1);
     }
-    for (std::size_t extent : {sy, sx}) {
+    for (std::size_t extent : {shape.Transposed ? sx : sy, shape.Transposed ? sy : sx}) {
         start.push_back(0);
         count.push_back(extent);
     }
@@ -711,17 +955,19 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
 
     // Decoding, averaging, reordering and storing in one pass over the slab.
     const TDecoder& decoder = component.Decoder;
+    const std::size_t rowStep = shape.Transposed ? 1 : sx, columnStep = shape.Transposed ? sy : 1;
     const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
     for (std::size_t tj = 0; tj < MassY; ++tj) {
+        CheckLoadStop(FileName);
         const std::size_t j = FlipY ? MassY - 1 - tj : tj;
         float* row = out + tj * MassX * stride;
         for (std::size_t ti = 0; ti < MassX; ++ti) {
             const std::size_t i = FlipX ? MassX - 1 - ti : ti;
             const double value =
-                !staggered ? decoder.Decode(slab[j * sx + i])
+                !staggered ? decoder.Decode(slab[j * rowStep + i * columnStep])
                            : Destagger(component.StaggerY, j, MassY, [&](std::size_t sourceRow) {
                                  return Destagger(component.StaggerX, i, MassX, [&](std::size_t column) {
-                                     return decoder.Decode(slab[sourceRow * sx + column]);
+                                     return decoder.Decode(slab[sourceRow * rowStep + column * columnStep]);
                                  });
                              });
             row[ti * stride] = ToStoredFloat(value, catalog.Name(), var.Name);
@@ -729,14 +975,56 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     }
 }
 
-int TNetCDFContents::LevelsOf(const std::string& name) const {
+std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {
+    const auto shape = Catalog->ShapeOf(var);
+    if (!IsNumericType(var.Type) || !shape || shape->Level || Catalog->Length(shape->X) != MassX ||
+        Catalog->Length(shape->Y) != MassY || (shape->Time && Catalog->Length(*shape->Time) == 0))
+        return std::nullopt;
+    TComponent component;
+    component.Catalog = Catalog.get();
+    component.Var = &var;
+    component.Shape = *shape;
+    component.Decoder = DecoderOf(*Catalog, var);
+    std::vector<float> values(MassX * MassY);
+    Read(component, 0, values.data(), 1);
+    return values;
+}
+
+const TNetCDFVariable* TNetCDFContents::Find(const std::string& name) const {
     for (const TNetCDFVariable& variable : Variables)
-        if (variable.Name == name) return variable.Levels;
-    return 1;
+        if (variable.Name == name) return &variable;
+    return nullptr;
+}
+
+void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
+    const TLevels levels = LevelsOfShape(*Catalog, u.Shape);
+    Level = Options.Level.value_or(levels.Surface);
+    const int count = Catalog->LevelsOf(u.Shape);
+    if (Level >= count)
+        Fail(FileName, "level " + std::to_string(Level) + " does not exist: the velocity " + Quoted(u.Var->Name) +
+                           " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
+    if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
+    LevelName = levels.Names[static_cast<std::size_t>(Level)];
+    Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) +
+                    (levels.Named ? ": " + LevelName : std::string()));
+}
+
+void TNetCDFSource::TLayout::PlaceOnSphere(const TComponent& u, const TComponent& v,
+                                           const TCoordinates& coordinates) {
+    Grid.Geographic = IsGeographic(*Catalog, coordinates);
+    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
+                                 coordinates.Curvilinear, Grid.Geographic};
+    Rotation = RotationOf(*Catalog, traits, Grid, [this](const TVar& var) { return ReadPlane(var); });
+    if (Rotation.Applies()) Notes.push_back(Rotation.Note);
+}
+
+int TNetCDFContents::LevelsOf(const std::string& name) const {
+    const TNetCDFVariable* variable = Find(name);
+    return variable ? variable->Levels : 1;
 }
 
 bool TNetCDFContents::NeedsChoice() const {
-    return Pairs.size() != 1 || LevelsOf(Pairs.front().U) > 1;
+    return Pairs.size() != 1 || LevelsOf(Pairs.front().U) > 1 || Groups.size() > 1;
 }
 
 bool IsNetCDFFile(const std::string& fileName) {
@@ -752,18 +1040,22 @@ bool IsNetCDFFile(const std::string& fileName) {
            StartsWith(head, std::string("CDF\x05", 4)) || StartsWith(head, "\x89HDF\r\n\x1a\n");
 }
 
-TNetCDFContents InspectNetCDF(const std::string& fileName) {
+TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& group) {
     const std::lock_guard<std::mutex> lock(LibraryLock());
     const TNcFile file(fileName);
-    const TCatalog catalog(file);
     TNetCDFContents contents;
+    contents.Groups = GroupPaths(file);
+    contents.Group = ChosenGroup(file, group);
+    const TCatalog catalog(file, GroupId(file, contents.Group));
     contents.Pairs = FindVelocityPairs(catalog);
     for (const TVar& var : catalog.Vars()) {
         const auto shape = catalog.ShapeOf(var);
         if (!IsNumericType(var.Type) || !shape) continue;
         std::string description = catalog.Text(var.Id, "long_name").value_or("");
         if (description.empty()) description = catalog.Text(var.Id, "standard_name").value_or("");
-        contents.Variables.push_back({var.Name, description, catalog.LevelsOf(*shape)});
+        TLevels levels = LevelsOfShape(catalog, *shape);
+        contents.Variables.push_back(
+            {var.Name, description, catalog.LevelsOf(*shape), std::move(levels.Names), levels.Surface});
     }
     return contents;
 }
@@ -782,24 +1074,31 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string
     const TNetCDFOptions named = OpenParts(*layout, fileNames, options, vCatalog);
     const std::string& fileName = layout->FileName;
     const TCatalog& catalog = *layout->Catalog;
-    if (options.Level < 0) Fail(fileName, "level " + std::to_string(options.Level) + " does not exist");
+    if (options.Level && *options.Level < 0)
+        Fail(fileName, "level " + std::to_string(*options.Level) + " does not exist");
 
     int xDim = -1, yDim = -1;
     auto [u, v] = VelocityComponents(catalog, named, layout->MassX, layout->MassY, xDim, yDim, vCatalog);
-    if (options.Level >= catalog.LevelsOf(u.Shape))
-        Fail(fileName, "level " + std::to_string(options.Level) + " does not exist: the velocity " +
-                           Quoted(u.Var->Name) + " has " + std::to_string(catalog.LevelsOf(u.Shape)) +
-                           (u.Shape.Level ? " levels" : " level"));
+    layout->ChooseLevel(u);
     if (layout->MassX < 2 || layout->MassY < 2)
         Fail(fileName, "no usable grid: the velocity " + Quoted(u.Var->Name) + " has " +
                            std::to_string(layout->MassX) + " x " + std::to_string(layout->MassY) +
                            " points, fewer than 2 along an axis");
 
+    if (u.Shape.Time) layout->Timesteps = HeldTimesteps(catalog, *u.Shape.Time, *u.Var);
+    for (const TComponent* component : {&u, &v}) {
+        RequireWritten(*component->Catalog, *component->Var);
+        RequirePlaneHeld(*component->Catalog, *component->Var, component->Shape);
+    }
+
     const TCoordinates coordinates = FindCoordinates(catalog, {u.Var, v.Var}, yDim, xDim);
+    if (!coordinates.X)
+        layout->Notes.push_back("No coordinates for " + Quoted(u.Var->Name) +
+                                ": the grid indices serve as positions");
     layout->Curvilinear = coordinates.Curvilinear;
-    layout->Geographic = IsLongitude(catalog, *coordinates.X);
-    std::vector<TComponent> fields =
-        FieldComponents(catalog, FieldsHeldBy(*layout, catalog, options), u, v, yDim, xDim, coordinates);
+    layout->Geographic = IsGeographic(catalog, coordinates);
+    std::vector<TComponent> fields = FieldComponents(catalog, FieldsHeldBy(*layout, catalog, options), layout->Level,
+                                                     u, v, yDim, xDim, coordinates);
     AddPartFields(*layout, options, u, v, coordinates, fields);
     layout->Components = {u, v};
     layout->Components.insert(layout->Components.end(), fields.begin(), fields.end());
@@ -815,11 +1114,9 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string
                            " additional fields) is too large: one timestep would exceed 2 GiB");
 
     grid.Points = GridPoints(catalog, coordinates, layout->MassX, layout->MassY, layout->FlipX, layout->FlipY);
+    layout->PlaceOnSphere(u, v, coordinates);
 
-    if (u.Shape.Time) {
-        layout->Timesteps = catalog.Length(*u.Shape.Time);
-        layout->Time = ReadTimeAxis(catalog, *u.Shape.Time);
-    }
+    if (u.Shape.Time) layout->Time = ReadTimeAxis(catalog, *u.Shape.Time, layout->Timesteps);
     grid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(layout->Timesteps, std::numeric_limits<int32_t>::max()));
     grid.TimestepDelta = RegularDelta(layout->Time.Values);
     return std::shared_ptr<TNetCDFSource>(new TNetCDFSource(std::move(layout)));
@@ -837,7 +1134,10 @@ std::size_t TNetCDFSource::TimestepCount() const { return FLayout->Timesteps; }
 const std::string& TNetCDFSource::FileName() const { return FLayout->FileName; }
 const std::string& TNetCDFSource::UName() const { return FLayout->Components[0].Var->Name; }
 const std::string& TNetCDFSource::VName() const { return FLayout->Components[1].Var->Name; }
-int TNetCDFSource::Level() const { return FLayout->Options.Level; }
+int TNetCDFSource::Level() const { return FLayout->Level; }
+const std::string& TNetCDFSource::LevelName() const { return FLayout->LevelName; }
+
+std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
 TNetCDFInfo TNetCDFSource::Info() const {
     const std::lock_guard<std::mutex> lock(LibraryLock());
@@ -860,7 +1160,7 @@ TNetCDFInfo TNetCDFSource::Info() const {
     const TComponent& u = layout.Components[0];
     info.Levels = u.Catalog->LevelsOf(u.Shape);
     if (u.Shape.Level) info.LevelDimension = u.Catalog->Dim(*u.Shape.Level).Name;
-    info.Level = layout.Options.Level;
+    info.Level = layout.Level;
     return info;
 }
 
@@ -868,6 +1168,20 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
     std::vector<std::string> names;
     for (std::size_t k = 2; k < FLayout->Components.size(); ++k) names.push_back(FLayout->Components[k].Var->Name);
     return names;
+}
+
+TFieldLabels TNetCDFSource::Labels() const {
+    const TCatalog& catalog = *FLayout->Catalog;
+    const std::vector<TComponent>& components = FLayout->Components;
+    TFieldLabels labels;
+    labels.VelocityUnits = catalog.Text(components[0].Var->Id, "units").value_or("");
+    labels.Geographic = FLayout->Geographic;
+    for (std::size_t k = 2; k < components.size(); ++k) {
+        const TVar& var = *components[k].Var;
+        const std::string longName = catalog.Text(var.Id, "long_name").value_or("");
+        labels.Fields.push_back({longName.empty() ? var.Name : longName, catalog.Text(var.Id, "units").value_or("")});
+    }
+    return labels;
 }
 
 std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
@@ -898,6 +1212,13 @@ std::optional<TCFDate> TNetCDFSource::TimestepDate(std::size_t index) const {
     return index < dates.size() ? dates[index] : std::nullopt;
 }
 
+double TNetCDFSource::TimestepTime(std::size_t index) const {
+    const TLayout& layout = *FLayout;
+    if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
+    if (layout.Time.Values.empty()) return TDataSource::TimestepTime(index);
+    return index < layout.Time.Values.size() ? layout.Time.Values[index] : std::nan("");
+}
+
 TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     const TLayout& layout = *FLayout;
     if (index >= layout.Timesteps) RaiseMissingTimestep(index, layout.Timesteps, layout.FileName);
@@ -915,5 +1236,6 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
         const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
         layout.Read(layout.Components[c], index, values.get() + slot, stride);
     }
+    if (layout.Rotation.Applies()) layout.Rotation.Apply(values.get(), stride);
     return TDataSet(std::move(values), points * stride);
 }

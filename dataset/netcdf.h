@@ -21,13 +21,27 @@
 #include "dataset/cftime.h"
 #include "dataset/datasource.h"
 
+// The additional fields taken when none are named: the first this many on
+// the grid. Every field is read for every timestep, and the library looks
+// through all variables of a netCDF-4 file for each read along its
+// unlimited dimension, so a file of 10,000 variables would take minutes per
+// timestep; --fields names any others.
+inline constexpr std::size_t kMostDefaultFields = 64;
+
 // What the user may choose when opening a NetCDF file.
 struct TNetCDFOptions {
     std::string U;  // eastward (x) velocity variable; empty: found in the file
     std::string V;  // northward (y) velocity variable; empty: found in the file
-    // The additional fields, in this order; unset: every variable on the grid.
+    // The additional fields, in this order; unset: the variables on the grid,
+    // at most kMostDefaultFields.
     std::optional<std::vector<std::string>> Fields;
-    int Level = 0;  // index along the vertical dimension of 3-D variables
+    // Index along the vertical dimension of 3-D variables; unset: the level
+    // nearest the surface.
+    std::optional<int> Level;
+    // The group the variables are read from, as "/ocean/surface" or
+    // "ocean/surface"; empty: the root group, or else the first group that
+    // holds a velocity.
+    std::string Group;
 
     bool operator==(const TNetCDFOptions&) const = default;
 };
@@ -37,6 +51,10 @@ struct TNetCDFVariable {
     std::string Name;
     std::string Description;  // long_name or standard_name, may be empty
     int Levels = 1;           // length of its vertical dimension, 1 without
+    // One name per level from its coordinate ("depth 0.5 m", "850 hPa",
+    // "s = -0.98"), or "level K" without one; empty without levels.
+    std::vector<std::string> LevelNames;
+    int SurfaceLevel = 0;  // the level nearest the surface
 };
 
 // A u/v pair the file suggests, most likely first.
@@ -47,9 +65,12 @@ struct TVelocityPair {
 
 // What a file offers before it is opened, for a choice by the user.
 struct TNetCDFContents {
+    std::string Group;                        // the group listed, "/" for the root group
+    std::vector<std::string> Groups;          // every group of the file, "/" first
     std::vector<TVelocityPair> Pairs;         // found by standard_name or common names
     std::vector<TNetCDFVariable> Variables;   // numeric variables of two or more dimensions
 
+    const TNetCDFVariable* Find(const std::string& name) const;
     int LevelsOf(const std::string& name) const;
     // More than one pair, or none, or a vertical dimension to choose on.
     bool NeedsChoice() const;
@@ -59,9 +80,10 @@ struct TNetCDFContents {
 // 64-bit data or HDF5-based netCDF-4).
 bool IsNetCDFFile(const std::string& fileName);
 
-// Lists the candidate velocity pairs and variables; raises for a file
-// that is not NetCDF.
-TNetCDFContents InspectNetCDF(const std::string& fileName);
+// Lists the groups, and the candidate velocity pairs and variables of group
+// (empty: the group Open would read); raises for a file that is not NetCDF
+// or a group it does not have.
+TNetCDFContents InspectNetCDF(const std::string& fileName, const std::string& group = {});
 
 // A variable as the data set reads it, with what the file says of it.
 struct TNetCDFVariableInfo {
@@ -114,13 +136,19 @@ public:
     const std::string& TimeUnits() const;
     // The calendar of the dates.
     TCalendar Calendar() const;
+    // The time variable's value; index times the TimestepDelta without one.
+    double TimestepTime(std::size_t index) const override;
     std::vector<std::string> FieldNames() const override;
     const std::string& FileName() const override;
+    std::vector<std::string> Notes() const override;
+    // Each field's long_name (its variable name without one) and units.
+    TFieldLabels Labels() const override;
 
     TNetCDFInfo Info() const;
     const std::string& UName() const;
     const std::string& VName() const;
-    int Level() const;
+    int Level() const;                            // the level read, chosen or found
+    const std::string& LevelName() const;         // as TNetCDFVariable::LevelNames, empty without levels
 
     struct TLayout;
 

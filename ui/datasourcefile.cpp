@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/longitudewrap.h"
 #include "dataset/netcdf_series.h"
 #include "geometry/error.h"
 #include "ui/opendataset.h"
@@ -31,13 +32,13 @@ std::shared_ptr<const TDataSource> OpenDataSourceFile(const QString& path, bool 
     const std::string fileName = ToFileName(path);
     if (IsNetCDFFile(fileName)) {
         RefuseFileOptions(Reverse, Hurricane, fileName);
-        return TNetCDFSource::Open(fileName, netcdf);
+        return WrapLongitudes(TNetCDFSource::Open(fileName, netcdf));
     }
     TGridData grid = LoadGrid(fileName, Reverse, Hurricane);
     std::vector<std::string> files;
     for (const TTimestepFile& file : FindTimestepFiles(path)) files.push_back(ToFileName(file.Caption));
-    return std::make_shared<TFileDataSource>(fileName, std::move(grid), std::move(files), Reverse,
-                                             Hurricane);
+    return WrapLongitudes(std::make_shared<TFileDataSource>(fileName, std::move(grid), std::move(files),
+                                                            Reverse, Hurricane));
 }
 
 std::shared_ptr<const TDataSource> OpenDataSourceFiles(const QStringList& paths, bool Reverse,
@@ -53,7 +54,7 @@ std::shared_ptr<const TDataSource> OpenDataSourceFiles(const QStringList& paths,
         RefuseFileOptions(Reverse, Hurricane, fileName);
         fileNames.push_back(fileName);
     }
-    return TNetCDFSeries::Open(fileNames, netcdf);
+    return WrapLongitudes(TNetCDFSeries::Open(fileNames, netcdf));
 }
 
 QStringList ExpandFilePatterns(const QStringList& names) {

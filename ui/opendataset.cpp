@@ -247,7 +247,7 @@ void TOpenDataSetDialog::LoadGridFiles(const QStringList& paths) {
 std::optional<TNetCDFOptions> TOpenDataSetDialog::ChooseOptions(const QString& path, bool onlyAmongPairs) {
     TNetCDFOptions options = FNetCDFOptions;
     if (!options.U.empty() || !options.V.empty() || !IsNetCDFFile(ToFileName(path))) return options;
-    const TNetCDFContents contents = InspectNetCDF(ToFileName(path));
+    const TNetCDFContents contents = InspectNetCDF(ToFileName(path), options.Group);
     if (!contents.NeedsChoice() || contents.Variables.empty() || (onlyAmongPairs && contents.Pairs.empty()))
         return options;
     return FChooseVelocity ? FChooseVelocity(this, path, contents, options)

@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         TValueRow{"AcrossTheDateLine", "dateline", {}, 0, 3, 0, 0, 4}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The fields' labels: long_name, else the variable's name, and units.
+TEST(NetCDFLabels, NameFieldsByLongNameAndKeepTheirUnits) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->Labels(), (TFieldLabels{{{"temperature", "degC"}, {"depth", ""}}, "m s-1", true}));
+}
+
 // --- grid, fields and time ---------------------------------------------------
 
 // The grid, the fields and the time of each good file.
@@ -196,6 +202,25 @@ TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("wrf"))->UName(), "U");
 }
 
+TEST(NetCDFSource, AFileWithoutCoordinatesIsPlacedOnItsIndices) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("nogrid"));
+    const TGridData& grid = source->Grid();
+    EXPECT_EQ(GridPoint(grid, 2, 1).x, 2.0f);
+    EXPECT_EQ(GridPoint(grid, 2, 1).y, 1.0f);
+    EXPECT_FALSE(grid.Geographic);
+    EXPECT_FLOAT_EQ(DataValue(grid, source->LoadTimestep(0), 2, 1, 0), 6.0f);
+    EXPECT_EQ(source->Notes(),
+              std::vector<std::string>{"No coordinates for \"u\": the grid indices serve as positions"});
+}
+
+TEST(NetCDFSource, TimestepTimesAreTheTimeCoordinate) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->TimestepTime(0), 0.0);
+    EXPECT_EQ(source->TimestepTime(1), 6.0);
+    EXPECT_EQ(source->TimestepTime(2), 12.0);
+    EXPECT_THROW(source->TimestepTime(3), EQuorvelError);
+}
+
 TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     const auto source = TNetCDFSource::Open(NetCDFTestFile("dateline"));
     std::vector<float> longitudes;
@@ -203,6 +228,23 @@ TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     EXPECT_EQ(longitudes, (std::vector<float>{170, 175, 180, 185}));
     EXPECT_EQ(source->TimestepCount(), 1u);
     EXPECT_EQ(source->TimestepLabel(0), "Timestep 0");
+}
+
+TEST(NetCDFSource, StepsOfAlmostTwoTurnsContinueInOneStep) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("turns"));
+    std::vector<float> longitudes;
+    for (int32_t i = 0; i < 3; ++i) longitudes.push_back(GridPoint(source->Grid(), i, 0).x);
+    EXPECT_EQ(longitudes, (std::vector<float>{0, -1, 1}));
+}
+
+TEST(NetCDFSource, TakesAtMostSixtyFourFieldsUnlessNamed) {
+    const std::string path = NetCDFTestFile("manyfields");
+    const std::vector<std::string> fields = TNetCDFSource::Open(path)->FieldNames();
+    ASSERT_EQ(fields.size(), kMostDefaultFields);
+    EXPECT_EQ(fields.front(), "f00");
+    EXPECT_EQ(fields.back(), "f63");
+    EXPECT_EQ(TNetCDFSource::Open(path, WithFields({"f65", "f64"}))->FieldNames(),
+              (std::vector<std::string>{"f65", "f64"}));
 }
 
 TEST(NetCDFSource, InspectionOffersEveryVelocityPairAndTheLevels) {
@@ -257,7 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureRow{"MissingFile", "absent", {}, {"Cannot open NetCDF file"}},
         TFailureRow{"NoVelocity", "novelocity", {}, {"no velocity found"}},
-        TFailureRow{"NoGrid", "nogrid", {}, {"no usable grid", "\"u\""}},
         TFailureRow{"ShapesDiffer", "mismatch", {}, {"\"u\"", "\"v\"", "do not match"}},
         TFailureRow{"CoordinateWithFill", "badcoordinates", {}, {"\"lat\"", "missing"}},
         TFailureRow{"LevelBeyondTheLast", "wrf", AtLevel(2), {"level 2", "\"U\"", "2 levels"}},
@@ -268,6 +309,19 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"TextAsVelocity", "wrf", Velocity("Times", "V"), {"\"Times\"", "numbers"}},
         TFailureRow{"FieldOffTheGrid", "wrf", WithFields({"T", "XTIME"}), {"\"XTIME\"", "not on the grid"}},
         TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}},
+        TFailureRow{"LongitudeBeyondAnyTurn", "farlongitude", {},
+                    {"longitude 1e+05 of variable \"lon\" lies beyond 720 degrees east or west"}},
+        TFailureRow{"OneLongitudeEverywhere", "flat", {},
+                    {"coordinate variable \"lon\" holds the one value 5 at every point"}},
+        TFailureRow{"VelocityOfOneDimension", "onedvelocity", {},
+                    {"variable \"east\" carries the standard_name eastward_wind but has the dimensions (x = 4)"}},
+        TFailureRow{"NoRecords", "notimes", {}, {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"NoTimesNetCDF4", "nc4_notimes", {},
+                    {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"TimestepsNeverWritten", "nc4_manytimes", {},
+                    {"\"time\" declares 2000000000 timesteps, more than the file of"}},
+        TFailureRow{"PlaneNeverWritten", "nc4_bigplane", {},
+                    {"variable \"u\" declares 36000000 bytes per timestep, more than the file of"}},
         TFailureRow{"UnknownCalendar", "badcalendar", {}, {"time variable \"time\"", "unknown calendar \"mars\""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
