@@ -414,6 +414,13 @@ TCFDate DateOf(const TTimeUnits& units, double value) {
     return DateOfMillisecond(units.Calendar, reference + std::llround(offset));
 }
 
+double SecondsBetween(TCalendar calendar, const TCFDate& from, const TCFDate& to) {
+    const auto millisecond = [&](const TCFDate& date) {
+        return DayNumber(calendar, date) * kMillisecondsPerDay + MillisecondOfDay(date);
+    };
+    return static_cast<double>(millisecond(to) - millisecond(from)) / kMillisecondsPerSecond;
+}
+
 std::string FormatDate(const TCFDate& date) {
     char text[64];
     const long long year = static_cast<long long>(date.Year);

@@ -65,6 +65,10 @@ TCFDate DateOf(const TTimeUnits& units, double value);
 // nullopt for any other text or a date the calendar does not have.
 std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar = TCalendar::Standard);
 
+// The seconds from one date to another of the calendar (negative when the
+// second comes first).
+double SecondsBetween(TCalendar calendar, const TCFDate& from, const TCFDate& to);
+
 // "YYYY-MM-DDThh:mm:ss", with ".fff" (trailing zeros dropped) when the
 // date has milliseconds; a negative year is written "-0044".
 std::string FormatDate(const TCFDate& date);

@@ -1139,16 +1139,24 @@ const std::string& TNetCDFSource::LevelName() const { return FLayout->LevelName;
 
 std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
+namespace {
+
+// A component's name, long name and units, read in the file that holds it;
+// without a long_name, the standard_name when standardName says so.
+TNetCDFVariableInfo DescribeComponent(const TComponent& component, bool standardName) {
+    const TCatalog& catalog = *component.Catalog;
+    const int id = component.Var->Id;
+    std::string longName = catalog.Text(id, "long_name").value_or("");
+    if (longName.empty() && standardName) longName = catalog.Text(id, "standard_name").value_or("");
+    return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
+}
+
+}  // namespace
+
 TNetCDFInfo TNetCDFSource::Info() const {
     const std::lock_guard<std::mutex> lock(LibraryLock());
     const TLayout& layout = *FLayout;
-    const auto describe = [](const TComponent& component) {
-        const TCatalog& catalog = *component.Catalog;
-        const int id = component.Var->Id;
-        std::string longName = catalog.Text(id, "long_name").value_or("");
-        if (longName.empty()) longName = catalog.Text(id, "standard_name").value_or("");
-        return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
-    };
+    const auto describe = [](const TComponent& component) { return DescribeComponent(component, true); };
     TNetCDFInfo info;
     info.Files.push_back(layout.FileName);
     for (const auto& part : layout.PartCatalogs) info.Files.push_back(part->Name());
@@ -1171,15 +1179,15 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
 }
 
 TFieldLabels TNetCDFSource::Labels() const {
-    const TCatalog& catalog = *FLayout->Catalog;
+    const std::lock_guard<std::mutex> lock(LibraryLock());
     const std::vector<TComponent>& components = FLayout->Components;
     TFieldLabels labels;
-    labels.VelocityUnits = catalog.Text(components[0].Var->Id, "units").value_or("");
+    labels.VelocityUnits = DescribeComponent(components[0], false).Units;
     labels.Geographic = FLayout->Geographic;
+    // Each field is read in its own file: a set of files may hold them in several.
     for (std::size_t k = 2; k < components.size(); ++k) {
-        const TVar& var = *components[k].Var;
-        const std::string longName = catalog.Text(var.Id, "long_name").value_or("");
-        labels.Fields.push_back({longName.empty() ? var.Name : longName, catalog.Text(var.Id, "units").value_or("")});
+        const TNetCDFVariableInfo field = DescribeComponent(components[k], false);
+        labels.Fields.push_back({field.LongName.empty() ? field.Name : field.LongName, field.Units});
     }
     return labels;
 }

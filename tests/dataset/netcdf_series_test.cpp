@@ -105,6 +105,34 @@ TEST(NetCDFSeries, PairsOfFilesContinueEachOtherInTime) {
     EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kV), -1.1f);
 }
 
+// Times of files in other units are counted in the units of the first:
+// the third day's "days since 2000-01-01" become hours since 1950.
+TEST(NetCDFSeries, TimesCountInTheUnitsOfTheFirstFile) {
+    const auto joined = TNetCDFSeries::Open(Files({"series_day3", "series_day1", "series_day2"}));
+    std::vector<double> times;
+    for (std::size_t k = 0; k < joined->TimestepCount(); ++k) times.push_back(joined->TimestepTime(k));
+    EXPECT_EQ(times, (std::vector<double>{613608, 613620, 613632, 613644, 613656, 613668}));
+    const auto sameUnits = TNetCDFSeries::Open(Files({"series_day2", "series_day1"}));
+    EXPECT_EQ(sameUnits->TimestepTime(3), 613644);
+}
+
+TEST(NetCDFSeries, FieldsOfEveryFileAreLabelledFromTheirOwnFile) {
+    const auto source = TNetCDFSeries::Open(Files({"nemo_grid_U", "nemo_grid_V"}));
+    const TFieldLabels labels = source->Labels();
+    EXPECT_EQ(labels.VelocityUnits, "m/s");
+    ASSERT_EQ(labels.Fields.size(), 1u);
+    EXPECT_EQ(labels.Fields[0].Name, "sea surface height");
+    EXPECT_EQ(labels.Fields[0].Units, "m");
+}
+
+TEST(NetCDFSeries, NotesOfTheSlicesAreKeptOnce) {
+    const auto single = TNetCDFSeries::Open(Files({"nemo_grid_U", "nemo_grid_V"}));
+    const auto days = TNetCDFSeries::Open(Files({"nemo_grid_V_day3", "nemo_grid_U", "nemo_grid_U_day3", "nemo_grid_V"}));
+    ASSERT_FALSE(single->Notes().empty());
+    EXPECT_EQ(days->Notes(), single->Notes());
+    EXPECT_EQ(days->Labels(), single->Labels());
+}
+
 TEST(NetCDFSeries, OneFileIsItsOwnSource) {
     const auto source = TNetCDFSeries::Open(Files({"series_day2"}));
     EXPECT_NE(dynamic_cast<const TNetCDFSource*>(source.get()), nullptr);
