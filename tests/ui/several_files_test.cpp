@@ -92,7 +92,7 @@ TEST_F(SeveralFilesBatchTest, ConvertWritesTheMergedVelocity) {
     const TGridData grid = LoadGrid(FFolder.File("nemo.gri"), false, false);
     const TDataSet data = LoadDataSet(FFolder.File("nemo0001.dat"), grid, false, false);
     EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 0), 1.3f);   // uo of grid_U
-    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 1), -1.1f);  // vo of grid_V
+    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 1), -1.075f);  // vo of grid_V, on the U point
 }
 
 struct TRefusalRow {
