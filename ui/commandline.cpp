@@ -11,13 +11,16 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dataset/datasource.h"
 #include "dataset/gridwriter.h"
 #include "dataset/vis.h"
 #include "geometry/error.h"
@@ -509,12 +512,10 @@ std::string StampOf(const TDataSource& source, int timestep) {
            source.TimestepLabel(static_cast<std::size_t>(timestep));
 }
 
-// Makes timestep the one request shows; an index beyond the timesteps shows
-// none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                  int timestep) {
-    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+// Makes data, timestep of source, the one request shows.
+void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                int timestep, TDataSet data) {
+    request.Data = std::move(data);
     request.Ranges.Update(request.Grid, request.Data);
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(
@@ -523,6 +524,14 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
+// Makes timestep the one request shows; an index beyond the timesteps shows
+// none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                  int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    ShowLoaded(request, view, source, timestep,
+               LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep)));
+}
 
 // A field the data set does not hold would leave the background white.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
@@ -544,26 +553,57 @@ void ExportPlaced(const TFrameRequest& request, const QString& path) {
     SaveStreamlines(*placed, path);
 }
 
+// Waits for the frame being written, raising its error.
+void WaitForSaved(std::future<void>& saved) {
+    if (saved.valid()) saved.get();
+}
+
+// The timestep loaded ahead. An error of the frame written before it comes
+// first, as it would have without the work ahead.
+TDataSet TakeLoaded(std::future<TDataSet>& loaded, std::future<void>& saved) {
+    try {
+        return loaded.get();
+    } catch (...) {
+        WaitForSaved(saved);
+        throw;
+    }
+}
+
+std::future<TDataSet> LoadAhead(const TDataSource& source, int timestep) {
+    return std::async(std::launch::async, [&source, timestep] {
+        return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
+    });
+}
+
 // One frame per timestep into capture's folder, request following the
-// timesteps; with an export file, one streamline file per frame.
+// timesteps; with an export file, one streamline file per frame. While a
+// frame is composed, the next timestep loads and the frame before is encoded
+// and written on workers of their own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    int count, const QString& suffix, TProgressLine& line) {
+    std::future<TDataSet> loaded = LoadAhead(source, 0);
+    std::future<void> saved;
     for (int timestep = 0; timestep < count; ++timestep) {
         const std::string heading =
             "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
         line.Show(heading);
-        ShowTimestep(request, command.View, source, timestep);
+        ShowLoaded(request, command.View, source, timestep, TakeLoaded(loaded, saved));
+        if (timestep + 1 < count) loaded = LoadAhead(source, timestep + 1);
         const std::optional<QImage> frame = ComposeWatched(
             request, [&](const std::string& work) { line.Show(heading + ": " + work); });
+        WaitForSaved(saved);
         if (!frame)
             throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
                                std::to_string(count) + " frames written to " +
                                command.Output.toStdString());
-        SaveFrame(*frame, CaptureFileName(command.Output, timestep, suffix),
-                  TFrameEncoding::Series);
+        saved = std::async(std::launch::async,
+                           [image = *frame, path = CaptureFileName(command.Output, timestep, suffix)] {
+                               SaveFrame(image, path, TFrameEncoding::Series);
+                           });
         if (request.Placed)
             ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
     }
+    WaitForSaved(saved);
 }
 
 // A holder for the streamlines of the frames when they are exported.

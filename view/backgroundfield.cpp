@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dataset/recordranges.h"
 #include "geometry/floatops.h"
 #include "geometry/matrix.h"
 
@@ -30,25 +31,41 @@ float BackgroundValue(const float* record, int32_t field) {
     return record[static_cast<std::size_t>(field) + 2u];
 }
 
-TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
+namespace {
+
+// The speed range by looking at every record: only needed when the largest
+// speed does not fit a float, and the records whose speed is that large are
+// left out.
+TValueRange ScannedSpeedRange(const TDataSet& data, int32_t stride) {
     TValueRange range;
-    const int32_t stride = RecordStride(grid);
-    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return range;
-    const std::size_t needed = ValuesNeededFor(field);
-    if (needed > static_cast<std::size_t>(stride)) return range;
     const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
-    const float* values = data.Values();
     for (std::size_t r = 0; r < records; ++r) {
-        const float* record = values + r * static_cast<std::size_t>(stride);
-        // A point without data (see HasVelocity) or without this value
-        // changes nothing, whatever its other values hold.
+        const float* record = data.Values() + r * static_cast<std::size_t>(stride);
         if (!HasVelocity(record)) continue;
-        const float v = BackgroundValue(record, field);
-        if (!std::isfinite(v)) continue;
-        if (v > range.Max) range.Max = v;
-        if (v < range.Min) range.Min = v;
+        const float v = BackgroundValue(record, kSpeedField);
+        if (std::isfinite(v) && v > range.Max) range.Max = v;
     }
     return range;
+}
+
+}  // namespace
+
+TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
+    const int32_t stride = RecordStride(grid);
+    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return {};
+    const std::size_t needed = ValuesNeededFor(field);
+    if (needed > static_cast<std::size_t>(stride)) return {};
+    // A point without data (see HasVelocity) or without this value changes
+    // nothing, whatever its other values hold: the ranges with a velocity.
+    const std::shared_ptr<const TRecordRanges> ranges = RangesOf(data, stride);
+    if (field != kSpeedField) {
+        const std::size_t component = needed - 1;
+        return {ranges->MinWithVelocity[component], ranges->MaxWithVelocity[component]};
+    }
+    // A speed is never below 0, and the largest one is the root of the largest square.
+    const float fastest = static_cast<float>(std::sqrt(ranges->MaxSquaredSpeed));
+    if (!std::isfinite(fastest)) return ScannedSpeedRange(data, stride);
+    return {0.0f, fastest};
 }
 
 TValueRange Widest(TValueRange a, TValueRange b) {

@@ -624,6 +624,9 @@ TEST_F(BatchCommandTest, CaptureFailureEndsTheProgressLineBeforeItsMessage) {
     EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames")}), kExitFailure);
     EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\n"
                           "quorvel: Dataset File " + broken + " has wrong size!\n");
+    // The frame before the broken timestep is complete.
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video00.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video01.bmp")));
 }
 
 TEST_F(BatchCommandTest, CaptureNamesHigherFramesOfAnEarlierCaptureAndKeepsThem) {
