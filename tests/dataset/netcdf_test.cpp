@@ -308,3 +308,29 @@ INSTANTIATE_TEST_SUITE_P(Files, NetCDFConvertTest,
                          ::testing::Values("rectilinear", "curvilinear", "packed", "wrf", "roms"));
 
 }  // namespace
+
+namespace {
+
+// Chunks that span timesteps are read once per timestep asked for, each
+// timestep from its own part of them, whatever order the timesteps come in.
+TEST(NetCDFSource, ChunksAcrossTimestepsGiveEveryTimestepItsOwnValues) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("chunked"));
+    ASSERT_EQ(source->TimestepCount(), 3u);
+    for (std::size_t t : {2u, 0u, 1u, 2u}) {
+        const TDataSet data = source->LoadTimestep(t);
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 4; ++i) {
+                const float u = static_cast<float>(100 * t + 10 * j + i);
+                SCOPED_TRACE("timestep " + std::to_string(t) + " at " + std::to_string(i) + ", " + std::to_string(j));
+                if (t == 1 && j == 1 && i == 2) {
+                    EXPECT_TRUE(std::isnan(ValueAt(*source, data, i, j, 0)));
+                } else {
+                    EXPECT_EQ(ValueAt(*source, data, i, j, 0), u);
+                }
+                EXPECT_EQ(ValueAt(*source, data, i, j, 1), -u);
+                EXPECT_EQ(ValueAt(*source, data, i, j, 3), 1000.0f + u);
+            }
+    }
+}
+
+}  // namespace
