@@ -25,19 +25,29 @@ std::string TempFile(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
+// A file of the given format with the dimensions time (unlimited), lat and
+// lon and a float coordinate variable of each axis, still defining.
+struct TLonLatFile {
+    int Id = 0, Time = 0, Lat = 0, Lon = 0, LatVar = 0, LonVar = 0;
+};
+TLonLatFile CreateLonLatFile(const std::string& file, int format, std::size_t lats, std::size_t lons) {
+    TLonLatFile made;
+    nc_create(file.c_str(), NC_CLOBBER | format, &made.Id);
+    nc_def_dim(made.Id, "time", NC_UNLIMITED, &made.Time);
+    nc_def_dim(made.Id, "lat", lats, &made.Lat);
+    nc_def_dim(made.Id, "lon", lons, &made.Lon);
+    nc_def_var(made.Id, "lat", NC_FLOAT, 1, &made.Lat, &made.LatVar);
+    nc_def_var(made.Id, "lon", NC_FLOAT, 1, &made.Lon, &made.LonVar);
+    return made;
+}
+
 // Written once per run with the library's writing calls.
 const std::string& LargeNetCDFFile() {
     static const std::string path = [] {
         const std::string file = TempFile("quorvel-bench-large.nc");
-        int id = 0, time = 0, lat = 0, lon = 0;
-        nc_create(file.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &id);
-        nc_def_dim(id, "time", NC_UNLIMITED, &time);
-        nc_def_dim(id, "lat", kSide, &lat);
-        nc_def_dim(id, "lon", kSide, &lon);
-        int latVar = 0, lonVar = 0;
-        nc_def_var(id, "lat", NC_FLOAT, 1, &lat, &latVar);
-        nc_def_var(id, "lon", NC_FLOAT, 1, &lon, &lonVar);
-        const int dims[] = {time, lat, lon};
+        const TLonLatFile made = CreateLonLatFile(file, NC_64BIT_OFFSET, kSide, kSide);
+        const int id = made.Id, latVar = made.LatVar, lonVar = made.LonVar;
+        const int dims[] = {made.Time, made.Lat, made.Lon};
         int fields[3] = {};
         const char* names[] = {"u", "v", "temp"};
         for (int k = 0; k < 3; ++k) nc_def_var(id, names[k], NC_FLOAT, 3, dims, &fields[k]);
@@ -88,15 +98,9 @@ const char* const kWideNames[] = {"u", "v", "temp", "salt", "ssh"};
 const std::string& CompressedNetCDFFile() {
     static const std::string path = [] {
         const std::string file = TempFile("quorvel-bench-compressed.nc");
-        int id = 0, time = 0, lat = 0, lon = 0;
-        nc_create(file.c_str(), NC_CLOBBER | NC_NETCDF4, &id);
-        nc_def_dim(id, "time", NC_UNLIMITED, &time);
-        nc_def_dim(id, "lat", kWideY, &lat);
-        nc_def_dim(id, "lon", kWideX, &lon);
-        int latVar = 0, lonVar = 0;
-        nc_def_var(id, "lat", NC_FLOAT, 1, &lat, &latVar);
-        nc_def_var(id, "lon", NC_FLOAT, 1, &lon, &lonVar);
-        const int dims[] = {time, lat, lon};
+        const TLonLatFile made = CreateLonLatFile(file, NC_NETCDF4, kWideY, kWideX);
+        const int id = made.Id, latVar = made.LatVar, lonVar = made.LonVar;
+        const int dims[] = {made.Time, made.Lat, made.Lon};
         const std::size_t chunks[] = {1, kWideChunk, kWideChunk};
         std::vector<int> fields;
         for (const char* name : kWideNames) {
