@@ -349,9 +349,11 @@ struct TNetCDFSource::TLayout {
     TTimeAxis Time;
     TGridData Grid;
 
-    // One component of timestep t into every stride-th float of out, in
-    // grid order.
-    void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+    // Grid rows firstRow .. lastRow - 1 of one component of timestep t into
+    // every stride-th float of out (the whole timestep's array), in grid
+    // order. A staggered component is read whole: rows 0 .. MassY - 1.
+    void Read(const TComponent& component, std::size_t t, std::size_t firstRow, std::size_t lastRow,
+              float* out, std::size_t stride) const;
     // The slab Read reads into, kept from read to read (under the library's
     // lock, as every read): fresh memory for every variable of every
     // timestep costs as much as decoding it.
@@ -479,22 +481,28 @@ int GetSlab(int file, int var, const std::size_t* start, const std::size_t* coun
     return nc_get_vara_double(file, var, start, count, out);
 }
 
+// Grid rows a timestep is read in at a time.
+constexpr std::size_t kRowsPerRead = 64;
+
 // The largest chunk cache a variable is given, against the library's few megabytes.
 constexpr std::size_t kLargestChunkCache = std::size_t{512} << 20;
 
 // Lets the library's chunk cache of a chunked variable hold every chunk a
-// read of one timestep's plane touches: a chunk that spans several
-// timesteps is then decompressed once for all of them rather than once per
-// timestep. Only ever grows the cache, as setting it drops what it holds;
-// a file without chunks has no cache and is left alone.
-void FitChunkCache(int file, const TVar& var, const std::vector<std::size_t>& count, std::size_t valueBytes) {
+// read of count values touches; when the chunks span several timesteps,
+// every chunk of the whole plane (planeRows rows), so that each chunk is
+// decompressed once for all of its timesteps rather than once per
+// timestep. Only ever grows the cache, as setting it drops what it holds; a
+// file without chunks has no cache and is left alone.
+void FitChunkCache(int file, const TVar& var, std::vector<std::size_t> count, bool timeFirst,
+                   std::size_t planeRows, std::size_t valueBytes) {
     int storage = 0;
     std::vector<std::size_t> chunk(count.size());
     if (nc_inq_var_chunking(file, var.Id, &storage, chunk.data()) != NC_NOERR || storage != NC_CHUNKED) return;
+    if (timeFirst && chunk[0] > 1) count[count.size() - 2] = planeRows;
     std::size_t chunks = 1, chunkBytes = valueBytes;
     for (std::size_t d = 0; d < count.size(); ++d) {
-        if (chunk[d] == 0) return;
-        chunks *= (count[d] + chunk[d] - 1) / chunk[d];
+        if (chunk[d] == 0 || count[d] == 0) return;
+        chunks *= (count[d] + chunk[d] - 2) / chunk[d] + 1;  // a range off the chunk bounds meets one more
         chunkBytes *= chunk[d];
     }
     const std::size_t wanted = std::min(chunks * chunkBytes, kLargestChunkCache);
@@ -524,24 +532,32 @@ bool StoreRowDecoded(const TNetCDFSource::TLayout& layout, const TDecoder& decod
     return !beyondFloat;
 }
 
-// Decoding, averaging, reordering and storing in one pass over the slab.
+bool IsStaggered(const TComponent& component) {
+    return component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
+}
+
+// Decoding, averaging, reordering and storing in one pass over the slab,
+// which holds the file's rows from slabRow on, for grid rows firstRow ..
+// lastRow - 1.
 template <class Value>
 void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component, const Value* slab,
-               std::size_t sx, float* out, std::size_t stride) {
+               std::size_t sx, std::size_t slabRow, std::size_t firstRow, std::size_t lastRow, float* out,
+               std::size_t stride) {
     const TDecoder& decoder = component.Decoder;
-    const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
+    const bool staggered = IsStaggered(component);
     const std::size_t massX = layout.MassX, massY = layout.MassY;
-    for (std::size_t tj = 0; tj < massY; ++tj) {
+    for (std::size_t tj = firstRow; tj < lastRow; ++tj) {
         const std::size_t j = layout.FlipY ? massY - 1 - tj : tj;
+        const Value* source = slab + (j - slabRow) * sx;
         float* row = out + tj * massX * stride;
-        if (!staggered && StoreRowDecoded(layout, decoder, slab + j * sx, row, stride)) continue;
+        if (!staggered && StoreRowDecoded(layout, decoder, source, row, stride)) continue;
         for (std::size_t ti = 0; ti < massX; ++ti) {
             const std::size_t i = layout.FlipX ? massX - 1 - ti : ti;
             const double value =
-                !staggered ? decoder.Decode(slab[j * sx + i])
+                !staggered ? decoder.Decode(source[i])
                            : Destagger(component.StaggerY, j, massY, [&](std::size_t sourceRow) {
                                  return Destagger(component.StaggerX, i, massX, [&](std::size_t column) {
-                                     return decoder.Decode(slab[sourceRow * sx + column]);
+                                     return decoder.Decode(slab[(sourceRow - slabRow) * sx + column]);
                                  });
                              });
             row[ti * stride] = ToStoredFloat(value, layout.FileName, component.Var->Name);
@@ -551,11 +567,14 @@ void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component
 
 }  // namespace
 
-void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
-                                  std::size_t stride) const {
+void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, std::size_t firstRow,
+                                  std::size_t lastRow, float* out, std::size_t stride) const {
     const TVar& var = *component.Var;
     const TShape& shape = component.Shape;
-    const std::size_t sx = Catalog->Length(shape.X), sy = Catalog->Length(shape.Y);
+    const std::size_t sx = Catalog->Length(shape.X);
+    // The file's rows of grid rows firstRow .. lastRow - 1; all of them when staggered.
+    const std::size_t slabRow = IsStaggered(component) ? 0 : FlipY ? MassY - lastRow : firstRow;
+    const std::size_t sy = IsStaggered(component) ? Catalog->Length(shape.Y) : lastRow - firstRow;
     std::vector<std::size_t> start, count;
     start.reserve(4);
     count.reserve(4);
@@ -567,10 +586,10 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         start.push_back(static_cast<std::size_t>(Options.Level));
         count.push_back(1);
     }
-    for (std::size_t extent : {sy, sx}) {
-        start.push_back(0);
-        count.push_back(extent);
-    }
+    start.push_back(slabRow);
+    count.push_back(sy);
+    start.push_back(0);
+    count.push_back(sx);
     // A float variable is read as floats; any other type as doubles, which
     // hold every value of them that a float can take.
     const auto readInto = [&]<class Value>(std::vector<Value>& slab) {
@@ -579,10 +598,10 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         } catch (const std::bad_alloc&) {
             Fail(FileName, "not enough memory to read variable " + Quoted(var.Name));
         }
-        FitChunkCache(Catalog->Id(), var, count, sizeof(Value));
+        FitChunkCache(Catalog->Id(), var, count, shape.Time.has_value(), Catalog->Length(shape.Y), sizeof(Value));
         Check(GetSlab(Catalog->Id(), var.Id, start.data(), count.data(), slab.data()), FileName,
               "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
-        StoreSlab(*this, component, slab.data(), sx, out, stride);
+        StoreSlab(*this, component, slab.data(), sx, slabRow, firstRow, lastRow, out, stride);
     };
     if (var.Type == NC_FLOAT)
         readInto(FloatSlab);
@@ -717,10 +736,21 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
         Fail(layout.FileName, "not enough memory for timestep " + std::to_string(index));
     }
     const std::lock_guard<std::mutex> lock(LibraryLock());
-    for (std::size_t p = 0; p < points; ++p) values[p * stride + 2] = 0.0f;  // no vertical velocity
-    for (std::size_t c = 0; c < layout.Components.size(); ++c) {
-        const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
-        layout.Read(layout.Components[c], index, values.get() + slot, stride);
+    const auto slotOf = [](std::size_t c) { return c < 2 ? c : c + 1; };  // w sits between v and the fields
+    // A few rows of every component at a time, so that each part of the
+    // timestep's array is written while it is in cache rather than once
+    // per component over the whole array.
+    for (std::size_t first = 0; first < layout.MassY; first += kRowsPerRead) {
+        const std::size_t last = std::min(layout.MassY, first + kRowsPerRead);
+        for (std::size_t p = first * layout.MassX; p < last * layout.MassX; ++p)
+            values[p * stride + 2] = 0.0f;  // no vertical velocity
+        for (std::size_t c = 0; c < layout.Components.size(); ++c)
+            if (!IsStaggered(layout.Components[c]))
+                layout.Read(layout.Components[c], index, first, last, values.get() + slotOf(c), stride);
     }
+    // A staggered component averages across rows: read whole.
+    for (std::size_t c = 0; c < layout.Components.size(); ++c)
+        if (IsStaggered(layout.Components[c]))
+            layout.Read(layout.Components[c], index, 0, layout.MassY, values.get() + slotOf(c), stride);
     return TDataSet(std::move(values), points * stride);
 }
