@@ -533,17 +533,20 @@ void TGridCells::BuildBuckets() const {
 void TGridCells::FillBuckets() const {
     const std::size_t cells = FFinite.size();
     const std::size_t buckets = static_cast<std::size_t>(FBucketsX) * FBucketsY;
+    // Copies, which the counters written in the loops cannot alias.
+    const double boxX = FBoxX, boxY = FBoxY, bucketW = FBucketW, bucketH = FBucketH;
+    const int32_t bucketsX = FBucketsX, bucketsY = FBucketsY;
     auto forEachBucket = [&](std::size_t n, auto&& visit) {
         const TCellQuad q = Quad(CellAt(n));
         const float x0 = std::min({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
         const float x1 = std::max({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
         const float y0 = std::min({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
         const float y1 = std::max({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
-        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - FBoxX) / FBucketW)), 0, FBucketsX - 1); };
-        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - FBoxY) / FBucketH)), 0, FBucketsY - 1); };
+        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - boxX) / bucketW)), 0, bucketsX - 1); };
+        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - boxY) / bucketH)), 0, bucketsY - 1); };
         for (int32_t by = row(y0); by <= row(y1); ++by)
             for (int32_t bx = column(x0); bx <= column(x1); ++bx)
-                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBucketsX);
+                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * bucketsX);
     };
     // Count, then fill, both on workers when the grid is large: a bucket's
     // counter is then shared by the bands whose cells meet it.
