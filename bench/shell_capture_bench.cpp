@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -25,13 +26,18 @@ constexpr int32_t kDimX = 4096;
 constexpr int32_t kDimY = 2048;
 constexpr int32_t kTimesteps = 20;
 
+// Named after the process as well: timestep files another run left behind
+// would join the series.
 std::filesystem::path ScratchFolder() {
-    return std::filesystem::temp_directory_path() / "quorvel_capture_bench";
+    return std::filesystem::temp_directory_path() /
+           ("quorvel-bench-capture-series-" + std::to_string(QCoreApplication::applicationPid()));
 }
 
-// The data set's grid file, written once.
+// The data set's grid file, written once into a folder of its own, removed
+// when the run ends.
 const std::string& SeriesPath() {
     static const std::string grid = [] {
+        std::filesystem::remove_all(ScratchFolder());
         std::filesystem::create_directories(ScratchFolder());
         TFieldOptions options;
         options.Kind = TFieldKind::DoubleGyre;
@@ -79,5 +85,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::filesystem::remove_all(ScratchFolder());
     return 0;
 }

@@ -479,7 +479,7 @@ void WidenBox(TCornerBox& box, const TCellQuad& q) {
     }
 }
 
-// The box of both. Only the sign of a zero bound may differ from that of a
+// The box of them all. Only the sign of a zero bound may differ from that of a
 // scan in cell order, and no bucket depends on it.
 TCornerBox MergedBoxes(const std::vector<TCornerBox>& boxes) {
     TCornerBox merged;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -569,26 +570,37 @@ TDataSet TakeLoaded(std::future<TDataSet>& loaded, std::future<void>& saved) {
     }
 }
 
-std::future<TDataSet> LoadAhead(const TDataSource& source, int timestep) {
-    return std::async(std::launch::async, [&source, timestep] {
-        return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
-    });
+// Timesteps loaded ahead of the frame being composed, each on a worker of
+// its own: reading and measuring a timestep of a large grid takes longer
+// than composing its frame.
+constexpr int kTimestepsAhead = 2;
+
+// Starts loading the timesteps after those in loads, up to kTimestepsAhead
+// beyond shown and below count.
+void LoadAhead(std::deque<std::future<TDataSet>>& loads, const TDataSource& source, int shown, int count) {
+    for (int timestep = shown + 1 + static_cast<int>(loads.size());
+         timestep < count && timestep <= shown + kTimestepsAhead; ++timestep)
+        loads.push_back(std::async(std::launch::async, [&source, timestep] {
+            return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
+        }));
 }
 
 // One frame per timestep into capture's folder, request following the
 // timesteps; with an export file, one streamline file per frame. While a
-// frame is composed, the next timestep loads and the frame before is encoded
+// frame is composed, the next timesteps load and the frame before is encoded
 // and written on workers of their own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    int count, const QString& suffix, TProgressLine& line) {
-    std::future<TDataSet> loaded = LoadAhead(source, 0);
+    std::deque<std::future<TDataSet>> loads;
+    LoadAhead(loads, source, -1, count);
     std::future<void> saved;
     for (int timestep = 0; timestep < count; ++timestep) {
         const std::string heading =
             "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
         line.Show(heading);
-        ShowLoaded(request, command.View, source, timestep, TakeLoaded(loaded, saved));
-        if (timestep + 1 < count) loaded = LoadAhead(source, timestep + 1);
+        ShowLoaded(request, command.View, source, timestep, TakeLoaded(loads.front(), saved));
+        loads.pop_front();
+        LoadAhead(loads, source, timestep, count);
         const std::optional<QImage> frame = ComposeWatched(
             request, [&](const std::string& work) { line.Show(heading + ": " + work); });
         WaitForSaved(saved);
