@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dataset/recordranges.h"
+#include "tools/fields.h"
 #include "view/backgroundfield.h"
 #include "view/framerequest.h"
 
@@ -19,14 +20,9 @@ constexpr int32_t kDimX = 4096;
 constexpr int32_t kDimY = 2048;
 constexpr int32_t kFields = 3;
 
-struct TLargeTimestep {
-    TGridData Grid;
-    TDataSet Data;
-};
-
-const TLargeTimestep& LargeTimestep() {
-    static const TLargeTimestep timestep = [] {
-        TLargeTimestep built;
+const TFieldData& LargeTimestep() {
+    static const TFieldData timestep = [] {
+        TFieldData built;
         built.Grid.DimX = kDimX;
         built.Grid.DimY = kDimY;
         built.Grid.DimZ = 1;
@@ -44,7 +40,7 @@ const TLargeTimestep& LargeTimestep() {
 }
 
 void ShowTimestepRanges(benchmark::State& state) {
-    const TLargeTimestep& timestep = LargeTimestep();
+    const TFieldData& timestep = LargeTimestep();
     TDataRanges ranges;
     for (auto _ : state) {
         const TDataSet loaded = WithRanges(timestep.Data, RecordStride(timestep.Grid));
