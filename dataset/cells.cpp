@@ -503,10 +503,12 @@ TCornerBox BoxOfCellsWithData(const TGridCells& cells) {
     const std::size_t count = static_cast<std::size_t>(cells.CellsI()) * cells.CellsJ();
     std::vector<TCornerBox> boxes(BandCount(count, kCellsPerBand));
     ForEachBand(count, kCellsPerBand, [&](std::size_t band, std::size_t begin, std::size_t end) {
+        TCornerBox box;
         for (std::size_t n = begin; n < end; ++n) {
             const TPoint cell{static_cast<int32_t>(n % cells.CellsI()), static_cast<int32_t>(n / cells.CellsI())};
-            if (cells.HasData(cell)) WidenBox(boxes[band], cells.Quad(cell));
+            if (cells.HasData(cell)) WidenBox(box, cells.Quad(cell));
         }
+        boxes[band] = box;
     });
     return MergedBoxes(boxes);
 }
