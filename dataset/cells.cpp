@@ -565,8 +565,11 @@ void TGridCells::FillBuckets() const {
         forEachCell([&](std::size_t, std::size_t b) { CountUp<Shared>(FBucketStart[b + 1]); });
         for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
         FBucketCells.resize(FBucketStart[buckets]);
-        std::vector<uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
-        forEachCell([&](std::size_t n, std::size_t b) { FBucketCells[CountUp<Shared>(fill[b])] = static_cast<uint32_t>(n); });
+        // Each bucket's start serves as its fill position, which ends at the
+        // next bucket's start; one shift puts the starts back.
+        forEachCell([&](std::size_t n, std::size_t b) { FBucketCells[CountUp<Shared>(FBucketStart[b])] = static_cast<uint32_t>(n); });
+        std::copy_backward(FBucketStart.begin(), FBucketStart.end() - 2, FBucketStart.end() - 1);
+        FBucketStart[0] = 0;
     };
     if (shared)
         countAndFill(std::true_type{});
