@@ -8,11 +8,11 @@
 
 namespace {
 
-// A value that is no finite number takes no part in a range; as every range
-// holds 0, such a value counts as 0 instead, which leaves the range as it is
-// and keeps the loops free of branches.
-inline float FiniteOrZero(float value) {
-    return std::fabs(value) <= std::numeric_limits<float>::max() ? value : 0.0f;
+// A value that is no finite number takes no part in a range. As every range
+// from 0 holds 0, such a value counts as 0 there, and as an infinity that
+// changes nothing in an extent: the loops stay free of branches.
+inline bool IsFiniteValue(float value) {
+    return std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 inline void Widen(float value, float& min, float& max) {
@@ -20,60 +20,74 @@ inline void Widen(float value, float& min, float& max) {
     min = value < min ? value : min;
 }
 
-// The largest squared speed of record, 0 without a velocity.
-inline double SquaredSpeed(const float* record, bool velocity) {
-    const double u = record[0];
-    const double v = record[1];
-    return velocity ? u * u + v * v : 0.0;
-}
-
-// The ranges of one record folded into the accumulators; Accumulators is a
-// std::array of a fixed stride or a std::vector.
+// Per component: the ranges from 0 over every record, the extents over the
+// records with a velocity; a std::array of a fixed stride or a std::vector each.
 template <class Accumulators>
-void MeasureRecord(const float* record, std::size_t stride, bool velocity, Accumulators& min,
-                   Accumulators& max, Accumulators& minWithVelocity,
-                   Accumulators& maxWithVelocity) {
+struct TAccumulators {
+    Accumulators Min, Max, Lowest, Highest;
+    double MinSquaredSpeed = std::numeric_limits<double>::infinity();
+    double MaxSquaredSpeed = 0;
+};
+
+// The ranges of one record folded into the accumulators. Where the record
+// has no velocity, or a value is no finite number, the extents are widened
+// by infinities that leave them as they are.
+template <class Accumulators>
+void MeasureRecord(const float* record, std::size_t stride, TAccumulators<Accumulators>& into) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const bool velocity = stride >= 2 && HasVelocity(record);
+    if (stride >= 2) {
+        const double u = record[0], v = record[1];
+        const double squared = u * u + v * v;
+        into.MinSquaredSpeed = velocity && squared < into.MinSquaredSpeed ? squared : into.MinSquaredSpeed;
+        into.MaxSquaredSpeed = velocity && squared > into.MaxSquaredSpeed ? squared : into.MaxSquaredSpeed;
+    }
     for (std::size_t c = 0; c < stride; ++c) {
-        const float value = FiniteOrZero(record[c]);
-        Widen(value, min[c], max[c]);
-        Widen(velocity ? value : 0.0f, minWithVelocity[c], maxWithVelocity[c]);
+        const float value = record[c];
+        const bool counts = IsFiniteValue(value);
+        Widen(counts ? value : 0.0f, into.Min[c], into.Max[c]);
+        const bool inExtent = counts && velocity;
+        into.Lowest[c] = (inExtent ? value : kInfinity) < into.Lowest[c] ? value : into.Lowest[c];
+        into.Highest[c] = (inExtent ? value : -kInfinity) > into.Highest[c] ? value : into.Highest[c];
     }
 }
 
 template <class Accumulators>
-void MeasureAll(const float* values, std::size_t records, std::size_t stride, Accumulators& min,
-                Accumulators& max, Accumulators& minWithVelocity, Accumulators& maxWithVelocity,
-                double& maxSquaredSpeed) {
-    for (std::size_t r = 0; r < records; ++r) {
-        const float* record = values + r * stride;
-        const bool velocity = stride >= 2 && HasVelocity(record);
-        const double squared = stride >= 2 ? SquaredSpeed(record, velocity) : 0.0;
-        maxSquaredSpeed = squared > maxSquaredSpeed ? squared : maxSquaredSpeed;
-        MeasureRecord(record, stride, velocity, min, max, minWithVelocity, maxWithVelocity);
-    }
+void MeasureAll(const float* values, std::size_t records, std::size_t stride, TAccumulators<Accumulators>& into,
+                TRecordRanges& ranges) {
+    for (std::size_t r = 0; r < records; ++r) MeasureRecord(values + r * stride, stride, into);
+    ranges.Min.assign(into.Min.begin(), into.Min.end());
+    ranges.Max.assign(into.Max.begin(), into.Max.end());
+    ranges.LowestWithVelocity.assign(into.Lowest.begin(), into.Lowest.end());
+    ranges.HighestWithVelocity.assign(into.Highest.begin(), into.Highest.end());
+    ranges.MinSquaredSpeed = into.MinSquaredSpeed;
+    ranges.MaxSquaredSpeed = into.MaxSquaredSpeed;
+}
+
+template <class Accumulators>
+void StartAccumulators(TAccumulators<Accumulators>& into) {
+    std::fill(into.Min.begin(), into.Min.end(), 0.0f);
+    std::fill(into.Max.begin(), into.Max.end(), 0.0f);
+    std::fill(into.Lowest.begin(), into.Lowest.end(), std::numeric_limits<float>::infinity());
+    std::fill(into.Highest.begin(), into.Highest.end(), -std::numeric_limits<float>::infinity());
 }
 
 // With the stride known to the compiler the component loop unrolls and the
 // accumulators stay in registers.
 template <std::size_t Stride>
 void MeasureFixed(const float* values, std::size_t records, TRecordRanges& ranges) {
-    std::array<float, Stride> min{}, max{}, minWithVelocity{}, maxWithVelocity{};
-    MeasureAll(values, records, Stride, min, max, minWithVelocity, maxWithVelocity,
-               ranges.MaxSquaredSpeed);
-    ranges.Min.assign(min.begin(), min.end());
-    ranges.Max.assign(max.begin(), max.end());
-    ranges.MinWithVelocity.assign(minWithVelocity.begin(), minWithVelocity.end());
-    ranges.MaxWithVelocity.assign(maxWithVelocity.begin(), maxWithVelocity.end());
+    TAccumulators<std::array<float, Stride>> into;
+    StartAccumulators(into);
+    MeasureAll(values, records, Stride, into, ranges);
 }
 
 void MeasureAnyStride(const float* values, std::size_t records, TRecordRanges& ranges) {
     const std::size_t stride = static_cast<std::size_t>(ranges.Stride);
-    ranges.Min.assign(stride, 0.0f);
-    ranges.Max.assign(stride, 0.0f);
-    ranges.MinWithVelocity.assign(stride, 0.0f);
-    ranges.MaxWithVelocity.assign(stride, 0.0f);
-    MeasureAll(values, records, stride, ranges.Min, ranges.Max, ranges.MinWithVelocity,
-               ranges.MaxWithVelocity, ranges.MaxSquaredSpeed);
+    TAccumulators<std::vector<float>> into;
+    for (std::vector<float>* accumulator : {&into.Min, &into.Max, &into.Lowest, &into.Highest})
+        accumulator->resize(stride);
+    StartAccumulators(into);
+    MeasureAll(values, records, stride, into, ranges);
 }
 
 // The common record sizes: the velocity with up to five additional fields.

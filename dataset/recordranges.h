@@ -2,10 +2,12 @@
 // The ranges of a timestep's record components, measured in one pass over
 // its records when the timestep is loaded, so that showing it (the colour
 // scale, the variable arrow length, the background's range) scans nothing.
-// Like every range of the system they start from 0: Min <= 0 <= Max.
+// The ranges of the components start from 0 (Min <= 0 <= Max), as every
+// range the system shows; the extents over records with a velocity do not.
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,11 +18,14 @@ struct TRecordRanges {
     // Per record component, over its finite values.
     std::vector<float> Min;
     std::vector<float> Max;
-    // Per record component, over its finite values in records that have a
-    // velocity (HasVelocity).
-    std::vector<float> MinWithVelocity;
-    std::vector<float> MaxWithVelocity;
-    // The largest u * u + v * v (in double) of a record with a velocity.
+    // Per record component, the smallest and largest of its finite values in
+    // records that have a velocity (HasVelocity), not widened to hold 0:
+    // infinity and -infinity when there is none.
+    std::vector<float> LowestWithVelocity;
+    std::vector<float> HighestWithVelocity;
+    // The smallest and largest u * u + v * v (in double) of a record with a
+    // velocity; infinity and 0 when there is none.
+    double MinSquaredSpeed = std::numeric_limits<double>::infinity();
     double MaxSquaredSpeed = 0;
 };
 

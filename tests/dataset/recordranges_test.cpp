@@ -44,30 +44,46 @@ TEST_P(RecordRangesStride, EveryComponentWithAndWithoutAVelocity) {
     const TRecordRanges ranges = MeasureRecords(values.data(), 4, stride);
     ASSERT_EQ(ranges.Stride, stride);
     ASSERT_EQ(ranges.Max.size(), static_cast<std::size_t>(stride));
-    ASSERT_EQ(ranges.MaxWithVelocity.size(), static_cast<std::size_t>(stride));
+    ASSERT_EQ(ranges.HighestWithVelocity.size(), static_cast<std::size_t>(stride));
     for (int32_t c = 0; c < stride; ++c) {
         const float own = static_cast<float>(c + 1);
         SCOPED_TRACE("component " + std::to_string(c));
         EXPECT_EQ(ranges.Max[c], c == 0 ? own : 100.0f);
         EXPECT_EQ(ranges.Min[c], -2.0f * own);
-        EXPECT_EQ(ranges.MaxWithVelocity[c], own);
-        EXPECT_EQ(ranges.MinWithVelocity[c], -2.0f * own);
+        EXPECT_EQ(ranges.HighestWithVelocity[c], own);
+        EXPECT_EQ(ranges.LowestWithVelocity[c], -2.0f * own);
     }
-    // (-2, -4) is the fastest velocity; the infinite one is none.
+    // (-2, -4) is the fastest velocity, (1, 2) the slowest; the infinite one is none.
     EXPECT_EQ(ranges.MaxSquaredSpeed, 20.0);
+    EXPECT_EQ(ranges.MinSquaredSpeed, 5.0);
 }
 
 // The strides compiled for (the velocity with up to five fields) and others.
 INSTANTIATE_TEST_SUITE_P(Strides, RecordRangesStride, ::testing::Values(2, 3, 4, 8, 9, 13),
                          [](const auto& info) { return "Stride" + std::to_string(info.param); });
 
-TEST(RecordRanges, StartFromZeroAndKeepItsSign) {
+TEST(RecordRanges, StartFromZeroWhileTheExtentsDoNot) {
     const std::vector<float> values{-0.0f, 2.0f, 3.0f, 0.5f, -0.0f, 4.0f};
     const TRecordRanges ranges = MeasureRecords(values.data(), 2, 3);
     EXPECT_EQ(ranges.Min, (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(ranges.Max, (std::vector<float>{0.5f, 2.0f, 4.0f}));
     EXPECT_FALSE(std::signbit(ranges.Min[0]));
+    EXPECT_EQ(ranges.LowestWithVelocity, (std::vector<float>{0.0f, 0.0f, 3.0f}));
+    EXPECT_EQ(ranges.HighestWithVelocity, (std::vector<float>{0.5f, 2.0f, 4.0f}));
+    // Among equal values the first one met stays, as a scan keeps it.
+    EXPECT_TRUE(std::signbit(ranges.LowestWithVelocity[0]));
+    EXPECT_EQ(ranges.MinSquaredSpeed, 0.25);
     EXPECT_EQ(ranges.MaxSquaredSpeed, 4.0);
+}
+
+TEST(RecordRanges, WithoutAVelocityTheExtentsHoldNothing) {
+    const float noData = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> values{noData, 1.0f, 7.0f, 2.0f, -kInfinity, -7.0f};
+    const TRecordRanges ranges = MeasureRecords(values.data(), 2, 3);
+    EXPECT_EQ(ranges.Min, (std::vector<float>{0.0f, 0.0f, -7.0f}));
+    EXPECT_EQ(ranges.Max, (std::vector<float>{2.0f, 1.0f, 7.0f}));
+    EXPECT_GT(ranges.LowestWithVelocity[2], ranges.HighestWithVelocity[2]);
+    EXPECT_GT(ranges.MinSquaredSpeed, ranges.MaxSquaredSpeed);
 }
 
 TEST(RecordRanges, AreMeasuredOnceAndSharedByCopies) {
@@ -113,7 +129,7 @@ TEST(RecordRanges, ComeWithATimestepLoadedForShowing) {
     const TDataSet data = LoadMeasuredTimestep(source, 0);
     ASSERT_NE(data.Ranges(), nullptr);
     EXPECT_EQ(data.Ranges()->Stride, 3);
-    EXPECT_EQ(data.Ranges()->MaxWithVelocity, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(data.Ranges()->HighestWithVelocity, (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(source.LoadTimestep(0).Ranges(), nullptr);
     EXPECT_THROW(LoadMeasuredTimestep(source, 1), EQuorvelError);
 }
