@@ -438,10 +438,9 @@ float TallU(std::size_t t, std::size_t fileRow, std::size_t i) {
     return static_cast<float>(1000 * t + 10 * fileRow + i);
 }
 
-// A netCDF-4 file of kTallRows rows, more than one read takes at a time,
-// with latitudes from north to south (grid row 0 is the last file row),
-// chunks of 40 rows spanning both timesteps, one fill value in u and v = -u
-// stored as double.
+// A netCDF-4 file of kTallRows rows with latitudes from north to south
+// (grid row 0 is the last file row), chunks of 40 rows spanning both
+// timesteps, one fill value in u and v = -u stored as double.
 std::string WriteTallFile(const TScratchFolder& folder) {
     const std::string file = folder.File("tall.nc");
     int id = 0, time = 0, lat = 0, lon = 0, latVar = 0, lonVar = 0, u = 0, v = 0;
@@ -479,7 +478,7 @@ std::string WriteTallFile(const TScratchFolder& folder) {
     return file;
 }
 
-TEST(NetCDFSource, RowsReadPartByPartKeepTheirPlaces) {
+TEST(NetCDFSource, ChunkedRowsKeepTheirPlacesInEveryTimestep) {
     const TScratchFolder folder;
     const auto source = TNetCDFSource::Open(WriteTallFile(folder));
     ASSERT_EQ(source->Grid().DimY, static_cast<int32_t>(kTallRows));
