@@ -39,16 +39,19 @@ void MeasureRecord(const float* record, std::size_t stride, TAccumulators<Accumu
     if (stride >= 2) {
         const double u = record[0], v = record[1];
         const double squared = u * u + v * v;
-        into.MinSquaredSpeed = velocity && squared < into.MinSquaredSpeed ? squared : into.MinSquaredSpeed;
-        into.MaxSquaredSpeed = velocity && squared > into.MaxSquaredSpeed ? squared : into.MaxSquaredSpeed;
+        const double forMin = velocity ? squared : std::numeric_limits<double>::infinity();
+        const double forMax = velocity ? squared : 0.0;
+        into.MinSquaredSpeed = forMin < into.MinSquaredSpeed ? forMin : into.MinSquaredSpeed;
+        into.MaxSquaredSpeed = forMax > into.MaxSquaredSpeed ? forMax : into.MaxSquaredSpeed;
     }
     for (std::size_t c = 0; c < stride; ++c) {
         const float value = record[c];
         const bool counts = IsFiniteValue(value);
         Widen(counts ? value : 0.0f, into.Min[c], into.Max[c]);
         const bool inExtent = counts && velocity;
-        into.Lowest[c] = (inExtent ? value : kInfinity) < into.Lowest[c] ? value : into.Lowest[c];
-        into.Highest[c] = (inExtent ? value : -kInfinity) > into.Highest[c] ? value : into.Highest[c];
+        const float forLowest = inExtent ? value : kInfinity, forHighest = inExtent ? value : -kInfinity;
+        into.Lowest[c] = forLowest < into.Lowest[c] ? forLowest : into.Lowest[c];
+        into.Highest[c] = forHighest > into.Highest[c] ? forHighest : into.Highest[c];
     }
 }
 
