@@ -65,11 +65,12 @@ void EndChild(pid_t child) {
     }
 }
 
-// The file last found safe, as it was then: inspecting a file and then
-// opening it probes it once.
+// The file probed last, as it was then, and how its probe ended: inspecting
+// a file and then opening it probes it once.
 struct TProbedFile {
     std::string Name;
     struct stat Status {};
+    TOpenProbe Result = TOpenProbe::Survives;
 };
 
 bool Unchanged(const TProbedFile& probed, const std::string& fileName, const struct stat& status) {
@@ -90,12 +91,12 @@ TOpenProbe ProbeOpen(const std::string& fileName) {
     const bool known = ::stat(fileName.c_str(), &status) == 0;
     {
         const std::lock_guard<std::mutex> lock(gProbedLock);
-        if (known && Unchanged(gProbed, fileName, status)) return TOpenProbe::Survives;
+        if (known && Unchanged(gProbed, fileName, status)) return gProbed.Result;
     }
     const TOpenProbe result = ProbeInChildProcess(fileName);
-    if (known && result == TOpenProbe::Survives) {
+    if (known) {
         const std::lock_guard<std::mutex> lock(gProbedLock);
-        gProbed = {fileName, status};
+        gProbed = {fileName, status, result};
     }
     return result;
 }
