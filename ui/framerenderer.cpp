@@ -560,10 +560,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    // Glyphs fill a triangle per step: many streamlines of them take long
-    // enough to be worth stopping.
-    for (const std::size_t n : painted) {
-        if (Cancelled()) return;
-        DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
-    }
+    DrawStreamlinesUntilStopped(
+        canvas, toFrame, painted.size(), [&](std::size_t k) { return engine->Streamline(painted[k]); }, glyphs,
+        settings.GlyphSize, [this] { return Cancelled(); });
 }

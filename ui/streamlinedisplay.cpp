@@ -247,3 +247,13 @@ void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
     for (const TStreamSample& sample : Samples) points.push_back(FramePoint(GridToFrame, sample.Pos));
     Canvas.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
+
+bool DrawStreamlinesUntilStopped(QPainter& Canvas, const TMatrix3& GridToFrame, std::size_t Count,
+                                 const std::function<std::span<const TStreamSample>(std::size_t)>& Streamline,
+                                 bool Glyphs, float GlyphSize, const std::function<bool()>& Stopped) {
+    for (std::size_t n = 0; n < Count; ++n) {
+        if (Stopped()) return false;
+        DrawStreamline(Canvas, GridToFrame, Streamline(n), Glyphs, GlyphSize);
+    }
+    return true;
+}

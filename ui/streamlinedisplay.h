@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,14 @@ void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& Index
 // GlyphSize times the segment long, on the left of the direction of travel.
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize);
+
+// Draws streamlines Streamline(0) ... Streamline(Count - 1) as DrawStreamline
+// does, looking at Stopped before each: glyphs fill a triangle per step, and
+// many streamlines of them take long enough to be worth stopping. Returns
+// false when Stopped ended the drawing.
+bool DrawStreamlinesUntilStopped(QPainter& Canvas, const TMatrix3& GridToFrame, std::size_t Count,
+                                 const std::function<std::span<const TStreamSample>(std::size_t)>& Streamline,
+                                 bool Glyphs, float GlyphSize, const std::function<bool()>& Stopped);
 
 // Pen width of streamlines on a supersampled frame, in frame pixels.
 inline constexpr int kWidePenWidth = 2;
