@@ -16,7 +16,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin
+            qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin \
+            libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # A compiler cache, when the machine has one, makes rebuilds of unchanged sources instant.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -81,7 +82,7 @@ bench: build
 # classic, 64-bit offset, 64-bit data and netCDF-4 formats. The NetCDF target
 # links the netCDF-C that `make fuzz-netcdf` builds with the fuzzer's
 # instrumentation when there is one, the system's otherwise.
-FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz
+FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz cftime_fuzz
 NETCDF_FUZZ := $(FUZZ_BUILD)/netcdf
 # The library reports a header too large to allocate as an error of its own;
 # what HDF5 keeps of damaged files is not counted as our leak.

@@ -333,29 +333,87 @@ TEdgeKey KeyOf(TVector2 a, TVector2 b) {
 }  // namespace
 
 void TGridCells::GlueBoundaryEdges() {
-    struct TBoundaryEdge {
-        TCellSide side;
-        int32_t along;  // i for bottom and top, j for left and right
-        TPoint cell;
-    };
-    std::vector<TBoundaryEdge> edges;
-    for (int32_t i = 0; i < FCellsI; ++i) {
-        edges.push_back({TCellSide::Bottom, i, {i, 0}});
-        edges.push_back({TCellSide::Top, i, {i, FCellsJ - 1}});
-    }
-    for (int32_t j = 0; j < FCellsJ; ++j) {
-        edges.push_back({TCellSide::Left, j, {0, j}});
-        edges.push_back({TCellSide::Right, j, {FCellsI - 1, j}});
-    }
     FGlued[0].assign(FCellsI, -1);
     FGlued[2].assign(FCellsI, -1);
     FGlued[1].assign(FCellsJ, -1);
     FGlued[3].assign(FCellsJ, -1);
+    GlueSeams();
+    GlueIdenticalEdges();
+}
 
+int32_t& TGridCells::GluedSlot(TPoint cell, TCellSide side) {
+    const bool alongI = side == TCellSide::Bottom || side == TCellSide::Top;
+    return FGlued[static_cast<int>(side)][static_cast<std::size_t>(alongI ? cell.x : cell.y)];
+}
+
+void TGridCells::Glue(TPoint ca, TCellSide a, TPoint cb, TCellSide b) {
+    GluedSlot(ca, a) = static_cast<int32_t>(CellIndex(cb));
+    GluedSlot(cb, b) = static_cast<int32_t>(CellIndex(ca));
+}
+
+double TGridCells::ShortestSide(TPoint cell) const {
+    const TCorners c = CornersOf(Quad(cell));
+    double shortest = 0;
+    for (int k = 0; k < 4; ++k) {
+        const TPointD side = Sub(c[(k + 1) % 4], c[k]);
+        const double length = std::sqrt(Dot(side, side));
+        if (length > 0 && (shortest == 0 || length < shortest)) shortest = length;
+    }
+    return shortest;
+}
+
+bool TGridCells::GlueWhenClose(TPoint ca, TCellSide a, TPoint cb, TCellSide b) {
+    if (ca == cb || !HasData(ca) || !HasData(cb)) return false;
+    if (GluedSlot(ca, a) >= 0 || GluedSlot(cb, b) >= 0) return false;
+    const TCorners qa = CornersOf(Quad(ca)), qb = CornersOf(Quad(cb));
+    const int ka = static_cast<int>(a), kb = static_cast<int>(b);
+    const TPointD fromA = qa[ka], toA = qa[(ka + 1) % 4];
+    const TPointD fromB = qb[kb], toB = qb[(kb + 1) % 4];
+    const double tolerance = TSeams::kSeamTolerance * std::min(ShortestSide(ca), ShortestSide(cb));
+    auto close = [&](TPointD p, TPointD q) {
+        const TPointD d = Sub(p, q);
+        return std::sqrt(Dot(d, d)) <= tolerance;
+    };
+    // A collapsed edge (the pole of a polar grid) leads nowhere.
+    const TPointD edge = Sub(toA, fromA);
+    if (!(Dot(edge, edge) > 0) || !close(fromA, toB) || !close(toA, fromB)) return false;
+    Glue(ca, a, cb, b);
+    return true;
+}
+
+// Side by side, cells of one orientation run along a shared edge in opposite
+// directions: that is the order GlueWhenClose compares the end points in.
+void TGridCells::GlueSeams() {
+    if (FCellsI == 0 || FCellsJ == 0) return;
+    const int32_t lastI = FCellsI - 1, lastJ = FCellsJ - 1;
+    for (int32_t j = 0; j < FCellsJ && lastI > 0; ++j)
+        FSeams.PeriodicI += GlueWhenClose({0, j}, TCellSide::Left, {lastI, j}, TCellSide::Right);
+    for (int32_t i = 0; i < FCellsI && lastJ > 0; ++i)
+        FSeams.PeriodicJ += GlueWhenClose({i, 0}, TCellSide::Bottom, {i, lastJ}, TCellSide::Top);
+    for (int32_t i = 0; i < lastI - i; ++i) {
+        FSeams.WakeCut += GlueWhenClose({i, 0}, TCellSide::Bottom, {lastI - i, 0}, TCellSide::Bottom);
+        FSeams.WakeCut += GlueWhenClose({i, lastJ}, TCellSide::Top, {lastI - i, lastJ}, TCellSide::Top);
+    }
+}
+
+void TGridCells::GlueIdenticalEdges() {
+    struct TBoundaryEdge {
+        TCellSide side;
+        TPoint cell;
+    };
+    std::vector<TBoundaryEdge> edges;
+    for (int32_t i = 0; i < FCellsI; ++i) {
+        edges.push_back({TCellSide::Bottom, {i, 0}});
+        edges.push_back({TCellSide::Top, {i, FCellsJ - 1}});
+    }
+    for (int32_t j = 0; j < FCellsJ; ++j) {
+        edges.push_back({TCellSide::Left, {0, j}});
+        edges.push_back({TCellSide::Right, {FCellsI - 1, j}});
+    }
     std::unordered_map<TEdgeKey, std::size_t, TEdgeKeyHash> first;
     for (std::size_t n = 0; n < edges.size(); ++n) {
         const TBoundaryEdge& edge = edges[n];
-        if (!HasData(edge.cell)) continue;
+        if (!HasData(edge.cell) || GluedSlot(edge.cell, edge.side) >= 0) continue;
         const TCellQuad q = Quad(edge.cell);
         const TVector2 corners[4] = {q.P00, q.P10, q.P11, q.P01};
         const int k = static_cast<int>(edge.side);
@@ -364,10 +422,24 @@ void TGridCells::GlueBoundaryEdges() {
         const auto [found, inserted] = first.try_emplace(KeyOf(a, b), n);
         if (inserted) continue;
         const TBoundaryEdge& other = edges[found->second];
-        if (other.cell == edge.cell) continue;
-        FGlued[k][edge.along] = static_cast<int32_t>(CellIndex(other.cell));
-        FGlued[static_cast<int>(other.side)][other.along] = static_cast<int32_t>(CellIndex(edge.cell));
+        if (other.cell == edge.cell || GluedSlot(other.cell, other.side) >= 0) continue;
+        Glue(edge.cell, edge.side, other.cell, other.side);
+        ++FSeams.Other;
     }
+}
+
+std::string SeamsText(const TSeams& seams, int32_t dimX, int32_t dimY) {
+    std::string text;
+    auto add = [&](int32_t count, const std::string& what) {
+        if (count == 0) return;
+        if (!text.empty()) text += ", ";
+        text += what + " (" + std::to_string(count) + (count == 1 ? " edge)" : " edges)");
+    };
+    add(seams.PeriodicI, "i = 0 with i = " + std::to_string(dimX - 1));
+    add(seams.PeriodicJ, "j = 0 with j = " + std::to_string(dimY - 1));
+    add(seams.WakeCut, "the cut i with " + std::to_string(dimX - 1) + " - i");
+    add(seams.Other, "other boundary edges");
+    return text.empty() ? "none" : text;
 }
 
 std::optional<TPoint> TGridCells::Neighbour(TPoint cell, TCellSide side) const {
@@ -416,6 +488,8 @@ std::optional<TPoint> NextInWalk(const TGridCells& cells, TPoint cell, const TCo
     return next;
 }
 
+bool IndexNeighbours(TPoint a, TPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1; }
+
 }  // namespace
 
 TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
@@ -423,6 +497,7 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
     if (!HasData(From)) return Locate(p);
     const TPointD point = D(p);
     TPoint cell = From;
+    std::optional<TPoint> previous;
     for (int32_t step = 0; step < kMaxWalkSteps; ++step) {
         const TCellQuad quad = Quad(cell);
         const TCorners c = CornersOf(quad);
@@ -434,6 +509,12 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
         if (holds) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
         const std::optional<TPoint> next = NextInWalk(*this, cell, c, depth);
         if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
+        // Two edges joined within the seams' tolerance leave a sliver
+        // between them that neither cell holds: a position in it, sent back
+        // across the seam it just crossed, is taken in the cell it is in.
+        if (previous && *next == *previous && !IndexNeighbours(cell, *next))
+            return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        previous = cell;
         cell = *next;
     }
     return {TWalkOutcome::Lost, cell, {}};

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/vis.h"
@@ -81,6 +82,22 @@ TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p);
 // Bilinear blend of four corner values at cell coordinates (s, t); exact at
 // the corners. Any non-finite corner value gives "no data".
 std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TVector2 local);
+
+// The boundary edges the cells of a grid joined, counted in pairs of
+// edges. A real mesher writes a seam's repeated points with round-off (a y
+// of -2.4e-16 r where the first column holds 0), so two edges join where
+// their end points coincide within kSeamTolerance of the local cell size.
+struct TSeams {
+    static constexpr double kSeamTolerance = 1e-3;
+    int32_t PeriodicI = 0;  // i = 0 with i = max, row by row: the seam of an O-grid
+    int32_t PeriodicJ = 0;  // j = 0 with j = max, column by column
+    int32_t WakeCut = 0;    // j = 0 (or j = max) with itself, i with max - i: the cut of a C-grid
+    int32_t Other = 0;      // any other pair of boundary edges with the very same end points
+    bool Any() const { return PeriodicI + PeriodicJ + WakeCut + Other > 0; }
+};
+// What seams joins, for the data set summary: "none", or for example
+// "i = 0 with i = 128 (47 edges)"; dimX and dimY are the grid's.
+std::string SeamsText(const TSeams& seams, int32_t dimX, int32_t dimY);
 
 // How a walk ended.
 enum class TWalkOutcome : uint8_t {
@@ -167,6 +184,8 @@ public:
     // Neighbour of cell across side; nothing across a boundary edge that is
     // not glued to another one, or when the neighbour has no data.
     std::optional<TPoint> Neighbour(TPoint cell, TCellSide side) const;
+    // The boundary edges glued to each other, found once with the cells.
+    const TSeams& Seams() const { return FSeams; }
 
 private:
     std::size_t CellIndex(TPoint cell) const {
@@ -177,6 +196,16 @@ private:
     }
     void SurveyCells();
     void GlueBoundaryEdges();
+    void GlueSeams();
+    void GlueIdenticalEdges();
+    // Glues side a of cell ca to side b of cell cb when both are free and
+    // their end points, a's from and to against b's to and from, coincide
+    // within the seams' tolerance; true when glued.
+    bool GlueWhenClose(TPoint ca, TCellSide a, TPoint cb, TCellSide b);
+    void Glue(TPoint ca, TCellSide a, TPoint cb, TCellSide b);
+    int32_t& GluedSlot(TPoint cell, TCellSide side);
+    // The shortest side of non-zero length of a cell with data; 0 when it has none.
+    double ShortestSide(TPoint cell) const;
     void BuildBuckets();
     void BuildBlockBounds();
     std::optional<std::size_t> BucketOf(TVector2 p) const;
@@ -190,6 +219,7 @@ private:
     // Per boundary cell and side, the glued cell's index or -1; indexed by
     // i for Bottom and Top, by j for Left and Right.
     std::vector<int32_t> FGlued[4];
+    TSeams FSeams;
     // Bucket index over the box of all finite points: FBucketStart[b] ..
     // FBucketStart[b + 1] in FBucketCells are the cells (in ascending index
     // order) whose bounding boxes meet bucket b.

@@ -42,6 +42,12 @@ std::string TFileDataSource::TimestepLabel(std::size_t index) const {
     return path.substr(path.find_last_of('/') + 1);
 }
 
+TFieldLabels TDataSource::Labels() const {
+    TFieldLabels labels;
+    for (std::string& name : FieldNames()) labels.Fields.push_back({std::move(name), {}});
+    return labels;
+}
+
 std::vector<std::string> TFileDataSource::FieldNames() const {
     std::vector<std::string> names;
     for (int32_t field = 1; field <= FGrid.AdditionalFields; ++field)

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/datasource.h"
@@ -96,22 +97,27 @@ struct TVar {
 };
 
 // Where a variable's dimensions lie: an optional time dimension first, an
-// optional vertical one, then the horizontal plane (y, x).
+// optional vertical one, then the horizontal plane, stored (y, x) or, when
+// Transposed, (x, y).
 struct TShape {
     std::optional<int> Time;
     std::optional<int> Level;
     int Y = -1;
     int X = -1;
+    bool Transposed = false;
 };
 
-// The dimensions, variables and attributes of the file's root group.
+// The dimensions (its own and its parents'), variables and attributes of one
+// group of the file, the root group unless told otherwise.
 class TCatalog {
 public:
-    explicit TCatalog(const TNcFile& file) : FFile(file) {
+    explicit TCatalog(const TNcFile& file) : TCatalog(file, file.Id()) {}
+    TCatalog(const TNcFile& file, int groupId) : FFile(file), FGroupId(groupId) {
+        constexpr int kWithParents = 1;
         int dimCount = 0;
-        Check(nc_inq_dimids(Id(), &dimCount, nullptr, 0), Name(), "cannot list the dimensions");
+        Check(nc_inq_dimids(Id(), &dimCount, nullptr, kWithParents), Name(), "cannot list the dimensions");
         std::vector<int> dimIds(static_cast<std::size_t>(dimCount));
-        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), 0), Name(), "cannot list the dimensions");
+        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), kWithParents), Name(), "cannot list the dimensions");
         int unlimitedCount = 0;
         Check(nc_inq_unlimdims(Id(), &unlimitedCount, nullptr), Name(), "cannot list the dimensions");
         std::vector<int> unlimited(static_cast<std::size_t>(unlimitedCount));
@@ -146,7 +152,7 @@ public:
         }
     }
 
-    int Id() const { return FFile.Id(); }
+    int Id() const { return FGroupId; }
     const std::string& Name() const { return FFile.Name(); }
     const TNcFile& File() const { return FFile; }
     const std::vector<TVar>& Vars() const { return FVars; }
@@ -186,6 +192,23 @@ public:
         return values;
     }
 
+    // The axis a coordinate variable says it lies along by its units,
+    // standard_name or axis attribute: 'X' for longitude or projection x,
+    // 'Y' for latitude or projection y, 0 otherwise.
+    char DeclaredAxis(const TVar& var) const {
+        const std::string units = Lower(Text(var.Id, "units").value_or(""));
+        const std::string standardName = Text(var.Id, "standard_name").value_or("");
+        const std::string axis = Text(var.Id, "axis").value_or("");
+        const bool degrees = StartsWith(units, "degree");
+        if ((degrees && (EndsWith(units, "east") || EndsWith(units, "_e"))) || standardName == "longitude" ||
+            standardName == "grid_longitude" || standardName == "projection_x_coordinate" || axis == "X")
+            return 'X';
+        if ((degrees && (EndsWith(units, "north") || EndsWith(units, "_n"))) || standardName == "latitude" ||
+            standardName == "grid_latitude" || standardName == "projection_y_coordinate" || axis == "Y")
+            return 'Y';
+        return 0;
+    }
+
     // A 1-D variable named like its own dimension.
     const TVar* CoordinateVariable(int dimId) const {
         const TVar* var = Find(Dim(dimId).Name);
@@ -210,6 +233,11 @@ public:
         TShape shape;
         shape.Y = var.Dims[rank - 2];
         shape.X = var.Dims[rank - 1];
+        // The coordinates, not the order of the dimensions, say which is x.
+        if (AxisOfDim(shape.Y) == 'X' && AxisOfDim(shape.X) == 'Y') {
+            std::swap(shape.X, shape.Y);
+            shape.Transposed = true;
+        }
         std::size_t next = 0;
         if (rank >= 3 && IsTimeDim(var.Dims[0])) shape.Time = var.Dims[next++];
         if (next + 2 < rank) shape.Level = var.Dims[next++];
@@ -237,6 +265,12 @@ public:
     }
 
 private:
+    // The axis of a dimension's coordinate variable (DeclaredAxis), 0 without one.
+    char AxisOfDim(int dimId) const {
+        const TVar* var = CoordinateVariable(dimId);
+        return var ? DeclaredAxis(*var) : 0;
+    }
+
     bool LooksLikeTime(int dimId) const {
         const TDim& dim = Dim(dimId);
         if (dim.Unlimited || Lower(dim.Name) == "time") return true;
@@ -248,6 +282,7 @@ private:
     }
 
     const TNcFile& FFile;
+    int FGroupId;
     std::map<int, TDim> FDims;
     std::vector<TVar> FVars;
     std::map<std::string, std::size_t> FIndex;  // variable name -> its place in FVars

@@ -66,6 +66,9 @@ inline TVector2 QuotientsOf(float a, float b, float d) {
 
 inline bool IsFiniteVector(TVector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// Both components exactly zero (either sign): a vector without a direction.
+inline bool IsZeroVector(TVector2 v) { return v.x == 0.0f && v.y == 0.0f; }
+
 // The squares are exact in double; their sum and the root are rounded once each.
 inline double VecLength(TVector2 v) {
     return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);

@@ -361,6 +361,9 @@ struct TEngineShares {
     std::shared_ptr<const TGridCells> Cells;
     std::shared_ptr<const TGridAxes> Axes;
     std::shared_ptr<TPlacementMemoryPool> Memory;
+    // The grid's period in x (a global longitude grid whose last column is
+    // its first a period east, dataset/longitudewrap.h); 0 for none.
+    float PeriodX = 0;
 };
 
 // A half-streamline: the samples of one trace from the seed outwards.
@@ -447,6 +450,19 @@ public:
     // result is true when the placement is complete. Either way the
     // streamlines completed so far stay in the engine.
     bool ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+    // After ComputeStreamlines, grows a further placement from Seed in the
+    // room the streamlines so far left, as ComputeStreamlines grows its
+    // first: for a first streamline too short to seed any other. Scans only
+    // the streamlines it adds; the same result and errors.
+    bool PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+
+    // The same placement from several seeds, as an animation re-seeds a frame
+    // from the streamlines of the one before: every seed still free (farther
+    // than dSep from the streamlines traced before it, inside the box) in
+    // turn starts a streamline, then every streamline is scanned for
+    // candidates as ComputeStreamlines scans them. Traced again on the same
+    // timestep from the Seeds() of a placement, it gives that placement.
+    bool ComputeStreamlinesFrom(std::span<const TSeedPoint> Seeds, TPlacementControl* Control = nullptr);
     static constexpr std::size_t kCheckpointInterval = 4096;
     // The estimate of samples for this engine's box, dSep and dt.
     double EstimatedSamples() const;
@@ -459,6 +475,8 @@ public:
     std::span<const TStreamSample> Streamline(std::size_t n) const;
     // Seed candidates that started no streamline, in the order they failed.
     const std::vector<TSeedPoint>& Rejected() const { return FRejected; }
+    // The seed of every streamline TraceFromSeed appended, in creation order.
+    const std::vector<TSeedPoint>& Seeds() const { return FSeeds; }
     // Bytes of memory the engine's buffers hold: samples, separation grid,
     // half-streamlines and lists. They only grow during a placement, so
     // after it this is its peak.
@@ -473,8 +491,12 @@ public:
     // Appends the streamline made of Backward (reversed) and Forward, the
     // seed once; false (and nothing appended) when both are empty.
     bool JoinHalves(const THalfStreamline& Forward, const THalfStreamline& Backward);
-    // Traces both halves from Seed and joins them.
+    // Traces both halves from Seed and joins them. On a grid with a period
+    // in x whose whole width is the working region, a streamline that leaves
+    // through the east or the west edge goes on as further streamlines from
+    // where its next step lands, a period back (at most kMaxSeamCrossings).
     bool TraceFromSeed(const TSeedPoint& Seed);
+    static constexpr int kMaxSeamCrossings = 64;
     // The candidate SeedDistance() from Pos along the unit vector Dir, with its
     // base grid point walked from From's; none when the seed test refuses it.
     std::optional<TSeedPoint> MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const;
@@ -550,8 +572,9 @@ private:
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
     TCellWalk FindInCells(TPoint From, TVector2 P) const;
-    // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
-    TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
+    // Normalised velocity at cell coordinates Local of Cell, which lie at
+    // position P; (0, 0) without data.
+    TVector2 CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const;
     TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
     void PrefetchCellsAhead(const TTraceState& State, float H) const;
     template <class TReader>
@@ -564,8 +587,22 @@ private:
     // stop (FStop says why).
     bool KeepGoing() { return --FWorkToCheckpoint > 0 || Checkpoint(); }
     bool Checkpoint();
-    // ComputeStreamlines once its budget is checked; false when stopped.
+    // One streamline traced from Seed: both halves, joined.
+    bool TraceBothHalves(const TSeedPoint& Seed);
+    // The seed a period away from where the step beyond end, coming from
+    // before, lands, when that lies beyond the east or the west edge.
+    std::optional<TSeedPoint> SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const;
+    // The placement's budget for the box and dt; raises when it is exceeded.
+    void CheckBudget() const;
+    // The placement grown from Seed; false when stopped.
     bool PlaceFrom(const TSeedPoint& Seed);
+    bool PlaceFromAll(std::span<const TSeedPoint> Seeds);
+    // The scan for candidates over the streamlines from FirstLine on, first
+    // in, first out; streamlines it traces join the end.
+    bool ScanStreamlines(std::size_t FirstLine);
+    // Runs place under Control with the progress published.
+    template <class TPlace>
+    bool RunPlacement(TPlacementControl* Control, TPlace place);
     std::size_t SampleCount(std::size_t Line) const;
 
     TGridData FGrid;
@@ -588,6 +625,7 @@ private:
     std::vector<std::span<const TStreamSample>> FStreamlines;
     TChunkStore<TStreamSample> FSamples;
     std::vector<TSeedPoint> FRejected;
+    std::vector<TSeedPoint> FSeeds;  // see Seeds()
     THalfStreamline FForward;   // reused buffers of TraceFromSeed
     THalfStreamline FBackward;
     // The steering of a running placement.
@@ -596,6 +634,7 @@ private:
     std::size_t FWorkToCheckpoint = kCheckpointInterval;
     double FEstimate = 0;
     TStop FStop = TStop::None;
+    float FPeriodX = 0;  // see TEngineShares; 0 unless the region spans the period
 };
 
 // Explicit Euler step along the normalised field.

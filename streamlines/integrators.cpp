@@ -108,6 +108,8 @@ TIntegrator::TIntegrator(const TGridData& Grid, const TDataSet& Data, TPoint Ind
       FLeastProgressSqr(LeastProgressSqr(FProgressWindow, Dt)),
       FSeedDistance(StoreFloat(kSeedDistanceFactor * FSepGrid.DSep(), "while computing the seed distance from dSep")) {
     if (FCells) FCellField.emplace(FGrid, FData);
+    // The period matters only where a trace can reach both edges it joins.
+    if (Shares.PeriodX > 0 && IndexMin.x == 0 && IndexMax.x == Grid.DimX - 1) FPeriodX = Shares.PeriodX;
     FSamples = std::move(Memory.Samples);
     FSamples.Reset();
     FStreamlines = std::move(Memory.Streamlines);

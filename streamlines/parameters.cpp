@@ -58,6 +58,12 @@ std::optional<std::string> CheckArrowAreaSize(float size) {
     return std::nullopt;
 }
 
+std::optional<std::string> CheckLineWidth(float width) {
+    if (!(width >= kThinnestLine && width <= kWidestLine))
+        return "The line width must lie between 0.1 and 20 pixels.";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckDSepForRegion(float dSep, TVector2 regionMin, TVector2 regionMax) {
     if (const auto refused = CheckDSep(dSep)) return refused;
     // An empty or inverted region needs a single cell.

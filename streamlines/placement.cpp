@@ -70,17 +70,18 @@ TCellWalk TIntegrator::FindInCells(TPoint From, TVector2 P) const {
     return walk.Outcome == TWalkOutcome::Lost ? FCells->Locate(P) : walk;
 }
 
-TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local) const {
+TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const {
     const std::optional<TVector2> v = FCellField->Velocity(Cell, Local);
     // Missing data (a NaN corner, a short record array) leaves no flow to follow.
     if (!v || !std::isfinite(v->x) || !std::isfinite(v->y)) return {};
+    if (FGrid.Geographic) return VecNormalize(Geographic::PlaneVelocity(*v, P.y));
     return VecNormalize(*v);
 }
 
 TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float H, bool Midpoint) const {
     TCellStep step;
     const TPoint cell{State.Cur.I, State.Cur.J};
-    const TVector2 k1 = CellsVelocity(cell, State.Local);
+    const TVector2 k1 = CellsVelocity(cell, State.Local, State.P);
     if (EngineStep::IsZero(k1)) step.Status = tsZeroVelocity;
     TVector2 direction = k1;
     TPoint walkFrom = cell;  // the cell nearest the new position that is known
@@ -98,7 +99,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
             return step;
         }
         walkFrom = midCell.Cell;
-        direction = CellsVelocity(midCell.Cell, midCell.Local);
+        direction = CellsVelocity(midCell.Cell, midCell.Local, mid);
         if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
         step.Direction = direction;
     }
@@ -192,7 +193,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
         }
         state.Cur = TSeedPoint{found.Cell.x, found.Cell.y, FSampler.Point(found.Cell.x, found.Cell.y)};
         state.Local = found.Local;
-        state.V = CellsVelocity(found.Cell, found.Local);
+        state.V = CellsVelocity(found.Cell, found.Local, state.P);
         if (EngineStep::IsZero(state.V)) state.Status = tsZeroVelocity;
         state.N = state.V;
         return state;
@@ -299,12 +300,52 @@ bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamli
     return true;
 }
 
-bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
+bool TIntegrator::TraceBothHalves(const TSeedPoint& Seed) {
     Trace(Seed, FDt, FForward);
     if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
     // A streamline cut short by a stop is not kept.
     if (FStop != TStop::None) return false;
-    return JoinHalves(FForward, FBackward);
+    if (!JoinHalves(FForward, FBackward)) return false;
+    FSeeds.push_back(Seed);
+    return true;
+}
+
+std::optional<TSeedPoint> TIntegrator::SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const {
+    // Where the step that left the region would have landed.
+    const TVector2 beyond = VecAdd(end.Pos, VecSub(end.Pos, before.Pos));
+    float shift = 0;
+    if (beyond.x > FSepGrid.BoxMax().x) shift = -FPeriodX;
+    if (beyond.x < FSepGrid.BoxMin().x) shift = FPeriodX;
+    if (shift == 0) return std::nullopt;
+    const std::optional<TSeedPoint> seed = SeedAt(Vector2(beyond.x + shift, beyond.y));
+    if (!seed || !FSepGrid.IsValidSeed(Vector2(seed->Pos.x, seed->Pos.y))) return std::nullopt;
+    return seed;
+}
+
+bool TIntegrator::TraceFromSeed(const TSeedPoint& Seed) {
+    if (!TraceBothHalves(Seed)) return false;
+    if (FPeriodX == 0) return true;
+    // Streamlines whose ends are still to be looked at, by number.
+    std::vector<std::size_t> pending{FStreamlineCount - 1};
+    for (int crossings = 0; !pending.empty() && crossings < kMaxSeamCrossings;) {
+        const std::span<const TStreamSample> line = FStreamlines[pending.back()];
+        pending.pop_back();
+        if (line.size() < 2) continue;
+        // Only an end whose half left the region goes on: its last step was
+        // refused (tsRunning), or on the axis-aligned path it found no flow
+        // beyond the last grid column (tsZeroVelocity).
+        auto leaves = [](const TStreamSample& end) { return end.Status == tsRunning || end.Status == tsZeroVelocity; };
+        std::optional<TSeedPoint> across[2];
+        if (leaves(line.front())) across[0] = SeedAcrossPeriod(line.front(), line[1]);
+        if (leaves(line.back())) across[1] = SeedAcrossPeriod(line.back(), line[line.size() - 2]);
+        for (const std::optional<TSeedPoint>& seed : across) {
+            if (!seed) continue;
+            ++crossings;
+            if (TraceBothHalves(*seed)) pending.push_back(FStreamlineCount - 1);
+            if (FStop != TStop::None) return true;
+        }
+    }
+    return true;
 }
 
 std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
@@ -395,13 +436,31 @@ bool TIntegrator::Checkpoint() {
     return FStop == TStop::None;
 }
 
-bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+void TIntegrator::CheckBudget() const {
     if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
+}
+
+bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+    CheckBudget();
+    return RunPlacement(Control, [&] { return PlaceFrom(Seed); });
+}
+
+bool TIntegrator::PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control) {
+    return RunPlacement(Control, [&] { return PlaceFrom(Seed); });
+}
+
+bool TIntegrator::ComputeStreamlinesFrom(std::span<const TSeedPoint> Seeds, TPlacementControl* Control) {
+    CheckBudget();
+    return RunPlacement(Control, [&] { return PlaceFromAll(Seeds); });
+}
+
+template <class TPlace>
+bool TIntegrator::RunPlacement(TPlacementControl* Control, TPlace place) {
     FControl = Control;
     FEstimate = EstimatedSamples();
     FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
     if (!KeepGoing()) return false;
-    const bool complete = PlaceFrom(Seed);
+    const bool complete = place();
     if (FControl != nullptr) FControl->Publish(FSepGrid.EntryCount(), static_cast<std::size_t>(std::min(FEstimate, 1e18)));
     FControl = nullptr;
     if (FStop == TStop::Capped) throw EQuorvelError(PlacementCapMessage(FSepGrid.EntryCount()));
@@ -409,9 +468,24 @@ bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* 
 }
 
 bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
+    const std::size_t first = FStreamlineCount;
     if (!TraceFromSeed(Seed)) return FStop == TStop::None;
+    return ScanStreamlines(first);
+}
+
+bool TIntegrator::PlaceFromAll(std::span<const TSeedPoint> Seeds) {
+    const std::size_t first = FStreamlineCount;
+    for (const TSeedPoint& seed : Seeds) {
+        if (!FSepGrid.IsValidSeed(Vector2(seed.Pos.x, seed.Pos.y))) continue;
+        if (!TraceFromSeed(seed) && FStop != TStop::None) return false;
+    }
+    if (FStreamlineCount == first) return FStop == TStop::None;
+    return ScanStreamlines(first);
+}
+
+bool TIntegrator::ScanStreamlines(std::size_t FirstLine) {
     // Streamlines are scanned first in, first out; new ones join the end.
-    std::size_t line = 0;
+    std::size_t line = FirstLine;
     std::size_t k = 0;
     for (;;) {
         const std::optional<TSeedPoint> candidate = NextCandidate(line, k);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dataset/geographic.h"
 #include "streamlines/ess.h"
 
 namespace EngineStep {
@@ -17,7 +18,7 @@ inline int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
 // walking direction d (+1 or -1).
 inline bool IsBeyond(float p, float g, int32_t d) { return d > 0 ? p > g : p < g; }
 
-inline bool IsZero(TVector2 v) { return v.x == 0.0f && v.y == 0.0f; }
+inline bool IsZero(TVector2 v) { return IsZeroVector(v); }
 
 // Moves Index one step at a time in Direction (+1 or -1) while the next index
 // lies in Lo..Hi and the coordinate P lies strictly beyond Coordinate(next).
@@ -94,6 +95,8 @@ inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int3
     // flow to follow, as where the field vanishes. Finite data is untouched.
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) [[unlikely]]
         return {};
+    if (FGrid.Geographic) [[unlikely]]
+        return Geographic::PlaneVelocity(v, P.y);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/fields.h"
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -27,18 +28,47 @@ constexpr double kChannelPulse = 0.2;  // the flow rate swings by this share ove
 // The annulus starts its first column off the axes, so no velocity
 // component is exactly zero at a grid point.
 constexpr double kAnnulusStartAngle = 0.1;
+// The C-grid's parameter range: s in [-kCGridReach, kCGridReach], t from the
+// body or the cut out to kCGridReach; the nose stands kCGridNoseHeight off the cut.
+constexpr double kCGridReach = 2.0;
+constexpr double kCGridNoseHeight = 0.4;
+// The round-off the C-grid's lower wake side is written with, relative to x.
+constexpr double kCutRoundOff = 1e-7;
+
+// The vortex street of Wake: spacing, row distance (von Karman's stable
+// ratio is 0.28), drift speed, circulation and core radius of its vortices,
+// in the units of a stream of speed 1.
+constexpr double kWakeLength = 12.0;
+constexpr double kWakeShedding = 1.5;  // x of the obstacle
+constexpr double kWakeSpacing = 1.2;
+constexpr double kWakeRows = 0.34;
+constexpr double kWakeDrift = 0.8;
+constexpr double kWakeCirculation = 1.5;
+constexpr double kWakeCore = 0.15;
 
 double Fraction(int32_t index, int32_t count) {
     return count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
 }
 
+// The latitudes of the global grid run over [-kGlobalLatitude, kGlobalLatitude].
+constexpr double kGlobalLatitude = 80.0;
+constexpr double kDegree = kPi / 180.0;
+
 // Domain of each field: [0, 2] x [0, 1] for the gyre, [0, 8] x [0, 1] for
-// the channel, [-1, 1]^2 otherwise.
+// the channel, [-R, R]^2 for the cylinder, the globe's longitudes and
+// latitudes for the global grid, [-1, 1]^2 otherwise.
 void Domain(TFieldKind kind, double& x0, double& width, double& y0, double& height) {
     if (kind == TFieldKind::DoubleGyre) {
         x0 = 0; width = 2; y0 = 0; height = 1;
     } else if (kind == TFieldKind::Channel) {
         x0 = 0; width = kChannelLength; y0 = 0; height = 1;
+    } else if (kind == TFieldKind::Global) {
+        x0 = 0; width = 360; y0 = -kGlobalLatitude; height = 2 * kGlobalLatitude;
+    } else if (kind == TFieldKind::Cylinder) {
+        x0 = -kCylinderOuterRadius; width = 2 * kCylinderOuterRadius;
+        y0 = -kCylinderOuterRadius; height = 2 * kCylinderOuterRadius;
+    } else if (kind == TFieldKind::Wake) {
+        x0 = 0; width = kWakeLength; y0 = -1; height = 2;
     } else {
         x0 = -1; width = 2; y0 = -1; height = 2;
     }
@@ -89,6 +119,46 @@ TFlowSample ChannelAt(double x, double y, double time) {
     return {u, v, 0.5 * (referenceSpeed * referenceSpeed - (u * u + v * v)), rate * t};
 }
 
+// Potential flow of unit speed from angle alpha past the unit cylinder:
+// u - i v = e^(-i alpha) - e^(i alpha) / z^2. The pressure follows Bernoulli.
+TFlowSample CylinderAt(double x, double y, double alpha) {
+    const std::complex<double> z(x, y);
+    const std::complex<double> w = std::polar(1.0, -alpha) - std::polar(1.0, alpha) / (z * z);
+    const double u = w.real(), v = -w.imag();
+    return {u, v, 0.5 * (1.0 - (u * u + v * v))};
+}
+
+// Height of the C-grid's body above the cut in t, at parameter s.
+double CGridBody(double s) {
+    const double share = s / kCGridNose;
+    return std::fabs(share) < 1.0 ? kCGridNoseHeight * (1.0 - share * share) * (1.0 - share * share) : 0.0;
+}
+
+// The stream past the obstacle with the vortices shed so far: each a
+// vortex with a smoothed core (velocity Gamma r / (2 pi (r^2 + core^2))),
+// its strength growing smoothly from 0 at the obstacle to full one spacing
+// downstream. The pressure follows Bernoulli's law.
+TFlowSample WakeAt(double x, double y, double time) {
+    double u = 1.0, v = 0.0;
+    const double travelled = std::fmod(kWakeDrift * time, kWakeSpacing);
+    const int vortices = static_cast<int>(kWakeLength / kWakeSpacing) + 2;
+    for (int k = 0; k < vortices; ++k) {
+        for (int row = 0; row < 2; ++row) {
+            const double xv = kWakeShedding + travelled + (k + 0.5 * row) * kWakeSpacing;
+            const double grown = std::clamp((xv - kWakeShedding) / kWakeSpacing, 0.0, 1.0);
+            const double strength = grown * grown * (3 - 2 * grown);
+            // The upper row turns clockwise, the lower one the other way.
+            const double gamma = (row == 0 ? -1 : 1) * kWakeCirculation * strength;
+            const double yv = (row == 0 ? 0.5 : -0.5) * kWakeRows;
+            const double dx = x - xv, dy = y - yv;
+            const double weight = gamma / (2 * kPi * (dx * dx + dy * dy + kWakeCore * kWakeCore));
+            u -= weight * dy;
+            v += weight * dx;
+        }
+    }
+    return {u, v, 0.5 * (1.0 - (u * u + v * v))};
+}
+
 TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t step) {
     const double time = step * static_cast<double>(options.TimestepDelta);
     switch (options.Kind) {
@@ -104,6 +174,17 @@ TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t ste
             return ChannelAt(x, y, time);
         case TFieldKind::Annulus:
             return {-y, x, x * x + y * y - 0.5 + 0.1 * step, 0.5 * (x * x + y * y)};
+        case TFieldKind::Cylinder:
+            return CylinderAt(x, y, options.UniformAngleDegrees * kPi / 180.0);
+        case TFieldKind::Global:
+            return {std::cos(y * kDegree), (0.5 + 0.2 * std::sin(2 * x * kDegree)) * std::cos(y * kDegree),
+                    std::sin(x * kDegree)};
+        case TFieldKind::CGrid: {
+            const double angle = options.UniformAngleDegrees * kPi / 180.0;
+            return {std::cos(angle), std::sin(angle), x};
+        }
+        case TFieldKind::Wake:
+            return WakeAt(x, y, time);
     }
     return {0, 0, 0};
 }
@@ -116,6 +197,29 @@ void OwnPoint(const TFieldOptions& options, int32_t i, int32_t j, double& x, dou
         x = kChannelLength * s;
         const double wall = ChannelWall(x);
         y = wall + (1.0 - wall) * t;
+        return;
+    }
+    if (options.Kind == TFieldKind::Cylinder) {
+        // No wrap of i: the last column's angle is 2 pi itself, as a mesher computes it.
+        const double angle = 2.0 * kPi * s;
+        const double radius = 1.0 + (kCylinderOuterRadius - 1.0) * t;
+        x = radius * std::cos(angle);
+        y = radius * std::sin(angle);
+        return;
+    }
+    if (options.Kind == TFieldKind::Global) {
+        x = 360.0 * i / std::max(options.DimX, 1);
+        y = -kGlobalLatitude + 2 * kGlobalLatitude * t;
+        return;
+    }
+    if (options.Kind == TFieldKind::CGrid) {
+        const double along = kCGridReach * (2.0 * s - 1.0);
+        const double body = CGridBody(along);
+        const double across = body + (kCGridReach - body) * t;
+        x = 0.5 * (along * along - across * across);
+        y = along * across;
+        // The lower side of the cut, written apart from the upper one.
+        if (j == 0 && body == 0.0 && along < 0.0) y = -kCutRoundOff * x;
         return;
     }
     if (options.Kind == TFieldKind::Annulus) {

@@ -13,8 +13,27 @@
 // wall has a bump: the solid below the bump holds no grid point, and the
 // flow follows the grid lines j = const. Annulus is an O-type grid around a
 // hole, i around (the last column repeats the first) and j outwards, with a
-// circular flow.
-enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus };
+// circular flow. Wake is the vortex street behind an obstacle in a stream
+// to the right over [0, 12] x [-1, 1] on a rectangular grid: vortices of
+// alternating sign shed at x = 1.5, growing to full strength over one
+// spacing, drift downstream; upstream the stream barely changes.
+// Cylinder is an O-grid around a cylinder of radius 1 out to radius
+// kCylinderOuterRadius, i around from angle 0 and j outwards, as a mesher
+// writes it: the last column repeats the first with the round-off of
+// sin(2 pi) (y = -2.4e-16 r where the first column holds 0). Its flow is the
+// potential flow past the cylinder coming from UniformAngleDegrees.
+// CGrid is a C-grid in parabolic coordinates (x, y) = ((s^2 - t^2) / 2, s t)
+// around a blunt nose: along j = 0 the body for |s| < kCGridNose, then the
+// wake cut on y = 0, x > 0, met from below by i and from above by
+// DimX - 1 - i, the lower side written with round-off. Its flow is uniform
+// at UniformAngleDegrees.
+// Global is a lon/lat grid around the globe as model files store it: DimX
+// longitudes 360 / DimX apart from 0, the last one short of 360 (no repeated
+// column), latitudes from -80 to 80, with a flow to the east-north-east
+// whose streamlines climb 0.3 to 0.7 degrees of latitude a degree east.
+enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Wake, Cylinder, CGrid, Global };
+inline constexpr double kCylinderOuterRadius = 4.0;
+inline constexpr double kCGridNose = 0.5;
 
 struct TFieldOptions {
     TFieldKind Kind = TFieldKind::DoubleGyre;

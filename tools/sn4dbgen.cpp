@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus] [--size NXxNY]\n"
+    "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus|wake|cylinder|cgrid|global] [--size NXxNY]\n"
     "                [--timesteps N] [--fields K] [--delta DT] [--big-endian] [--swap-xy]\n"
     "                [--straight] [--angle DEGREES] [--scale S] [--rotate DEGREES]\n"
     "                [--nan-patch I0,J0,I1,J1] -o BASE\n"
@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
             else if (kind == "uniform") options.Kind = TFieldKind::Uniform;
             else if (kind == "channel") options.Kind = TFieldKind::Channel;
             else if (kind == "annulus") options.Kind = TFieldKind::Annulus;
+            else if (kind == "cylinder") options.Kind = TFieldKind::Cylinder;
+            else if (kind == "cgrid") options.Kind = TFieldKind::CGrid;
+            else if (kind == "global") options.Kind = TFieldKind::Global;
+            else if (kind == "wake") options.Kind = TFieldKind::Wake;
             else Fail("unknown kind: " + kind);
         } else if (arg == "--size") {
             const std::string size = value();

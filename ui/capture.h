@@ -2,6 +2,7 @@
 // Timeline frames as files: their names, their saving, and the picture of a
 // top-level window as it is shown.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -29,6 +30,8 @@ void RemoveStaleFrameTemporaries(const QString& folder);
 enum class TFrameEncoding { Single, Series };
 void SaveFrame(const QImage& frame, const QString& path,
                TFrameEncoding encoding = TFrameEncoding::Single);
+// The whole file SaveFrame writes, encoded in memory.
+QByteArray EncodeFrame(const QImage& frame, const QString& path, TFrameEncoding encoding);
 
 // The window as it is shown, at its outer size: its contents rendered by Qt
 // at their place inside the frame, the frame strips (drawn by the platform,

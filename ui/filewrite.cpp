@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dataset/filereplace.h"
@@ -61,24 +62,35 @@ void WriteInPlace(const std::string& target, std::span<const char> bytes,
     if (::close(descriptor) != 0) Fail(fileName, errno);
 }
 
-// Writes a temporary file beside target and renames it over target.
-void ReplaceFile(const std::string& target, std::span<const char> bytes,
-                 const std::string& fileName) {
-    TReplacement replacement(target, ReplacementMode(target), fileName);
-    replacement.Write(bytes);
-    replacement.Finish();
-    replacement.Commit();
-}
-
 }  // namespace
 
-void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes) {
-    const std::string target = FollowLinks(fileName);
+TStagedFile::TStagedFile(std::string fileName, std::span<const char> bytes)
+    : FFileName(std::move(fileName)), FTarget(FollowLinks(FFileName)) {
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode)) Fail(fileName, EISDIR);
-        WriteInPlace(target, bytes, fileName);
+    if (::stat(FTarget.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) Fail(FFileName, EISDIR);
+        FInPlaceBytes.assign(bytes.begin(), bytes.end());
         return;
     }
-    ReplaceFile(target, bytes, fileName);
+    FReplacement = std::make_unique<TReplacement>(FTarget, ReplacementMode(FTarget), FFileName);
+    FReplacement->Write(bytes);
+    FReplacement->Finish();
+}
+
+TStagedFile::TStagedFile(TStagedFile&& other) noexcept = default;
+
+// The replacement, when still held, takes its temporary file with it.
+TStagedFile::~TStagedFile() = default;
+
+void TStagedFile::Commit() {
+    if (!FReplacement) {
+        WriteInPlace(FTarget, FInPlaceBytes, FFileName);
+        return;
+    }
+    FReplacement->Commit();
+    FReplacement.reset();
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes) {
+    TStagedFile(fileName, bytes).Commit();
 }

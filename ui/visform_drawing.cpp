@@ -118,6 +118,9 @@ void TQuorvelForm::CollectDrawing(uint64_t id) {
     } else {
         FDrawingPanel->hide();
         ShowFrame(job->Frame());
+        // A frame whose seeds started nothing says so in the caption too.
+        const std::string notice = FPlaced->Notice();
+        if (!notice.empty()) setWindowTitle(QString::fromStdString(notice));
         if (FCurrentPaintLater)
             update();
         else

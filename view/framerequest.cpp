@@ -53,6 +53,19 @@ std::shared_ptr<const TCellRaster> TGridSurvey::Raster(const TMatrix3& GridToFra
     return raster;
 }
 
+namespace {
+
+std::string FormatPeriod(float period) { return std::to_string(static_cast<int>(period)); }
+
+}  // namespace
+
+std::string TGridSurvey::SeamsText() const {
+    const std::string cells = ::SeamsText(AxisAligned ? TSeams{} : Cells().Seams(), FGrid.DimX, FGrid.DimY);
+    if (PeriodX == 0) return cells;
+    const std::string wrap = "x with x + " + FormatPeriod(PeriodX) + " (longitudes around the globe)";
+    return cells == "none" ? wrap : cells + ", " + wrap;
+}
+
 std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid) {
     return std::make_shared<const TGridSurvey>(grid);
 }
@@ -67,6 +80,7 @@ TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
     TEngineShares shares;
     shares.Cells = EngineCells(survey);
     if (survey && !shares.Cells) shares.Axes = survey->Axes;
+    if (survey) shares.PeriodX = survey->PeriodX;
     shares.Memory = std::move(memory);
     return shares;
 }

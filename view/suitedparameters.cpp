@@ -61,6 +61,27 @@ void SuitParametersToGrid(TFrameSettings& settings, const TGridBounds& bounds) {
     settings.GlyphSize = defaults.GlyphSize;
 }
 
+double FittedPixelsPerGridUnit(const TGridBounds& bounds, int32_t width, int32_t height) {
+    const double gridWidth = static_cast<double>(bounds.MaxX) - bounds.MinX;
+    const double gridHeight = static_cast<double>(bounds.MaxY) - bounds.MinY;
+    if (!(gridWidth > 0.0) || !(gridHeight > 0.0) || width <= 0 || height <= 0) return 0.0;
+    return std::min(width / gridWidth, height / gridHeight);
+}
+
+void SuitParametersToView(TFrameSettings& settings, const TGridBounds& bounds, int32_t width, int32_t height) {
+    SuitParametersToGrid(settings, bounds);
+    const double pixelsPerUnit = FittedPixelsPerGridUnit(bounds, width, height);
+    if (!(pixelsPerUnit > 0.0)) return;
+    const double least = kLeastLineSpacingPixels / pixelsPerUnit;
+    if (static_cast<double>(settings.DSep) >= least) return;
+    // Rounded up, so that the spacing stays at least the least one.
+    const int exponent = static_cast<int>(std::floor(std::log10(least)));
+    const double unit = std::pow(10.0, exponent - (kSuitedDSepDigits - 1));
+    const float dSep = StoreFloat(std::ceil(least / unit) * unit, kSuitContext);
+    settings.DSep = dSep;
+    settings.Dt = StoreFloat(static_cast<double>(dSep) / kStepsPerSeparation, kSuitContext);
+}
+
 std::string GridExtentText(const TGridBounds& bounds) {
     const double width = static_cast<double>(bounds.MaxX) - bounds.MinX;
     const double height = static_cast<double>(bounds.MaxY) - bounds.MinY;

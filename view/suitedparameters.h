@@ -6,6 +6,7 @@
 // kStreamlinesAcross of them fit across the shorter side of the grid's
 // bounding box.
 
+#include <cstdint>
 #include <string>
 
 #include "view/framerequest.h"
@@ -26,6 +27,20 @@ double RoundToSignificantDigits(double value, int digits);
 // fraction keeps glyphs in proportion to dSep. Raises when the result is no
 // positive float.
 void SuitParametersToGrid(TFrameSettings& settings, const TGridBounds& bounds);
+
+// Streamlines closer than this on the screen hide the background between them.
+inline constexpr double kLeastLineSpacingPixels = 8.0;
+
+// Window pixels per grid unit when the grid of these bounds is shown whole
+// in a window of width x height, as TViewState::Fit lays it out; 0 when the
+// grid or the window has no extent.
+double FittedPixelsPerGridUnit(const TGridBounds& bounds, int32_t width, int32_t height);
+
+// SuitParametersToGrid for a grid shown whole in a window of width x height:
+// dSep is kept at least kLeastLineSpacingPixels window pixels there (with
+// kSuitedDSepDigits significant digits, rounded up), dt in proportion. A
+// wide grid in a small window otherwise draws its lines a few pixels apart.
+void SuitParametersToView(TFrameSettings& settings, const TGridBounds& bounds, int32_t width, int32_t height);
 
 // The bounding box's width and height for prompts and messages, as "8 × 1".
 std::string GridExtentText(const TGridBounds& bounds);

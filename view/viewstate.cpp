@@ -144,6 +144,25 @@ void TViewState::Fit(int32_t width, int32_t height, int32_t factor) {
 
 void TViewState::ResetView() { FView = MatIdentity(); }
 
+void TViewState::FitToPage(int32_t visibleWidth, int32_t visibleHeight) {
+    if (visibleWidth <= 0 || visibleHeight <= 0) return;
+    constexpr const char* kContext = "while fitting the grid to the page";
+    // The bounding box in unit-square coordinates: from (0, 0) to (boxW, boxH).
+    const TVector3 far = MatTransform(FGridToUnit, Vector3(FMaxX, FYUp ? FMinY : FMaxY, 1.0f));
+    const double boxW = far.x, boxH = far.y;
+    const double usableW = visibleWidth * (1.0 - 2.0 * kFitMargin);
+    const double usableH = visibleHeight * (1.0 - 2.0 * kFitMargin);
+    // Window pixels a unit: the larger that keeps both sides inside.
+    const double pixels = std::min(DivideChecked(usableW, boxW, kContext), DivideChecked(usableH, boxH, kContext));
+    const double zoom = DivideChecked(pixels, FUnitToScreen.m[0][0], kContext);
+    // The box's centre goes to the visible part's centre.
+    const double shiftX = DivideChecked(visibleWidth / 2.0, FUnitToScreen.m[0][0], kContext) - zoom * boxW / 2.0;
+    const double shiftY = DivideChecked(visibleHeight / 2.0, FUnitToScreen.m[1][1], kContext) - zoom * boxH / 2.0;
+    SetView(MatMultiply(MatTranslate(Vector2(StoreFloat(shiftX, kContext), StoreFloat(shiftY, kContext))),
+                        MatScale(Vector2(StoreFloat(zoom, kContext), StoreFloat(zoom, kContext)))),
+            kContext);
+}
+
 bool TViewState::ZoomToRect(TPixelRect rect) {
     // Wide integers: a far-out wheel turn asks for rectangles near the int range.
     int64_t left = rect.Left, top = rect.Top, right = rect.Right, bottom = rect.Bottom;

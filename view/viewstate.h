@@ -82,6 +82,12 @@ struct TViewState {
     void Fit(int32_t width, int32_t height, int32_t factor);
     // The whole grid again.
     void ResetView();
+    // The whole grid's bounding box inside the visible part of the window,
+    // visibleWidth x visibleHeight window pixels from the top-left (the
+    // client area, smaller than W x H), kFitMargin of it free on every side,
+    // centred. A visible part without pixels changes nothing.
+    static constexpr double kFitMargin = 0.03;
+    void FitToPage(int32_t visibleWidth, int32_t visibleHeight);
     // Switches FYUp; a placed grid is shown whole again.
     void SetYUp(bool yUp);
 

@@ -87,6 +87,10 @@ TEST(FileDataSource, LoadsTheNamedFilesAndLabelsThemByName) {
     ASSERT_EQ(loaded.Length(), direct.Length());
     EXPECT_EQ(std::memcmp(loaded.Values(), direct.Values(), loaded.Length() * sizeof(float)), 0);
     EXPECT_THROW(source.LoadTimestep(2), EQuorvelError);
+    // The physical time of timestep k is k times the grid's TimestepDelta.
+    ASSERT_GT(grid.TimestepDelta, 0.0f);
+    EXPECT_EQ(source.TimestepTime(0), 0.0);
+    EXPECT_EQ(source.TimestepTime(1), static_cast<double>(grid.TimestepDelta));
 }
 
 // --- converting a whole set --------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "../dataset/cell_fixtures.h"
 #include "dataset/cells.h"
+#include "dataset/longitudewrap.h"
 #include "flow_fixtures.h"
 #include "streamlines/ess.h"
 
@@ -197,6 +198,46 @@ TEST(CellPlacement, AnnulusCirclesCloseByTheTurnTest) {
     }
 }
 
+// --- Seams written with round-off: an O-grid's, a C-grid's wake cut ---------
+
+struct TSeamTraceCase {
+    const char* Name;
+    TFieldKind Kind;
+    int32_t DimX, DimY;
+    float FlowAngle;  // degrees
+    TVector2 Seed;    // below the seam, on y = 0 at x > 0
+};
+
+inline void PrintTo(const TSeamTraceCase& c, std::ostream* out) { *out << c.Name; }
+
+class SeamTrace : public testing::TestWithParam<TSeamTraceCase> {};
+
+TEST_P(SeamTrace, CrossesTheSeamAndGoesOn) {
+    const TSeamTraceCase& c = GetParam();
+    TFieldOptions options = Options(c.Kind, c.DimX, c.DimY);
+    options.UniformAngleDegrees = c.FlowAngle;
+    const TFlow flow = FlowFromFields(options);
+    constexpr float kDt = 0.01f;
+    TRungeKutta2Integrator engine(flow.Grid, flow.Data, MakePoint(0, 0), flow.LastIndex(), kDt, 0.1f, 0.5f,
+                                  CellsOf(flow));
+    const THalfStreamline forward = engine.Trace(*engine.SeedAt(c.Seed), kDt);
+    ASSERT_GT(forward.size(), 10u);
+    int crossings = 0;
+    for (std::size_t k = 1; k < forward.size(); ++k)
+        crossings += forward[k - 1].Pos.y < 0.0f && forward[k].Pos.y >= 0.0f && forward[k].Pos.x > 0.0f;
+    EXPECT_EQ(crossings, 1);
+    // Well beyond the seam, as a trace through any interior edge would go.
+    EXPECT_GT(forward.back().Pos.y, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, SeamTrace,
+    ::testing::Values(
+        // Flow upwards past the cylinder: across the seam at angle 0.
+        TSeamTraceCase{"CylinderSeam", TFieldKind::Cylinder, 65, 24, 90.0f, {2.0f, -0.4f}},
+        TSeamTraceCase{"CGridWakeCut", TFieldKind::CGrid, 65, 17, 60.0f, {1.0f, -0.3f}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(CellPlacement, SeparationBoxIsTheBoxOfTheRegionsPoints) {
     const TFlow turned = FlowFromFields(Options(TFieldKind::DoubleGyre, 33, 17, 30.0f));
     TEulerIntegrator engine(turned.Grid, turned.Data, MakePoint(0, 0), turned.LastIndex(), 0.01f, 0.1f, 0.5f,
@@ -208,6 +249,46 @@ TEST(CellPlacement, SeparationBoxIsTheBoxOfTheRegionsPoints) {
     }
     EXPECT_EQ(engine.SepGrid().BoxMin().x, lowX);
     EXPECT_EQ(engine.SepGrid().BoxMax().x, highX);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Around the globe: 0 and 360 degrees of longitude are one place ---------
+
+// The engine over the global field with its wrap column, from column firstI on.
+std::unique_ptr<TIntegrator> GlobalEngine(int32_t firstI) {
+    const TFieldData field = LoadField(CellFieldOptions(TFieldKind::Global, 72, 33), 0);
+    const TGridData grid = WithWrapColumn(field.Grid);
+    TEngineShares shares;
+    shares.PeriodX = PeriodInX(grid);
+    return std::make_unique<TRungeKutta2Integrator>(grid, WithWrapColumn(field.Data, field.Grid), MakePoint(firstI, 0),
+                                                    MakePoint(grid.DimX - 1, grid.DimY - 1), 0.5f, 5.0f, 0.5f, shares);
+}
+
+TEST(PeriodicPlacement, AStreamlineLeavingEastGoesOnFromTheWest) {
+    ASSERT_EQ(PeriodInX(WithWrapColumn(CellFieldGrid(TFieldKind::Global, 72, 33))), 360.0f);
+    const std::unique_ptr<TIntegrator> owner = GlobalEngine(0);
+    TIntegrator& engine = *owner;
+    // The eastward flow from 340 degrees reaches 360 before it is 20 degrees along.
+    ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
+    const std::span<const TStreamSample> first = engine.Streamline(0);
+    ASSERT_GE(engine.StreamlineCount(), 2u);
+    const std::span<const TStreamSample> next = engine.Streamline(1);
+    EXPECT_GT(first.back().Pos.x, 359.0f);
+    // The next one starts where the first one's next step landed, a period back.
+    EXPECT_LT(next.front().Pos.x, 1.0f);
+    EXPECT_NEAR(next.front().Pos.y, first.back().Pos.y, 0.5f);
+    EXPECT_GT(next.back().Pos.x, 30.0f);  // and goes on eastward
+}
+
+TEST(PeriodicPlacement, AZoomedRegionEndsAtItsEdgeAsBefore) {
+    // The region ends short of 360 degrees: nothing joins its edges.
+    const std::unique_ptr<TIntegrator> owner = GlobalEngine(36);
+    TIntegrator& engine = *owner;
+    ASSERT_TRUE(engine.TraceFromSeed(*engine.SeedAt(Vector2(340.0f, 10.0f))));
+    EXPECT_EQ(engine.StreamlineCount(), 1u);
 }
 
 }  // namespace

@@ -16,15 +16,21 @@
 #include "ui/commandline.h"
 #include "ui/filenames.h"
 
+// The gyre's options: 24 x 12 points, three timesteps.
+inline TFieldOptions GyreOptions() {
+    TFieldOptions options;
+    options.DimX = 24;
+    options.DimY = 12;
+    options.Timesteps = 3;
+    return options;
+}
+
 class TBatchCommandFixture : public ::testing::Test {
 protected:
-    TBatchCommandFixture() {
-        TFieldOptions options;
-        options.DimX = 24;
-        options.DimY = 12;
-        options.Timesteps = 3;
-        FGrid = WriteDataSet(options, FFolder.File("gyre"));
-    }
+    TBatchCommandFixture() : TBatchCommandFixture(GyreOptions(), "gyre") {}
+    // Another data set in place of the gyre.
+    TBatchCommandFixture(const TFieldOptions& options, const std::string& base)
+        : FGrid(WriteDataSet(options, FFolder.File(base))) {}
 
     int Run(const QStringList& arguments) {
         FOut.str({});

@@ -15,7 +15,6 @@
 #include "ui/commandline.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
-#include "ui/systemrandom.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ TFrameRequest Request(const TFieldData& field, TDisplayMode mode, bool smooth, Q
 
 // The layer of the request's mode alone, without the colour bar over it.
 QImage Compose(const TFrameRequest& request) {
-    RestartSystemRandom();
     QImage frame = NewFrame(QSize(request.View.FWidth, request.View.FHeight));
     const TFrameRenderer renderer(request);
     switch (request.Settings.Mode) {
@@ -62,6 +60,10 @@ QImage Compose(const TFrameRequest& request) {
         break;
     case TDisplayMode::RungeKutta:
         renderer.DrawStreamlines(frame, kRungeKuttaKind, false);
+        break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        renderer.DrawParticleLines(frame, request.Settings.Mode);
         break;
     case TDisplayMode::DataGrid:
         renderer.DrawBackground(frame);
@@ -223,13 +225,15 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, TurnedGyreFrame,
 
 TEST(SmoothBackground, ShadesInsideTheCellsOfARectilinearGrid) {
     const TFieldData gyre = Field(TFieldKind::DoubleGyre, 9, 5);
-    const QImage blocky = Compose(Request(gyre, TDisplayMode::ArrowPlot, false));
+    const TFrameRequest request = Request(gyre, TDisplayMode::ArrowPlot, false);
+    const QImage blocky = Compose(request);
     const QImage smooth = Compose(Request(gyre, TDisplayMode::ArrowPlot, true));
-    // Along a row through the grid's upper half, away from the arrows' centres.
-    auto colours = [](const QImage& frame) {
+    // Along a row through the grid's first cell row, away from the arrows' centres.
+    const int row = static_cast<int>(request.View.GridToFramePixel(Vector2(0.0f, 0.0f)).y) + 3;
+    auto colours = [row](const QImage& frame) {
         QList<QRgb> seen;
         for (int x = 0; x < frame.width(); ++x) {
-            const QRgb pixel = frame.pixel(x, 3);
+            const QRgb pixel = frame.pixel(x, row);
             if (pixel != kBlack && !seen.contains(pixel)) seen.append(pixel);
         }
         return seen.size();

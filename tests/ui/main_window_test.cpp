@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QUrl>
 
 #include <filesystem>
@@ -224,6 +225,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TSummaryRow{"LargeDelta", 16, 8, 1, 1, 1234567.0f, "Dimensions: 16 : 8 : 1",
                                   "Additional Data Fields: 1", "Expected Timesteps: 1",
                                   "Opened Timesteps: 1", "Timestep Delta: 1234567"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The seams the grid's survey joined, said once the data set is open.
+struct TSeamsSummaryRow {
+    const char* Name;
+    TFieldKind Kind;
+    const char* Text;
+    bool InStatusBar;
+};
+
+class SeamsSummaryTest : public ShellTest, public ::testing::WithParamInterface<TSeamsSummaryRow> {};
+
+TEST_P(SeamsSummaryTest, SaysWhatWasJoined) {
+    const TSeamsSummaryRow& row = GetParam();
+    TFieldOptions options = SmallField(1);
+    options.Kind = row.Kind;
+    options.DimX = 33;
+    options.DimY = 9;
+    Open(WriteSet("set", options));
+    EXPECT_EQ(FForm.GroupBox1->toolTip(), QString::fromLatin1(row.Text));
+    EXPECT_EQ(FForm.statusBar()->currentMessage(), row.InStatusBar ? QString::fromLatin1(row.Text) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SeamsSummaryTest,
+    ::testing::Values(TSeamsSummaryRow{"Cylinder", TFieldKind::Cylinder, "Joined seams: i = 0 with i = 32 (8 edges)", true},
+                      TSeamsSummaryRow{"Global", TFieldKind::Global,
+                                       "Joined seams: x with x + 360 (longitudes around the globe)", true},
+                      TSeamsSummaryRow{"Gyre", TFieldKind::DoubleGyre, "Joined seams: none", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {

@@ -14,9 +14,10 @@
 
 #include "tests/ui/shell_fixture.h"
 #include "tests/ui/visform_fixture.h"
+#include "ui/frameoverlays.h"
+#include "ui/framerenderer.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinedisplay.h"
-#include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -115,7 +116,6 @@ TEST(NoData, NoArrowIsDrawnWhereThereIsNoVelocity) {
 class NoDataStreamlines : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NoDataStreamlines, EndOnReachingThePatch) {
-    RestartSystemRandom();
     const auto form = PatchForm();
     if (GetParam()) form->RungeKuttaIntegration1Click();
     else form->EulerIntegration1Click();
@@ -151,12 +151,12 @@ TEST(NoData, ReadoutAndProbeSayNoData) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("GridPos: 4.00 : 4.00 / Vector: no data"));
     std::optional<TProbe> probe = ProbeAt(*form, inPatch);
     ASSERT_TRUE(probe);
-    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 4, 4   x, y = 4.00, 4.00   u, v: no data"));
+    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 4, 4   x, y = 4, 4   u, v: no data"));
     // A velocity without a field value reads as such.
     probe = ProbeAt(*form, CellCentre(1, 1));
     ASSERT_TRUE(probe);
-    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 1, 1   x, y = 1.00, 1.00   u, v = 1.00, 0.50   "
-                                                "|v| = 1.12   field 1 = no data"));
+    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 1, 1   x, y = 1, 1   u, v = 1, 0.5   "
+                                                "|v| = 1.118   Field 1 = no data"));
     // Finite data reads as before.
     form->FormMouseMove(Qt::NoModifier, CellCentre(2, 6).x(), CellCentre(2, 6).y());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("GridPos: 2.00 : 6.00 / Vector: 1.00 : 0.50"));
@@ -171,11 +171,21 @@ TEST(NoData, ADataSetWithoutAnyDataShowsAnEmptyPicture) {
     EXPECT_EQ(form->FMaxValue[3], 0.0f);
     EXPECT_EQ(form->FMinValue[3], 0.0f);
     EXPECT_EQ(form->BackgroundScale(), (TValueRange{0, 0}));
-    for (auto select : {&TQuorvelForm::ArrowPlot1Click, &TQuorvelForm::EulerIntegration1Click,
-                        &TQuorvelForm::RungeKuttaIntegration1Click}) {
+    form->ArrowPlot1Click();
+    EXPECT_EQ(CountPixels(form->ComposeRawFrame(), [](TRgb c) { return c != kGrey; }), 0);
+    // A streamline frame says why it is empty, on a panel of its own.
+    for (auto select : {&TQuorvelForm::EulerIntegration1Click, &TQuorvelForm::RungeKuttaIntegration1Click}) {
         (form.get()->*select)();
         const QImage frame = form->ComposeRawFrame();
-        EXPECT_EQ(CountPixels(frame, [](TRgb c) { return c != kGrey; }), 0);
+        const QRect notice = NoticeRect(form->FrameRequest(), QString::fromLatin1(kNoStreamlineHereText));
+        int outside = 0, dark = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                if (!notice.contains(x, y)) outside += PixelAt(frame, x, y) != kGrey;
+                else dark += IsDark(frame, x, y);
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(dark, 100);  // the border and the text
     }
 }
 
@@ -189,8 +199,8 @@ TEST(NoData, RandomSeedsLieWhereThereIsAVelocity) {
     form->SetGrid(grid);
     std::vector<int32_t> columns(512), rows(512);
     form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
-    RestartSystemRandom();
-    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows).I, 6);
+    TFrameRandom random(kDefaultFrameSeed);
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows, random).I, 6);
 }
 
 // Opening such data sets used to fail while measuring the largest velocity.

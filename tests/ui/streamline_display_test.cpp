@@ -2,10 +2,13 @@
 
 #include <QPainter>
 
+#include <limits>
 #include <span>
 #include <vector>
 
 #include "tests/ui/visform_fixture.h"
+#include "ui/frameoverlays.h"
+#include "ui/framerenderer.h"
 #include "ui/streamlinedisplay.h"
 
 namespace {
@@ -120,13 +123,66 @@ TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
     const TGridData grid = RectilinearGrid(6, 6, 0, 1, 0, 1);
     const TDataSet still = UniformData(grid, {0.0f, 0.0f, 0.0f, 1.0f});
     const std::vector<int32_t> columns{0, 1, 2, 3, 4}, rows{0, 1, 2};
-    const TSeedPoint seed = RandomSeed(grid, still, columns, rows);
+    TFrameRandom random(kDefaultFrameSeed);
+    const TSeedPoint seed = RandomSeed(grid, still, columns, rows, random);
     EXPECT_GE(seed.I, 0);
     EXPECT_LE(seed.I, 4);
     EXPECT_LE(seed.J, 2);
 }
 
+// A sheared 41 x 41 grid (so the frame goes through its cells) whose left
+// half is land in a checkerboard: every cell there has a corner without data,
+// but half its grid points hold a velocity, so a random seed may fall there
+// and start nothing. The right half holds a uniform flow.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::unique_ptr<TQuorvelForm> HalfLandForm(TDisplayMode mode) {
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < 41; ++j)
+        for (int32_t i = 0; i < 41; ++i) points.push_back(Vector3(0.1f * i + 0.01f * j, 0.1f * j, 0.0f));
+    const TGridData grid = PointGrid(41, 41, points);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        if (i < 20 && (i + j) % 2 == 1) return std::vector<float>{kNaN, kNaN, 0.0f, 0.0f};
+        return std::vector<float>{0.3f, 1.0f, 0.0f, 0.0f};
+    }));
+    (mode == TDisplayMode::Euler ? form->EulerIntegration1 : form->RungeKuttaIntegration1)->setChecked(true);
+    form->FDSep = 0.3f;
+    form->FDt = 0.05f;
+    return form;
+}
+
+TEST(StreamlineSeed, RandomSeedsInCellsHaveAVelocity) {
+    auto form = HalfLandForm(TDisplayMode::RungeKutta);
+    const std::shared_ptr<const TCellRaster> raster = form->FGridSurvey->Raster(form->GridToFrame(), 614, 518, false);
+    TFrameRandom random(kDefaultFrameSeed);
+    for (int draw = 0; draw < 200; ++draw) {
+        const TSeedPoint seed = RandomSeedInCells(form->FGrid, form->FData, *raster, random);
+        ASSERT_GE(seed.I, 0);
+        const TVector2 v = Vector2(DataValue(form->FGrid, form->FData, seed.I, seed.J, 0),
+                                   DataValue(form->FGrid, form->FData, seed.I, seed.J, 1));
+        ASSERT_TRUE(IsFiniteVector(v)) << "draw " << draw << " at " << seed.I << ", " << seed.J;
+    }
+}
+
 class StreamlineModes : public ::testing::TestWithParam<TDisplayMode> {};
+
+TEST_P(StreamlineModes, AFirstSeedOnLandIsFollowedByFurtherSeeds) {
+    int blankFrames = 0;
+    // Each window draws its seeds from a generator of its own: twelve
+    // windows, twelve first seeds.
+    for (int frame = 0; frame < 12; ++frame) {
+        auto form = HalfLandForm(GetParam());
+        const QImage image = form->ComposeRawFrame();
+        // Streamlines over the flowing half, 100 pixels a unit, far from the notice.
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) dark += IsDark(image, x, y);
+        blankFrames += dark < 2000;
+    }
+    EXPECT_EQ(blankFrames, 0);
+}
 
 TEST_P(StreamlineModes, StreamlinesCoverTheGridAndNothingOutsideIt) {
     auto form = UniformFlowForm(GetParam());
@@ -143,14 +199,22 @@ TEST_P(StreamlineModes, StreamlinesCoverTheGridAndNothingOutsideIt) {
     EXPECT_GT(inside, 2000);
 }
 
-TEST_P(StreamlineModes, ClickOutsideTheGridShowsTheBackgroundAlone) {
+TEST_P(StreamlineModes, ClickOutsideTheGridFallsBackToRandomSeedsAndSaysSo) {
     auto form = UniformFlowForm(GetParam());
     form->FSeedX = 600;  // right of the square grid, which ends at x = 518
     form->FSeedY = 10;
     const QImage clicked = form->ComposeRawFrame(true);
     QImage background = WhiteImage(clicked.width(), clicked.height());
     form->DrawBackground(background);
-    EXPECT_EQ(clicked, background);
+    const QRect notice = NoticeRect(form->FrameRequest(true), QString::fromLatin1(kNoStreamlineAtClickText));
+    int streamlinePixels = 0, noticePixels = 0;
+    for (int y = 0; y < clicked.height(); ++y)
+        for (int x = 0; x < clicked.width(); ++x) {
+            if (!IsDark(clicked, x, y) || IsDark(background, x, y)) continue;
+            (notice.contains(x, y) ? noticePixels : streamlinePixels) += 1;
+        }
+    EXPECT_GT(streamlinePixels, 1000);  // the streamlines of random seeds
+    EXPECT_GT(noticePixels, 100);       // and the notice over them
 
     form->FSeedX = 200;
     form->FSeedY = 200;
@@ -159,6 +223,16 @@ TEST_P(StreamlineModes, ClickOutsideTheGridShowsTheBackgroundAlone) {
     const TVector3 seed = MatTransform(form->GridToFrame(),
                                        GridPoint(form->FGrid, 200 * 40 / 518, 200 * 40 / 518));
     EXPECT_TRUE(IsDark(seeded, RoundToInt(seed.x), RoundToInt(seed.y)));
+}
+
+TEST_P(StreamlineModes, ACtrlClickThatStartsNothingSaysSoInTheCaption) {
+    auto form = UniformFlowForm(GetParam());
+    form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, 600, 10);  // right of the grid
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kNoStreamlineAtClickText));
+    // A click on the grid says nothing of the kind.
+    form->setWindowTitle(QString());
+    form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, 200, 200);
+    EXPECT_EQ(form->windowTitle(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, StreamlineModes,

@@ -151,24 +151,34 @@ TEST(VisFormArrow, VariableLengthGrowsWithTheSpeed) {
     }
 }
 
-TEST(VisFormArrow, NoArrowWhereAComponentIsZero) {
+TEST(VisFormArrow, ArrowsWhereOneComponentIsZeroNoneWhereBothAre) {
     const TDataSet data = MakeData(ArrowGrid(), [](int32_t, int32_t j) {
-        if (j < 20) return std::vector<float>{1.0f, 0.0f, 0, 0};  // horizontal flow
-        if (j < 40) return std::vector<float>{0.0f, 1.0f, 0, 0};  // vertical flow
-        return std::vector<float>{1.0f, 1.0f, 0, 0};
+        if (j < 20) return std::vector<float>{1.0f, 0.0f, 0, 0};  // uniform flow along x
+        if (j < 40) return std::vector<float>{0.0f, 0.0f, 0, 0};  // at rest: no direction
+        return std::vector<float>{0.0f, 1.0f, 0, 0};             // uniform flow along y
     });
     auto form = ArrowForm(data, false);
     const QImage& frame = form->Frame();
-    // Grid rows below 40 lie in the first 320 pixels.
-    for (int y = 0; y < 310; ++y)
+    // Grid rows 20 .. 39 lie in pixels 160 .. 319; arrows reach 13 pixels about their centres.
+    for (int y = 175; y < 305; ++y)
         for (int x = 0; x < 512; ++x) ASSERT_FALSE(IsDark(frame, x, y)) << x << ", " << y;
-    EXPECT_TRUE(IsDark(frame, 10, 350));
+    int horizontal = 0, vertical = 0;
+    for (int x = 0; x < 512; ++x) horizontal += IsDark(frame, x, 10) ? 1 : 0;
+    for (int y = 320; y < 512; ++y) vertical += IsDark(frame, 10, y) ? 1 : 0;
+    // 26 horizontal arrows of 16 pixels along the first row of areas, 10 vertical ones above.
+    EXPECT_GE(horizontal, 26 * 15);
+    EXPECT_GE(vertical, 10 * 15);
 }
 
 TEST(VisFormArrow, AllZeroFieldShowsTheBackgroundAlone) {
     auto form = ArrowForm(UniformData(ArrowGrid(), {0, 0, 0, 0}), true);
     EXPECT_EQ(form->FMaxMagnitude, 0.0f);
-    EXPECT_EQ(CountPixels(form->Frame(), [](TRgb c) { return !(c == kGrey); }), 0);
+    // A flow at rest is data: the background colours it, and no arrow has a direction.
+    const QImage& frame = form->Frame();
+    // Only the first grid line's pixels map outside the grid.
+    EXPECT_EQ(CountPixels(frame, [](TRgb c) { return c == kGrey; }), frame.width() + frame.height() - 1);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) ASSERT_FALSE(IsDark(frame, x, y)) << x << ", " << y;
 }
 
 TEST(VisFormArrow, CentresBelowTheFrameAreSkipped) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 
 #include <vector>
@@ -196,6 +198,34 @@ TEST(ColourBar, ShowsTheScaleWithItsNumbers) {
     EXPECT_EQ(ScaleNumberText(16.1f), "16.1");
 }
 
+// A data set with a velocity only (u, v, w per point): the background
+// colours the speed |(1 + i, 0)|, from 0 to 6, and the bar names it.
+TEST(ColourBar, AVelocityOnlyDataSetColoursAndNamesTheSpeed) {
+    const TGridData grid = RectilinearGrid(6, 5, 0.0f, 1.0f, 0.0f, 1.0f, 0);
+    auto form = MakeForm();
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t) {
+        return std::vector<float>{1.0f + i, 0.0f, 0.0f};
+    }));
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    EXPECT_EQ(form->BackgroundField(), kSpeedField);
+    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 6.0f}));
+    const TFrameRequest request = form->FrameRequest();
+    const QImage frame = TFrameRenderer(request).Compose();
+    const QRect bar = ColourBarRect(request);
+    EXPECT_EQ(PixelAt(frame, bar.right(), bar.top() + bar.height() / 2), (TRgb{255, 0, 0}));
+    // Between "0" at the left and "6.00" at the right stands the field's name.
+    int dark = 0;
+    for (int y = bar.bottom() + 1; y < bar.bottom() + 16; ++y)
+        for (int x = bar.left() + bar.width() / 3; x < bar.right() - bar.width() / 3; ++x)
+            dark += IsDark(frame, x, y);
+    EXPECT_GT(dark, 10);
+    // The first cell's base point holds speed 1 of 6: green 255 * 5 / 6 = 212.5, to even.
+    const QPoint first = WindowPixelOf(*form, Vector2(0.5f, 0.5f));
+    EXPECT_EQ(PixelAt(frame, first.x(), first.y()), (TRgb{255, 212, 0}));
+}
+
 TEST(ColourBar, IsHiddenWithTheBackground) {
     const TFrameRequest request = BarRequest(false);
     const QImage frame = TFrameRenderer(request).Compose();
@@ -227,6 +257,21 @@ TEST(BackgroundFieldMenu, ListsTheFieldsAndTheSpeed) {
     EXPECT_EQ(form->BackgroundField(), 1);
 }
 
+TEST(BackgroundFieldMenu, NamesTheFieldsAsTheDataSetDoes) {
+    auto form = LookForm(false);
+    form->SetLabels({{{"Sea surface temperature", "degC"}, {"depth", ""}}, "m s-1"});
+    QStringList captions;
+    for (QAction* item : form->Field1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"Sea surface temperature (\u00B0C)", "depth", "Speed (m s\u207B\u00B9)"}));
+    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
+    EXPECT_EQ(form->Label2->text(), "High Sea surface temperature (\u00B0C)");
+    EXPECT_GE(form->Label2->width(), form->Label2->sizeHint().width());
+    captions.clear();
+    for (QAction* item : form->LineColour1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"&Streamline Color", "Sea surface temperature (\u00B0C)", "depth",
+                                     "Speed (m s\u207B\u00B9)"}));
+}
+
 TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     auto form = LookForm(false);
     form->ArrowPlot1Click();
@@ -237,8 +282,20 @@ TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     // Grid points with i = 4 hold 40 of at most 50 (the last column is never a base point).
     const QPoint at = WindowPixelOf(*form, Vector2(4.5f, 1.5f));
     EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 51, 0}));
+    EXPECT_EQ(form->Label2->text(), "High Field 2");
     form->Field1->actions()[2]->trigger();  // the speed
     EXPECT_EQ(form->BackgroundField(), kSpeedField);
+    EXPECT_EQ(form->Label3->text(), "Zero Speed |v|");
+    form->Field1->actions()[0]->trigger();
+    EXPECT_EQ(form->Label4->text(), "Low Pressure");
+    // A colour map's legend shows its ends and middle; viridis' middle is no zero.
+    form->SelectColourMap(TColourMap::Viridis);
+    EXPECT_EQ(form->Label3->text(), "Middle Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(0xFD, 0xE7, 0x25));
+    EXPECT_EQ(form->Shape3->palette().color(QPalette::Window), QColor(0x44, 0x01, 0x54));
+    form->SelectColourMap(TColourMap::Blend);
+    EXPECT_EQ(form->Label3->text(), "Zero Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {

@@ -427,7 +427,9 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
         for (float element : row) EXPECT_TRUE(std::isfinite(element));
     // The window keeps working.
     form->FitToWindow1Click();
-    EXPECT_EQ(form->FView, MatIdentity());
+    for (const auto& row : form->FView.m)
+        for (float element : row) EXPECT_TRUE(std::isfinite(element));
+    EXPECT_LT(form->FView.m[0][0], 1.0f);  // the whole grid, a little smaller than the outer fit
 }
 
 // Grids of either proportion: a square one fills the window's height, a grid

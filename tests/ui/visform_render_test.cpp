@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 
 #include <string>
@@ -183,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBackgroundRow{"HalfMaximum", true, {1, 2, 0, 4}, {255, 128, 0}},
         TBackgroundRow{"HalfMinimum", true, {1, 2, 0, -2}, {128, 255, 0}},
         TBackgroundRow{"DisabledStaysWhite", false, {1, 2, 0, 8}, {255, 255, 255}},
-        TBackgroundRow{"NoXVelocityIsGrey", true, {0, 2, 0, 8}, {150, 150, 150}},
-        TBackgroundRow{"NoYVelocityIsGrey", false, {3, 0, 0, 8}, {150, 150, 150}}),
+        TBackgroundRow{"ZeroXVelocityIsColoured", true, {0, 2, 0, 8}, {255, 0, 0}},
+        TBackgroundRow{"ZeroYVelocityStaysWhite", false, {3, 0, 0, 8}, {255, 255, 255}},
+        TBackgroundRow{"ZeroVelocityIsColoured", true, {0, 0, 0, 8}, {255, 0, 0}},
+        TBackgroundRow{"NaNVelocityIsGrey", true, {std::nanf(""), 2, 0, 8}, {150, 150, 150}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormRender, BeyondTheGridIsGrey) {
@@ -206,7 +210,8 @@ TEST(VisFormRender, BeyondTheGridIsGrey) {
     EXPECT_EQ(PixelAt(frame, 512, 511), (TRgb{255, 0, 0}));
 }
 
-TEST(VisFormRender, WithoutAnAdditionalFieldTheInsideStaysWhite) {
+// A velocity-only data set colours its speed, here the same everywhere: the maximum's colour.
+TEST(VisFormRender, WithoutAnAdditionalFieldTheSpeedIsColoured) {
     auto form = MakeForm(kSquareWindow);
     const TGridData grid = SquareGrid(0);
     form->SetGrid(grid);
@@ -215,7 +220,7 @@ TEST(VisFormRender, WithoutAnAdditionalFieldTheInsideStaysWhite) {
     form->ArrowPlot1Click();
     QImage frame = form->ComposeRawFrame();
     form->DrawBackground(frame);
-    EXPECT_EQ(PixelAt(frame, 150, 150), kWhite);
+    EXPECT_EQ(PixelAt(frame, 150, 150), (TRgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(frame, 0, 150), kGrey);
 }
 

@@ -308,17 +308,20 @@ TEST(VisFormState, AFailedLoadKeepsTheTimestep) {
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
 }
 
-TEST(VisFormState, ResetViewShowsTheWholeGridAgain) {
+TEST(VisFormState, FitToPageShowsTheWholeGridCentredWithAMargin) {
     auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 1.0f));
+    // Twice as wide as high: it fills the client area's width, less the margins.
+    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 2.0f, 0.0f, 1.0f));
     form->FormKeyPress('+');
     form->FormKeyUp(Qt::Key_Down, Qt::NoModifier);
-    EXPECT_NE(form->FView, MatIdentity());
     form->FitToWindow1Click();
-    EXPECT_EQ(form->FView, MatIdentity());
-    // The bounding box's corner is at the window's top-left.
-    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(corner, Vector3(0.0f, 0.0f, 1.0f));
+    const TVector3 low = MatTransform(form->GridToFrame(), Vector3(0.0f, 0.0f, 1.0f));
+    const TVector3 high = MatTransform(form->GridToFrame(), Vector3(4.0f, 2.0f, 1.0f));
+    // Headless, the window shows all of W x H.
+    const double width = 614, height = 518;
+    EXPECT_NEAR(low.x, TViewState::kFitMargin * width, 0.01);
+    EXPECT_NEAR(high.x, (1 - TViewState::kFitMargin) * width, 0.01);
+    EXPECT_NEAR((low.y + high.y) / 2, height / 2, 0.01);
 }
 
 TEST(VisFormState, ChildWindowHasItsSizeCaptionAndDiesOnClose) {

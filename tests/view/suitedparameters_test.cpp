@@ -82,3 +82,48 @@ TEST(SuitedParametersTest, AGridTooSmallForAPositiveStepIsRefusedWithoutAChange)
 }
 
 }  // namespace
+
+namespace {
+
+struct TViewSuitRow {
+    const char* Name;
+    TGridBounds Bounds;
+    int32_t Width, Height;
+    float DSep;
+};
+
+class SuitedToTheView : public ::testing::TestWithParam<TViewSuitRow> {};
+
+TEST_P(SuitedToTheView, KeepStreamlinesAtLeastEightPixelsApart) {
+    const TViewSuitRow& row = GetParam();
+    TFrameSettings settings;
+    SuitParametersToView(settings, row.Bounds, row.Width, row.Height);
+    EXPECT_FLOAT_EQ(settings.DSep, row.DSep);
+    EXPECT_FLOAT_EQ(settings.Dt, row.DSep / 8.0f);
+    // Within the float's rounding of the least spacing.
+    EXPECT_GE(settings.DSep * FittedPixelsPerGridUnit(row.Bounds, row.Width, row.Height), 8.0 - 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SuitedToTheView,
+    ::testing::Values(
+        // 614 / 8 = 76.75 pixels a unit: 8 pixels are 0.1042 units, rounded up to 0.11.
+        TViewSuitRow{"ChannelInAWindow", {0, 8, 0, 1}, 614, 518, 0.11f},
+        // 300 pixels a unit: the suited 1 / 30 lies 10 pixels apart already.
+        TViewSuitRow{"ChannelInAWideWindow", {0, 8, 0, 1}, 2400, 300, 0.033f},
+        // The double gyre in 614 x 518: 307 pixels a unit, 10.2 pixels apart.
+        TViewSuitRow{"GyreInAWindow", {0, 2, 0, 1}, 614, 518, 0.033f},
+        // ... and in 200 x 150: 100 pixels a unit.
+        TViewSuitRow{"GyreInASmallWindow", {0, 2, 0, 1}, 200, 150, 0.08f},
+        // 518 / 50 = 10.36 pixels a unit: the grid is 10 pixels wide on the screen.
+        TViewSuitRow{"TallGrid", {0, 1, 0, 50}, 614, 518, 0.78f}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SuitedToTheView, AWindowWithoutExtentKeepsTheGridsDSep) {
+    TFrameSettings settings;
+    SuitParametersToView(settings, {0, 8, 0, 1}, 0, 0);
+    EXPECT_FLOAT_EQ(settings.DSep, 0.033f);
+    EXPECT_EQ(FittedPixelsPerGridUnit({0, 8, 0, 1}, 0, 0), 0.0);
+}
+
+}  // namespace

@@ -352,3 +352,59 @@ TEST(ViewState, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fit To Page: the bounding box inside the client part, centred, with the margin.
+struct TFitToPageCase {
+    const char* Name;
+    float Width, Height;  // of the grid's box, from (-Width / 2, 1)
+    bool YUp;
+    int32_t VisibleWidth, VisibleHeight;  // of W x H = 614 x 518
+};
+
+inline void PrintTo(const TFitToPageCase& c, std::ostream* out) { *out << c.Name; }
+
+class FitToPage : public ::testing::TestWithParam<TFitToPageCase> {};
+
+TEST_P(FitToPage, CentresTheWholeBoxInsideTheVisiblePart) {
+    const TFitToPageCase& c = GetParam();
+    TViewState view;
+    view.FYUp = c.YUp;
+    view.PlaceGrid(RectilinearGrid(3, 3, -c.Width / 2, c.Width / 2, 1.0f, c.Height / 2));
+    view.Fit(614, 518, 1);
+    view.FitToPage(c.VisibleWidth, c.VisibleHeight);
+    const TVector3 a = MatTransform(view.GridToFrame(), Vector3(-c.Width / 2, 1.0f, 1.0f));
+    const TVector3 b = MatTransform(view.GridToFrame(), Vector3(c.Width / 2, 1.0f + c.Height, 1.0f));
+    const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const double marginX = TViewState::kFitMargin * c.VisibleWidth, marginY = TViewState::kFitMargin * c.VisibleHeight;
+    EXPECT_GE(left, marginX - 0.01);
+    EXPECT_LE(right, c.VisibleWidth - marginX + 0.01);
+    EXPECT_GE(top, marginY - 0.01);
+    EXPECT_LE(bottom, c.VisibleHeight - marginY + 0.01);
+    EXPECT_NEAR((left + right) / 2, c.VisibleWidth / 2.0, 0.01);
+    EXPECT_NEAR((top + bottom) / 2, c.VisibleHeight / 2.0, 0.01);
+    // As large as the margin allows: one pair of sides touches it.
+    EXPECT_TRUE(std::fabs(left - marginX) < 0.01 || std::fabs(top - marginY) < 0.01);
+    // y up keeps the box's top at the top.
+    EXPECT_EQ(a.y > b.y, c.YUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FitToPage,
+    ::testing::Values(TFitToPageCase{"WideInTheClientArea", 8.0f, 2.0f, false, 600, 480},
+                      TFitToPageCase{"TallInTheClientArea", 1.0f, 3.0f, false, 600, 480},
+                      TFitToPageCase{"SquareYUp", 2.0f, 2.0f, true, 606, 489},
+                      TFitToPageCase{"WholeFrame", 4.0f, 1.0f, false, 614, 518}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FitToPage, AVisiblePartWithoutPixelsChangesNothing) {
+    TViewState view = SquareView(614, 518);
+    view.ZoomToRect({10, 10, 100, 100});
+    const TMatrix3 before = view.FView;
+    view.FitToPage(0, 480);
+    EXPECT_EQ(view.FView, before);
+}
+
+}  // namespace
