@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double kPeriodTolerance = 1e-3;  // of the last spacing
+constexpr float kPole = 90.0f;             // no latitude lies beyond
 
 bool Close(double a, double b, double spacing) { return std::fabs(a - b) <= kPeriodTolerance * spacing; }
 
@@ -26,6 +27,8 @@ bool LacksWrapColumn(const TGridData& grid) {
     if (!(spacing > 0)) return false;
     for (int32_t j = 0; j < grid.DimY; ++j)
         for (int32_t i = 0; i <= last; ++i) {
+            // A plane grid 360 units wide is no globe: its y are no latitudes.
+            if (!(std::fabs(GridPoint(grid, i, j).y) <= kPole)) return false;
             if (X(grid, i, j) != X(grid, i, 0)) return false;
             if (i > 0 && !(X(grid, i, j) > X(grid, i - 1, j))) return false;
         }
