@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TWrapCase{"Regional", [] { return Longitudes(30, 0.0f, 10.0f); }, false, 0.0f},
                       // 360 wide, but up to y = 100: a plane, no globe.
                       TWrapCase{"PlaneOf360", [] { return Longitudes(36, 0.0f, 10.0f, 80.0f); }, false, 0.0f},
+                      TWrapCase{"PlaneOf360Repeated", [] { return Longitudes(37, 0.0f, 10.0f, 80.0f); }, false, 0.0f},
                       TWrapCase{"Gyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 0, false); }, false,
                                 0.0f},
                       TWrapCase{"GlobalField", [] { return CellFieldGrid(TFieldKind::Global, 72, 9); }, true, 0.0f}),
