@@ -16,13 +16,14 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin
+            qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin \
+            libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # A compiler cache, when the machine has one, makes rebuilds of unchanged sources instant.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps configure build viewer demo bench fuzz install uninstall clean
+.PHONY: run test deps configure build viewer demo bench fuzz fuzz-netcdf install uninstall clean
 
 # Installs whatever of the named packages is missing.
 define install_missing
@@ -76,20 +77,51 @@ bench: build
 	[ ! -x $(BUILD)/bench/ui_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui_bench
 	[ ! -x $(BUILD)/bench/shell_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/shell_bench
 
-# Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated files.
+# Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated
+# files: grid and timestep files from the generator, and the NetCDF seed in the
+# classic, 64-bit offset, 64-bit data and netCDF-4 formats. The NetCDF target
+# links the netCDF-C that `make fuzz-netcdf` builds with the fuzzer's
+# instrumentation when there is one, the system's otherwise.
+FUZZ_TARGETS := grid_header_fuzz grid_file_fuzz timestep_file_fuzz netcdf_file_fuzz cftime_fuzz
+NETCDF_FUZZ := $(FUZZ_BUILD)/netcdf
+# The library reports a header too large to allocate as an error of its own;
+# what HDF5 keeps of damaged files is not counted as our leak.
+FUZZ_SANITIZER_OPTIONS := ASAN_OPTIONS=allocator_may_return_null=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp
+
 fuzz: build
 	$(call install_missing,$(FUZZ_PACKAGES))
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_UI=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target grid_header_fuzz grid_file_fuzz timestep_file_fuzz
-	@mkdir -p $(FUZZ_BUILD)/seed
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_UI=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF \
+	  $$([ -f $(NETCDF_FUZZ)/install/lib/libnetcdf.a ] && echo -DQUORVEL_NETCDF_PREFIX=$(abspath $(NETCDF_FUZZ)/install))
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@mkdir -p $(FUZZ_BUILD)/seed $(FUZZ_BUILD)/seed-netcdf
 	$(BUILD)/sn4dbgen --size 4x3 --timesteps 1 --fields 2 -o $(FUZZ_BUILD)/seed/small >/dev/null
 	$(BUILD)/sn4dbgen --size 3x2 --timesteps 1 --fields 0 --big-endian --swap-xy -o $(FUZZ_BUILD)/seed/swapped >/dev/null
-	for target in grid_header_fuzz grid_file_fuzz timestep_file_fuzz; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && cp -n $(FUZZ_BUILD)/seed/* $(FUZZ_BUILD)/corpus/$$target/; \
-	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	for kind in classic 64-bit-offset cdf5 netCDF-4; do \
+	  ncgen -k $$kind -o $(FUZZ_BUILD)/seed-netcdf/flow-$$kind.nc fuzz/seeds/flow.cdl || exit 1; \
+	done
+	for target in $(FUZZ_TARGETS); do \
+	  seed=$(FUZZ_BUILD)/seed; [ $$target = netcdf_file_fuzz ] && seed=$(FUZZ_BUILD)/seed-netcdf; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && cp -n $$seed/* $(FUZZ_BUILD)/corpus/$$target/; \
+	  $(FUZZ_SANITIZER_OPTIONS) $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/regressions || exit 1; \
 	done
+
+# netCDF-C from Debian's source package (needs a deb-src line for the Debian
+# mirror), built with the fuzzer's coverage and AddressSanitizer into
+# $(NETCDF_FUZZ)/install; `make fuzz` then links it.
+fuzz-netcdf:
+	$(call install_missing,$(FUZZ_PACKAGES) dpkg-dev libhdf5-dev libcurl4-openssl-dev libxml2-dev)
+	@mkdir -p $(NETCDF_FUZZ)
+	[ -d $(NETCDF_FUZZ)/src ] || { cd $(NETCDF_FUZZ) && apt-get source --download-only netcdf && \
+	  dpkg-source -x netcdf_*.dsc src; }
+	CC=clang CFLAGS="-g -O1 -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" \
+	  cmake -S $(NETCDF_FUZZ)/src -B $(NETCDF_FUZZ)/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(NETCDF_FUZZ)/install) -DBUILD_SHARED_LIBS=OFF -DENABLE_DAP=OFF \
+	  -DENABLE_BYTERANGE=OFF -DENABLE_TESTS=OFF -DBUILD_UTILITIES=OFF -DENABLE_EXAMPLES=OFF \
+	  -DENABLE_NCZARR=OFF -DENABLE_PLUGINS=OFF -DENABLE_FILTER_TESTING=OFF -DENABLE_DOXYGEN=OFF
+	cmake --build $(NETCDF_FUZZ)/build -j $(JOBS)
+	cmake --install $(NETCDF_FUZZ)/build >/dev/null
 
 # The installed files; uninstall removes exactly these.
 INSTALLED := bin/quorvel share/applications/quorvel.desktop \

@@ -8,6 +8,9 @@
 //    placement on the unturned grid for the cost per sample.
 //  - TurnedGridSize: the gyre turned by 30 degrees at 256 x 128 to
 //    4096 x 2048, dSep 0.01, through its cells.
+//  - GeographicGyre: GyrePlacement's grid read as longitude/latitude (its
+//    20 x 10 domain taken as degrees north of the equator), where every
+//    velocity is turned into plane units before the step uses it.
 //  - ConvergenceLine: 34 x 34 grid points one unit apart, u = +1 left of the
 //    middle and -1 right of it, v = 0, dSep 1: every streamline runs into the
 //    line where the two flows meet and reverses there at every step.
@@ -249,6 +252,18 @@ void TurnedGridSizePlacement(benchmark::State& state) {
 }
 BENCHMARK(TurnedGridSizePlacement)->Name("TurnedGridSize/RungeKutta2")->Arg(256)->Arg(1024)->Arg(4096)
     ->Unit(benchmark::kMillisecond);
+
+// range(0) is 1 / dSep, as for GyrePlacement; shared as a window shares.
+void GeographicGyrePlacement(benchmark::State& state) {
+    static const TPlacementField field = [] {
+        TPlacementField geographic = LargeGyre();
+        geographic.Grid.Geographic = true;
+        return geographic;
+    }();
+    const float dSep = 1.0f / static_cast<float>(state.range(0));
+    RunPlacement<TRungeKutta2Integrator>(state, field, dSep / kStepsPerDSep, dSep, WindowShares(field));
+}
+BENCHMARK(GeographicGyrePlacement)->Name("GeographicGyre/RungeKutta2")->Arg(50)->Unit(benchmark::kMillisecond);
 
 void FineGyre(benchmark::State& state) {
     RunPlacement<TRungeKutta2Integrator>(state, SmallGyre(), 0.000125f, 0.001f, WindowShares(SmallGyre()));

@@ -4,6 +4,20 @@
 
 #include "geometry/error.h"
 
+namespace {
+
+std::atomic<const std::atomic<bool>*> gLoadStop{nullptr};
+
+}  // namespace
+
+void WatchLoadStop(const std::atomic<bool>* flag) { gLoadStop.store(flag); }
+
+void CheckLoadStop(const std::string& fileName) {
+    const std::atomic<bool>* flag = gLoadStop.load(std::memory_order_relaxed);
+    if (flag && flag->load(std::memory_order_relaxed))
+        throw ELoadStopped("Interrupted while reading " + fileName);
+}
+
 void RaiseMissingTimestep(std::size_t index, std::size_t count, const std::string& fileName) {
     throw EQuorvelError("Timestep " + std::to_string(index) + " does not exist: " + fileName +
                         " has " + std::to_string(count) + " timesteps");
@@ -26,6 +40,12 @@ std::string TFileDataSource::TimestepLabel(std::size_t index) const {
     if (index >= FFiles.size()) RaiseMissingTimestep(index, FFiles.size(), FGridFileName);
     const std::string& path = FFiles[index];
     return path.substr(path.find_last_of('/') + 1);
+}
+
+TFieldLabels TDataSource::Labels() const {
+    TFieldLabels labels;
+    for (std::string& name : FieldNames()) labels.Fields.push_back({std::move(name), {}});
+    return labels;
 }
 
 std::vector<std::string> TFileDataSource::FieldNames() const {

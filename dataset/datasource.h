@@ -6,11 +6,29 @@
 // another; the windows, the track bar, capture and the command line only see
 // this interface.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dataset/vis.h"
+#include "geometry/error.h"
+
+// What a quantity is called to the user and the units it is measured in
+// (as its file writes them; empty when it names none).
+struct TFieldLabel {
+    std::string Name;
+    std::string Units;
+    bool operator==(const TFieldLabel&) const = default;
+};
+
+// The labels of a data set's quantities.
+struct TFieldLabels {
+    std::vector<TFieldLabel> Fields;  // one per additional field, in record order
+    std::string VelocityUnits;        // of u and v; empty when unknown
+    bool Geographic = false;          // x is the longitude and y the latitude, in degrees
+    bool operator==(const TFieldLabels&) const = default;
+};
 
 class TDataSource {
 public:
@@ -27,10 +45,21 @@ public:
     virtual TDataSet LoadTimestep(std::size_t index) const = 0;
     // How a timestep is called to the user: a file name or a time.
     virtual std::string TimestepLabel(std::size_t index) const = 0;
+    // The physical time of a timestep: index times the TimestepDelta of the
+    // grid; a source with a time coordinate gives its value (NaN where it has
+    // none).
+    virtual double TimestepTime(std::size_t index) const {
+        return static_cast<double>(index) * Grid().TimestepDelta;
+    }
     // One name per additional field, in record order.
     virtual std::vector<std::string> FieldNames() const = 0;
     // The file the data set was opened from.
     virtual const std::string& FileName() const = 0;
+    // Remarks on how the data set was read (a rotation of its velocity,
+    // coordinates made up), one sentence each, for its summary.
+    virtual std::vector<std::string> Notes() const { return {}; }
+    // The fields as the user reads them; by default their names, without units.
+    virtual TFieldLabels Labels() const;
 };
 
 // Our own file pair: a loaded grid and its timestep files, read with the
@@ -64,3 +93,15 @@ private:
 // Raises the error for a timestep index at or past count.
 [[noreturn]] void RaiseMissingTimestep(std::size_t index, std::size_t count,
                                        const std::string& fileName);
+
+// Stopping an open or a load in progress. Reading a large or damaged file
+// may take long; its loops look at the flag named here (the command line's
+// Ctrl-C flag) and raise ELoadStopped once it is set. Null: never stopped.
+void WatchLoadStop(const std::atomic<bool>* flag);
+// Raises ELoadStopped naming fileName when the watched flag is set.
+void CheckLoadStop(const std::string& fileName);
+
+class ELoadStopped : public EQuorvelError {
+public:
+    using EQuorvelError::EQuorvelError;
+};

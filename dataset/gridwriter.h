@@ -26,6 +26,9 @@ std::string TimestepFileName(const std::string& gridFileName, std::size_t index,
 
 // Writes source's grid to gridFileName and its timesteps beside it, one at a
 // time, numbered from 0 with as many digits as the last index needs (at
-// least four), so that their names sort in timestep order. Returns the
-// timestep files written.
+// least four), so that their names sort in timestep order. The whole set is
+// written under temporary names and renamed into place only when every file
+// is complete: a failure, or an interrupt (CheckLoadStop), leaves an earlier
+// set of these names as it was. Temporaries a killed conversion left behind
+// are removed first. Returns the timestep files written.
 std::vector<std::string> ConvertDataSource(const TDataSource& source, const std::string& gridFileName);

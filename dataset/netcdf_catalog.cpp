@@ -1,5 +1,7 @@
 #include "dataset/netcdf_catalog.h"
 
+#include "dataset/netcdf_probe.h"
+
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -39,6 +41,17 @@ std::string FormatNumber(double value) {
 
 void Check(int status, const std::string& fileName, const std::string& what) {
     if (status != NC_NOERR) Fail(fileName, what + ": " + nc_strerror(status));
+}
+
+void RequireSafeOpen(const std::string& fileName) {
+    switch (ProbeOpen(fileName)) {
+    case TOpenProbe::Survives: return;
+    case TOpenProbe::Dies:
+        Fail(fileName, "the file is damaged: the HDF5 library fails on its structure");
+    case TOpenProbe::Hangs:
+        Fail(fileName, "the file is damaged: the HDF5 library does not finish reading its structure (stopped after " +
+                           std::to_string(kProbeSeconds) + " s)");
+    }
 }
 
 bool IsNumericType(nc_type type) {

@@ -15,8 +15,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dataset/datasource.h"
+#include "dataset/netcdf_header.h"
 #include "geometry/error.h"
 
 namespace netcdf_file {
@@ -50,10 +53,15 @@ bool IsNumericType(nc_type type);
 // library's guide advises).
 std::optional<double> DefaultFill(nc_type type);
 
+// Refuses a netCDF-4 file on which the HDF5 library dies or hangs.
+void RequireSafeOpen(const std::string& fileName);
+
 // An open file, closed with the object.
 class TNcFile {
 public:
-    explicit TNcFile(const std::string& fileName) : FName(fileName) {
+    explicit TNcFile(const std::string& fileName)
+        : FName(fileName), FClassicLayout(ReadClassicLayout(fileName)) {
+        if (!FClassicLayout) RequireSafeOpen(fileName);
         const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
         if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
         if (status != NC_NOERR)
@@ -65,9 +73,13 @@ public:
 
     int Id() const { return FId; }
     const std::string& Name() const { return FName; }
+    // Where the data of a classic file lie; nullopt for netCDF-4.
+    const std::optional<TClassicLayout>& ClassicLayout() const { return FClassicLayout; }
 
 private:
     std::string FName;
+    // Walked before the library sees the file: it trusts the header.
+    std::optional<TClassicLayout> FClassicLayout;
     int FId = -1;
 };
 
@@ -85,22 +97,27 @@ struct TVar {
 };
 
 // Where a variable's dimensions lie: an optional time dimension first, an
-// optional vertical one, then the horizontal plane (y, x).
+// optional vertical one, then the horizontal plane, stored (y, x) or, when
+// Transposed, (x, y).
 struct TShape {
     std::optional<int> Time;
     std::optional<int> Level;
     int Y = -1;
     int X = -1;
+    bool Transposed = false;
 };
 
-// The dimensions, variables and attributes of the file's root group.
+// The dimensions (its own and its parents'), variables and attributes of one
+// group of the file, the root group unless told otherwise.
 class TCatalog {
 public:
-    explicit TCatalog(const TNcFile& file) : FFile(file) {
+    explicit TCatalog(const TNcFile& file) : TCatalog(file, file.Id()) {}
+    TCatalog(const TNcFile& file, int groupId) : FFile(file), FGroupId(groupId) {
+        constexpr int kWithParents = 1;
         int dimCount = 0;
-        Check(nc_inq_dimids(Id(), &dimCount, nullptr, 0), Name(), "cannot list the dimensions");
+        Check(nc_inq_dimids(Id(), &dimCount, nullptr, kWithParents), Name(), "cannot list the dimensions");
         std::vector<int> dimIds(static_cast<std::size_t>(dimCount));
-        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), 0), Name(), "cannot list the dimensions");
+        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), kWithParents), Name(), "cannot list the dimensions");
         int unlimitedCount = 0;
         Check(nc_inq_unlimdims(Id(), &unlimitedCount, nullptr), Name(), "cannot list the dimensions");
         std::vector<int> unlimited(static_cast<std::size_t>(unlimitedCount));
@@ -116,6 +133,7 @@ public:
         int varCount = 0;
         Check(nc_inq_nvars(Id(), &varCount), Name(), "cannot list the variables");
         for (int varId = 0; varId < varCount; ++varId) {
+            CheckLoadStop(Name());
             std::array<char, NC_MAX_NAME + 1> name{};
             int rank = 0;
             TVar var;
@@ -125,19 +143,24 @@ public:
             var.Dims.resize(static_cast<std::size_t>(rank));
             Check(nc_inq_vardimid(Id(), varId, var.Dims.data()), Name(), "cannot read a variable");
             var.Name = name.data();
+            for (int dimId : var.Dims)
+                if (!FDims.count(dimId))
+                    Fail(Name(), "variable " + Quoted(var.Name) + " names dimension " + std::to_string(dimId) +
+                                     ", which the file does not hold");
+            FIndex.emplace(var.Name, FVars.size());
             FVars.push_back(std::move(var));
         }
     }
 
-    int Id() const { return FFile.Id(); }
+    int Id() const { return FGroupId; }
     const std::string& Name() const { return FFile.Name(); }
+    const TNcFile& File() const { return FFile; }
     const std::vector<TVar>& Vars() const { return FVars; }
     const TDim& Dim(int id) const { return FDims.at(id); }
 
     const TVar* Find(const std::string& name) const {
-        for (const TVar& var : FVars)
-            if (var.Name == name) return &var;
-        return nullptr;
+        const auto found = FIndex.find(name);
+        return found == FIndex.end() ? nullptr : &FVars[found->second];
     }
 
     std::optional<std::string> Text(int varId, const char* attribute) const {
@@ -169,6 +192,23 @@ public:
         return values;
     }
 
+    // The axis a coordinate variable says it lies along by its units,
+    // standard_name or axis attribute: 'X' for longitude or projection x,
+    // 'Y' for latitude or projection y, 0 otherwise.
+    char DeclaredAxis(const TVar& var) const {
+        const std::string units = Lower(Text(var.Id, "units").value_or(""));
+        const std::string standardName = Text(var.Id, "standard_name").value_or("");
+        const std::string axis = Text(var.Id, "axis").value_or("");
+        const bool degrees = StartsWith(units, "degree");
+        if ((degrees && (EndsWith(units, "east") || EndsWith(units, "_e"))) || standardName == "longitude" ||
+            standardName == "grid_longitude" || standardName == "projection_x_coordinate" || axis == "X")
+            return 'X';
+        if ((degrees && (EndsWith(units, "north") || EndsWith(units, "_n"))) || standardName == "latitude" ||
+            standardName == "grid_latitude" || standardName == "projection_y_coordinate" || axis == "Y")
+            return 'Y';
+        return 0;
+    }
+
     // A 1-D variable named like its own dimension.
     const TVar* CoordinateVariable(int dimId) const {
         const TVar* var = Find(Dim(dimId).Name);
@@ -176,14 +216,13 @@ public:
         return nullptr;
     }
 
+    // Asked for every variable's shape, so each dimension is looked at once.
     bool IsTimeDim(int dimId) const {
-        const TDim& dim = Dim(dimId);
-        if (dim.Unlimited || Lower(dim.Name) == "time") return true;
-        const TVar* var = CoordinateVariable(dimId);
-        if (!var) return false;
-        const std::string units = Lower(Text(var->Id, "units").value_or(""));
-        return Text(var->Id, "standard_name") == "time" || Text(var->Id, "axis") == "T" ||
-               units.find(" since ") != std::string::npos;
+        const auto known = FTimeDims.find(dimId);
+        if (known != FTimeDims.end()) return known->second;
+        const bool time = LooksLikeTime(dimId);
+        FTimeDims.emplace(dimId, time);
+        return time;
     }
 
     // Time (first, when time-like and more dimensions follow), at most one
@@ -194,6 +233,11 @@ public:
         TShape shape;
         shape.Y = var.Dims[rank - 2];
         shape.X = var.Dims[rank - 1];
+        // The coordinates, not the order of the dimensions, say which is x.
+        if (AxisOfDim(shape.Y) == 'X' && AxisOfDim(shape.X) == 'Y') {
+            std::swap(shape.X, shape.Y);
+            shape.Transposed = true;
+        }
         std::size_t next = 0;
         if (rank >= 3 && IsTimeDim(var.Dims[0])) shape.Time = var.Dims[next++];
         if (next + 2 < rank) shape.Level = var.Dims[next++];
@@ -221,9 +265,28 @@ public:
     }
 
 private:
+    // The axis of a dimension's coordinate variable (DeclaredAxis), 0 without one.
+    char AxisOfDim(int dimId) const {
+        const TVar* var = CoordinateVariable(dimId);
+        return var ? DeclaredAxis(*var) : 0;
+    }
+
+    bool LooksLikeTime(int dimId) const {
+        const TDim& dim = Dim(dimId);
+        if (dim.Unlimited || Lower(dim.Name) == "time") return true;
+        const TVar* var = CoordinateVariable(dimId);
+        if (!var) return false;
+        const std::string units = Lower(Text(var->Id, "units").value_or(""));
+        return Text(var->Id, "standard_name") == "time" || Text(var->Id, "axis") == "T" ||
+               units.find(" since ") != std::string::npos;
+    }
+
     const TNcFile& FFile;
+    int FGroupId;
     std::map<int, TDim> FDims;
     std::vector<TVar> FVars;
+    std::map<std::string, std::size_t> FIndex;  // variable name -> its place in FVars
+    mutable std::map<int, bool> FTimeDims;      // dimension id -> whether it is time
 };
 
 // Unpacking and missing values of one variable. Fill and missing values are

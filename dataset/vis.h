@@ -46,6 +46,9 @@ struct TGridHeader {
 // running fastest; it is never changed after loading and shared by copies.
 struct TGridData : TGridHeader {
     std::shared_ptr<const std::vector<TVector3>> Points;
+    // x is longitude and y latitude, in degrees, and the velocity is eastward
+    // and northward in m/s (dataset/geographic.h). Grid files never are.
+    bool Geographic = false;
 
     std::size_t PointCount() const { return Points ? Points->size() : 0; }
     const TVector3* PointData() const { return Points ? Points->data() : nullptr; }

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t i = -1; i <= 2; ++i) (void)GridPoint(grid, i, j);
     } catch (const EQuorvelError&) {
     }
-    const std::string path = WriteFuzzFile(data, size, ".gri");
+    const TFuzzFile file(data, size, ".gri");
     try {
-        const TGridData grid = LoadGrid(path, reverse, hurricane);
+        const TGridData grid = LoadGrid(file.Path(), reverse, hurricane);
         // The file and the memory loader agree.
         if (grid.PointCount() != fromBytes) __builtin_trap();
     } catch (const EQuorvelError&) {

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (static_cast<int64_t>(values.Length()) * 4 != TimestepFileSize(header)) __builtin_trap();
     } catch (const EQuorvelError&) {
     }
-    const std::string path = WriteFuzzFile(body, bodySize, ".dat");
+    const TFuzzFile file(body, bodySize, ".dat");
     try {
-        const TDataSet values = LoadDataSet(path, header, reverse, hurricane);
+        const TDataSet values = LoadDataSet(file.Path(), header, reverse, hurricane);
         if (values.Length() * 4 != bodySize) __builtin_trap();
     } catch (const EQuorvelError&) {
     }

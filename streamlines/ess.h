@@ -455,6 +455,14 @@ public:
     // first: for a first streamline too short to seed any other. Scans only
     // the streamlines it adds; the same result and errors.
     bool PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control = nullptr);
+
+    // The same placement from several seeds, as an animation re-seeds a frame
+    // from the streamlines of the one before: every seed still free (farther
+    // than dSep from the streamlines traced before it, inside the box) in
+    // turn starts a streamline, then every streamline is scanned for
+    // candidates as ComputeStreamlines scans them. Traced again on the same
+    // timestep from the Seeds() of a placement, it gives that placement.
+    bool ComputeStreamlinesFrom(std::span<const TSeedPoint> Seeds, TPlacementControl* Control = nullptr);
     static constexpr std::size_t kCheckpointInterval = 4096;
     // The estimate of samples for this engine's box, dSep and dt.
     double EstimatedSamples() const;
@@ -467,6 +475,8 @@ public:
     std::span<const TStreamSample> Streamline(std::size_t n) const;
     // Seed candidates that started no streamline, in the order they failed.
     const std::vector<TSeedPoint>& Rejected() const { return FRejected; }
+    // The seed of every streamline TraceFromSeed appended, in creation order.
+    const std::vector<TSeedPoint>& Seeds() const { return FSeeds; }
     // Bytes of memory the engine's buffers hold: samples, separation grid,
     // half-streamlines and lists. They only grow during a placement, so
     // after it this is its peak.
@@ -562,8 +572,9 @@ private:
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
     TCellWalk FindInCells(TPoint From, TVector2 P) const;
-    // Normalised velocity at cell coordinates Local of Cell; (0, 0) without data.
-    TVector2 CellsVelocity(TPoint Cell, TVector2 Local) const;
+    // Normalised velocity at cell coordinates Local of Cell, which lie at
+    // position P; (0, 0) without data.
+    TVector2 CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const;
     TCellStep StepInCells(const TTraceState& State, float H, bool Midpoint) const;
     void PrefetchCellsAhead(const TTraceState& State, float H) const;
     template <class TReader>
@@ -581,10 +592,17 @@ private:
     // The seed a period away from where the step beyond end, coming from
     // before, lands, when that lies beyond the east or the west edge.
     std::optional<TSeedPoint> SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const;
-    // ComputeStreamlines once its budget is checked: PlaceFrom under Control.
-    bool PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control);
+    // The placement's budget for the box and dt; raises when it is exceeded.
+    void CheckBudget() const;
     // The placement grown from Seed; false when stopped.
     bool PlaceFrom(const TSeedPoint& Seed);
+    bool PlaceFromAll(std::span<const TSeedPoint> Seeds);
+    // The scan for candidates over the streamlines from FirstLine on, first
+    // in, first out; streamlines it traces join the end.
+    bool ScanStreamlines(std::size_t FirstLine);
+    // Runs place under Control with the progress published.
+    template <class TPlace>
+    bool RunPlacement(TPlacementControl* Control, TPlace place);
     std::size_t SampleCount(std::size_t Line) const;
 
     TGridData FGrid;
@@ -607,6 +625,7 @@ private:
     std::vector<std::span<const TStreamSample>> FStreamlines;
     TChunkStore<TStreamSample> FSamples;
     std::vector<TSeedPoint> FRejected;
+    std::vector<TSeedPoint> FSeeds;  // see Seeds()
     THalfStreamline FForward;   // reused buffers of TraceFromSeed
     THalfStreamline FBackward;
     // The steering of a running placement.

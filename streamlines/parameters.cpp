@@ -46,8 +46,21 @@ std::optional<std::string> CheckDTest(float dTest) {
     return std::nullopt;
 }
 
+std::optional<std::string> CheckGlyphSize(float size) {
+    if (!(std::fabs(size) <= kLargestGlyphSize))
+        return "The glyph size must lie between -" + ShortestText(kLargestGlyphSize) + " and " +
+               ShortestText(kLargestGlyphSize) + ".";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckArrowAreaSize(float size) {
     if (RoundToInt(size) < 1) return "The arrow area size must be at least 1 pixel.";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckLineWidth(float width) {
+    if (!(width >= kThinnestLine && width <= kWidestLine))
+        return "The line width must lie between 0.1 and 20 pixels.";
     return std::nullopt;
 }
 

@@ -13,8 +13,16 @@
 std::optional<std::string> CheckDt(float dt);
 std::optional<std::string> CheckDSep(float dSep);
 std::optional<std::string> CheckDTest(float dTest);
+// A glyph is its segment's length times the glyph size high; beyond ten
+// segment lengths a glyph covers whole frames and drawing them takes minutes.
+inline constexpr float kLargestGlyphSize = 10.0f;
+std::optional<std::string> CheckGlyphSize(float size);
 // The arrow plot tiles the frame with areas of at least one pixel.
 std::optional<std::string> CheckArrowAreaSize(float size);
+// Streamlines from a tenth of a pixel (thinner ones vanish) to kWidestLine pixels.
+inline constexpr float kThinnestLine = 0.1f;
+inline constexpr float kWidestLine = 20.0f;
+std::optional<std::string> CheckLineWidth(float width);
 
 // dSep against the region the separation grid of a drawing would cover (grid
 // coordinates, the corners of the visible index rectangle): refused when the

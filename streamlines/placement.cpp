@@ -70,17 +70,18 @@ TCellWalk TIntegrator::FindInCells(TPoint From, TVector2 P) const {
     return walk.Outcome == TWalkOutcome::Lost ? FCells->Locate(P) : walk;
 }
 
-TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local) const {
+TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const {
     const std::optional<TVector2> v = FCellField->Velocity(Cell, Local);
     // Missing data (a NaN corner, a short record array) leaves no flow to follow.
     if (!v || !std::isfinite(v->x) || !std::isfinite(v->y)) return {};
+    if (FGrid.Geographic) return VecNormalize(Geographic::PlaneVelocity(*v, P.y));
     return VecNormalize(*v);
 }
 
 TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float H, bool Midpoint) const {
     TCellStep step;
     const TPoint cell{State.Cur.I, State.Cur.J};
-    const TVector2 k1 = CellsVelocity(cell, State.Local);
+    const TVector2 k1 = CellsVelocity(cell, State.Local, State.P);
     if (EngineStep::IsZero(k1)) step.Status = tsZeroVelocity;
     TVector2 direction = k1;
     TPoint walkFrom = cell;  // the cell nearest the new position that is known
@@ -98,7 +99,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
             return step;
         }
         walkFrom = midCell.Cell;
-        direction = CellsVelocity(midCell.Cell, midCell.Local);
+        direction = CellsVelocity(midCell.Cell, midCell.Local, mid);
         if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
         step.Direction = direction;
     }
@@ -192,7 +193,7 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
         }
         state.Cur = TSeedPoint{found.Cell.x, found.Cell.y, FSampler.Point(found.Cell.x, found.Cell.y)};
         state.Local = found.Local;
-        state.V = CellsVelocity(found.Cell, found.Local);
+        state.V = CellsVelocity(found.Cell, found.Local, state.P);
         if (EngineStep::IsZero(state.V)) state.Status = tsZeroVelocity;
         state.N = state.V;
         return state;
@@ -304,7 +305,9 @@ bool TIntegrator::TraceBothHalves(const TSeedPoint& Seed) {
     if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
     // A streamline cut short by a stop is not kept.
     if (FStop != TStop::None) return false;
-    return JoinHalves(FForward, FBackward);
+    if (!JoinHalves(FForward, FBackward)) return false;
+    FSeeds.push_back(Seed);
+    return true;
 }
 
 std::optional<TSeedPoint> TIntegrator::SeedAcrossPeriod(const TStreamSample& end, const TStreamSample& before) const {
@@ -433,21 +436,31 @@ bool TIntegrator::Checkpoint() {
     return FStop == TStop::None;
 }
 
-bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+void TIntegrator::CheckBudget() const {
     if (!FSepGrid.IsEmpty()) CheckPlacementBudget(FSepGrid.BoxMin(), FSepGrid.BoxMax(), FSepGrid.DSep(), FDt);
-    return PlaceWatched(Seed, Control);
+}
+
+bool TIntegrator::ComputeStreamlines(const TSeedPoint& Seed, TPlacementControl* Control) {
+    CheckBudget();
+    return RunPlacement(Control, [&] { return PlaceFrom(Seed); });
 }
 
 bool TIntegrator::PlaceFurther(const TSeedPoint& Seed, TPlacementControl* Control) {
-    return PlaceWatched(Seed, Control);
+    return RunPlacement(Control, [&] { return PlaceFrom(Seed); });
 }
 
-bool TIntegrator::PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Control) {
+bool TIntegrator::ComputeStreamlinesFrom(std::span<const TSeedPoint> Seeds, TPlacementControl* Control) {
+    CheckBudget();
+    return RunPlacement(Control, [&] { return PlaceFromAll(Seeds); });
+}
+
+template <class TPlace>
+bool TIntegrator::RunPlacement(TPlacementControl* Control, TPlace place) {
     FControl = Control;
     FEstimate = EstimatedSamples();
     FWorkToCheckpoint = 1;  // publish the estimate and look at the flag at once
     if (!KeepGoing()) return false;
-    const bool complete = PlaceFrom(Seed);
+    const bool complete = place();
     if (FControl != nullptr) FControl->Publish(FSepGrid.EntryCount(), static_cast<std::size_t>(std::min(FEstimate, 1e18)));
     FControl = nullptr;
     if (FStop == TStop::Capped) throw EQuorvelError(PlacementCapMessage(FSepGrid.EntryCount()));
@@ -455,9 +468,24 @@ bool TIntegrator::PlaceWatched(const TSeedPoint& Seed, TPlacementControl* Contro
 }
 
 bool TIntegrator::PlaceFrom(const TSeedPoint& Seed) {
-    // Streamlines are scanned first in, first out; new ones join the end.
-    std::size_t line = FStreamlineCount;
+    const std::size_t first = FStreamlineCount;
     if (!TraceFromSeed(Seed)) return FStop == TStop::None;
+    return ScanStreamlines(first);
+}
+
+bool TIntegrator::PlaceFromAll(std::span<const TSeedPoint> Seeds) {
+    const std::size_t first = FStreamlineCount;
+    for (const TSeedPoint& seed : Seeds) {
+        if (!FSepGrid.IsValidSeed(Vector2(seed.Pos.x, seed.Pos.y))) continue;
+        if (!TraceFromSeed(seed) && FStop != TStop::None) return false;
+    }
+    if (FStreamlineCount == first) return FStop == TStop::None;
+    return ScanStreamlines(first);
+}
+
+bool TIntegrator::ScanStreamlines(std::size_t FirstLine) {
+    // Streamlines are scanned first in, first out; new ones join the end.
+    std::size_t line = FirstLine;
     std::size_t k = 0;
     for (;;) {
         const std::optional<TSeedPoint> candidate = NextCandidate(line, k);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dataset/geographic.h"
 #include "streamlines/ess.h"
 
 namespace EngineStep {
@@ -94,6 +95,8 @@ inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int3
     // flow to follow, as where the field vanishes. Finite data is untouched.
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) [[unlikely]]
         return {};
+    if (FGrid.Geographic) [[unlikely]]
+        return Geographic::PlaneVelocity(v, P.y);
     return v;
 }
 

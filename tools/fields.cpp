@@ -35,6 +35,17 @@ constexpr double kCGridNoseHeight = 0.4;
 // The round-off the C-grid's lower wake side is written with, relative to x.
 constexpr double kCutRoundOff = 1e-7;
 
+// The vortex street of Wake: spacing, row distance (von Karman's stable
+// ratio is 0.28), drift speed, circulation and core radius of its vortices,
+// in the units of a stream of speed 1.
+constexpr double kWakeLength = 12.0;
+constexpr double kWakeShedding = 1.5;  // x of the obstacle
+constexpr double kWakeSpacing = 1.2;
+constexpr double kWakeRows = 0.34;
+constexpr double kWakeDrift = 0.8;
+constexpr double kWakeCirculation = 1.5;
+constexpr double kWakeCore = 0.15;
+
 double Fraction(int32_t index, int32_t count) {
     return count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
 }
@@ -56,6 +67,8 @@ void Domain(TFieldKind kind, double& x0, double& width, double& y0, double& heig
     } else if (kind == TFieldKind::Cylinder) {
         x0 = -kCylinderOuterRadius; width = 2 * kCylinderOuterRadius;
         y0 = -kCylinderOuterRadius; height = 2 * kCylinderOuterRadius;
+    } else if (kind == TFieldKind::Wake) {
+        x0 = 0; width = kWakeLength; y0 = -1; height = 2;
     } else {
         x0 = -1; width = 2; y0 = -1; height = 2;
     }
@@ -121,6 +134,31 @@ double CGridBody(double s) {
     return std::fabs(share) < 1.0 ? kCGridNoseHeight * (1.0 - share * share) * (1.0 - share * share) : 0.0;
 }
 
+// The stream past the obstacle with the vortices shed so far: each a
+// vortex with a smoothed core (velocity Gamma r / (2 pi (r^2 + core^2))),
+// its strength growing smoothly from 0 at the obstacle to full one spacing
+// downstream. The pressure follows Bernoulli's law.
+TFlowSample WakeAt(double x, double y, double time) {
+    double u = 1.0, v = 0.0;
+    const double travelled = std::fmod(kWakeDrift * time, kWakeSpacing);
+    const int vortices = static_cast<int>(kWakeLength / kWakeSpacing) + 2;
+    for (int k = 0; k < vortices; ++k) {
+        for (int row = 0; row < 2; ++row) {
+            const double xv = kWakeShedding + travelled + (k + 0.5 * row) * kWakeSpacing;
+            const double grown = std::clamp((xv - kWakeShedding) / kWakeSpacing, 0.0, 1.0);
+            const double strength = grown * grown * (3 - 2 * grown);
+            // The upper row turns clockwise, the lower one the other way.
+            const double gamma = (row == 0 ? -1 : 1) * kWakeCirculation * strength;
+            const double yv = (row == 0 ? 0.5 : -0.5) * kWakeRows;
+            const double dx = x - xv, dy = y - yv;
+            const double weight = gamma / (2 * kPi * (dx * dx + dy * dy + kWakeCore * kWakeCore));
+            u -= weight * dy;
+            v += weight * dx;
+        }
+    }
+    return {u, v, 0.5 * (1.0 - (u * u + v * v))};
+}
+
 TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t step) {
     const double time = step * static_cast<double>(options.TimestepDelta);
     switch (options.Kind) {
@@ -145,6 +183,8 @@ TFlowSample FlowAt(const TFieldOptions& options, double x, double y, int32_t ste
             const double angle = options.UniformAngleDegrees * kPi / 180.0;
             return {std::cos(angle), std::sin(angle), x};
         }
+        case TFieldKind::Wake:
+            return WakeAt(x, y, time);
     }
     return {0, 0, 0};
 }
@@ -334,6 +374,8 @@ TFieldData LoadField(const TFieldOptions& options, int32_t step) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The last bytes reach the file only when it closes: a full disk shows there.
+    out.close();
     if (!out) throw EQuorvelError("Cannot write file \"" + path + "\"");
 }
 

@@ -13,7 +13,10 @@
 // wall has a bump: the solid below the bump holds no grid point, and the
 // flow follows the grid lines j = const. Annulus is an O-type grid around a
 // hole, i around (the last column repeats the first) and j outwards, with a
-// circular flow.
+// circular flow. Wake is the vortex street behind an obstacle in a stream
+// to the right over [0, 12] x [-1, 1] on a rectangular grid: vortices of
+// alternating sign shed at x = 1.5, growing to full strength over one
+// spacing, drift downstream; upstream the stream barely changes.
 // Cylinder is an O-grid around a cylinder of radius 1 out to radius
 // kCylinderOuterRadius, i around from angle 0 and j outwards, as a mesher
 // writes it: the last column repeats the first with the round-off of
@@ -28,7 +31,7 @@
 // longitudes 360 / DimX apart from 0, the last one short of 360 (no repeated
 // column), latitudes from -80 to 80, with a flow to the east-north-east
 // whose streamlines climb 0.3 to 0.7 degrees of latitude a degree east.
-enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Cylinder, CGrid, Global };
+enum class TFieldKind { DoubleGyre, Vortex, Uniform, Channel, Annulus, Wake, Cylinder, CGrid, Global };
 inline constexpr double kCylinderOuterRadius = 4.0;
 inline constexpr double kCGridNose = 0.5;
 

@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus|cylinder|cgrid|global] [--size NXxNY]\n"
+    "usage: sn4dbgen [--kind gyre|vortex|uniform|channel|annulus|wake|cylinder|cgrid|global] [--size NXxNY]\n"
     "                [--timesteps N] [--fields K] [--delta DT] [--big-endian] [--swap-xy]\n"
     "                [--straight] [--angle DEGREES] [--scale S] [--rotate DEGREES]\n"
     "                [--nan-patch I0,J0,I1,J1] -o BASE\n"
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
             else if (kind == "cylinder") options.Kind = TFieldKind::Cylinder;
             else if (kind == "cgrid") options.Kind = TFieldKind::CGrid;
             else if (kind == "global") options.Kind = TFieldKind::Global;
+            else if (kind == "wake") options.Kind = TFieldKind::Wake;
             else Fail("unknown kind: " + kind);
         } else if (arg == "--size") {
             const std::string size = value();

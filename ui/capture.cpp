@@ -7,8 +7,10 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QWidget>
 
+#include "dataset/filereplace.h"
 #include "geometry/error.h"
 #include "ui/application.h"
 #include "ui/filenames.h"
@@ -22,6 +24,13 @@ constexpr int kSeriesPngQuality = 85;
 
 }  // namespace
 
+void RemoveStaleFrameTemporaries(const QString& folder) {
+    const QRegularExpression framePattern(QStringLiteral("^video\\d+\\.(bmp|png)$"));
+    RemoveStaleTemporaries(ToFileName(folder), [&](const std::string& name) {
+        return framePattern.match(FromFileName(name)).hasMatch();
+    });
+}
+
 QString CaptureFileName(const QString& folder, int position, const QString& suffix) {
     const QString name = QStringLiteral("video%1.%2")
                              .arg(position, kMinimumDigits, 10, QLatin1Char('0'))
@@ -29,8 +38,7 @@ QString CaptureFileName(const QString& folder, int position, const QString& suff
     return QDir(folder).filePath(name);
 }
 
-void SaveFrame(const QImage& frame, const QString& path, TFrameEncoding encoding) {
-    const std::string fileName = ToFileName(path);
+QByteArray EncodeFrame(const QImage& frame, const QString& path, TFrameEncoding encoding) {
     // The whole file is encoded in memory first, so that nothing reaches the
     // disk unless it is complete.
     QByteArray bytes;
@@ -42,8 +50,14 @@ void SaveFrame(const QImage& frame, const QString& path, TFrameEncoding encoding
     if (encoding == TFrameEncoding::Series)
         writer.setQuality(kSeriesPngQuality);
     if (!writer.write(frame))
-        throw EQuorvelError(CannotWriteMessage(fileName, writer.errorString().toStdString()));
-    WriteFileAtomically(fileName, std::span<const char>(bytes.constData(), bytes.size()));
+        throw EQuorvelError(CannotWriteMessage(ToFileName(path), writer.errorString().toStdString()));
+    buffer.close();
+    return bytes;
+}
+
+void SaveFrame(const QImage& frame, const QString& path, TFrameEncoding encoding) {
+    const QByteArray bytes = EncodeFrame(frame, path, encoding);
+    WriteFileAtomically(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size()));
 }
 
 QImage GrabWindowFrame(QWidget* window) {

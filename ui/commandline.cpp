@@ -7,15 +7,18 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <deque>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dataset/gridwriter.h"
@@ -25,19 +28,28 @@
 #include "streamlines/parameters.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "dataset/datasetinfo.h"
 #include "ui/datasourcefile.h"
 #include "ui/framejob.h"
 #include "ui/filenames.h"
+#include "ui/filewrite.h"
 #include "ui/framerenderer.h"
 #include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
+#include "ui/videofile.h"
+#include "view/coherentseeds.h"
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
+#include "view/timeseries.h"
 
 namespace {
 
-constexpr int kLargestFrameSide = 16384;  // keeps a 2x2 supersampled frame allocatable
+constexpr int kLargestFrameSide = 16384;
+// The frame a window of the largest size composes at 2 x 2 would take 4 GiB
+// and half a minute; a composed frame (window size times supersampling)
+// stays within 1 GiB of 32-bit pixels.
+constexpr qint64 kLargestFramePixels = qint64{1} << 28;
 
 // Set by Ctrl-C; render and capture look at it while they compose.
 std::atomic<bool> gInterruptRequested{false};
@@ -89,24 +101,34 @@ std::string PlacementProgress(const TPlacementControl& control) {
            std::to_string(control.EstimatedSamples()) + " samples";
 }
 
-// Composes request's frame on a worker thread while this one watches for an
-// interrupt and, once the work takes longer than kQuietWork, reports its
-// progress through report. Raises the composition's error; returns nullopt
-// when it was interrupted.
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
-                                     const std::function<void(const std::string&)>& report) {
-    TFrameJob job(request);
+// Waits, through wait, for work that control steers, while watching for an
+// interrupt and, once the work takes longer than kQuietWork, reporting its
+// progress through report. False when it was interrupted (control is then
+// told to stop).
+bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TPlacementControl& control,
+                  const std::function<void(const std::string&)>& report) {
     auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
-    while (!job.WaitFor(kInterruptPoll)) {
+    while (!wait(kInterruptPoll)) {
         if (gInterruptRequested.load(std::memory_order_relaxed)) {
-            job.Cancel();
+            control.Cancel();
         } else if (std::chrono::steady_clock::now() >= nextReport) {
-            report(PlacementProgress(*job.Control()));
+            report(PlacementProgress(control));
             nextReport += kProgressInterval;
         }
     }
+    return !gInterruptRequested.load(std::memory_order_relaxed);
+}
+
+// Composes request's frame on a worker thread, watched as AwaitWatched
+// does. Raises the composition's error; returns nullopt when it was
+// interrupted.
+std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+                                     const std::function<void(const std::string&)>& report) {
+    TFrameJob job(request);
+    const bool finished =
+        AwaitWatched([&](std::chrono::milliseconds timeout) { return job.WaitFor(timeout); }, *job.Control(), report);
     if (job.Error()) std::rethrow_exception(job.Error());
-    if (job.Cancelled() || gInterruptRequested.load(std::memory_order_relaxed)) return std::nullopt;
+    if (!finished || job.Cancelled()) return std::nullopt;
     return job.Frame();
 }
 
@@ -115,6 +137,7 @@ const QString kRenderCommand = QStringLiteral("render");
 const QString kEndOfOptions = QStringLiteral("--");
 const QString kCaptureCommand = QStringLiteral("capture");
 const QString kConvertCommand = QStringLiteral("convert");
+const QString kInfoCommand = QStringLiteral("info");
 
 struct TModeName {
     const char* Name;
@@ -125,7 +148,17 @@ constexpr TModeName kModeNames[] = {
     {"arrows", TDisplayMode::ArrowPlot},
     {"euler", TDisplayMode::Euler},
     {"rk", TDisplayMode::RungeKutta},
+    {"pathlines", TDisplayMode::Pathlines},
+    {"streaklines", TDisplayMode::Streaklines},
 };
+
+// The most seeds a rake spreads.
+constexpr int kLargestRake = 10000;
+// What pathlines and streaklines keep of the timesteps they read, so that
+// the frames of a capture read them once (see TimeSeriesOf).
+constexpr std::size_t kKeptTimestepBytes = std::size_t{256} << 20;
+// The most frames a capture composes at once: each takes a thread or two.
+constexpr int kMostJobs = 256;
 
 [[noreturn]] void Refuse(const QString& message) {
     throw EQuorvelError(message.toStdString());
@@ -196,12 +229,30 @@ private:
     std::optional<QString> FInlineValue;
 };
 
-int ParseCount(const QString& option, const QString& text) {
+// A whole number from least on (up to most, when given).
+int ParseWholeNumber(const QString& option, const QString& text, int least, std::optional<int> most = std::nullopt) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < 0)
-        Refuse(option + QStringLiteral(" needs a whole number of at least 0, not ") + Quoted(text));
-    return value;
+    if (ok && value >= least && (!most || value <= *most)) return value;
+    const QString range = most ? QStringLiteral("from %1 to %2").arg(least).arg(*most)
+                               : QStringLiteral("of at least %1").arg(least);
+    Refuse(option + QStringLiteral(" needs a whole number ") + range + QStringLiteral(", not ") + Quoted(text));
+}
+
+int ParseCount(const QString& option, const QString& text) { return ParseWholeNumber(option, text, 0); }
+
+// --timesteps A:B, A included and B not.
+std::pair<int, int> ParseTimestepSpan(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool firstOk = false;
+    bool endOk = false;
+    const int first = parts.size() == 2 ? parts[0].toInt(&firstOk) : 0;
+    const int end = parts.size() == 2 ? parts[1].toInt(&endOk) : 0;
+    if (!firstOk || !endOk || first < 0 || end <= first)
+        Refuse(QStringLiteral("--timesteps needs A:B, whole numbers with A below B (A included, B "
+                              "not), not ") +
+               Quoted(text));
+    return {first, end};
 }
 
 float ParseFloat(const QString& option, const QString& text) {
@@ -226,7 +277,7 @@ float ParseParameter(const QString& option, const QString& text,
 TDisplayMode ParseMode(const QString& text) {
     for (const TModeName& entry : kModeNames)
         if (text == QLatin1String(entry.Name)) return entry.Mode;
-    Refuse(QStringLiteral("--mode needs grid, arrows, euler or rk, not ") + Quoted(text));
+    Refuse(QStringLiteral("--mode needs grid, arrows, euler, rk, pathlines or streaklines, not ") + Quoted(text));
 }
 
 QSize ParseSize(const QString& text) {
@@ -254,6 +305,47 @@ QPoint ParseSeed(const QString& text) {
     return {x, y};
 }
 
+// Comma-separated numbers, as many as count.
+std::optional<std::vector<double>> ParseNumbers(const QString& text, qsizetype count) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != count) return std::nullopt;
+    std::vector<double> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const double value = part.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+            return std::nullopt;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+TVector2 ParseSeedAt(const QString& text) {
+    const auto numbers = ParseNumbers(text, 2);
+    if (!numbers) Refuse(QStringLiteral("--seed-at needs X,Y in grid coordinates, not ") + Quoted(text));
+    return Vector2(static_cast<float>((*numbers)[0]), static_cast<float>((*numbers)[1]));
+}
+
+// --rake X1,Y1,X2,Y2,N: N seeds evenly from (X1, Y1) to (X2, Y2), both ends
+// included; one seed stands at (X1, Y1).
+std::vector<TVector2> ParseRake(const QString& text) {
+    const auto numbers = ParseNumbers(text, 5);
+    const double count = numbers ? (*numbers)[4] : 0;
+    if (!numbers || count < 1 || count > kLargestRake || count != std::floor(count))
+        Refuse(QStringLiteral("--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to %1, not ")
+                   .arg(kLargestRake) +
+               Quoted(text));
+    const auto& v = *numbers;
+    std::vector<TVector2> seeds;
+    const int n = static_cast<int>(count);
+    for (int k = 0; k < n; ++k) {
+        const double f = n == 1 ? 0.0 : static_cast<double>(k) / (n - 1);
+        seeds.push_back(Vector2(static_cast<float>(v[0] + (v[2] - v[0]) * f),
+                                static_cast<float>(v[1] + (v[3] - v[1]) * f)));
+    }
+    return seeds;
+}
+
 int32_t ParseField(const QString& text) {
     if (text == QLatin1String("speed")) return kSpeedField;
     bool ok = false;
@@ -265,8 +357,65 @@ int32_t ParseField(const QString& text) {
     return field;
 }
 
+TColourMap ParseColourMap(const QString& text) {
+    if (const std::optional<TColourMap> map = ColourMapNamed(text.toStdString())) return *map;
+    Refuse(QStringLiteral("--colormap needs default, viridis, cividis or balance, not ") + Quoted(text));
+}
+
+TValueRange ParseRange(const QString& text) {
+    try {
+        return RangeFromText(text.toStdString());
+    } catch (const EQuorvelError&) {
+        Refuse(QStringLiteral("--range needs MIN,MAX, two numbers with MIN below MAX, not ") + Quoted(text));
+    }
+}
+
+int32_t ParseLineColour(const QString& text) {
+    if (text == QLatin1String("black")) return kPlainLines;
+    if (text == QLatin1String("speed")) return kSpeedField;
+    bool ok = false;
+    const int field = text.toInt(&ok);
+    if (!ok || field < kFirstField)
+        Refuse(QStringLiteral("--line-colour needs black, speed or the number of an additional field, not ") +
+               Quoted(text));
+    return field;
+}
+
+float ParseLineWidth(const QString& option, const QString& text) {
+    const float width = ParseFloat(option, text);
+    if (const std::optional<std::string> refused = CheckLineWidth(width)) Refuse(QString::fromStdString(*refused));
+    return width;
+}
+
+// The options of the streamlines' look; false when option is none of them.
+bool ParseLineOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--line-colour")) {
+        view.LineColour = ParseLineColour(reader.Value(option));
+    } else if (option == QLatin1String("--line-width")) {
+        view.LineWidth = ParseLineWidth(option, reader.Value(option));
+    } else if (option == QLatin1String("--antialias")) {
+        reader.NoValue(option);
+        view.Antialias = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The options of the background's colours; false when option is none of them.
+bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--colormap"))
+        view.ColourMap = ParseColourMap(reader.Value(option));
+    else if (option == QLatin1String("--range"))
+        view.Range = ParseRange(reader.Value(option));
+    else
+        return false;
+    return true;
+}
+
 // A view option of render and capture; false when option is none of them.
 bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view)) return true;
     if (option == QLatin1String("--mode")) {
         view.Mode = ParseMode(reader.Value(option));
     } else if (option == QLatin1String("--size")) {
@@ -280,9 +429,19 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--dtest")) {
         view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
     } else if (option == QLatin1String("--glyph-size")) {
-        view.GlyphSize = ParseFloat(option, reader.Value(option));
+        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
     } else if (option == QLatin1String("--field")) {
         view.Field = ParseField(reader.Value(option));
+    } else if (option == QLatin1String("--y-up") || option == QLatin1String("--y-down")) {
+        reader.NoValue(option);
+        view.YUp = option == QLatin1String("--y-up");
+    } else if (option == QLatin1String("--seed-at")) {
+        view.ParticleSeeds.push_back(ParseSeedAt(reader.Value(option)));
+    } else if (option == QLatin1String("--rake")) {
+        const std::vector<TVector2> rake = ParseRake(reader.Value(option));
+        view.ParticleSeeds.insert(view.ParticleSeeds.end(), rake.begin(), rake.end());
+    } else if (option == QLatin1String("--from-timestep")) {
+        view.ReleaseTimestep = ParseCount(option, reader.Value(option));
     } else {
         bool* flag = nullptr;
         if (option == QLatin1String("--supersample"))
@@ -293,8 +452,6 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.FixedArrows;
         else if (option == QLatin1String("--glyphs"))
             flag = &view.Glyphs;
-        else if (option == QLatin1String("--y-up"))
-            flag = &view.YUp;
         else if (option == QLatin1String("--hold-scale"))
             flag = &view.HoldScale;
         else if (option == QLatin1String("--fill"))
@@ -303,6 +460,10 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
             flag = &view.StampTime;
         else if (option == QLatin1String("--smooth"))
             flag = &view.Smooth;
+        else if (option == QLatin1String("--axes"))
+            flag = &view.Axes;
+        else if (option == QLatin1String("--coherent"))
+            flag = &view.Coherent;
         if (!flag) return false;
         reader.NoValue(option);
         *flag = true;
@@ -328,6 +489,8 @@ bool ParseNetCDFOption(const QString& option, TArgumentReader& reader, TNetCDFOp
         netcdf.Fields = ParseFieldNames(reader.Value(option));
     else if (option == QLatin1String("--level"))
         netcdf.Level = ParseCount(option, reader.Value(option));
+    else if (option == QLatin1String("--group"))
+        netcdf.Group = reader.Value(option).toStdString();
     else
         return false;
     return true;
@@ -346,10 +509,24 @@ bool ParseDataSetOption(const QString& option, TArgumentReader& reader, TCommand
     return true;
 }
 
+// Several files (NetCDF files that make one data set) may follow each other.
 void TakeGridFile(const QString& argument, TCommandLine& command) {
-    if (!command.GridFile.isEmpty())
-        Refuse(QStringLiteral("Unexpected argument ") + Quoted(argument));
-    command.GridFile = argument;
+    if (command.GridFile.isEmpty()) command.GridFile = argument;
+    command.GridFiles.append(argument);
+}
+
+// Seeds and a release belong to pathlines and streaklines, which need seeds.
+void CheckParticleOptions(const TViewOptions& view) {
+    if (IsParticleMode(view.Mode)) {
+        if (view.ParticleSeeds.empty())
+            Refuse(QStringLiteral("--mode %1 needs seeds: --seed-at X,Y or --rake X1,Y1,X2,Y2,N")
+                       .arg(view.Mode == TDisplayMode::Pathlines ? "pathlines" : "streaklines"));
+        return;
+    }
+    if (!view.ParticleSeeds.empty())
+        Refuse(QStringLiteral("--seed-at and --rake need --mode pathlines or --mode streaklines"));
+    if (view.ReleaseTimestep != 0)
+        Refuse(QStringLiteral("--from-timestep needs --mode pathlines or --mode streaklines"));
 }
 
 void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
@@ -362,13 +539,26 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
             Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not ") +
                    Quoted(command.Output));
         if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
+        if (command.Timesteps) Refuse(QStringLiteral("--timesteps belongs to capture"));
+        if (command.Jobs != 0) Refuse(QStringLiteral("--jobs belongs to capture"));
+        if (command.View.Coherent) Refuse(QStringLiteral("--coherent belongs to capture: it links a frame to the one before"));
     } else if (timestepGiven) {
         Refuse(QStringLiteral("--timestep belongs to render"));
     }
     const TViewOptions& view = command.View;
+    const int factor = view.SuperSample ? 2 : 1;
+    const qint64 pixels = qint64{view.Size.width()} * factor * view.Size.height() * factor;
+    if (pixels > kLargestFramePixels)
+        Refuse(QStringLiteral("--size %1x%2%3 composes a frame of %4 pixels; frames are limited to %5")
+                   .arg(view.Size.width())
+                   .arg(view.Size.height())
+                   .arg(view.SuperSample ? QStringLiteral(" with --supersample") : QString())
+                   .arg(pixels)
+                   .arg(kLargestFramePixels));
+    CheckParticleOptions(view);
     if (!command.ExportStreamlines.isEmpty()) {
-        if (!IsStreamlineMode(view.Mode))
-            Refuse(QStringLiteral("--export-streamlines needs --mode euler or --mode rk"));
+        if (!IsStreamlineMode(view.Mode) && !IsParticleMode(view.Mode))
+            Refuse(QStringLiteral("--export-streamlines needs --mode euler, rk, pathlines or streaklines"));
         StreamlineFormatOf(ToFileName(command.ExportStreamlines));  // refuses other names
     }
     if (view.Seed) {
@@ -388,6 +578,7 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
     TCommandLine command;
     command.Command = kind;
     bool timestepGiven = false;
+    bool fpsGiven = false;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption()) {
@@ -400,6 +591,13 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         } else if (argument == QLatin1String("--png")) {
             reader.NoValue(argument);
             command.Png = true;
+        } else if (argument == QLatin1String("--timesteps")) {
+            command.Timesteps = ParseTimestepSpan(reader.Value(argument));
+        } else if (argument == QLatin1String("--jobs")) {
+            command.Jobs = ParseWholeNumber(argument, reader.Value(argument), 1, kMostJobs);
+        } else if (argument == QLatin1String("--fps")) {
+            command.Fps = ParseWholeNumber(argument, reader.Value(argument), 1, kLargestVideoFps);
+            fpsGiven = true;
         } else if (argument == QLatin1String("--export-streamlines")) {
             command.ExportStreamlines = reader.Value(argument);
         } else if (!ParseViewOption(argument, reader, command.View) &&
@@ -408,23 +606,32 @@ TCommandLine ParseBatchCommand(TCommandKind kind, TArgumentReader& reader) {
         }
     }
     CheckBatchCommand(command, timestepGiven);
+    if (fpsGiven && !(command.Command == TCommandKind::Capture && IsVideoFile(command.Output)))
+        Refuse(QStringLiteral("--fps belongs to capture -o FILE.mp4"));
+    if (command.Png && IsVideoFile(command.Output))
+        Refuse(QStringLiteral("--png belongs to a capture into a folder"));
     return command;
 }
 
-TCommandLine ParseConvert(TArgumentReader& reader) {
+// A command on data set files with data set options only (convert, info);
+// convert also needs -o.
+TCommandLine ParseDataSetCommand(TCommandKind kind, const QString& name, TArgumentReader& reader) {
     TCommandLine command;
-    command.Command = TCommandKind::Convert;
+    command.Command = kind;
+    const bool needsOutput = kind == TCommandKind::Convert;
     while (!reader.AtEnd()) {
         const QString argument = reader.Take();
         if (!reader.TookOption())
             TakeGridFile(argument, command);
-        else if (argument == QLatin1String("-o") || argument == QLatin1String("--output"))
+        else if (needsOutput && (argument == QLatin1String("-o") || argument == QLatin1String("--output")))
             command.Output = reader.Value(argument);
         else if (!ParseDataSetOption(argument, reader, command))
             Refuse(QStringLiteral("Unknown option ") + Quoted(argument));
     }
-    if (command.GridFile.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs a data set file"));
-    if (command.Output.isEmpty()) Refuse(kConvertCommand + QStringLiteral(" needs -o"));
+    if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a data set file"));
+    if (needsOutput && command.Output.isEmpty()) Refuse(name + QStringLiteral(" needs -o"));
+    if (needsOutput && QFileInfo(command.Output).suffix().toLower() != QLatin1String("gri"))
+        Refuse(QStringLiteral("-o needs a grid file name ending in .gri, not ") + Quoted(command.Output));
     return command;
 }
 
@@ -496,8 +703,15 @@ QString TimestepsOf(const TDataSource& source) {
                                                           : QStringLiteral("timesteps");
 }
 
+// A data set without timesteps has nothing to draw: its frames would show
+// the grid without data, as grey as a failure.
+void RequireTimesteps(const TDataSource& source, const TCommandLine& command) {
+    if (source.TimestepCount() == 0)
+        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(source)) + command.GridFile);
+}
+
 std::shared_ptr<const TDataSource> OpenCommandDataSet(const TCommandLine& command) {
-    return OpenDataSourceFile(command.GridFile, command.Reverse, command.Hurricane, command.NetCDF);
+    return OpenDataSourceFiles(DataSetFiles(command), command.Reverse, command.Hurricane, command.NetCDF);
 }
 
 // The main window's time label: a file data set's time is k times its
@@ -516,115 +730,442 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
                   int timestep) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
     request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+    request.Timestep = timestep;
+    request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
     if (view.HoldScale)
         request.BackgroundScale = HoldRange(
             request.BackgroundScale,
-            BackgroundRange(request.Grid, request.Data, request.Settings.BackgroundField));
+            FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
 
-// A field the data set does not hold would leave the background white.
+// Pathlines and streaklines read every timestep of the data set up to the
+// frame's; their release must be one of them.
+void AttachSeries(TFrameRequest& request, const TCommandLine& command,
+                  const std::shared_ptr<const TDataSource>& source) {
+    if (!IsParticleMode(command.View.Mode)) return;
+    if (static_cast<std::size_t>(command.View.ReleaseTimestep) >= source->TimestepCount())
+        Refuse(QStringLiteral("--from-timestep %1: %2 has %3 %4")
+                   .arg(command.View.ReleaseTimestep)
+                   .arg(command.GridFile)
+                   .arg(source->TimestepCount())
+                   .arg(TimestepsOf(*source)));
+    request.Series = TimeSeriesOf(source, kKeptTimestepBytes);
+}
+
+void RefuseMissingField(const char* option, int32_t field, const TGridData& grid) {
+    Refuse(QStringLiteral("%1 %2: the data set has %3 additional field%4")
+               .arg(QLatin1String(option))
+               .arg(field)
+               .arg(grid.AdditionalFields)
+               .arg(grid.AdditionalFields == 1 ? "" : "s"));
+}
+
+// What the data set says of its fields and coordinates, for the colour bar and the axes.
+void LabelRequest(TFrameRequest& request, const TViewOptions& view, const TDataSource& source) {
+    const TFieldLabels labels = source.Labels();
+    request.ScaleTitle = BackgroundTitle(view.Field.value_or(DefaultBackgroundField(source.Grid())), labels);
+    request.LineScaleTitle = BackgroundTitle(view.LineColour, labels);
+    request.Geographic = labels.Geographic;
+}
+
+// A field the data set does not hold would leave the background white; a
+// data set without fields colours its speed unless a field is asked for.
 void CheckField(const TGridData& grid, const TViewOptions& view) {
-    if (view.Field && !HasBackgroundField(grid, *view.Field))
-        Refuse(QStringLiteral("--field %1: the data set has %2 additional field%3")
-                   .arg(*view.Field)
-                   .arg(grid.AdditionalFields)
-                   .arg(grid.AdditionalFields == 1 ? "" : "s"));
+    if (view.Field && !HasBackgroundField(grid, *view.Field)) RefuseMissingField("--field", *view.Field, grid);
+    if (view.LineColour != kPlainLines && !HasBackgroundField(grid, view.LineColour))
+        RefuseMissingField("--line-colour", view.LineColour, grid);
 }
 
-void WriteHelp(std::ostream& out) {
-    out << UsageText().toStdString();
+void WriteHelp(const TCommandLine& command, std::ostream& out) {
+    out << UsageText(command.HelpFor).toStdString();
 }
 
-// Writes the streamlines request's last frame was drawn with to path.
-void ExportPlaced(const TFrameRequest& request, const QString& path) {
-    const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+// Writes the streamlines a frame was drawn with, kept in holder, to path.
+void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
+    if (const std::shared_ptr<const TTimedLines> traced = holder.LastTimed()) {
+        SaveStreamlines(*traced, path);
+        return;
+    }
+    const std::shared_ptr<const TIntegrator> placed = holder.Last();
     if (!placed) throw EQuorvelError("The frame has no streamlines to export");
     SaveStreamlines(*placed, path);
 }
 
-// One frame per timestep into capture's folder, request following the
-// timesteps; with an export file, one streamline file per frame.
-void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
-                   int count, const QString& suffix, TProgressLine& line) {
-    for (int timestep = 0; timestep < count; ++timestep) {
-        const std::string heading =
-            "Writing frame " + std::to_string(timestep + 1) + " of " + std::to_string(count);
-        line.Show(heading);
-        ShowTimestep(request, command.View, source, timestep);
-        const std::optional<QImage> frame = ComposeWatched(
-            request, [&](const std::string& work) { line.Show(heading + ": " + work); });
-        if (!frame)
-            throw EInterrupted("Interrupted: " + std::to_string(timestep) + " of " +
-                               std::to_string(count) + " frames written to " +
-                               command.Output.toStdString());
-        SaveFrame(*frame, CaptureFileName(command.Output, timestep, suffix),
-                  TFrameEncoding::Series);
-        if (request.Placed)
-            ExportPlaced(request, NumberedStreamlineFile(command.ExportStreamlines, timestep));
-    }
+// A holder for the streamlines of the frames when they are exported, or
+// when a coherent animation seeds each frame from them.
+std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
+    const bool kept = !command.ExportStreamlines.isEmpty() || command.View.Coherent;
+    return kept ? std::make_shared<TPlacedStreamlines>() : nullptr;
 }
 
-// A holder for the streamlines of the frames when they are exported.
-std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
-    return command.ExportStreamlines.isEmpty() ? nullptr : std::make_shared<TPlacedStreamlines>();
+// The timesteps a capture writes: First up to, not including, End.
+struct TFrameSpan {
+    int First = 0;
+    int End = 0;
+    int Count() const { return End - First; }
+};
+
+TFrameSpan SpanOf(const TCommandLine& command, const TDataSource& source) {
+    const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
+    if (!command.Timesteps) return {0, count};
+    const auto [first, end] = *command.Timesteps;
+    if (end > count)
+        Refuse(QStringLiteral("--timesteps %1:%2 reaches beyond the %3 %4 of ")
+                   .arg(first)
+                   .arg(end)
+                   .arg(count)
+                   .arg(TimestepsOf(source)) +
+               command.GridFile);
+    return {first, end};
+}
+
+int JobsOf(const TCommandLine& command) {
+    // A coherent frame follows from the one before it.
+    if (command.View.Coherent) return 1;
+    if (command.Jobs > 0) return command.Jobs;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// True when a frame depends on the timesteps before it: the arrows' length
+// is measured against the largest velocity so far, and a held scale spans
+// every background range so far.
+bool FollowsEarlierTimesteps(const TViewOptions& view) {
+    return view.HoldScale || (view.Mode == TDisplayMode::ArrowPlot && !view.FixedArrows);
+}
+
+// One frame of a capture made on a thread of its own: its timestep loaded
+// (unless its request already holds it), composed, encoded and written
+// beside its file; the main thread gives the files their names in timestep
+// order, so that a failure leaves the frames before it and none after.
+struct TMadeFrame {
+    std::optional<TStagedFile> File;  // a frame of an image series
+    QImage Image;                     // a frame of a video, encoded in order
+};
+
+struct TFrameTask {
+    int Timestep = 0;
+    std::shared_ptr<TPlacementControl> Control = std::make_shared<TPlacementControl>();
+    std::shared_ptr<TPlacedStreamlines> Placed;
+    std::future<std::optional<TMadeFrame>> Made;  // none when cancelled
+};
+
+// The frames of a capture, made by up to Jobs frame tasks at once and
+// written in timestep order as each finishes. Every frame is a function of
+// its request (the request's random stream included), so the files are the
+// same for any number of jobs.
+class TTimelineWriter {
+public:
+    // video: where the frames go when the capture writes a video; null for
+    // an image series.
+    TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
+                    TProgressLine& line, TVideoFile* video)
+        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
+          FVideo(video) {}
+    ~TTimelineWriter() {
+        // Every task is told to stop before the first is waited for.
+        for (TFrameTask& task : FPending) task.Control->Cancel();
+    }
+
+    // Starts the frame of timestep from request, once fewer than Jobs
+    // frames are on their way; loaded: request already shows timestep.
+    void Start(const TFrameRequest& request, int timestep, bool loaded) {
+        while (static_cast<int>(FPending.size()) >= FJobs) FinishOldest();
+        TFrameTask task;
+        task.Timestep = timestep;
+        task.Placed = PlacedFor(FCommand);
+        TFrameRequest own = request;
+        own.Placed = task.Placed;
+        own.CoherentSeeds = FLastSeeds;
+        task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
+                                                       control = task.Control]() mutable {
+            if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
+            return MakeFrame(own, *control, timestep);
+        });
+        FPending.push_back(std::move(task));
+    }
+
+    void FinishAll() {
+        while (!FPending.empty()) FinishOldest();
+    }
+
+private:
+    // Raises the interruption, naming the frames written.
+    [[noreturn]] void Interrupted() const {
+        if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
+        throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
+                           " frames written to " + FCommand.Output.toStdString());
+    }
+
+    // The seeds the next frame of a coherent animation starts from.
+    void KeepSeeds(const TPlacedStreamlines& placed) {
+        const std::shared_ptr<const TIntegrator> engine = placed.Last();
+        FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
+    }
+
+    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
+                                        int timestep) const {
+        const TFrameRenderer renderer(request, &control);
+        QImage frame = renderer.Compose();
+        if (renderer.Cancelled()) return std::nullopt;
+        if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
+        const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
+        const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
+        return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
+    }
+
+    std::string Heading(int timestep) const {
+        return "Writing frame " + std::to_string(timestep - FSpan.First + 1) + " of " +
+               std::to_string(FSpan.Count());
+    }
+
+    void FinishOldest() {
+        TFrameTask& oldest = FPending.front();
+        const std::string heading = Heading(oldest.Timestep);
+        FLine.Show(heading);
+        const auto wait = [&](std::chrono::milliseconds timeout) {
+            return oldest.Made.wait_for(timeout) == std::future_status::ready;
+        };
+        const bool finished =
+            AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
+        std::optional<TMadeFrame> made = oldest.Made.get();  // raises the frame's error
+        if (!finished || !made) Interrupted();
+        if (FVideo) FVideo->AddFrame(made->Image);
+        else made->File->Commit();
+        if (oldest.Placed && !FCommand.ExportStreamlines.isEmpty())
+            ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
+        if (oldest.Placed && FCommand.View.Coherent) KeepSeeds(*oldest.Placed);
+        FPending.pop_front();
+        ++FWritten;
+    }
+
+    const TCommandLine& FCommand;
+    const TDataSource& FSource;
+    TFrameSpan FSpan;
+    QString FSuffix;
+    TProgressLine& FLine;
+    int FJobs;
+    TVideoFile* FVideo;
+    std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
+    int FWritten = 0;
+    std::deque<TFrameTask> FPending;  // in timestep order
+};
+
+// One frame per timestep of span into capture's folder; with an export
+// file, one streamline file per frame. Frames that depend on the timesteps
+// before them get their timestep here, request following the timesteps
+// from the first; every other frame loads its own.
+void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
+                   TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
+    const bool follows = FollowsEarlierTimesteps(command.View);
+    if (follows)
+        for (int timestep = 0; timestep < span.First; ++timestep)
+            ShowTimestep(request, command.View, source, timestep);
+    TTimelineWriter writer(command, source, span, suffix, line, video);
+    for (int timestep = span.First; timestep < span.End; ++timestep) {
+        try {
+            if (follows) ShowTimestep(request, command.View, source, timestep);
+        } catch (...) {
+            // The frames before the one that failed are written all the same.
+            writer.FinishAll();
+            throw;
+        }
+        writer.Start(request, timestep, follows);
+        // Waiting for the frames started notices the interrupt and says so.
+        if (gInterruptRequested.load(std::memory_order_relaxed)) writer.FinishAll();
+    }
+    writer.FinishAll();
 }
 
 }  // namespace
 
-QString UsageText() {
-    return QStringLiteral(
-        "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
-        "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
-        "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
-        "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
-        "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
-        "       quorvel --help | --version\n"
-        "\n"
-        "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
-        "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
-        "first window set up by the view options (except --seed).\n"
-        "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
-        "the timesteps.\n"
-        "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
-        "and window geometry.\n"
-        "render writes the frame a visualisation window shows for timestep N (default 0);\n"
-        "capture writes video00.bmp, video01.bmp, ... (or .png) into DIR, one per timestep.\n"
-        "--export-streamlines FILE (render, capture; --mode euler or rk) also writes the\n"
-        "streamlines drawn as data: FILE.csv a table (line, sample, x, y, status), FILE.vtk\n"
-        "VTK polydata; capture writes FILE00.csv, FILE01.csv, ... numbered as its frames.\n"
-        "Neither needs a display; both report the progress of work over a second, and\n"
-        "Ctrl-C stops them without leaving a partial image.\n"
-        "convert writes OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
-        "\n"
-        "Data set options (all commands):\n"
-        "  --reverse-bytes      the files hold their values in reversed byte order\n"
-        "  --swap-xy            exchange x and y of the grid and of the velocity\n"
-        "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
-        "                       standard_name, or named u/v or U/V)\n"
-        "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
-        "                       (default: every other variable on the grid)\n"
-        "  --level K            the vertical level of 3-D NetCDF variables (default 0)\n"
-        "View options:\n"
-        "  --mode grid|arrows|euler|rk   what the window draws (default grid)\n"
-        "  --size WxH           outer window size in pixels (default 614x518)\n"
-        "  --supersample        2x2 supersampling\n"
-        "  --background         colour the background (see --field)\n"
-        "  --fixed-arrows       arrows of one length\n"
-        "  --glyphs             draw streamlines as glyphs\n"
-        "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
-        "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
-        "                       suited to the grid, about 30 streamlines across it)\n"
-        "  --field N|speed      colour the background by additional field N (default 1)\n"
-        "                       or by the speed |v|\n"
-        "  --hold-scale         keep the widest background range seen (capture)\n"
-        "  --fill               fill the regions the streamlines leave empty\n"
-        "  --y-up               y grows upwards\n"
-        "  --smooth             colour the background by the field interpolated inside\n"
-        "                       each cell\n"
-        "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n");
+namespace {
+
+const char* const kSynopsis =
+    "Usage: quorvel [GRIDFILE] [DATA SET OPTIONS] [--no-settings] [VIEW OPTIONS]\n"
+    "       quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk]\n"
+    "       quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS] [--export-streamlines FILE]\n"
+    "                       [--timesteps A:B] [--jobs N]\n"
+    "       quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [VIEW OPTIONS] [--timesteps A:B]\n"
+    "                       [--jobs N]\n"
+    "       quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "       quorvel info FILE... [DATA SET OPTIONS]\n"
+    "       quorvel --help | --version | COMMAND --help\n";
+
+const char* const kViewerText =
+    "Without a command, the viewer opens; with GRIDFILE it opens that data set and\n"
+    "its timestep files (GRIDFILE without extension, then *.dat, in its folder), its\n"
+    "first window set up by the view options (except --seed).\n"
+    "GRIDFILE may also be a NetCDF file (CF conventions): its time dimension gives\n"
+    "the timesteps. Several NetCDF files (or a quoted pattern such as 'day*.nc') make\n"
+    "one data set: files on one grid are merged (u from one, v from another), files\n"
+    "that continue each other are joined in time order.\n"
+    "--no-settings neither reads nor writes the remembered recent data sets, folder\n"
+    "and window geometry.\n";
+
+const char* const kRenderText =
+    "Usage: quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [--timestep N] [VIEW OPTIONS]\n"
+    "                      [--export-streamlines FILE.csv|FILE.vtk] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the frame a visualisation window of the given size shows for timestep N\n"
+    "(default 0), without a display.\n"
+    "  -o FRAME             the frame file, .png or .bmp\n"
+    "  --timestep N         the timestep, counted from 0 (default 0)\n";
+
+const char* const kCaptureText =
+    "Usage: quorvel capture GRIDFILE -o DIR [--png] [VIEW OPTIONS]\n"
+    "                       [--export-streamlines FILE] [--timesteps A:B] [--jobs N]\n"
+    "                       [DATA SET OPTIONS]\n"
+    "       quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [VIEW OPTIONS]\n"
+    "                       [--timesteps A:B] [--jobs N] [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes video00.bmp, video01.bmp, ... into DIR, one frame per timestep, without\n"
+    "a display, or the frames as one H.264 video FILE.mp4, named so only once\n"
+    "complete.\n"
+    "  -o DIR|FILE.mp4      the folder, made when missing, or the video\n"
+    "  --png                PNG frames instead of BMP\n"
+    "  --fps N              frames a second of the video (default 25)\n"
+    "  --timesteps A:B      only the frames of timesteps A up to B (A included, B not),\n"
+    "                       named by their timestep, so that the tasks of a job array\n"
+    "                       can share a long series\n"
+    "  --jobs N             compose N frames at once (default: one per core), with the\n"
+    "                       same files as one\n"
+    "  --coherent           each frame re-seeds its streamlines from the frame before,\n"
+    "                       so that they change only where the flow does\n";
+
+const char* const kExportText =
+    "  --export-streamlines FILE   (--mode euler, rk, pathlines or streaklines) also\n"
+    "                       writes the lines drawn as data: FILE.csv a table (line,\n"
+    "                       sample, x, y, status, and t for pathlines and\n"
+    "                       streaklines), FILE.vtk VTK polydata; capture writes\n"
+    "                       FILE00.csv, FILE01.csv, ... numbered as its frames\n"
+    "Work over a second reports its progress; Ctrl-C stops it without leaving a\n"
+    "partial image.\n";
+
+const char* const kConvertText =
+    "Usage: quorvel convert FILE.nc -o OUT.gri [DATA SET OPTIONS]\n"
+    "\n"
+    "Writes the NetCDF data set as OUT.gri with OUT0000.dat, OUT0001.dat, ...\n"
+    "  -o OUT.gri           the grid file to write\n";
+
+const char* const kInfoText =
+    "Usage: quorvel info FILE... [DATA SET OPTIONS]\n"
+    "\n"
+    "Prints the data set as the viewer reads it: the grid, the velocity, the fields,\n"
+    "the levels and the date of every timestep.\n";
+
+const char* const kDataSetOptions =
+    "Data set options:\n"
+    "  --reverse-bytes      the files hold their values in reversed byte order\n"
+    "  --swap-xy            exchange x and y of the grid and of the velocity\n"
+    "  --u VAR  --v VAR     the NetCDF variables of the velocity (default: found by\n"
+    "                       standard_name, or named u/v or U/V)\n"
+    "  --fields A,B,...     the NetCDF variables shown as additional fields, in order\n"
+    "                       (default: every other variable on the grid)\n"
+    "  --level K            the vertical level of 3-D NetCDF variables (default: the\n"
+    "                       level nearest the surface)\n"
+    "  --group PATH         the NetCDF-4 group the variables are read from (default:\n"
+    "                       the root group, or the first group with a velocity)\n";
+
+const char* const kViewOptions =
+    "View options:\n"
+    "  --mode grid|arrows|euler|rk|pathlines|streaklines   what the window draws\n"
+    "                       (default grid)\n"
+    "  --size WxH           outer window size in pixels (default 614x518)\n"
+    "  --supersample        2x2 supersampling\n"
+    "  --background         colour the background (see --field)\n"
+    "  --fixed-arrows       arrows of one length\n"
+    "  --glyphs             draw streamlines as glyphs\n"
+    "  --seed X,Y           start the streamlines at this window pixel (euler, rk)\n"
+    "  --seed-at X,Y        a seed of pathlines and streaklines, in grid coordinates\n"
+    "                       (repeatable)\n"
+    "  --rake X1,Y1,X2,Y2,N N seeds evenly from (X1,Y1) to (X2,Y2)\n"
+    "  --from-timestep A    release the particles at timestep A (default 0); the frame\n"
+    "                       of timestep B shows them up to B's time\n"
+    "  --dt V  --dsep V  --dtest V  --glyph-size V   streamline parameters (default:\n"
+    "                       suited to the grid, about 30 streamlines across it)\n"
+    "  --field N|speed      colour the background by additional field N (default 1)\n"
+    "                       or by the speed |v|\n"
+    "  --colormap default|viridis|cividis|balance   the background's colours\n"
+    "                       (default: the three colours, low at the minimum, medium\n"
+    "                       at 0, high at the maximum; viridis and cividis run from\n"
+    "                       the minimum to the maximum, balance is symmetric about 0)\n"
+    "  --range MIN,MAX      the values the colours span; beyond them, the colours of\n"
+    "                       the ends (default: the field's range in each timestep)\n"
+    "  --hold-scale         keep the widest background range seen (capture)\n"
+    "  --line-colour black|speed|N   colour the streamlines by the speed or by field N\n"
+    "                       through the colour map (default black)\n"
+    "  --antialias          antialiased streamlines\n"
+    "  --line-width V       streamline width in window pixels (default 1)\n"
+    "  --fill               fill the regions the streamlines leave empty\n"
+    "  --y-up, --y-down     y grows upwards or downwards (default: north up for\n"
+    "                       longitude/latitude data, downwards otherwise)\n"
+    "  --smooth             colour the background by the field interpolated inside\n"
+    "                       each cell\n"
+    "  --stamp-time         write \"Timestep k of n, t = ...\" into each frame\n"
+    "  --axes               a frame of axes with ticks in the grid's coordinates\n";
+
+// The name a command is called by; empty for the viewer and the others.
+QString CommandName(TCommandKind command) {
+    switch (command) {
+    case TCommandKind::Render:
+        return kRenderCommand;
+    case TCommandKind::Capture:
+        return kCaptureCommand;
+    case TCommandKind::Convert:
+        return kConvertCommand;
+    case TCommandKind::Info:
+        return kInfoCommand;
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return {};
+}
+
+// The command that arguments start with; the viewer when none.
+TCommandKind CommandOf(const QStringList& arguments) {
+    for (const TCommandKind kind :
+         {TCommandKind::Render, TCommandKind::Capture, TCommandKind::Convert, TCommandKind::Info})
+        if (!arguments.isEmpty() && arguments.constFirst() == CommandName(kind)) return kind;
+    return TCommandKind::Interactive;
+}
+
+}  // namespace
+
+QString UsageText(TCommandKind command) {
+    const auto text = [](std::initializer_list<const char*> parts) {
+        QString joined;
+        for (const char* part : parts) joined += QString::fromUtf8(part);
+        return joined;
+    };
+    switch (command) {
+    case TCommandKind::Render:
+        return text({kRenderText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Capture:
+        return text({kCaptureText, kExportText, "\n", kViewOptions, kDataSetOptions});
+    case TCommandKind::Convert:
+        return text({kConvertText, "\n", kDataSetOptions});
+    case TCommandKind::Info:
+        return text({kInfoText, "\n", kDataSetOptions});
+    case TCommandKind::Interactive:
+    case TCommandKind::Help:
+    case TCommandKind::Version:
+        break;
+    }
+    return text({kSynopsis, "\n", kViewerText,
+                 "render, capture, convert and info: see quorvel COMMAND --help.\n\n", kDataSetOptions,
+                 kViewOptions});
+}
+
+std::string UsageErrorText(const QStringList& arguments, const std::string& message) {
+    const QString name = CommandName(CommandOf(arguments));
+    const QString help = name.isEmpty() ? QStringLiteral("quorvel --help") : QStringLiteral("quorvel ") + name + QStringLiteral(" --help");
+    return "quorvel: " + message + "\nSee " + help.toStdString() + " for the options.\n";
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -635,28 +1176,24 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     };
     // Help and version win wherever they stand among the options.
     const QStringList options = arguments.mid(0, arguments.indexOf(kEndOfOptions));
-    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h")))
-        return only(TCommandKind::Help);
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+        TCommandLine help = only(TCommandKind::Help);
+        help.HelpFor = CommandOf(arguments);
+        return help;
+    }
     if (options.contains(QStringLiteral("--version"))) return only(TCommandKind::Version);
     TArgumentReader reader(arguments);
-    if (!arguments.isEmpty() && arguments.constFirst() == kRenderCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Render, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kCaptureCommand) {
-        reader.Take();
-        return ParseBatchCommand(TCommandKind::Capture, reader);
-    }
-    if (!arguments.isEmpty() && arguments.constFirst() == kConvertCommand) {
-        reader.Take();
-        return ParseConvert(reader);
-    }
-    return ParseInteractive(reader);
+    const TCommandKind kind = CommandOf(arguments);
+    if (kind == TCommandKind::Interactive) return ParseInteractive(reader);
+    reader.Take();  // the command's name
+    if (kind == TCommandKind::Convert || kind == TCommandKind::Info)
+        return ParseDataSetCommand(kind, CommandName(kind), reader);
+    return ParseBatchCommand(kind, reader);
 }
 
 TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const TGridBounds& bounds) {
     TFrameSettings settings;
-    SuitParametersToGrid(settings, bounds);
+    SuitParametersToView(settings, bounds, view.Size.width(), view.Size.height());
     settings.Mode = view.Mode;
     settings.Background = view.Background;
     settings.VariableArrowLength = !view.FixedArrows;
@@ -664,6 +1201,12 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
     settings.BackgroundField = view.Field.value_or(DefaultBackgroundField(grid));
     settings.FillEmptyRegions = view.Fill;
     settings.SmoothBackground = view.Smooth;
+    settings.ColourMap = view.ColourMap;
+    settings.FixedRange = view.Range;
+    settings.LineColourField = view.LineColour;
+    settings.AntialiasLines = view.Antialias;
+    settings.Axes = view.Axes;
+    if (view.LineWidth) settings.LineWidth = *view.LineWidth;
     if (view.Dt) settings.Dt = *view.Dt;
     if (view.DSep) settings.DSep = *view.DSep;
     if (view.DTest) settings.DTest = *view.DTest;
@@ -674,7 +1217,7 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TFrameRequest request;
     request.SuperSampleFactor = view.SuperSample ? 2 : 1;
-    request.View.FYUp = view.YUp;
+    request.View.FYUp = view.YUp.value_or(grid.Geographic);
     request.View.PlaceGrid(grid);
     request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
     // Framed as Fit To Page frames a window: the whole box, centred, with a margin.
@@ -686,17 +1229,16 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.GridSet = true;
     request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
+    request.ParticleSeeds = view.ParticleSeeds;
+    request.ReleaseTimestep = view.ReleaseTimestep;
     return request;
 }
 
 void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
+    RequireTimesteps(*source, command);
     const std::size_t count = source->TimestepCount();
-    // Without timesteps, timestep 0 shows the grid without data, as a
-    // first window does.
-    const bool exists = static_cast<std::size_t>(command.Timestep) < count ||
-                        (count == 0 && command.Timestep == 0);
-    if (!exists)
+    if (static_cast<std::size_t>(command.Timestep) >= count)
         Refuse(QStringLiteral("Timestep %1 does not exist: %2 has %3 %4")
                    .arg(command.Timestep)
                    .arg(command.GridFile)
@@ -704,6 +1246,8 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
                    .arg(TimestepsOf(*source)));
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    LabelRequest(request, command.View, *source);
+    AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
     request.Placed = PlacedFor(command);
@@ -714,39 +1258,46 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(request, command.ExportStreamlines);
+    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
-    if (source->TimestepCount() == 0)
-        Refuse(QStringLiteral("No %1 found for ").arg(TimestepsOf(*source)) + command.GridFile);
+    RequireTimesteps(*source, command);
+    const bool toVideo = IsVideoFile(command.Output);
     std::error_code folderError;
-    std::filesystem::create_directories(ToFileName(command.Output), folderError);
+    if (!toVideo) std::filesystem::create_directories(ToFileName(command.Output), folderError);
     if (folderError)
         Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
                QString::fromStdString(folderError.message()));
+    RemoveStaleFrameTemporaries(command.Output);
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
-    const int count = static_cast<int>(std::min<std::size_t>(source->TimestepCount(), INT_MAX));
+    const TFrameSpan span = SpanOf(command, *source);
 
     // One request follows the timesteps, as a window follows the track bar,
     // so that what it keeps from earlier timesteps (the largest velocity)
     // shapes the later frames too.
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
+    LabelRequest(request, command.View, *source);
     request.Placed = PlacedFor(command);
+    AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
+    std::optional<TVideoFile> video;
     try {
-        WriteTimeline(request, command, *source, count, suffix, line);
+        if (toVideo) video.emplace(command.Output, command.Fps);
+        WriteTimeline(request, command, *source, span, suffix, line, video ? &*video : nullptr);
+        if (video) video->Finish();
     } catch (...) {
         // The progress line ends before the message that follows it.
         line.End();
         throw;
     }
     line.End();
-    WarnAboutEarlierFrames(command.Output, count, suffix, progress);
-    return count;
+    // The frames beyond a span are other tasks' of the same series.
+    if (!command.Timesteps && !toVideo) WarnAboutEarlierFrames(command.Output, span.Count(), suffix, progress);
+    return span.Count();
 }
 
 bool DisplayMayBeAvailable() {
@@ -773,10 +1324,19 @@ int ConvertDataSet(const TCommandLine& command) {
     return static_cast<int>(ConvertDataSource(Unwrapped(*source), ToFileName(command.Output)).size());
 }
 
+void WriteDataSetInfo(const TCommandLine& command, std::ostream& out) {
+    out << DescribeDataSet(*OpenCommandDataSet(command));
+}
+
+QStringList DataSetFiles(const TCommandLine& command) {
+    if (!command.GridFiles.isEmpty()) return command.GridFiles;
+    return {command.GridFile};
+}
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
-        WriteHelp(out);
+        WriteHelp(command, out);
         return kExitSuccess;
     case TCommandKind::Version:
         out << "quorvel " << kQuorvelVersion << '\n';
@@ -786,13 +1346,18 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     case TCommandKind::Render:
     case TCommandKind::Capture:
     case TCommandKind::Convert:
+    case TCommandKind::Info:
         break;
     }
+    // Opening and loading a data set stop at Ctrl-C as composing does.
+    WatchLoadStop(&gInterruptRequested);
     try {
         if (command.Command == TCommandKind::Render) {
             RenderFrame(command, err);
         } else if (command.Command == TCommandKind::Capture) {
             CaptureFrames(command, err);
+        } else if (command.Command == TCommandKind::Info) {
+            WriteDataSetInfo(command, out);
         } else {
             const int written = ConvertDataSet(command);
             out << "Wrote " << command.Output.toStdString() << " and " << written
@@ -800,6 +1365,9 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
         }
     } catch (const EInterrupted& interrupted) {
         err << "quorvel: " << interrupted.what() << '\n';
+        return kExitInterrupted;
+    } catch (const ELoadStopped& stopped) {
+        err << "quorvel: " << stopped.what() << '\n';
         return kExitInterrupted;
     } catch (const std::exception& error) {
         err << "quorvel: " << error.what() << '\n';

@@ -4,10 +4,14 @@
 //   quorvel render GRIDFILE -o FRAME.png|FRAME.bmp [view options] [--timestep N]
 //                  [--export-streamlines FILE.csv|FILE.vtk]
 //   quorvel capture GRIDFILE -o DIR [view options] [--png] [--export-streamlines FILE]
+//                   [--timesteps A:B] [--jobs N]
+//   quorvel capture GRIDFILE -o FILE.mp4 [--fps N] [view options] ...
 //   quorvel convert FILE.nc -o OUT.gri [data set options]
+//   quorvel info FILE... [data set options]
 //   quorvel --help | --version
-// GRIDFILE may also be a NetCDF file; --u, --v, --fields and --level choose
-// what is read from it.
+// GRIDFILE may also be a NetCDF file, or several NetCDF files (or a
+// pattern) read as one data set; --u, --v, --fields, --level and --group
+// choose what is read from them.
 // render and capture compose frames exactly as a visualisation window of the
 // given outer size would show them, without a display.
 
@@ -18,13 +22,16 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/videofile.h"
 #include "view/framerequest.h"
 
-enum class TCommandKind { Interactive, Render, Capture, Convert, Help, Version };
+enum class TCommandKind { Interactive, Render, Capture, Convert, Info, Help, Version };
 
 // How a headless view is set up; unset values keep a new window's defaults.
 struct TViewOptions {
@@ -39,20 +46,43 @@ struct TViewOptions {
     std::optional<float> DSep;
     std::optional<float> DTest;
     std::optional<float> GlyphSize;
-    bool YUp = false;                 // Y Axis Up
+    std::optional<bool> YUp;          // Y Axis Up; unset: north up for geographic data only
     // Background field (view/backgroundfield.h); unset: the data set's default.
     std::optional<int32_t> Field;
     bool HoldScale = false;           // the widest background range over the timesteps
     bool Fill = false;                // Fill Empty Regions
     bool StampTime = false;           // "Timestep k of n, t = ..." in each frame
     bool Smooth = false;              // Smooth Background
+    TColourMap ColourMap = TColourMap::Blend;  // Colour Map
+    std::optional<TValueRange> Range;          // Set Range
+    int32_t LineColour = kPlainLines;          // what colours the streamlines
+    bool Antialias = false;                    // antialiased streamlines
+    std::optional<float> LineWidth;            // window pixels
+    bool Axes = false;                         // Axes
+    // Pathlines and streaklines: their seeds (grid coordinates, from
+    // --seed-at and --rake) and the timestep they are released at.
+    std::vector<TVector2> ParticleSeeds;
+    int32_t ReleaseTimestep = 0;
+    // Coherent animation: each frame re-seeds from the streamlines of the
+    // one before (capture; the first window's menu item).
+    bool Coherent = false;
 };
 
 struct TCommandLine {
     TCommandKind Command = TCommandKind::Interactive;
-    QString GridFile;  // empty: none given (interactive only)
+    QString GridFile;  // the first data set file; empty: none given (interactive only)
+    QStringList GridFiles;  // every data set file given, GridFile first
+    // Help: the command whose options are asked for (Interactive: all of them).
+    TCommandKind HelpFor = TCommandKind::Interactive;
     QString Output;    // render: the frame file; capture: the folder; convert: the grid file
     int Timestep = 0;  // render
+    // capture: the frames of timesteps First up to, not including, End
+    // (none: all of them), named by their timestep.
+    std::optional<std::pair<int, int>> Timesteps;
+    // capture: how many frames are composed at once; 0: one per core.
+    int Jobs = 0;
+    // capture -o FILE.mp4: frames per second of the video.
+    int Fps = kDefaultVideoFps;
     bool Png = false;  // capture: PNG instead of BMP frames
     // render and capture: where the placed streamlines are written (.csv or
     // .vtk); capture numbers one file per frame (NumberedStreamlineFile).
@@ -69,8 +99,12 @@ struct TCommandLine {
 // one-line English message for anything it does not accept.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The usage text that --help prints and a bad argument follows.
-QString UsageText();
+// What --help prints: the options of command, or (Interactive) the
+// synopsis of every command with the viewer's options.
+QString UsageText(TCommandKind command = TCommandKind::Interactive);
+// What a bad command line prints: its one-line reason and where to read the
+// options of the command it began ("See quorvel render --help ...").
+std::string UsageErrorText(const QStringList& arguments, const std::string& message);
 
 // The settings the view options choose, over the settings a window takes
 // when it gets grid with these bounds (streamline parameters suited to it,
@@ -93,6 +127,10 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress);
 // Writes the data set as our own grid file and timestep files beside it;
 // returns the number of timestep files written.
 int ConvertDataSet(const TCommandLine& command);
+// Writes what the viewer reads from info's files (DescribeDataSet).
+void WriteDataSetInfo(const TCommandLine& command, std::ostream& out);
+// The files of the data set the command opens: GridFiles, or GridFile alone.
+QStringList DataSetFiles(const TCommandLine& command);
 
 // Whether the viewer can hope to open its windows: a display is named
 // (DISPLAY or WAYLAND_DISPLAY), or Qt is told which platform to use
@@ -110,7 +148,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // as a shell reports a command ended by Ctrl-C
 
 // Runs a command that needs no window of its own (help, version, render,
-// capture, convert), writing to out and err; an application object must exist for
+// capture, convert, info), writing to out and err; an application object must exist for
 // render and capture. Returns the exit code: kExitInterrupted, with a message
 // of what was written, when render or capture were interrupted.
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 // Opening a data set by its file name, whatever its kind.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,3 +16,15 @@
 // read with the byte-order and axis options.
 std::shared_ptr<const TDataSource> OpenDataSourceFile(const QString& path, bool Reverse,
                                                       bool Hurricane, const TNetCDFOptions& netcdf);
+
+// Several files as one data set: after their patterns are expanded, one
+// file opens as above; several must all be NetCDF files, read as one
+// series (dataset/netcdf_series.h).
+std::shared_ptr<const TDataSource> OpenDataSourceFiles(const QStringList& paths, bool Reverse,
+                                                       bool Hurricane, const TNetCDFOptions& netcdf);
+
+// Each name as given; a name that no file has and that holds a wildcard
+// ('*', '?' or '[') stands for the files of its folder whose names match
+// it, in name order. Raises EQuorvelError for a pattern that matches
+// nothing.
+QStringList ExpandFilePatterns(const QStringList& names);

@@ -8,14 +8,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "dataset/filereplace.h"
 #include "geometry/error.h"
 
 namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
-constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask, as open() would
 
 [[noreturn]] void Fail(const std::string& fileName, int error) {
     throw EQuorvelError(CannotWriteMessage(fileName, std::strerror(error)));
@@ -43,18 +44,6 @@ std::string FollowLinks(const std::string& fileName) {
     Fail(fileName, ELOOP);
 }
 
-void WriteAll(int descriptor, std::span<const char> bytes, const std::string& fileName) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail(fileName, errno);
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
-
 // A device or a named pipe: opened without waiting for a reader, then
 // written with blocking writes.
 void WriteInPlace(const std::string& target, std::span<const char> bytes,
@@ -73,60 +62,35 @@ void WriteInPlace(const std::string& target, std::span<const char> bytes,
     if (::close(descriptor) != 0) Fail(fileName, errno);
 }
 
-// The mode the replacement gets: the existing file's, or what a new file
-// would get under the umask.
-mode_t ReplacementMode(const std::string& target) {
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) return status.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return kNewFileMode & ~mask;
-}
-
-// Writes a temporary file beside target and renames it over target.
-void ReplaceFile(const std::string& target, std::span<const char> bytes,
-                 const std::string& fileName) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const mode_t mode = ReplacementMode(target);
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) Fail(fileName, errno);
-    try {
-        if (::fchmod(descriptor, mode) != 0) Fail(fileName, errno);
-        WriteAll(descriptor, bytes, fileName);
-        // On disk before it takes the name, so a crash cannot leave the
-        // name on an empty file.
-        if (::fsync(descriptor) != 0) Fail(fileName, errno);
-    } catch (...) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(descriptor) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        Fail(fileName, error);
-    }
-}
-
 }  // namespace
 
-std::string CannotWriteMessage(const std::string& fileName, const std::string& reason) {
-    std::string lowered = reason;
-    if (!lowered.empty())
-        lowered.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered.front())));
-    return "Cannot write file \"" + fileName + "\": " + lowered;
+TStagedFile::TStagedFile(std::string fileName, std::span<const char> bytes)
+    : FFileName(std::move(fileName)), FTarget(FollowLinks(FFileName)) {
+    struct stat status {};
+    if (::stat(FTarget.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) Fail(FFileName, EISDIR);
+        FInPlaceBytes.assign(bytes.begin(), bytes.end());
+        return;
+    }
+    FReplacement = std::make_unique<TReplacement>(FTarget, ReplacementMode(FTarget), FFileName);
+    FReplacement->Write(bytes);
+    FReplacement->Finish();
+}
+
+TStagedFile::TStagedFile(TStagedFile&& other) noexcept = default;
+
+// The replacement, when still held, takes its temporary file with it.
+TStagedFile::~TStagedFile() = default;
+
+void TStagedFile::Commit() {
+    if (!FReplacement) {
+        WriteInPlace(FTarget, FInPlaceBytes, FFileName);
+        return;
+    }
+    FReplacement->Commit();
+    FReplacement.reset();
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes) {
-    const std::string target = FollowLinks(fileName);
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (S_ISDIR(status.st_mode)) Fail(fileName, EISDIR);
-        WriteInPlace(target, bytes, fileName);
-        return;
-    }
-    ReplaceFile(target, bytes, fileName);
+    TStagedFile(fileName, bytes).Commit();
 }

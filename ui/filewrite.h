@@ -9,13 +9,33 @@
 // replaced; it is written in place, every write checked, and never waited
 // for.
 
+#include <memory>
 #include <span>
 #include <string>
+
+#include "dataset/filereplace.h"  // CannotWriteMessage
 
 // Writes bytes to fileName (native bytes). Raises EQuorvelError
 // "Cannot write file "fileName": <reason>" when any step fails.
 void WriteFileAtomically(const std::string& fileName, std::span<const char> bytes);
 
-// The message for a file that cannot be written, the reason in lower case
-// ("no space left on device").
-std::string CannotWriteMessage(const std::string& fileName, const std::string& reason);
+// WriteFileAtomically in two steps, for files made on several threads and
+// named in order on one: the constructor writes the bytes to a temporary
+// file beside fileName's target, flushed to disk (raising as
+// WriteFileAtomically does); Commit gives it the name. Destroyed before
+// Commit, it leaves nothing behind. A target that is no regular file keeps
+// the bytes and is written in place on Commit.
+class TStagedFile {
+public:
+    TStagedFile(std::string fileName, std::span<const char> bytes);
+    TStagedFile(TStagedFile&& other) noexcept;
+    TStagedFile& operator=(TStagedFile&&) = delete;
+    ~TStagedFile();
+    void Commit();
+
+private:
+    std::string FFileName;
+    std::string FTarget;                        // fileName with its links followed
+    std::unique_ptr<TReplacement> FReplacement;  // none once committed, or when written in place
+    std::string FInPlaceBytes;
+};

@@ -6,19 +6,26 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "geometry/floatops.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
+#include "view/scaleticks.h"
 
 namespace {
 
 // Sizes in window pixels; a supersampled frame draws them k times as large.
 constexpr int kBarWidth = 150;
+constexpr int kWidestTitledBar = 300;  // a longer title is cut short
 constexpr int kBarHeight = 10;
 constexpr int kPadding = 5;
 constexpr int kMargin = 6;  // between a panel and the visible part's edge
 constexpr int kTextPixels = 11;
 constexpr int kTextGap = 2;
+constexpr int kTickLength = 3;
+constexpr int kMostTicks = 5;
 
 QRect VisibleRect(const TFrameRequest& request) {
     const int width = request.VisibleWidth > 0 ? std::min(request.VisibleWidth, request.View.FWidth)
@@ -37,18 +44,73 @@ QFont OverlayFont(int factor) {
 
 int TextLineHeight() { return QFontMetrics(OverlayFont(1)).height(); }
 
-// The panel around the bar and its numbers, in window pixels.
-QRect BarPanel(const TFrameRequest& request) {
-    const QRect visible = VisibleRect(request);
-    const int width = kBarWidth + 2 * kPadding;
-    const int height = kBarHeight + kTextGap + TextLineHeight() + 2 * kPadding;
-    return QRect(visible.right() + 1 - kMargin - width, visible.bottom() + 1 - kMargin - height,
-                 width, height);
+// The bar's title, when it has one (see TFrameRequest::ScaleTitle).
+QString BarTitle(const TFrameRequest& request) {
+    if (!request.ScaleTitle.empty()) return QString::fromStdString(request.ScaleTitle);
+    if (request.Settings.ColourMap == TColourMap::Blend) return {};
+    return QString::fromStdString(BackgroundFieldName(request.Settings.BackgroundField));
+}
+
+// A table map's bar is linear: its numbers are round ticks under it.
+bool Ticked(const TFrameRequest& request) { return request.Settings.ColourMap != TColourMap::Blend; }
+
+// Above the bar: the title's line, when it has one.
+int TitleHeight(const TFrameRequest& request) {
+    return BarTitle(request).isEmpty() ? 0 : TextLineHeight() + kTextGap;
+}
+
+// A titled bar is as wide as its title, within limits.
+int BarWidth(const TFrameRequest& request) {
+    const QString title = BarTitle(request);
+    if (title.isEmpty()) return kBarWidth;
+    // The padding on the right too: a title exactly as wide as the bar would be cut short.
+    return std::clamp(QFontMetrics(OverlayFont(1)).horizontalAdvance(title) + kPadding, kBarWidth, kWidestTitledBar);
 }
 
 QRect Scaled(const QRect& rect, int factor) {
     return QRect(rect.left() * factor, rect.top() * factor, rect.width() * factor,
                  rect.height() * factor);
+}
+
+// The part of the grid's bounding box in sight, in frame pixels.
+QRect VisibleGridBox(const TFrameRequest& request) {
+    const TGridBounds bounds = request.View.Bounds();
+    const TVector2 a = request.View.GridToFramePixel(Vector2(bounds.MinX, bounds.MinY));
+    const TVector2 b = request.View.GridToFramePixel(Vector2(bounds.MaxX, bounds.MaxY));
+    const QRect box(QPoint(RoundToInt(std::min(a.x, b.x)), RoundToInt(std::min(a.y, b.y))),
+                    QPoint(RoundToInt(std::max(a.x, b.x)), RoundToInt(std::max(a.y, b.y))));
+    return box.intersected(Scaled(VisibleRect(request), request.SuperSampleFactor));
+}
+
+// The same in window pixels.
+QRect VisibleGridBoxInWindow(const TFrameRequest& request) {
+    const QRect box = VisibleGridBox(request);
+    const int k = std::max(request.SuperSampleFactor, 1);
+    return QRect(QPoint(box.left() / k, box.top() / k), QPoint(box.right() / k, box.bottom() / k));
+}
+
+// The panel around the bar and its numbers, in window pixels: in the first
+// corner of the visible part (bottom right, top right, bottom left when no
+// stamp is there, top left under a window's "Legend") where it covers none
+// of the grid, else bottom right.
+QRect BarPanel(const TFrameRequest& request) {
+    const QRect visible = VisibleRect(request);
+    const int width = BarWidth(request) + 2 * kPadding;
+    const int height = TitleHeight(request) + kBarHeight + (Ticked(request) ? kTickLength : 0) + kTextGap +
+                       TextLineHeight() + 2 * kPadding;
+    const int left = kMargin;
+    const int right = visible.right() + 1 - kMargin - width;
+    const int top = kMargin;
+    const int bottom = visible.bottom() + 1 - kMargin - height;
+    const QRect bottomRight(right, bottom, width, height);
+    if (!request.GridSet) return bottomRight;
+    const QRect grid = VisibleGridBoxInWindow(request);
+    std::vector<QRect> corners{bottomRight, QRect(right, top, width, height)};
+    if (request.Stamp.empty()) corners.emplace_back(left, bottom, width, height);
+    corners.emplace_back(left, top, width, height);
+    for (const QRect& corner : corners)
+        if (!corner.intersects(grid)) return corner;
+    return bottomRight;
 }
 
 void FillPanel(QPainter& canvas, const QRect& panel) {
@@ -63,7 +125,8 @@ QString Text(float value) { return QString::fromStdString(ScaleNumberText(value)
 
 QRect ColourBarRect(const TFrameRequest& request) {
     const QRect panel = BarPanel(request);
-    return QRect(panel.left() + kPadding, panel.top() + kPadding, kBarWidth, kBarHeight);
+    return QRect(panel.left() + kPadding, panel.top() + kPadding + TitleHeight(request), BarWidth(request),
+                 kBarHeight);
 }
 
 QRect StampRect(const TFrameRequest& request) {
@@ -76,9 +139,19 @@ QRect StampRect(const TFrameRequest& request) {
                  height);
 }
 
-void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range) {
-    const int k = request.SuperSampleFactor;
-    const QRect bar = Scaled(ColourBarRect(request), k);
+namespace {
+
+void PutBarColumn(QImage& frame, const QRect& bar, int x, uint32_t colour) {
+    const int column = bar.left() + x;
+    if (column < 0 || column >= frame.width()) return;
+    for (int y = std::max(bar.top(), 0); y <= bar.bottom() && y < frame.height(); ++y)
+        PutPixel(frame.scanLine(y), column, colour);
+}
+
+// The blend's bar: the negative half from the low to the medium colour, the
+// positive half from the medium to the high colour, numbered at its
+// minimum, 0 and its maximum.
+void DrawBlendBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange range) {
     const TFrameSettings& settings = request.Settings;
     const uint32_t low = ColorToBGR(settings.LowColor);
     const uint32_t medium = ColorToBGR(settings.MediumColor);
@@ -87,10 +160,6 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
     const bool positive = range.Max > 0.0f;
     // Each half that the range has takes its share of the bar's width.
     const int zeroAt = negative && positive ? bar.width() / 2 : (negative ? bar.width() : 0);
-
-    QPainter canvas(&frame);
-    FillPanel(canvas, Scaled(BarPanel(request), k));
-    canvas.end();
     const int last = std::max(bar.width() - 1, 1);
     for (int x = 0; x < bar.width(); ++x) {
         uint32_t colour = medium;
@@ -99,14 +168,11 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
         else if (positive)
             colour = BlendBGR(medium, high,
                               static_cast<float>(x - zeroAt) / std::max(last - zeroAt, 1));
-        for (int y = bar.top(); y <= bar.bottom(); ++y) {
-            if (y >= 0 && y < frame.height() && bar.left() + x >= 0 &&
-                bar.left() + x < frame.width())
-                PutPixel(frame.scanLine(y), bar.left() + x, colour);
-        }
+        PutBarColumn(frame, bar, x, colour);
     }
 
-    canvas.begin(&frame);
+    const int k = request.SuperSampleFactor;
+    QPainter canvas(&frame);
     canvas.setRenderHint(QPainter::TextAntialiasing, true);
     canvas.setFont(OverlayFont(k));
     canvas.setPen(QColor(0, 0, 0));
@@ -122,6 +188,65 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
     if (settings.BackgroundField == kSpeedField)
         canvas.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
                         QString::fromStdString(BackgroundFieldName(kSpeedField)));
+}
+
+// A colour map's bar, linear from span's minimum at its left to its
+// maximum at its right, with ticks at round numbers under it.
+void DrawMapBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange span) {
+    const TColourMap map = request.Settings.ColourMap;
+    const int last = std::max(bar.width() - 1, 1);
+    for (int x = 0; x < bar.width(); ++x)
+        PutBarColumn(frame, bar, x, ColourMapBGR(map, static_cast<float>(x) / static_cast<float>(last)));
+
+    const int k = request.SuperSampleFactor;
+    QPainter canvas(&frame);
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = OverlayFont(k);
+    canvas.setFont(font);
+    canvas.setPen(QPen(QColor(0, 0, 0), k));
+    const QFontMetrics metrics(font);
+    const int textTop = bar.bottom() + 1 + (kTickLength + kTextGap) * k;
+    const std::vector<double> ticks = RoundTicks(span, kMostTicks);
+    const double step = TickStep(ticks);
+    if (ticks.empty()) {  // a span of one value
+        canvas.drawText(QRect(bar.left(), textTop, bar.width(), metrics.height()), Qt::AlignCenter, Text(span.Min));
+        return;
+    }
+    const double width = static_cast<double>(span.Max) - span.Min;
+    for (const double tick : ticks) {
+        const int x = bar.left() + RoundToInt((tick - span.Min) / width * last);
+        canvas.drawLine(QPoint(x, bar.bottom() + 1), QPoint(x, bar.bottom() + kTickLength * k));
+        const QString label = QString::fromStdString(TickText(tick, step));
+        const int labelWidth = metrics.horizontalAdvance(label);
+        // Labels at the ends stay over the bar's width.
+        const int left = std::clamp(x - labelWidth / 2, bar.left(), bar.right() + 1 - labelWidth);
+        canvas.drawText(QRect(left, textTop, labelWidth, metrics.height()), Qt::AlignCenter, label);
+    }
+}
+
+}  // namespace
+
+void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange range) {
+    const int k = request.SuperSampleFactor;
+    const QRect bar = Scaled(ColourBarRect(request), k);
+    {
+        QPainter canvas(&frame);
+        FillPanel(canvas, Scaled(BarPanel(request), k));
+        const QString title = BarTitle(request);
+        if (!title.isEmpty()) {
+            canvas.setRenderHint(QPainter::TextAntialiasing, true);
+            canvas.setFont(OverlayFont(k));
+            canvas.setPen(QColor(0, 0, 0));
+            const QFontMetrics metrics(OverlayFont(k));
+            const QRect line(bar.left(), bar.top() - TitleHeight(request) * k, bar.width(), metrics.height());
+            canvas.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                            metrics.elidedText(title, Qt::ElideRight, bar.width()));
+        }
+    }
+    if (Ticked(request))
+        DrawMapBar(frame, bar, request, range);
+    else
+        DrawBlendBar(frame, bar, request, range);
 }
 
 namespace {
@@ -151,4 +276,75 @@ QRect NoticeRect(const TFrameRequest& request, const QString& text) {
 
 void DrawNotice(QImage& frame, const TFrameRequest& request, const QString& text) {
     DrawTextPanel(frame, request.SuperSampleFactor, NoticeRect(request, text), text);
+}
+
+namespace {
+
+constexpr int kMostAxisTicks = 6;
+constexpr int kAxisTickLength = 5;
+constexpr int kLabelPadding = 1;
+// The room a label of x takes along the axis, in text line heights.
+constexpr int kLineHeightsAcrossXLabel = 5;
+
+void DrawLabel(QPainter& canvas, const QRect& place, const QString& text) {
+    canvas.fillRect(place, QColor(255, 255, 255));
+    canvas.drawText(place, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+std::string AxisTickText(double value, double step, bool alongX, bool geographic) {
+    if (!geographic) return TickText(value, step);
+    const char* suffix = alongX ? (value < 0.0 ? "\u00B0W" : "\u00B0E") : (value < 0.0 ? "\u00B0S" : "\u00B0N");
+    return TickText(std::fabs(value), step) + suffix;
+}
+
+void DrawAxes(QImage& frame, const TFrameRequest& request) {
+    const QRect box = VisibleGridBox(request);
+    if (box.width() < 2 || box.height() < 2) return;
+    const int k = request.SuperSampleFactor;
+    const TMatrix3 toGrid = request.View.FrameToGrid();
+    const TVector3 corner1 = MatTransform(toGrid, Vector3(box.left(), box.top(), 1.0f));
+    const TVector3 corner2 = MatTransform(toGrid, Vector3(box.right(), box.bottom(), 1.0f));
+    const TValueRange xs{std::min(corner1.x, corner2.x), std::max(corner1.x, corner2.x)};
+    const TValueRange ys{std::min(corner1.y, corner2.y), std::max(corner1.y, corner2.y)};
+
+    QPainter canvas(&frame);
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = OverlayFont(k);
+    canvas.setFont(font);
+    const QFontMetrics metrics(font);
+    canvas.setPen(QPen(QColor(0, 0, 0), k));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(box.adjusted(0, 0, -1, -1));  // the outline on the box's own edge pixels
+    const int tick = kAxisTickLength * k;
+    const int pad = kLabelPadding * k;
+    // As many ticks as their labels have room for; the labels of y first,
+    // and a label that would cover one drawn before is left out.
+    const int line = metrics.height();
+    const std::vector<double> yTicks = RoundTicks(ys, std::clamp(box.height() / (2 * line), 2, kMostAxisTicks));
+    const std::vector<double> xTicks =
+        RoundTicks(xs, std::clamp(box.width() / (kLineHeightsAcrossXLabel * line), 2, kMostAxisTicks));
+    std::vector<QRect> labels;
+    const auto place = [&](const QRect& rect, const QString& text) {
+        if (std::any_of(labels.begin(), labels.end(), [&](const QRect& other) { return other.intersects(rect); }))
+            return;
+        labels.push_back(rect);
+        DrawLabel(canvas, rect, text);
+    };
+    for (const double y : yTicks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(xs.Min, static_cast<float>(y))).y);
+        canvas.drawLine(QPoint(box.left(), at), QPoint(box.left() + tick, at));
+        const QString text = QString::fromStdString(AxisTickText(y, TickStep(yTicks), false, request.Geographic));
+        const int top = std::clamp(at - metrics.height() / 2, box.top() + k, box.bottom() - metrics.height());
+        place(QRect(box.left() + tick + pad, top, metrics.horizontalAdvance(text) + 2 * pad, line), text);
+    }
+    for (const double x : xTicks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(static_cast<float>(x), ys.Min)).x);
+        canvas.drawLine(QPoint(at, box.bottom()), QPoint(at, box.bottom() - tick));
+        const QString text = QString::fromStdString(AxisTickText(x, TickStep(xTicks), true, request.Geographic));
+        const int width = metrics.horizontalAdvance(text) + 2 * pad;
+        const int left = std::clamp(at - width / 2, box.left() + k, box.right() - width);
+        place(QRect(left, box.bottom() - tick - line - pad, width, line), text);
+    }
 }

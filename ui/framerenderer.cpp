@@ -8,12 +8,10 @@
 #include <cstddef>
 #include <cstring>
 #include <future>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <limits>
 #include <memory>
 
+#include "dataset/geographic.h"
 #include "geometry/floatops.h"
 #include "ui/frame.h"
 #include "ui/frameoverlays.h"
@@ -29,34 +27,12 @@ constexpr double kVariableArrowSpan = 0.85;
 constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
 constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
+// The ring that marks a seed of pathlines and streaklines, in window pixels,
+// and the farthest frame coordinate one is drawn at.
+constexpr int kSeedMarkRadius = 3;
+constexpr float kLargestMarkCoordinate = 1e6f;
 
 }  // namespace
-
-namespace {
-
-// RoundToInt of a channel value. Between two colours (g in 0 .. 1) it lies
-// in 0 .. 255, where the processor's conversion rounds exactly as
-// nearbyint does (to nearest, ties to even, in the default mode) without
-// a library call; a frame colours about a million points with it.
-int32_t RoundChannel(double mixed) {
-#if defined(__SSE2__)
-    if (mixed >= 0.0 && mixed <= 256.0) return _mm_cvtsd_si32(_mm_set_sd(mixed));
-#endif
-    return RoundToInt(mixed);
-}
-
-}  // namespace
-
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double a = (from >> shift) & 0xFF;
-        const double b = (to >> shift) & 0xFF;
-        const double mixed = (1.0 - static_cast<double>(g)) * a + static_cast<double>(g) * b;
-        result |= static_cast<uint32_t>(RoundChannel(mixed) & 0xFF) << shift;
-    }
-    return result;
-}
 
 namespace {
 
@@ -71,13 +47,18 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
 constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
 constexpr uint32_t kWhiteBGR = 0xFFFFFF;
 
-// The background's colour scale: the field's minimum shows the low colour,
-// 0 the medium colour and the maximum the high colour (frame byte order).
+// The background's colour scale. In the blend, the span's minimum shows the
+// low colour, 0 the medium colour and the maximum the high colour; a table
+// map runs from its first colour at the minimum to its last at the maximum.
 struct TBackgroundScale {
     uint32_t Low, Medium, High;
     bool Coloured;  // Enable checked and a field to colour
     float MinValue, MaxValue;
     int32_t Field;
+    TColourMap Map;
+    // The span is a range the user fixed: values beyond it take the colours
+    // of its ends. Any other span holds every value it colours.
+    bool Fixed;
 
     // The colour of the pixels whose base grid point holds record. A point
     // without data (a velocity component, or the value shown, that is no
@@ -87,9 +68,20 @@ struct TBackgroundScale {
     uint32_t ColourOf(const float* record) const {
         if (!HasVelocity(record)) return kGreyBGR;
         if (!Coloured) return kWhiteBGR;
-        constexpr const char* kContext = "in the background scale";
         const float v = BackgroundValue(record, Field);
         if (!std::isfinite(v)) return kGreyBGR;
+        return ColourOfValue(v);
+    }
+
+    // The colour of a finite value.
+    uint32_t ColourOfValue(float v) const {
+        if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
+        if (Fixed) v = std::clamp(v, MinValue, MaxValue);
+        return BlendedColour(v);
+    }
+
+    uint32_t BlendedColour(float v) const {
+        constexpr const char* kContext = "in the background scale";
         if (v >= 0.0f) {
             // A field that is nowhere positive shows its zeros in the medium colour.
             if (MaxValue == 0.0f && v == 0.0f) return Medium;
@@ -142,7 +134,8 @@ struct TBackgroundPaint {
     TRecordTable Records;
 };
 
-TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+// What the colours of field are made of, over range.
+TBackgroundPaint PaintOf(const TFrameRequest& request, int32_t field, bool coloured, TValueRange range) {
     const TGridData& grid = request.Grid;
     const TFrameSettings& settings = request.Settings;
     // Without the chosen field there is nothing to colour: the inside stays white.
@@ -152,12 +145,18 @@ TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, 
                                  coloured,
                                  range.Min,
                                  range.Max,
-                                 settings.BackgroundField};
+                                 field,
+                                 settings.ColourMap,
+                                 settings.FixedRange.has_value()};
     const TRecordTable records{request.Data.Values(), request.Data.Length(),
                                static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
                                grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(settings.BackgroundField) : 2u};
+                               scale.Coloured ? ValuesNeededFor(field) : 2u};
     return {scale, records};
+}
+
+TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
+    return PaintOf(request, request.Settings.BackgroundField, coloured, range);
 }
 
 // The colour of a pixel at cell coordinates local of cell: the record's
@@ -201,6 +200,22 @@ std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& reque
                                                     s.Dt, s.DSep, s.DTest, std::move(shares));
 }
 
+// The result of work, done while background (the frame's background,
+// coloured on another thread) is drawn; the background's own error goes
+// first, as when it was drawn first.
+template <class TWork>
+auto AlongsideBackground(std::future<void> background, TWork work) {
+    decltype(work()) result;
+    try {
+        result = work();
+    } catch (...) {
+        background.get();
+        throw;
+    }
+    background.get();
+    return result;
+}
+
 }  // namespace
 
 QColor ColorToQColor(TColor Color) {
@@ -223,9 +238,17 @@ QImage TFrameRenderer::ComposeRaw() const {
     // A frame without streamlines leaves no placement behind.
     if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
     DrawLayer(frame);
+    if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
-    if (mode != TDisplayMode::DataGrid && BackgroundColoured())
+    if (mode != TDisplayMode::DataGrid && BackgroundColoured()) {
         DrawColourBar(frame, FRequest, BackgroundScale());
+    } else if (LinesColoured() && !Cancelled()) {
+        // Without a background the bar is the streamlines' own.
+        TFrameRequest lines = FRequest;
+        lines.Settings.BackgroundField = FRequest.Settings.LineColourField;
+        lines.ScaleTitle = FRequest.LineScaleTitle;
+        DrawColourBar(frame, lines, LineScale());
+    }
     if (!FRequest.Stamp.empty()) DrawStamp(frame, FRequest);
     return frame;
 }
@@ -250,6 +273,10 @@ void TFrameRenderer::DrawLayer(QImage& frame) const {
     case TDisplayMode::RungeKutta:
         DrawStreamlines(frame, kRungeKuttaKind, false);
         break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        DrawParticleLines(frame, mode);
+        break;
     }
 }
 
@@ -263,8 +290,12 @@ bool TFrameRenderer::BackgroundColoured() const {
 }
 
 TValueRange TFrameRenderer::BackgroundScale() const {
-    if (FRequest.BackgroundScale) return *FRequest.BackgroundScale;
-    return BackgroundRange(FRequest.Grid, FRequest.Data, FRequest.Settings.BackgroundField);
+    const TFrameSettings& settings = FRequest.Settings;
+    const TValueRange range = settings.FixedRange    ? *settings.FixedRange
+                              : FRequest.BackgroundScale ? *FRequest.BackgroundScale
+                                                         : FieldExtent(FRequest.Grid, FRequest.Data,
+                                                                       settings.BackgroundField);
+    return ColourSpan(settings.ColourMap, range);
 }
 
 QImage TFrameRenderer::Compose() const {
@@ -286,7 +317,9 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
             settings.BackgroundField,
             BackgroundColoured(),
             settings.SmoothBackground,
-            BackgroundScale()};
+            BackgroundScale(),
+            settings.ColourMap,
+            settings.FixedRange.has_value()};
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
@@ -441,8 +474,10 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
             const float fraction = variable
                                        ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
                                        : kFixedArrowFraction;
+            // The arrow points along the plane, its length tells the speed.
+            const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
             DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)),
-                      Vector2(v.x, ySign * v.y),
+                      Vector2(along.x, ySign * along.y),
                       StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
                       FRequest.Settings.ArrowColor);
         }
@@ -498,7 +533,7 @@ bool DrawsSomething(const TIntegrator& engine) {
 
 }  // namespace
 
-TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) const {
+TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const {
     const TGridData& grid = FRequest.Grid;
     const int factor = FRequest.SuperSampleFactor;
     const TPoint click = FRequest.ClickSeed.value_or(MakePoint(0, 0));
@@ -507,11 +542,11 @@ TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed) cons
     if (ThroughCells()) {
         const TCellRaster& raster = Raster(Bitmap, false);
         return UseClickSeed ? SeedAtCellPixel(grid, raster, clickX, clickY)
-                            : RandomSeedInCells(grid, FRequest.Data, raster);
+                            : RandomSeedInCells(grid, FRequest.Data, raster, random);
     }
     const TFrameMaps maps = MapFrame(FRequest, Bitmap);
     return UseClickSeed ? SeedAtPixel(grid, maps.Columns, maps.Rows, clickX, clickY)
-                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows);
+                        : RandomSeed(grid, FRequest.Data, maps.Columns, maps.Rows, random);
 }
 
 TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
@@ -523,15 +558,25 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
         const TFrameMaps maps = MapFrame(FRequest, Bitmap);
         VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
     }
-    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed);
+    TFrameRandom random(FRequest.RandomStream);
+    const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
+    const auto makeEngine = [&] {
+        return std::shared_ptr<TIntegrator>(
+            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
+    };
     TPlacement placement;
-    placement.Engine =
-        MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory));
+    placement.Engine = makeEngine();
+    const bool coherent = !UseClickSeed && FRequest.CoherentSeeds && !FRequest.CoherentSeeds->empty();
+    if (coherent) {
+        if (!placement.Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return {};
+        // None of them free any more (the view moved): a fresh start.
+        if (placement.Engine->StreamlineCount() == 0) placement.Engine = makeEngine();
+    }
     TIntegrator& engine = *placement.Engine;
-    if (!engine.ComputeStreamlines(seed, FControl)) return {};
+    if (engine.StreamlineCount() == 0 && !engine.ComputeStreamlines(seed, FControl)) return {};
     const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
     for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
-        if (!engine.PlaceFurther(SeedFor(Bitmap, false), FControl)) return {};
+        if (!engine.PlaceFurther(SeedFor(Bitmap, false, random), FControl)) return {};
     if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
     if (!DrawsSomething(engine))
         placement.Notice = kNoStreamlineHereText;
@@ -556,20 +601,25 @@ std::future<void> TFrameRenderer::StartBackground(QImage& Bitmap) const {
 }
 
 void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
-    std::future<void> background = StartBackground(Bitmap);
-    TPlacement placement;
-    try {
-        placement = PlaceStreamlines(Bitmap, Kind, UseClickSeed);
-    } catch (...) {
-        // The background's own error goes first, as when it was drawn first.
-        background.get();
-        throw;
-    }
-    background.get();
+    const TPlacement placement =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return PlaceStreamlines(Bitmap, Kind, UseClickSeed); });
     // A stopped placement leaves an incomplete frame that nobody shows: the
     // rest of the drawing is not worth its time.
     const std::shared_ptr<TIntegrator>& engine = placement.Engine;
     if (!engine || Cancelled()) return;
+    // Only a complete placement gets here (one cut short draws no frame
+    // anyone keeps): its streamlines are handed on.
+    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (StyledLines(FRequest.Settings))
+        DrawStyledStreamlines(Bitmap, *engine);
+    else
+        PaintLines(Bitmap, StreamlinesOf(*engine));
+    // Over the streamlines: why the frame has none, or not the clicked one.
+    if (!placement.Notice.empty() && !Cancelled())
+        DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
+}
+
+void TFrameRenderer::PaintLines(QImage& Bitmap, const TStreamlineList& lines) const {
     const TMatrix3 toFrame = FRequest.View.GridToFrame();
     const int factor = FRequest.SuperSampleFactor;
 
@@ -580,24 +630,105 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     const bool glyphs = settings.GlyphMapping;
     const uint32_t bgr = ColorToBGR(settings.StreamlineColor);
     std::vector<std::size_t> painted;
-    for (std::size_t n = 0; n < engine->StreamlineCount(); ++n) {
-        if (glyphs || factor != kWidePenWidth ||
-            !DrawWideStreamline(Bitmap, toFrame, engine->Streamline(n), bgr))
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (glyphs || factor != kWidePenWidth || !DrawWideStreamline(Bitmap, toFrame, lines[n], bgr))
             painted.push_back(n);
     }
-    // Only a complete placement gets here (one cut short draws no frame
-    // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
-    if (!painted.empty()) {
-        QPainter canvas(&Bitmap);
-        canvas.setRenderHint(QPainter::Antialiasing, false);
-        const QColor colour = ColorToQColor(settings.StreamlineColor);
-        // Lines of k frame pixels keep about one window pixel after the reduction.
-        canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        canvas.setBrush(colour);
-        for (const std::size_t n : painted)
-            DrawStreamline(canvas, toFrame, engine->Streamline(n), glyphs, settings.GlyphSize);
+    if (painted.empty()) return;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const QColor colour = ColorToQColor(settings.StreamlineColor);
+    // Lines of k frame pixels keep about one window pixel after the reduction.
+    canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(colour);
+    // Glyphs fill a triangle per step: many streamlines of them take long
+    // enough to be worth stopping.
+    for (const std::size_t n : painted) {
+        if (Cancelled()) return;
+        DrawStreamline(canvas, toFrame, lines[n], glyphs, settings.GlyphSize);
     }
-    // Over the streamlines: why the frame has none, or not the clicked one.
-    if (!placement.Notice.empty()) DrawNotice(Bitmap, FRequest, QString::fromUtf8(placement.Notice));
+}
+
+bool TFrameRenderer::LinesColoured() const {
+    const int32_t field = FRequest.Settings.LineColourField;
+    return IsStreamlineMode(FRequest.Settings.Mode) && field != kPlainLines &&
+           HasBackgroundField(FRequest.Grid, field);
+}
+
+TValueRange TFrameRenderer::LineScale() const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const int32_t field = settings.LineColourField;
+    if (field == settings.BackgroundField) return BackgroundScale();
+    return ColourSpan(settings.ColourMap, FieldExtent(FRequest.Grid, FRequest.Data, field));
+}
+
+bool StyledLines(const TFrameSettings& settings) {
+    return settings.LineColourField != kPlainLines || settings.AntialiasLines || settings.LineWidth != 1.0f;
+}
+
+void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const {
+    const TFrameSettings& settings = FRequest.Settings;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, settings.AntialiasLines);
+    const QColor plain = ColorToQColor(settings.StreamlineColor);
+    canvas.setPen(QPen(plain, static_cast<double>(settings.LineWidth) * FRequest.SuperSampleFactor, Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin));
+    canvas.setBrush(plain);
+    const int32_t field = settings.LineColourField;
+    if (field == kPlainLines || !HasBackgroundField(FRequest.Grid, field)) {
+        for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+            DrawStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize);
+        return;
+    }
+    const TBackgroundPaint paint = PaintOf(FRequest, field, true, LineScale());
+    // A sample takes the colour of its cell's base grid point, as the blocky background does.
+    const auto colourOf = [&](const TStreamSample& sample) {
+        const float* record = paint.Records.At(sample.I, sample.J);
+        const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
+        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+    };
+    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
+        DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
+                               colourOf);
+}
+
+void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const {
+    const std::shared_ptr<const TTimedLines> traced =
+        AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
+    if (Cancelled()) return;
+    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    PaintLines(Bitmap, LinesOf(*traced));
+    PaintSeedMarks(Bitmap);
+}
+
+void TFrameRenderer::PaintSeedMarks(QImage& Bitmap) const {
+    if (FRequest.ParticleSeeds.empty()) return;
+    const TMatrix3 toFrame = FRequest.View.GridToFrame();
+    const int factor = FRequest.SuperSampleFactor;
+    QPainter canvas(&Bitmap);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(ColorToQColor(FRequest.Settings.StreamlineColor), factor));
+    canvas.setBrush(Qt::NoBrush);
+    const int radius = kSeedMarkRadius * factor;
+    for (const TVector2 seed : FRequest.ParticleSeeds) {
+        const TVector3 p = MatTransform(toFrame, Vector3(seed.x, seed.y, 1.0f));
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > kLargestMarkCoordinate ||
+            std::fabs(p.y) > kLargestMarkCoordinate)
+            continue;
+        canvas.drawEllipse(QPoint(RoundToInt(p.x), RoundToInt(p.y)), radius, radius);
+    }
+}
+
+std::shared_ptr<const TTimedLines> TFrameRenderer::TraceParticles(TDisplayMode Mode) const {
+    const auto none = std::make_shared<const TTimedLines>();
+    const TFrameRequest& r = FRequest;
+    if (!r.Series || r.ParticleSeeds.empty() || r.Timestep < r.ReleaseTimestep || r.ReleaseTimestep < 0)
+        return none;
+    const TGridCells& cells = Survey()->Cells();
+    const auto release = static_cast<std::size_t>(r.ReleaseTimestep);
+    const auto until = static_cast<std::size_t>(r.Timestep);
+    return std::make_shared<const TTimedLines>(
+        Mode == TDisplayMode::Pathlines ? TracePathlines(cells, *r.Series, r.ParticleSeeds, release, until, FControl)
+                                        : TraceStreaklines(cells, *r.Series, r.ParticleSeeds, release, until, FControl));
 }

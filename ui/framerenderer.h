@@ -31,7 +31,9 @@
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "ui/keptbackground.h"
+#include "view/colourmap.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 
 // What a streamline frame says when its seeds started nothing: no random
 // seed (after the first, further ones) started a streamline, or the clicked
@@ -62,10 +64,19 @@ public:
     void DrawDataGrid(QImage& Bitmap) const;
     void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
     void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The pathlines or streaklines of the request's seeds up to its timestep.
+    void DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const;
 
     // True when the background is switched on and the grid holds its field.
     bool BackgroundColoured() const;
-    // The range the background's colours span.
+    // True in a streamline mode whose streamlines a field of the grid colours.
+    bool LinesColoured() const;
+    // The values the streamlines' colours span: the background's scale when
+    // they show its field, else their field's extent as the map spans it.
+    TValueRange LineScale() const;
+    // The values the background's colours span: the fixed range, else the
+    // request's scale, else the field's extent in the timestep, made the
+    // span of the colour map (ColourSpan).
     TValueRange BackgroundScale() const;
 
 private:
@@ -81,7 +92,7 @@ private:
     // Draws the background of Bitmap on another thread.
     std::future<void> StartBackground(QImage& Bitmap) const;
     // The seed under the clicked pixel, or a random one, of a frame the size of Bitmap.
-    TSeedPoint SeedFor(const QImage& Bitmap, bool UseClickSeed) const;
+    TSeedPoint SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const;
     // The placement of a frame the size of Bitmap (a null engine when it was
     // stopped) and what the frame must say about it, if anything.
     struct TPlacement {
@@ -90,6 +101,14 @@ private:
     };
     TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     void PaintBackground(QImage& Bitmap) const;
+    // Streamlines coloured by a field, antialiased or of another width than
+    // one window pixel, through QPainter.
+    void DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& engine) const;
+    // Draws lines in the streamline colour, as lines or glyphs.
+    void PaintLines(QImage& Bitmap, const TStreamlineList& lines) const;
+    std::shared_ptr<const TTimedLines> TraceParticles(TDisplayMode Mode) const;
+    // A small ring around every seed of pathlines and streaklines.
+    void PaintSeedMarks(QImage& Bitmap) const;
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
@@ -99,13 +118,13 @@ private:
     mutable std::shared_ptr<const TCellRaster> FRaster;
 };
 
+// True when the streamlines are drawn otherwise than in one colour, one
+// window pixel wide, without antialiasing.
+bool StyledLines(const TFrameSettings& settings);
+
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
-
-// Frame pixel colours (ColorToBGR's layout) blended from from to to by g,
-// each byte rounded to the nearest integer.
-uint32_t BlendBGR(uint32_t from, uint32_t to, float g);
 
 // Colour as a frame pixel: blue in the lowest byte, then green, then red.
 uint32_t ColorToBGR(TColor Color);

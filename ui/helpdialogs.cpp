@@ -21,7 +21,8 @@ constexpr TGesture kViewGestures[] = {
     {"Wheel", "zoom in or out about the window's centre, 1.2 times per notch"},
     {"+ / -", "zoom in to the middle 0.8 of the window / out to 1.2 times it"},
     {"Arrow keys", "pan by 0.08 of the view, on release"},
-    {"Ctrl + left click", "start the streamlines at the clicked point (Euler and Runge-Kutta)"},
+    {"Ctrl + left click", "start the streamlines at the clicked point (Euler and Runge-Kutta), or add a "
+                          "seed of pathlines and streaklines"},
     {"Pointer over the view", "grid position and velocity in the caption; indices, position, "
                               "velocity, speed and every field in the status bar"},
     {"Pointer on \"Legend\"", "show the colours of the background"},

@@ -9,7 +9,7 @@ bool TKeptBackground::TKey::SameAs(const TKey& other) const {
            Data.Length() == other.Data.Length() && GridToFrame == other.GridToFrame && Width == other.Width &&
            Height == other.Height && Low == other.Low && Medium == other.Medium && High == other.High &&
            Field == other.Field && Coloured == other.Coloured && Smooth == other.Smooth &&
-           Scale.Min == other.Scale.Min && Scale.Max == other.Scale.Max;
+           Scale.Min == other.Scale.Min && Scale.Max == other.Scale.Max && Map == other.Map && Fixed == other.Fixed;
 }
 
 bool TKeptBackground::CopyTo(const TKey& Key, QImage& Bitmap) const {

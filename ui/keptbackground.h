@@ -17,6 +17,7 @@
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "view/backgroundfield.h"
+#include "view/colourmap.h"
 
 class TKeptBackground {
 public:
@@ -33,6 +34,8 @@ public:
         bool Coloured = false;
         bool Smooth = false;
         TValueRange Scale;
+        TColourMap Map = TColourMap::Blend;
+        bool Fixed = false;  // Scale is a fixed range: values beyond it take its ends' colours
 
         bool SameAs(const TKey& other) const;
     };

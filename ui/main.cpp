@@ -32,6 +32,9 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -40,18 +43,32 @@
 #include <utility>
 
 #include "dataset/longitudewrap.h"
+#include "dataset/netcdf_series.h"
 #include "ui/application.h"
 #include "ui/capture.h"
+#include "ui/filenames.h"
 #include "ui/helpdialogs.h"
 #include "ui/playback.h"
 #include "ui/messages.h"
 #include "ui/opendataset.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinefile.h"
+#include "ui/videofile.h"
 #include "ui/visform.h"
 #include "ui/windowplacement.h"
+#include "view/timeseries.h"
 
 namespace {
+
+// The dropped files, when every one is a local file; none otherwise.
+QStringList LocalFilesOf(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) return {};
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
 
 constexpr QPoint kDesignedPosition(198, 153);
 constexpr QSize kDesignedOuterSize(783, 540);
@@ -81,6 +98,9 @@ const QString kPlayCaption = QStringLiteral("&Play");
 const QString kPauseCaption = QStringLiteral("&Pause");
 
 const QString kCaptureFinishedMessage = QStringLiteral("Timeline images created!");
+// What the windows' pathlines and streaklines keep of the timesteps they
+// read, so that Play reads each one once (see TimeSeriesOf).
+constexpr std::size_t kKeptTimestepBytes = std::size_t{64} << 20;
 
 // The smallest multiple of kCaptureAlignment not below length.
 int AlignCaptureLength(int length) {
@@ -118,10 +138,23 @@ std::optional<TCaptureTarget> ChooseCaptureTargetWithDialogs(QWidget* parent) {
     bool chosen = false;
     const QString format = QInputDialog::getItem(parent, QStringLiteral("Capture Video To"),
                                                  QStringLiteral("Image format:"),
-                                                 {QStringLiteral("BMP"), QStringLiteral("PNG")}, 0,
-                                                 false, &chosen);
+                                                 {QStringLiteral("BMP"), QStringLiteral("PNG"),
+                                                  QStringLiteral("MP4 video")},
+                                                 0, false, &chosen);
     if (!chosen) return std::nullopt;
-    return TCaptureTarget{folder, format == QLatin1String("PNG")};
+    return TCaptureTarget{folder, format == QLatin1String("PNG"), format.startsWith(QLatin1String("MP4"))};
+}
+
+QString ChooseCaptureFolderWithDialog(QWidget* parent) {
+    return QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("The program's folder cannot be written: capture the timeline to"));
+}
+
+// True when files can be made in folder.
+bool IsWritableFolder(const QString& folder) {
+    const std::string name = ToFileName(folder);
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && ::access(name.c_str(), W_OK) == 0;
 }
 
 // Asks for a file name; the filter's suffix is added to a name without one.
@@ -147,7 +180,9 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }),
       FChooseCaptureTarget(ChooseCaptureTargetWithDialogs),
-      FChooseExportFile(ChooseExportFileWithDialog) {
+      FChooseCaptureFolder(ChooseCaptureFolderWithDialog),
+      FChooseExportFile(ChooseExportFileWithDialog),
+      FProgramFolder(QCoreApplication::applicationDirPath()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
     setFont(FormFont());
@@ -228,6 +263,10 @@ void TForm1::CreateControls() {
     LoopBox = new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3);
     LoopBox->setChecked(true);
     UpdateTimeLabel();
+
+    NotesLabel = new QLabel(Panel1);
+    NotesLabel->setWordWrap(true);
+    NotesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     connect(ClientArea, &QMdiArea::subWindowActivated, this, &TForm1::MergeChildMenus);
     LayOutPanel();
@@ -346,6 +385,8 @@ void TForm1::LayOutPanel() {
     FpsBox->setGeometry(kPanelMargin + kPlayButtonWidth + kPanelMargin, kPlayRowTop, kFpsBoxWidth,
                         kPlaybackRowHeight);
     LoopBox->setGeometry(kPanelMargin, kLoopRowTop, innerWidth, 17);
+    const int notesTop = kGroupBox3Top + kGroupBox3Height + kPanelMargin;
+    NotesLabel->setGeometry(kPanelMargin, notesTop, boxWidth, std::max(0, Panel1->height() - notesTop - kPanelMargin));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -355,7 +396,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                if (const std::optional<TProbe> probe = ProbeAt(*form, at)) ShowProbe(ProbeText(*probe));
+                std::optional<TProbe> probe = ProbeAt(*form, at);
+                if (!probe) return;
+                if (probe->Inside) probe->Time = ShownDate();
+                ShowProbe(ProbeText(*probe));
             });
         } else if (event->type() == QEvent::Leave) {
             ShowProbe(QString());
@@ -372,6 +416,7 @@ void TForm1::FormClose() {
     FFileList.clear();
     FFileList.shrink_to_fit();
     FSource.reset();
+    FSeries.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -386,18 +431,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+    if (!LocalFilesOf(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
+    const QStringList files = LocalFilesOf(event->mimeData()->urls());
+    if (files.isEmpty()) return;
     event->acceptProposedAction();
-    ReportFailures([&] {
-        OpenGridFile(urls.constFirst().toLocalFile(), ReverseBox->isChecked(),
-                     HurricaneBox->isChecked());
-    });
+    ReportFailures([&] { OpenGridFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked()); });
 }
 
 void TForm1::OpenDataSetExecute() {
@@ -410,12 +451,17 @@ void TForm1::OpenDataSetExecute() {
 
 void TForm1::OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                           const TNetCDFOptions& netcdf) {
+    OpenGridFiles({path}, Reverse, Hurricane, netcdf);
+}
+
+void TForm1::OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                           const TNetCDFOptions& netcdf) {
     TOpenDataSetDialog dialog(this);
     if (FChooseVelocity) dialog.FChooseVelocity = FChooseVelocity;
     dialog.FNetCDFOptions = netcdf;
     dialog.ReverseBox->setChecked(Reverse);
     dialog.HurricaneBox->setChecked(Hurricane);
-    dialog.LoadGridFile(path);
+    dialog.LoadGridFiles(paths);
     // Browse ends the dialog with Ok once it finds timestep files; without
     // any the user goes on in the dialog, as after a Browse there.
     if (dialog.result() != QDialog::Accepted && FRunDialog(dialog) != QDialog::Accepted) return;
@@ -427,6 +473,9 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     FPlayback->Pause();
     FSource = WrapLongitudes(dialog.DataSource());
     FGrid = FSource->Grid();
+    // Windows that stay follow the new data set's timesteps, as the track bar does.
+    FSeries = TimeSeriesOf(FSource, kKeptTimestepBytes);
+    for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(FSeries);
     const auto* files = FileSourceOf(FSource.get());
     ReverseBox->setChecked(files && files->Reverse());
     HurricaneBox->setChecked(files && files->Hurricane());
@@ -473,6 +522,10 @@ void TForm1::FillSummary() {
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
+    QStringList notes;
+    if (FSource)
+        for (const std::string& note : FSource->Notes()) notes << QString::fromStdString(note);
+    NotesLabel->setText(notes.join(QLatin1Char('\n')));
 }
 
 void TForm1::ShowSeams(const TQuorvelForm& form) {
@@ -496,9 +549,12 @@ void TForm1::NewWindow1Click() {
     }
     form->SetGrid(FGrid);
     form->SetFileList(&FFileList);
+    if (FSource) form->SetLabels(FSource->Labels());
+    form->SetTimeSeries(FSeries);
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
-        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())));
+        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())),
+                            TrackBarTimestep());
 }
 
 std::size_t TForm1::TimestepCount() const {
@@ -525,7 +581,7 @@ void TForm1::TimebarChange() {
     if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
     const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
     FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
 }
 
 void TForm1::ShowTimestep(int position, const TDataSet& data) {
@@ -533,7 +589,7 @@ void TForm1::ShowTimestep(int position, const TDataSet& data) {
     Timebar->setValue(position);
     FShowingLoaded = false;
     FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData);
+    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
 }
 
 void TForm1::UpdateTimeLabel() {
@@ -604,6 +660,12 @@ void TForm1::SetWindowTo1024x7681Click() {
     SetOuterSize(this, {1024, 768});
 }
 
+std::string TForm1::ShownDate() const {
+    if (TimestepCount() == 0) return {};
+    const std::optional<TCFDate> date = TimestepDateOf(*FSource, static_cast<std::size_t>(TrackBarTimestep()));
+    return date ? FormatDate(*date) : std::string();
+}
+
 void TForm1::ShowProbe(const QString& text) {
     if (text.isEmpty())
         statusBar()->clearMessage();
@@ -652,10 +714,17 @@ void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
 }
 
 QString TForm1::CaptureFolder() const {
-    return FCaptureFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FCaptureFolder;
+    return FCaptureFolder.isEmpty() ? FProgramFolder : FCaptureFolder;
 }
 
 void TForm1::CaptureVideo1Click() {
+    // An installed program's folder is no place for files: ask for one. A
+    // folder given otherwise is used as it is, and its faults are reported.
+    if (FCaptureFolder.isEmpty() && !IsWritableFolder(CaptureFolder())) {
+        const QString chosen = FChooseCaptureFolder ? FChooseCaptureFolder(this) : QString();
+        if (chosen.isEmpty()) return;
+        FCaptureFolder = chosen;
+    }
     CaptureTimeline(CaptureFolder(), QString::fromLatin1(kBitmapSuffix));
 }
 
@@ -663,11 +732,54 @@ void TForm1::CaptureVideoTo1Click() {
     const std::optional<TCaptureTarget> target =
         FChooseCaptureTarget ? FChooseCaptureTarget(this) : ChooseCaptureTargetWithDialogs(this);
     if (!target) return;
+    if (target->Video) {
+        CaptureTimelineVideo(QDir(target->Folder).filePath(QStringLiteral("video.") + kVideoSuffix));
+        return;
+    }
     CaptureTimeline(target->Folder,
                     QString::fromLatin1(target->Png ? kPngSuffix : kBitmapSuffix));
 }
 
 void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
+    TTimelineSink sink;
+    sink.Save = [&](const QImage& frame, int position) {
+        SaveFrame(frame, CaptureFileName(folder, position, suffix), TFrameEncoding::Series);
+    };
+    sink.Where = [&](int written, int total) {
+        return QStringLiteral("%1 of %2 images written to %3")
+            .arg(written)
+            .arg(total)
+            .arg(QDir::toNativeSeparators(folder));
+    };
+    sink.Cancelled = [](int written, int total) {
+        return QStringLiteral("Capture cancelled: %1 of %2 timeline images written.").arg(written).arg(total);
+    };
+    RemoveStaleFrameTemporaries(folder);
+    StepTimeline(sink);
+}
+
+void TForm1::CaptureTimelineVideo(const QString& path) {
+    std::optional<TVideoFile> video;
+    TTimelineSink sink;
+    sink.Save = [&](const QImage& frame, int) {
+        // Opened with the first frame, so that the window has its captured size.
+        if (!video) video.emplace(path, FpsBox->value());
+        video->AddFrame(frame);
+    };
+    bool finished = false;  // only a finished video has its name
+    sink.Finish = [&] {
+        video->Finish();
+        finished = true;
+    };
+    sink.Where = [&](int written, int) {
+        return finished ? QStringLiteral("%1 frames written to %2").arg(written).arg(QDir::toNativeSeparators(path))
+                        : QStringLiteral("No video written");
+    };
+    sink.Cancelled = [](int, int) { return QStringLiteral("Capture cancelled: the video was not written."); };
+    StepTimeline(sink);
+}
+
+void TForm1::StepTimeline(const TTimelineSink& sink) {
     FPlayback->Pause();  // the capture steps the track bar itself
     SetOuterWidth(this, AlignCaptureLength(OuterSize(this).width()));
     SetOuterHeight(this, AlignCaptureLength(OuterSize(this).height()));
@@ -681,12 +793,7 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
     progress.setMinimumDuration(0);
 
     int written = 0;
-    const auto reportWhere = [&] {
-        statusBar()->showMessage(QStringLiteral("%1 of %2 images written to %3")
-                                     .arg(written)
-                                     .arg(total)
-                                     .arg(QDir::toNativeSeparators(folder)));
-    };
+    const auto reportWhere = [&] { statusBar()->showMessage(sink.Where(written, total)); };
     for (int position = first; position <= last; ++position) {
         progress.setLabelText(
             QStringLiteral("Capturing frame %1 of %2").arg(written + 1).arg(total));
@@ -696,8 +803,7 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
             // returning; an error ends the capture here, with the frames
             // written so far kept.
             MoveTimebar([&] { Timebar->setValue(position); });
-            SaveFrame(GrabWindowFrame(this), CaptureFileName(folder, position, suffix),
-                      TFrameEncoding::Series);
+            sink.Save(GrabWindowFrame(this), position);
         } catch (...) {
             reportWhere();
             throw;
@@ -705,12 +811,11 @@ void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
         ++written;
         if (progress.wasCanceled() && position < last) {
             reportWhere();
-            ShowMessage(QStringLiteral("Capture cancelled: %1 of %2 timeline images written.")
-                            .arg(written)
-                            .arg(total));
+            ShowMessage(sink.Cancelled(written, total));
             return;
         }
     }
+    if (sink.Finish) sink.Finish();
     progress.setValue(total);
     reportWhere();
     ShowMessage(kCaptureFinishedMessage);
@@ -727,6 +832,10 @@ TQuorvelForm* TForm1::ActiveForm() const {
 
 void TForm1::ExportStreamlines1Click() {
     TQuorvelForm* form = ActiveForm();
+    if (form && IsParticleMode(form->DisplayMode())) {
+        ExportParticleLines(*form);
+        return;
+    }
     if (!form || !IsStreamlineMode(form->DisplayMode()))
         throw EQuorvelError(
             "Export Streamlines writes the streamlines of the active window: choose Euler "
@@ -740,6 +849,16 @@ void TForm1::ExportStreamlines1Click() {
     statusBar()->showMessage(StreamlinesWrittenMessage(*placed, path));
 }
 
+void TForm1::ExportParticleLines(const TQuorvelForm& form) {
+    const std::shared_ptr<const TTimedLines> traced = form.PlacedTimedLines();
+    if (!traced)
+        throw EQuorvelError("The active window has not drawn its lines yet: there is nothing to export.");
+    const QString path = FChooseExportFile ? FChooseExportFile(this) : ChooseExportFileWithDialog(this);
+    if (path.isEmpty()) return;
+    SaveStreamlines(*traced, path);
+    statusBar()->showMessage(LinesWrittenMessage(LinesOf(*traced), path));
+}
+
 void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
     FSettings = std::move(settings);
     if (!FSettings) return;
@@ -751,7 +870,8 @@ void TForm1::UseSettings(std::unique_ptr<TSettings> settings) {
 }
 
 void TForm1::RememberDataSet(const TOpenDataSetDialog& dialog) {
-    if (dialog.FGridFile.isEmpty()) return;
+    // The recent list keeps one file per data set; a set of files is not kept.
+    if (dialog.FGridFile.isEmpty() || dialog.FGridFiles.size() > 1) return;
     SetRecent(WithRecent(FRecent, {dialog.FGridFile, dialog.ReverseBox->isChecked(),
                                    dialog.HurricaneBox->isChecked()}));
     if (FSettings) FSettings->SetBrowseFolder(QFileInfo(dialog.FGridFile).absolutePath());

@@ -6,6 +6,7 @@
 // through the open-dataset dialog, hands every new timestep to all windows
 // and captures the timeline as numbered frames.
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include "dataset/datasource.h"
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "streamlines/pathlines.h"
 #include "ui/settings.h"
 #include "ui/velocitydialog.h"
 
@@ -43,7 +45,8 @@ class TQuorvelForm;
 // Where File > Capture Video To… writes its images.
 struct TCaptureTarget {
     QString Folder;
-    bool Png = false;  // PNG instead of BMP
+    bool Png = false;    // PNG instead of BMP
+    bool Video = false;  // one MP4 video, video.mp4, instead of images
 };
 
 class TForm1 : public QMainWindow {
@@ -55,6 +58,8 @@ public:
     using TDialogRunner = std::function<int(TOpenDataSetDialog& dialog)>;
     // Asks for a capture folder and format; nullopt on Cancel.
     using TCaptureTargetChooser = std::function<std::optional<TCaptureTarget>(QWidget* parent)>;
+    // Asks for a folder; empty on Cancel.
+    using TFolderChooser = std::function<QString(QWidget* parent)>;
     // Asks for the file to export streamlines to; empty on Cancel.
     using TExportFileChooser = std::function<QString(QWidget* parent)>;
 
@@ -73,6 +78,9 @@ public:
     // the velocity, fields and level of netcdf.
     void OpenGridFile(const QString& path, bool Reverse, bool Hurricane,
                       const TNetCDFOptions& netcdf = {});
+    // Several NetCDF files (or patterns) as one data set; one file as above.
+    void OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
+                       const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
     void TimebarChange();
     void cascade1Click();
@@ -87,10 +95,23 @@ public:
     // Steps the track bar through its range, saving one image per position
     // into folder with the suffix's format; the status bar then says where.
     void CaptureTimeline(const QString& folder, const QString& suffix);
+    // The timeline as one video at the rate of the fps box.
+    void CaptureTimelineVideo(const QString& path);
+    // Where the frames of a capture go and what the capture says about them.
+    struct TTimelineSink {
+        std::function<void(const QImage& frame, int position)> Save;
+        std::function<void()> Finish;  // may be empty
+        std::function<QString(int written, int total)> Where;
+        std::function<QString(int written, int total)> Cancelled;
+    };
+    // Steps the track bar through its range, handing each frame to sink.
+    void StepTimeline(const TTimelineSink& sink);
     // Asks for a .csv or .vtk file and writes the streamlines the active
     // visualisation window shows into it; the status bar then says where.
     // Raises, with nothing written, when that window shows no streamlines.
     void ExportStreamlines1Click();
+    // Export Streamlines of a window that shows pathlines or streaklines.
+    void ExportParticleLines(const TQuorvelForm& form);
     // The visualisation window the window commands act on (the current
     // child, else the topmost); null when there is none.
     TQuorvelForm* ActiveForm() const;
@@ -101,6 +122,9 @@ public:
 
     // Shows a view's probe text in the status bar (empty: clears it).
     void ShowProbe(const QString& text);
+    // The date of the timestep the track bar shows, ISO 8601; empty when the
+    // data set names none.
+    std::string ShownDate() const;
 
     // Remembers recent data sets, the Browse folder and the geometry in
     // settings from now on, after taking over what they hold; without a call
@@ -134,14 +158,20 @@ public:
     // Where the timesteps come from: the grid file with FFileList, or a
     // NetCDF file (FFileList then stays empty).
     std::shared_ptr<const TDataSource> FSource;
+    // FSource's timesteps as the windows' pathlines and streaklines read them.
+    std::shared_ptr<const TTimeSeries> FSeries;
 
     TDialogRunner FRunDialog;
     // How the dialogs this window opens ask for a NetCDF file's velocity;
     // empty: the dialog's own choice.
     TVelocityChooser FChooseVelocity;
     TCaptureTargetChooser FChooseCaptureTarget;
+    // Asked by Capture Video when its folder cannot be written (an installed
+    // program's folder); the folder chosen is kept for later captures.
+    TFolderChooser FChooseCaptureFolder;
     TExportFileChooser FChooseExportFile;
     QString FCaptureFolder;  // empty: the executable's folder
+    QString FProgramFolder;  // the executable's folder
     // The first window opened grows the main window to show it whole, within
     // the screen's available area (set at program start).
     bool FFitFirstView = false;
@@ -161,6 +191,7 @@ public:
     QSlider* Timebar = nullptr;
     QGroupBox* GroupBox3 = nullptr;  // "Playback"
     QLabel* TimeLabel = nullptr;     // "Timestep k of n, t = ..."
+    QLabel* NotesLabel = nullptr;    // how the data set was read (TDataSource::Notes), one per line
     QPushButton* PlayButton = nullptr;
     QSpinBox* FpsBox = nullptr;
     QCheckBox* LoopBox = nullptr;

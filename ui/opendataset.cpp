@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "ui/application.h"
+#include "ui/datasourcefile.h"
 #include "ui/messages.h"
 
 namespace {
@@ -115,23 +116,23 @@ std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
     return found;
 }
 
-QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder) {
+QStringList ChooseGridFilesWithDialog(QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(kGridSuffix);
     dialog.setNameFilters({QStringLiteral("Data sets (*.gri *.nc)"), QStringLiteral("Grid files (*.gri)"),
                            QStringLiteral("NetCDF files (*.nc)"), QStringLiteral("All files (*)")});
     if (!folder.isEmpty()) dialog.setDirectory(folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 TOpenDataSetDialog::TOpenDataSetDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      FChooseGridFile([this](QWidget* parent) { return ChooseGridFileWithDialog(parent, FBrowseFolder); }),
+      FChooseGridFiles([this](QWidget* parent) { return ChooseGridFilesWithDialog(parent, FBrowseFolder); }),
       FChooseVelocity(ChooseVelocityWithDialog) {
     setObjectName(QStringLiteral("OpenDataSetDialog"));
     setWindowTitle(QStringLiteral("Open Dataset"));
@@ -220,10 +221,37 @@ void TOpenDataSetDialog::showEvent(QShowEvent* event) {
 }
 
 void TOpenDataSetDialog::BitBtn1Click() {
-    const QString chosen =
-        FChooseGridFile ? FChooseGridFile(this) : ChooseGridFileWithDialog(this, FBrowseFolder);
+    QStringList chosen;
+    if (FChooseGridFile)
+        chosen.append(FChooseGridFile(this));
+    else
+        chosen = FChooseGridFiles ? FChooseGridFiles(this) : ChooseGridFilesWithDialog(this, FBrowseFolder);
+    chosen.removeAll(QString());
     if (chosen.isEmpty()) return;
-    LoadGridFile(chosen);
+    LoadGridFiles(chosen);
+}
+
+void TOpenDataSetDialog::LoadGridFiles(const QStringList& paths) {
+    const QStringList files = ExpandFilePatterns(paths);
+    if (files.size() == 1) {
+        LoadGridFile(files.constFirst());
+        return;
+    }
+    // The first file stands for the set when it offers velocity pairs of its
+    // own to choose from; a component split over two files is found as it is.
+    const std::optional<TNetCDFOptions> options = ChooseOptions(files.constFirst(), true);
+    if (!options) return;
+    TakeNetCDF(files, OpenDataSourceFiles(files, ReverseBox->isChecked(), HurricaneBox->isChecked(), *options));
+}
+
+std::optional<TNetCDFOptions> TOpenDataSetDialog::ChooseOptions(const QString& path, bool onlyAmongPairs) {
+    TNetCDFOptions options = FNetCDFOptions;
+    if (!options.U.empty() || !options.V.empty() || !IsNetCDFFile(ToFileName(path))) return options;
+    const TNetCDFContents contents = InspectNetCDF(ToFileName(path), options.Group);
+    if (!contents.NeedsChoice() || contents.Variables.empty() || (onlyAmongPairs && contents.Pairs.empty()))
+        return options;
+    return FChooseVelocity ? FChooseVelocity(this, path, contents, options)
+                           : ChooseVelocityWithDialog(this, path, contents, options);
 }
 
 void TOpenDataSetDialog::LoadGridFile(const QString& path) {
@@ -236,6 +264,7 @@ void TOpenDataSetDialog::LoadGridFile(const QString& path) {
     FGrid = grid;
     FSource.reset();
     FGridFile = path;
+    FGridFiles = QStringList{path};
     GridFileEdit->setText(path);
     Ok->setEnabled(true);
     BitBtn2Click();
@@ -247,22 +276,17 @@ void TOpenDataSetDialog::GridFileEditReturn() {
 }
 
 void TOpenDataSetDialog::OpenNetCDF(const QString& path) {
-    const std::string fileName = ToFileName(path);
-    TNetCDFOptions options = FNetCDFOptions;
-    if (options.U.empty() && options.V.empty()) {
-        const TNetCDFContents contents = InspectNetCDF(fileName);
-        if (contents.NeedsChoice() && !contents.Variables.empty()) {
-            const auto choice = FChooseVelocity ? FChooseVelocity(this, path, contents, options)
-                                                : ChooseVelocityWithDialog(this, path, contents, options);
-            if (!choice) return;
-            options = *choice;
-        }
-    }
-    const std::shared_ptr<const TDataSource> source = TNetCDFSource::Open(fileName, options);
+    const std::optional<TNetCDFOptions> options = ChooseOptions(path, false);
+    if (!options) return;
+    TakeNetCDF({path}, TNetCDFSource::Open(ToFileName(path), *options));
+}
+
+void TOpenDataSetDialog::TakeNetCDF(const QStringList& paths, std::shared_ptr<const TDataSource> source) {
     FSource = source;
     FGrid = source->Grid();
-    FGridFile = path;
-    GridFileEdit->setText(path);
+    FGridFile = paths.constFirst();
+    FGridFiles = paths;
+    GridFileEdit->setText(paths.join(QLatin1Char(' ')));
     Ok->setEnabled(true);
     DataFileList->clear();
     for (std::size_t index = 0; index < source->TimestepCount(); ++index) {

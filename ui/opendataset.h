@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class TOpenDataSetDialog : public QDialog {
 public:
     // Asks for a grid file; returns its path, or an empty text for Cancel.
     using TFileChooser = std::function<QString(QWidget* parent)>;
+    // Asks for one grid file or several NetCDF files; empty for Cancel.
+    using TFilesChooser = std::function<QStringList(QWidget* parent)>;
 
     explicit TOpenDataSetDialog(QWidget* owner = nullptr);
 
@@ -70,6 +73,9 @@ public:
     // ending the dialog with Ok when there are any. A NetCDF file is opened
     // as a whole and ends the dialog with Ok.
     void LoadGridFile(const QString& path);
+    // Several NetCDF files (or patterns) as one data set, opened with
+    // FNetCDFOptions; one file as LoadGridFile does.
+    void LoadGridFiles(const QStringList& paths);
     bool HasGrid() const;
     void Button2Click();  // Cancel
 
@@ -82,12 +88,14 @@ public:
     // The grid of the last successful Browse; all zero before it.
     TGridData FGrid;
     QString FGridFile;  // the path FGrid was loaded from
+    QStringList FGridFiles;  // every file of the data set, FGridFile first
     // Where the file chooser starts; empty: the platform's choice.
     QString FBrowseFolder;
 
-    // How Browse asks for the grid file; the platform's open-file dialog
-    // unless replaced.
+    // How Browse asks for the grid file, when set; otherwise
+    // FChooseGridFiles asks, the platform's open-file dialog unless replaced.
     TFileChooser FChooseGridFile;
+    TFilesChooser FChooseGridFiles;
 
     // A NetCDF file chosen with Browse, opened with FNetCDFOptions; its
     // velocity is asked for with FChooseVelocity when the file leaves it
@@ -119,11 +127,20 @@ private:
     void LayOutControls();
     // Browse on a NetCDF file: opens it, lists its timesteps and ends with Ok.
     void OpenNetCDF(const QString& path);
+    // The options a NetCDF file is opened with: FNetCDFOptions, with the
+    // velocity asked for when they name none and the file leaves it open
+    // (with onlyAmongPairs, only when it offers pairs to choose from);
+    // nullopt when the question is cancelled.
+    std::optional<TNetCDFOptions> ChooseOptions(const QString& path, bool onlyAmongPairs);
+    // Takes an opened NetCDF data set of these files: lists its timesteps
+    // and ends with Ok.
+    void TakeNetCDF(const QStringList& paths, std::shared_ptr<const TDataSource> source);
 
     bool FPlaced = false;  // designed outer size applied
 };
 
-// The platform's open-file dialog for a grid file: grid files first, all
-// files as the second filter, starting in folder (empty: the platform's
-// choice), ".gri" added to a name typed without extension.
-QString ChooseGridFileWithDialog(QWidget* parent, const QString& folder = {});
+// The platform's open-file dialog for a grid file or several NetCDF files:
+// data sets first, then grid files, NetCDF files and all files as filters,
+// starting in folder (empty: the platform's choice), ".gri" added to a name
+// typed without extension.
+QStringList ChooseGridFilesWithDialog(QWidget* parent, const QString& folder = {});

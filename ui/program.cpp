@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -35,12 +37,19 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     const TFrameSettings settings = SettingsOf(view, form.FGrid, form.FViewState.Bounds());
     // The menu commands redraw: they run while the window still draws its
     // quick first picture, so that a long drawing is made once, at the end.
-    if (view.YUp != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
+    if (view.YUp.value_or(form.FGrid.Geographic) != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
     if (HasBackgroundField(form.FGrid, settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
     if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
-    QAction* modeItems[] = {form.DataGrid1, form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1};
+    form.SelectColourMap(settings.ColourMap);
+    form.SetFixedRange(settings.FixedRange);
+    if (HasBackgroundField(form.FGrid, settings.LineColourField) || settings.LineColourField == kPlainLines)
+        form.SelectLineColour(settings.LineColourField);
+    form.AntialiasLines1->setChecked(settings.AntialiasLines);
+    form.Axes1->setChecked(settings.Axes);
+    form.FLineWidth = settings.LineWidth;
+    QAction* modeItems[] = {form.DataGrid1,         form.ArrowPlot1, form.EulerIntegration1,
+                            form.RungeKuttaIntegration1, form.Pathlines1, form.Streaklines1};
     modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
     form.Enable1->setChecked(settings.Background);
     form.VariableArrowLength1->setChecked(settings.VariableArrowLength);
@@ -51,6 +60,19 @@ void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
     form.FDTest = settings.DTest;
     form.FGlyphSize = settings.GlyphSize;
     form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
+    form.CoherentAnimation1->setChecked(view.Coherent);
+    form.FParticleSeeds = view.ParticleSeeds;
+    form.FReleaseTimestep = view.ReleaseTimestep;
+}
+
+// A data set of many NetCDF files (a year of hourly files) keeps each one
+// open; the usual soft limit of open files would end it at about a thousand.
+// The process may raise its soft limit up to the hard one.
+void AllowEveryOpenFile() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);  // a refusal leaves the limit as it was
 }
 
 bool NeedsDisplay(TCommandKind command) {
@@ -74,10 +96,11 @@ void ReportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
 
 int main(int argc, char** argv) {
     TCommandLine command;
+    const QStringList arguments = ArgumentsOf(argc, argv);
     try {
-        command = ParseCommandLine(ArgumentsOf(argc, argv));
+        command = ParseCommandLine(arguments);
     } catch (const EQuorvelError& error) {
-        std::cerr << "quorvel: " << error.what() << "\n\n" << UsageText().toStdString();
+        std::cerr << UsageErrorText(arguments, error.what());
         return kExitUsage;
     }
     if (command.Command == TCommandKind::Help || command.Command == TCommandKind::Version)
@@ -86,6 +109,7 @@ int main(int argc, char** argv) {
     // A file-size limit makes a write fail with its reason instead of
     // ending the program before it can say which file was cut short.
     std::signal(SIGXFSZ, SIG_IGN);
+    AllowEveryOpenFile();
 
     if (!NeedsDisplay(command.Command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,8 +135,8 @@ int main(int argc, char** argv) {
         // Opened from the event loop, so that a failure is shown like any other.
         QTimer::singleShot(0, &Form1, [&Form1, &command] {
             ReportFailures([&] {
-                Form1.OpenGridFile(command.GridFile, command.Reverse, command.Hurricane,
-                                   command.NetCDF);
+                Form1.OpenGridFiles(DataSetFiles(command), command.Reverse, command.Hurricane,
+                                    command.NetCDF);
                 if (Form1.ChildForms().isEmpty()) return;
                 TQuorvelForm& first = *Form1.ChildForms().constFirst();
                 ApplyViewOptions(first, command.View);

@@ -1,5 +1,6 @@
 #include "ui/statusprobe.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -10,14 +11,42 @@
 #include "dataset/cells.h"
 
 #include "dataset/vis.h"
+#include "view/backgroundfield.h"
 #include "ui/visform.h"
 
 namespace {
 
 constexpr int32_t kFirstAdditionalField = 3;  // after u, v, w
+constexpr int kProbeDigits = 5;
 const QString kSeparator = QStringLiteral("   ");
 
+// The base grid point of a cell of the grid.
+bool InsideGrid(const TGridData& grid, int32_t i, int32_t j) {
+    return i >= 0 && j >= 0 && i < grid.DimX - 1 && j < grid.DimY - 1;
+}
+
+// " m s⁻¹" after a number; nothing without units.
+QString UnitsAfter(const std::string& units) {
+    const std::string readable = ReadableUnits(units);
+    return readable.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(readable);
+}
+
+QString FieldName(const TFieldLabels& labels, std::size_t field) {
+    if (field < labels.Fields.size() && !labels.Fields[field].Name.empty())
+        return QString::fromStdString(labels.Fields[field].Name);
+    return QString::fromStdString(BackgroundFieldName(static_cast<int32_t>(field) + kFirstField));
+}
+
+QString FieldUnits(const TFieldLabels& labels, std::size_t field) {
+    return field < labels.Fields.size() ? UnitsAfter(labels.Fields[field].Units) : QString();
+}
+
 }  // namespace
+
+QString ProbeNumber(float value) {
+    QString text = QString::number(static_cast<double>(value) + 0.0, 'g', kProbeDigits);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
 
 std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
     if (!form.FGridSet) return std::nullopt;
@@ -28,6 +57,9 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
     probe.I = pointed.Base.x;
     probe.J = pointed.Base.y;
     probe.Position = GridPoint(form.FGrid, probe.I, probe.J);
+    probe.Inside = InsideGrid(form.FGrid, probe.I, probe.J);
+    if (!probe.Inside) return probe;
+    probe.Labels = form.Labels();
     probe.HasData = !form.FData.Empty();
     if (!probe.HasData) return probe;
     // Inside a cell of a grid that is not axis-aligned, the values at the
@@ -45,11 +77,13 @@ std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
     return probe;
 }
 
-QString ProbeText(const TProbe& probe) {
-    QStringList parts{
-        QStringLiteral("i, j = %1, %2").arg(probe.I).arg(probe.J),
-        QStringLiteral("x, y = %1, %2")
-            .arg(FormatReadoutNumber(probe.Position.x), FormatReadoutNumber(probe.Position.y))};
+namespace {
+
+// Everything but the time.
+QString ProbeValuesText(const TProbe& probe) {
+    if (!probe.Inside) return QStringLiteral("outside the grid");
+    QStringList parts{QStringLiteral("i, j = %1, %2").arg(probe.I).arg(probe.J),
+                      QStringLiteral("x, y = %1, %2").arg(ProbeNumber(probe.Position.x), ProbeNumber(probe.Position.y))};
     if (!probe.HasData) {
         parts.append(QStringLiteral("no timestep loaded"));
         return parts.join(kSeparator);
@@ -59,12 +93,21 @@ QString ProbeText(const TProbe& probe) {
         parts.append(QStringLiteral("u, v: ") + kNoDataText);
         return parts.join(kSeparator);
     }
-    parts.append(QStringLiteral("u, v = %1, %2")
-                     .arg(FormatReadoutNumber(probe.U), FormatReadoutNumber(probe.V)));
-    parts.append(QStringLiteral("|v| = %1").arg(FormatReadoutValue(probe.Speed)));
-    for (std::size_t field = 0; field < probe.Fields.size(); ++field)
-        parts.append(QStringLiteral("field %1 = %2")
-                         .arg(field + 1)
-                         .arg(FormatReadoutValue(probe.Fields[field])));
+    const QString velocityUnits = UnitsAfter(probe.Labels.VelocityUnits);
+    parts.append(QStringLiteral("u, v = %1, %2").arg(ProbeNumber(probe.U), ProbeNumber(probe.V)) + velocityUnits);
+    parts.append(QStringLiteral("|v| = ") + ProbeNumber(probe.Speed) + velocityUnits);
+    for (std::size_t field = 0; field < probe.Fields.size(); ++field) {
+        const float value = probe.Fields[field];
+        parts.append(FieldName(probe.Labels, field) + QStringLiteral(" = ") +
+                     (std::isfinite(value) ? ProbeNumber(value) + FieldUnits(probe.Labels, field) : kNoDataText));
+    }
     return parts.join(kSeparator);
+}
+
+}  // namespace
+
+QString ProbeText(const TProbe& probe) {
+    const QString text = ProbeValuesText(probe);
+    if (probe.Time.empty()) return text;
+    return text + kSeparator + QStringLiteral("t = ") + QString::fromStdString(probe.Time);
 }

@@ -11,7 +11,6 @@
 
 #include "geometry/floatops.h"
 #include "ui/frame.h"
-#include "ui/systemrandom.h"
 
 namespace {
 
@@ -111,15 +110,16 @@ TSeedPoint SeedAtPixel(const TGridData& Grid, const std::vector<int32_t>& Column
 }
 
 TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
-                      const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows) {
+                      const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows,
+                      TFrameRandom& Random) {
     TSeedPoint seed{-1, -1, {}};
     if (Columns.empty() || Rows.empty()) return seed;
     const auto width = static_cast<int32_t>(Columns.size());
     const auto height = static_cast<int32_t>(Rows.size());
     for (int32_t attempt = 0; attempt < kMaxSeedAttempts; ++attempt) {
-        // x is drawn before y, so a fresh run repeats the same seeds.
-        const int32_t x = SystemRandom(width);
-        const int32_t y = SystemRandom(height);
+        // x is drawn before y, as the viewer always drew them.
+        const int32_t x = Random.Draw(width);
+        const int32_t y = Random.Draw(height);
         seed = SeedAtPixel(Grid, Columns, Rows, x, y);
         const TVector2 velocity = Vector2(DataValue(Grid, Data, seed.I, seed.J, 0),
                                           DataValue(Grid, Data, seed.I, seed.J, 1));
@@ -154,13 +154,14 @@ TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int
     return {cell.x, cell.y, GridPoint(Grid, cell.x, cell.y)};
 }
 
-TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster) {
+TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster,
+                             TFrameRandom& Random) {
     TSeedPoint seed = SeedAtCellPixel(Grid, Raster, 0, 0);
     if (Raster.Width <= 0 || Raster.Height <= 0) return seed;
     for (int32_t attempt = 0; attempt < kMaxSeedAttempts; ++attempt) {
-        // x is drawn before y, so a fresh run repeats the same seeds.
-        const int32_t x = SystemRandom(Raster.Width);
-        const int32_t y = SystemRandom(Raster.Height);
+        // x is drawn before y, as the viewer always drew them.
+        const int32_t x = Random.Draw(Raster.Width);
+        const int32_t y = Random.Draw(Raster.Height);
         const TSeedPoint candidate = SeedAtCellPixel(Grid, Raster, x, y);
         if (candidate.I < 0) continue;
         seed = candidate;
@@ -247,4 +248,22 @@ void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
     points.reserve(Samples.size());
     for (const TStreamSample& sample : Samples) points.push_back(FramePoint(GridToFrame, sample.Pos));
     Canvas.drawPolyline(points.data(), static_cast<int>(points.size()));
+}
+
+void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
+                            std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize,
+                            const std::function<QColor(const TStreamSample&)>& colourOf) {
+    QPen pen = Canvas.pen();
+    // The first segment carries no glyph.
+    for (std::size_t m = Glyphs ? 1 : 0; m + 1 < Samples.size(); ++m) {
+        const QColor colour = colourOf(Samples[m]);
+        pen.setColor(colour);
+        Canvas.setPen(pen);
+        if (Glyphs) {
+            Canvas.setBrush(colour);
+            DrawGlyph(Canvas, GridToFrame, Samples[m], Samples[m + 1], GlyphSize);
+        } else {
+            Canvas.drawLine(FramePoint(GridToFrame, Samples[m].Pos), FramePoint(GridToFrame, Samples[m + 1].Pos));
+        }
+    }
 }

@@ -7,12 +7,14 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "dataset/cellraster.h"
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
+#include "view/framerandom.h"
 
 // Most random pixels tried for a seed with non-zero velocity in one pass.
 inline constexpr int32_t kMaxSeedAttempts = 100001;
@@ -23,9 +25,11 @@ TSeedPoint SeedAtPixel(const TGridData& Grid, const std::vector<int32_t>& Column
                        const std::vector<int32_t>& Rows, int64_t X, int64_t Y);
 
 // A random visible grid point whose velocity is finite and not zero, tried at most
-// kMaxSeedAttempts times; the last candidate when none was found.
+// kMaxSeedAttempts times; the last candidate when none was found. The pixels
+// are drawn from Random.
 TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
-                      const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows);
+                      const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows,
+                      TFrameRandom& Random);
 
 // The index rectangle the maps show, clamped to the grid (may be empty).
 void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Columns,
@@ -36,7 +40,8 @@ void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Column
 // no cell gives a seed that lies in no cell (a position that is no number),
 // so nothing is traced from it; the random seed skips such pixels.
 TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int64_t X, int64_t Y);
-TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster);
+TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster,
+                             TFrameRandom& Random);
 // The index rectangle of the grid points of every cell the raster shows;
 // empty (IndexMax below IndexMin) when it shows none.
 void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& IndexMax);
@@ -46,6 +51,12 @@ void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& Index
 // GlyphSize times the segment long, on the left of the direction of travel.
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize);
+
+// Draws one streamline as DrawStreamline does, each segment (or glyph) in
+// the colour colourOf gives its first sample, with the painter's pen.
+void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
+                            std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize,
+                            const std::function<QColor(const TStreamSample&)>& colourOf);
 
 // Pen width of streamlines on a supersampled frame, in frame pixels.
 inline constexpr int kWidePenWidth = 2;

@@ -14,13 +14,19 @@ namespace {
 
 constexpr int kMinimumDigits = 2;  // as the captured frames are numbered
 
-}  // namespace
-
-void SaveStreamlines(const TIntegrator& engine, const QString& path) {
+void SaveLines(const TStreamlineList& lines, const TSampleTimes& times, const QString& path) {
     const std::string fileName = ToFileName(path);
     const TStreamlineFormat format = StreamlineFormatOf(fileName);
-    const std::string text = FormatStreamlines(StreamlinesOf(engine), format);
+    const std::string text = FormatStreamlines(lines, format, times);
     WriteFileAtomically(fileName, std::span<const char>(text.data(), text.size()));
+}
+
+}  // namespace
+
+void SaveStreamlines(const TIntegrator& engine, const QString& path) { SaveLines(StreamlinesOf(engine), {}, path); }
+
+void SaveStreamlines(const TTimedLines& traced, const QString& path) {
+    SaveLines(LinesOf(traced), traced.Times, path);
 }
 
 QString NumberedStreamlineFile(const QString& path, int position) {
@@ -31,11 +37,24 @@ QString NumberedStreamlineFile(const QString& path, int position) {
     return slash < 0 ? name : path.left(slash + 1) + name;
 }
 
-QString StreamlinesWrittenMessage(const TIntegrator& engine, const QString& path) {
+namespace {
+
+QString WrittenMessage(const TStreamlineList& lines, const char* what, const QString& path) {
     std::size_t samples = 0;
-    for (std::size_t n = 0; n < engine.StreamlineCount(); ++n) samples += engine.Streamline(n).size();
-    return QStringLiteral("%1 streamlines (%2 samples) written to %3")
-        .arg(engine.StreamlineCount())
+    for (const auto& line : lines) samples += line.size();
+    return QStringLiteral("%1 %2 (%3 samples) written to %4")
+        .arg(lines.size())
+        .arg(QLatin1String(what))
         .arg(samples)
         .arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
+QString StreamlinesWrittenMessage(const TIntegrator& engine, const QString& path) {
+    return WrittenMessage(StreamlinesOf(engine), "streamlines", path);
+}
+
+QString LinesWrittenMessage(const TStreamlineList& lines, const QString& path) {
+    return WrittenMessage(lines, "lines", path);
 }

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "geometry/floatops.h"
@@ -45,6 +46,12 @@ struct TGridState {
     TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
 };
 
+// The number of the next window opened.
+uint32_t NextWindowStream() {
+    static std::atomic<uint32_t> next{kFirstWindowStream};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 TColor QColorToColor(const QColor& color) {
@@ -53,7 +60,7 @@ TColor QColorToColor(const QColor& color) {
            (static_cast<TColor>(rgb.blue()) << 16);
 }
 
-TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent) {
+TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent), FWindowStream(NextWindowStream()) {
     setWindowTitle(kInitialCaption);
     setFont(FormFont());
     QPalette background = palette();
@@ -102,6 +109,12 @@ void TQuorvelForm::FormCreate() {
     FGlyphSize = defaults.GlyphSize;
 }
 
+namespace {
+
+constexpr int kLegendLabelLeft = 32;  // the captions beside the legend's colour squares
+
+}  // namespace
+
 void TQuorvelForm::CreateLegend() {
     Label1 = new QLabel("Legend", this);
     Label1->setGeometry(0, 0, 81, 13);
@@ -124,15 +137,9 @@ void TQuorvelForm::CreateLegend() {
         shape->setPalette(fill);
         return shape;
     };
-    constexpr int kLabelLeft = 32;
-    constexpr int kLabelRightMargin = 15;  // between the captions and the box's right edge
-    int groupWidth = GroupBox1->width();
     auto label = [&](int top, int width, const char* caption) {
         auto* text = new QLabel(caption, GroupBox1);
-        // A caption in a face wider than the designed one would be cut short.
-        width = std::max(width, text->sizeHint().width());
-        text->setGeometry(kLabelLeft, top, width, 13);
-        groupWidth = std::max(groupWidth, kLabelLeft + width + kLabelRightMargin);
+        text->setGeometry(kLegendLabelLeft, top, width, 13);
         return text;
     };
     const TFrameSettings defaults;  // the squares show the starting colours
@@ -142,17 +149,63 @@ void TQuorvelForm::CreateLegend() {
     Label2 = label(18, 66, "High Pressure");
     Label3 = label(42, 66, "Zero Pressure");
     Label4 = label(66, 64, "Low Pressure");
-    GroupBox1->resize(groupWidth, GroupBox1->height());
+    FitLegend();
     GroupBox1->hide();
+}
+
+void TQuorvelForm::FitLegend() {
+    constexpr int kLabelRightMargin = 15;  // between the captions and the box's right edge
+    constexpr int kDesignedWidth = 113;
+    int groupWidth = kDesignedWidth;
+    for (QLabel* text : {Label2, Label3, Label4}) {
+        // A caption in a face wider than the designed one would be cut short.
+        text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
+        groupWidth = std::max(groupWidth, kLegendLabelLeft + text->width() + kLabelRightMargin);
+    }
+    GroupBox1->resize(groupWidth, GroupBox1->height());
+}
+
+void TQuorvelForm::NameLegend() {
+    // The first field of our own files is the pressure the legend was made for.
+    const std::string title = BackgroundTitle(FBackgroundField, FLabels);
+    const QString name = FBackgroundField == kFirstField && title.empty()
+                             ? QStringLiteral("Pressure")
+                             : QString::fromStdString(title.empty() ? BackgroundFieldName(FBackgroundField) : title);
+    // Viridis and cividis put the middle of the range, not zero, in the middle.
+    const bool zeroInMiddle = FColourMap == TColourMap::Blend || FColourMap == TColourMap::Balance;
+    Label2->setText(QStringLiteral("High ") + name);
+    Label3->setText((zeroInMiddle ? QStringLiteral("Zero ") : QStringLiteral("Middle ")) + name);
+    Label4->setText(QStringLiteral("Low ") + name);
+    FitLegend();
+    PaintLegend();
+}
+
+void TQuorvelForm::PaintLegend() {
+    const auto paint = [](QFrame* square, const QColor& colour) {
+        QPalette fill = square->palette();
+        fill.setColor(QPalette::Window, colour);
+        square->setPalette(fill);
+    };
+    if (FColourMap == TColourMap::Blend) {
+        paint(Shape1, ColorToQColor(FHighColor));
+        paint(Shape2, ColorToQColor(FMediumColor));
+        paint(Shape3, ColorToQColor(FLowColor));
+        return;
+    }
+    paint(Shape1, QColor::fromRgb(ColourMapBGR(FColourMap, 1.0f)));
+    paint(Shape2, QColor::fromRgb(ColourMapBGR(FColourMap, 0.5f)));
+    paint(Shape3, QColor::fromRgb(ColourMapBGR(FColourMap, 0.0f)));
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
     const TGridState earlier{FGrid, FGridSurvey, FGridSet, FViewState, StreamlineParameters()};
     // Both raise before anything of the window changes.
     TViewState placed = FViewState;
+    // Geographic data is shown north up, whichever way the file stores it.
+    if (grid.Geographic) placed.FYUp = true;
     placed.PlaceGrid(grid);
     TFrameSettings suited;
-    SuitParametersToGrid(suited, placed.Bounds());
+    SuitParametersToView(suited, placed.Bounds(), OuterSize().width(), OuterSize().height());
     FViewState = placed;
     FGrid = grid;
     FGridSurvey = SurveyGrid(grid);
@@ -172,6 +225,7 @@ void TQuorvelForm::SetGrid(const TGridData& grid) {
         FBackgroundField = earlierField;
         throw;
     }
+    YAxisUp1->setChecked(FViewState.FYUp);
     FillFieldMenu();
 }
 
@@ -199,6 +253,7 @@ void TQuorvelForm::LoadTimestep(int index, bool Reverse, bool Hurricane) {
     TDataSet data = LoadDataSet((*FFileList)[static_cast<std::size_t>(index)], FGrid, Reverse,
                                 Hurricane);
     FData = std::move(data);
+    FTimestep = index;
     UpdateDataRanges();
     Redraw();
 }
@@ -211,9 +266,10 @@ bool TQuorvelForm::FitsGrid(const TDataSet& data) const {
     return data.Length() == expected;
 }
 
-void TQuorvelForm::UpdateDataSet(const TDataSet& data) {
+void TQuorvelForm::UpdateDataSet(const TDataSet& data, int timestep) {
     if (!FitsGrid(data)) return;
     FData = data;
+    FTimestep = timestep;
     UpdateDataRanges();
     Redraw();
 }

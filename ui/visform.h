@@ -85,10 +85,17 @@ public:
     // extent; the window then keeps its earlier state.
     void SetGrid(const TGridData& grid);
     void SetFileList(const std::vector<std::string>* list);  // not owned
+    // What the data set calls its fields and their units (the colour bar's
+    // title); a window without them names the fields "Field 1", ...
+    void SetLabels(TFieldLabels labels);
+    const TFieldLabels& Labels() const { return FLabels; }
+    // The timesteps pathlines and streaklines follow (shared).
+    void SetTimeSeries(std::shared_ptr<const TTimeSeries> series) { FSeries = std::move(series); }
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
-    // Shares data and redraws; an array that does not fit this window's grid
-    // exactly is skipped and the window keeps its data and picture.
-    void UpdateDataSet(const TDataSet& data);
+    // Shares data, the values of timestep, and redraws; an array that does
+    // not fit this window's grid exactly is skipped and the window keeps its
+    // data and picture.
+    void UpdateDataSet(const TDataSet& data, int timestep = 0);
     bool FitsGrid(const TDataSet& data) const;
     void UpdateDataRanges();
     TGridBounds GridBounds() const;
@@ -165,6 +172,8 @@ public:
     static void SetColorChooser(TColorChooser chooser);
     static void SetTextAsker(TTextAsker asker);
     float AskFloat(const QString& Caption, const QString& Prompt, float Value);
+    // The text asker's answer (the input box unless one is set); nullopt on Cancel.
+    std::optional<QString> AskText(const QString& Caption, const QString& Prompt, const QString& Text);
 
     // Event handlers; Qt's events route to them.
     void FormCreate();
@@ -180,11 +189,17 @@ public:
     void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
     void Label1MouseMove();
     void ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+    // A seed of pathlines and streaklines under window pixel (X, Y).
+    void AddParticleSeed(int X, int Y);
 
     void DataGrid1Click();
     void ArrowPlot1Click();
     void EulerIntegration1Click();
     void RungeKuttaIntegration1Click();
+    void Pathlines1Click();
+    void Streaklines1Click();
+    void ClearParticleSeeds1Click();
+    void CoherentAnimation1Click();
     void Enable1Click();
     void LowColor1Click();
     void MediumColor1Click();
@@ -207,16 +222,33 @@ public:
     void YAxisUp1Click();
     void SmoothBackground1Click();
     void HoldScale1Click();
+    // Asks for a fixed range of the background's colours ("MIN,MAX"; empty
+    // gives the field's own range back).
+    void SetRange1Click();
+    void AntialiasLines1Click();
+    void Axes1Click();
+    void SetLineWidth1Click();
+    // Colours the streamlines by field, or (kPlainLines) in the streamline colour.
+    void SelectLineColour(int32_t field);
+    int32_t LineColourField() const { return FLineColourField; }
+    void SelectColourMap(TColourMap map);
+    TColourMap ColourMap() const { return FColourMap; }
+    // The range fixed for the background's colours; nullopt: the held or shown one.
+    const std::optional<TValueRange>& FixedRange() const { return FFixedRange; }
+    void SetFixedRange(std::optional<TValueRange> range);
     // Colours the background by field (view/backgroundfield.h).
     void SelectBackgroundField(int32_t field);
     int32_t BackgroundField() const { return FBackgroundField; }
-    // The range the background's colours span in the next frame.
+    // The range the background's colours span in the next frame: the fixed,
+    // held or shown range as the colour map spans it (ColourSpan).
     TValueRange BackgroundScale() const;
-    // The range of the background field over the timestep shown.
+    // The extent of the background field over the timestep shown.
     TValueRange ShownScale() const;
     // The streamlines of the last frame composed in a streamline mode, as
     // placed; null when the last frame had none.
     std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
+    // The pathlines or streaklines of the latest frame; null when it had none.
+    std::shared_ptr<const TTimedLines> PlacedTimedLines() const { return FPlaced->LastTimed(); }
 
     // Window state.
     TGridData FGrid;
@@ -257,7 +289,14 @@ public:
     float FDSep = 0;
     float FDTest = 0;
     float FGlyphSize = 0;
+    float FLineWidth = 1.0f;  // streamline width, window pixels
     int32_t FSeedX = 0, FSeedY = 0;
+    // Pathlines and streaklines: the data set's timesteps, the seeds
+    // (grid coordinates, one per Ctrl-click) and the timestep they are
+    // released at.
+    std::shared_ptr<const TTimeSeries> FSeries;
+    std::vector<TVector2> FParticleSeeds;
+    int32_t FReleaseTimestep = 0;
 
     // Legend.
     QLabel* Label1 = nullptr;
@@ -275,6 +314,11 @@ public:
     QAction* ArrowPlot1 = nullptr;
     QAction* EulerIntegration1 = nullptr;
     QAction* RungeKuttaIntegration1 = nullptr;
+    QAction* Pathlines1 = nullptr;
+    QAction* Streaklines1 = nullptr;
+    QAction* ClearParticleSeeds1 = nullptr;
+    // Each frame re-seeds its streamlines from the window's frame before.
+    QAction* CoherentAnimation1 = nullptr;
     QMenu* Background1 = nullptr;
     QAction* Enable1 = nullptr;
     QAction* LowColor1 = nullptr;
@@ -294,6 +338,12 @@ public:
     QAction* YAxisUp1 = nullptr;
     QMenu* Field1 = nullptr;             // "&Field": Field 1 ... Field n, Speed |v|
     QAction* HoldScale1 = nullptr;
+    QAction* SetRange1 = nullptr;        // "Set &Range..."
+    QMenu* LineColour1 = nullptr;        // "Colour Streamlines &By": Streamline Color, Field 1 ..., Speed |v|
+    QAction* AntialiasLines1 = nullptr;
+    QAction* SetLineWidth1 = nullptr;
+    QAction* Axes1 = nullptr;
+    QMenu* ColourMap1 = nullptr;         // "Colour &Map": the maps of view/colourmap.h
     QAction* SmoothBackground1 = nullptr;
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
@@ -318,12 +368,21 @@ protected:
 
 private:
     void CreateLegend();
+    // The legend's box as wide as its captions need.
+    void FitLegend();
+    // The legend's captions name the background's field ("High Pressure", "High Speed |v|").
+    void NameLegend();
+    // The legend's squares in the colours of the map's high, middle and low ends.
+    void PaintLegend();
     void CreateMenus();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
                          bool checkable = false, bool checked = false);
     // Shows a composed frame: keeps it and hands it to the screen.
     void ShowFrame(QImage frame);
-    void ChooseColor(TColor& field, QFrame* legendSquare);
+    // Asks for field's colour; inLegend: one of the legend's three.
+    void ChooseColor(TColor& field, bool inLegend);
+    // Stores value in field unless refused says why not (shown); true when field changed.
+    bool StoreChecked(float& field, float value, const std::optional<std::string>& refused);
     void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);
     // dSep refused as the next drawing would refuse it, for the visible region.
     std::optional<std::string> CheckDSepForView(float dSep) const;
@@ -356,12 +415,24 @@ private:
     void ShowReadout(int X, int Y);
     QRect ClientRect() const;
 
+    // Fills menu with one radio item per field (after "Streamline Color"
+    // withPlain), chosen checked, each calling select.
+    void FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
+                          const std::function<void(int32_t)>& select);
+    // The Colour Map submenu, one radio item per map.
+    void CreateColourMapMenu();
     // The Field submenu's items for the grid's additional fields.
     void FillFieldMenu();
 
     QActionGroup* FModeGroup = nullptr;
     QActionGroup* FFieldGroup = nullptr;
     int32_t FBackgroundField = kFirstField;
+    TFieldLabels FLabels;
+    QActionGroup* FLineColourGroup = nullptr;
+    int32_t FLineColourField = kPlainLines;
+    QActionGroup* FColourMapGroup = nullptr;
+    TColourMap FColourMap = TColourMap::Blend;
+    std::optional<TValueRange> FFixedRange;
     // The widest range seen since Hold Scale was switched on or the field chosen.
     std::optional<TValueRange> FHeldScale;
     // ShownScale, kept with the timestep (whose values it shares, so they
@@ -377,6 +448,11 @@ private:
     mutable std::optional<TShownScale> FShownScale;
     // Where the frames' renderers leave their streamlines (see FrameRequest).
     std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
+    // The window's number among the windows opened so far (the first is
+    // kFirstWindowStream) and the timestep it shows: together they start the
+    // generator of each frame's random seed.
+    uint32_t FWindowStream = 0;
+    int32_t FTimestep = 0;
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888

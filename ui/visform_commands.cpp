@@ -95,6 +95,10 @@ void TQuorvelForm::CreateMenus() {
     EulerIntegration1 = radio("&Euler Integration", &TQuorvelForm::EulerIntegration1Click, false);
     RungeKuttaIntegration1 =
         radio("&Runge Kutta Integration", &TQuorvelForm::RungeKuttaIntegration1Click, false);
+    Pathlines1 = radio("&Pathlines", &TQuorvelForm::Pathlines1Click, false);
+    Streaklines1 = radio("&Streaklines", &TQuorvelForm::Streaklines1Click, false);
+    ClearParticleSeeds1 =
+        AddMenuItem(Visualisation1, "Clear Particle Seeds", &TQuorvelForm::ClearParticleSeeds1Click);
     Visualisation1->addSeparator();
 
     Background1 = Visualisation1->addMenu("&Background");
@@ -102,9 +106,10 @@ void TQuorvelForm::CreateMenus() {
     Field1 = Background1->addMenu("&Field");
     FFieldGroup = new QActionGroup(this);
     FFieldGroup->setExclusive(true);
-    FillFieldMenu();
     HoldScale1 =
         AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    SetRange1 = AddMenuItem(Background1, "Set &Range...", &TQuorvelForm::SetRange1Click);
+    CreateColourMapMenu();
     SmoothBackground1 = AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
                                     true, NewWindowChoices().SmoothBackground);
     Background1->addSeparator();
@@ -123,6 +128,14 @@ void TQuorvelForm::CreateMenus() {
     SetdTest1 = AddMenuItem(Visualisation1, "Set dTest", &TQuorvelForm::SetdTest1Click);
     StreamlineColor1 =
         AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
+    LineColour1 = Visualisation1->addMenu("Colour Streamlines &By");
+    FLineColourGroup = new QActionGroup(this);
+    FLineColourGroup->setExclusive(true);
+    AntialiasLines1 = AddMenuItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
+                                  true, false);
+    SetLineWidth1 = AddMenuItem(Visualisation1, "Set Line Width", &TQuorvelForm::SetLineWidth1Click);
+    FillFieldMenu();
+    Axes1 = AddMenuItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, true, false);
     GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
                                 &TQuorvelForm::GlyphMapping1Click, true, false);
     SetGlyphSize1 =
@@ -133,6 +146,8 @@ void TQuorvelForm::CreateMenus() {
     FillEmptyRegions1 = AddMenuItem(Visualisation1, "Fill Empty Regions",
                                     &TQuorvelForm::FillEmptyRegions1Click, true,
                                     choices.FillEmptyRegions);
+    CoherentAnimation1 = AddMenuItem(Visualisation1, "Coherent Animation",
+                                     &TQuorvelForm::CoherentAnimation1Click, true, false);
     Visualisation1->addSeparator();
     YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true,
                            choices.YAxisUp);
@@ -160,6 +175,18 @@ void TQuorvelForm::DataGrid1Click() { SelectMode(DataGrid1); }
 void TQuorvelForm::ArrowPlot1Click() { SelectMode(ArrowPlot1); }
 void TQuorvelForm::EulerIntegration1Click() { SelectMode(EulerIntegration1); }
 void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(RungeKuttaIntegration1); }
+void TQuorvelForm::Pathlines1Click() { SelectMode(Pathlines1); }
+void TQuorvelForm::Streaklines1Click() { SelectMode(Streaklines1); }
+
+void TQuorvelForm::CoherentAnimation1Click() {
+    // Takes effect with the next frame: the one shown stays.
+    CoherentAnimation1->setChecked(!CoherentAnimation1->isChecked());
+}
+
+void TQuorvelForm::ClearParticleSeeds1Click() {
+    FParticleSeeds.clear();
+    Redraw();
+}
 
 // Switches.
 
@@ -178,6 +205,28 @@ void TQuorvelForm::GlyphMapping1Click() {
     Repaint();
 }
 
+void TQuorvelForm::Axes1Click() {
+    Axes1->setChecked(!Axes1->isChecked());
+    if (FGridSet) Redraw();
+}
+
+void TQuorvelForm::AntialiasLines1Click() {
+    AntialiasLines1->setChecked(!AntialiasLines1->isChecked());
+    Repaint();
+}
+
+void TQuorvelForm::SetLineWidth1Click() {
+    const float width = AskFloat("Please enter the width of the streamlines", "pixels:", FLineWidth);
+    StoreChecked(FLineWidth, width, CheckLineWidth(width));
+    Repaint();
+}
+
+void TQuorvelForm::SelectLineColour(int32_t field) {
+    FLineColourField = field;
+    for (QAction* item : FLineColourGroup->actions()) item->setChecked(item->data().toInt() == field);
+    if (FGridSet) Repaint();
+}
+
 void TQuorvelForm::ForceRepaint1Click() {
     // Changes only how later redraws reach the screen.
     ForceRepaint1->setChecked(!ForceRepaint1->isChecked());
@@ -190,34 +239,35 @@ void TQuorvelForm::N2x2SSAntialiasing1Click() {
 
 // Colours.
 
-void TQuorvelForm::ChooseColor(TColor& field, QFrame* legendSquare) {
+void TQuorvelForm::ChooseColor(TColor& field, bool inLegend) {
     const TColorChooser& chooser = ColorChooser() ? ColorChooser() : PlatformColorDialog;
     const std::optional<QColor> chosen = chooser(this, FLastColor);
     if (!chosen || !chosen->isValid()) return;
     FLastColor = *chosen;
     field = QColorToColor(*chosen);
-    if (legendSquare != nullptr) {
-        QPalette fill = legendSquare->palette();
-        fill.setColor(QPalette::Window, ColorToQColor(field));
-        legendSquare->setPalette(fill);
-    }
+    if (inLegend) PaintLegend();
     Repaint();
 }
 
-void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, Shape3); }
-void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, Shape2); }
-void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, Shape1); }
-void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, nullptr); }
-void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, nullptr); }
+void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, true); }
+void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, true); }
+void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, true); }
+void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, false); }
+void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, false); }
 
 // Numbers.
+
+std::optional<QString> TQuorvelForm::AskText(const QString& Caption, const QString& Prompt,
+                                             const QString& Text) {
+    const TTextAsker& asker = TextAsker() ? TextAsker() : PlatformInputBox;
+    return asker(this, Caption, Prompt, Text);
+}
 
 float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, float Value) {
     const QLocale locale;
     QString text = QString::number(static_cast<double>(Value), 'g', kAskFloatDigits);
     text.replace(QLatin1Char('.'), locale.decimalPoint());
-    const TTextAsker& asker = TextAsker() ? TextAsker() : PlatformInputBox;
-    const std::optional<QString> edited = asker(this, Caption, Prompt, text);
+    const std::optional<QString> edited = AskText(Caption, Prompt, text);
     if (!edited) return Value;
     bool converted = false;
     const double number = locale.toDouble(edited->trimmed(), &converted);
@@ -231,15 +281,19 @@ float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, floa
 
 // Stores value in field unless refused says why not; an accepted
 // streamline parameter that makes the step far too long is warned about.
-void TQuorvelForm::AcceptParameter(float& field, float value,
-                                   const std::optional<std::string>& refused) {
+bool TQuorvelForm::StoreChecked(float& field, float value, const std::optional<std::string>& refused) {
     if (refused) {
         ShowMessage(QString::fromStdString(*refused));
-        return;
+        return false;
     }
     const bool changed = field != value;
     field = value;
-    if (!changed) return;
+    return changed;
+}
+
+void TQuorvelForm::AcceptParameter(float& field, float value,
+                                   const std::optional<std::string>& refused) {
+    if (!StoreChecked(field, value, refused)) return;
     if (const auto warning = DtWarning(FDt, FDSep, FDTest))
         ShowMessage(QString::fromStdString(*warning));
 }
@@ -279,10 +333,7 @@ std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
 
 void TQuorvelForm::ArrowAreaSize1Click() {
     const float size = AskFloat("Please enter the desired arrow size", "size:", FArrowAreaSize);
-    if (const auto refused = CheckArrowAreaSize(size))
-        ShowMessage(QString::fromStdString(*refused));
-    else
-        FArrowAreaSize = size;
+    StoreChecked(FArrowAreaSize, size, CheckArrowAreaSize(size));
     Redraw();
 }
 
@@ -305,8 +356,9 @@ void TQuorvelForm::SetdTest1Click() {
 }
 
 void TQuorvelForm::SetGlyphSize1Click() {
-    FGlyphSize = AskFloat("Please enter the desired Glyph Size",
-                          PromptWithExtent("size relativ to DT"), FGlyphSize);
+    const float size = AskFloat("Please enter the desired Glyph Size",
+                                PromptWithExtent("size relativ to DT"), FGlyphSize);
+    AcceptParameter(FGlyphSize, size, CheckGlyphSize(size));
     Repaint();
 }
 
@@ -318,7 +370,7 @@ QString TQuorvelForm::PromptWithExtent(const QString& prompt) const {
 
 void TQuorvelForm::SuitParameters1Click() {
     TFrameSettings suited;  // without a grid, a new window's numbers
-    if (FGridSet) SuitParametersToGrid(suited, FViewState.Bounds());
+    if (FGridSet) SuitParametersToView(suited, FViewState.Bounds(), OuterSize().width(), OuterSize().height());
     SetStreamlineParameters(suited);
     Repaint();
 }
@@ -361,28 +413,42 @@ void TQuorvelForm::YAxisUp1Click() {
 // The background field.
 
 void TQuorvelForm::FillFieldMenu() {
-    for (QAction* item : FFieldGroup->actions()) {
-        FFieldGroup->removeAction(item);
+    FillFieldChoices(Field1, FFieldGroup, false, FBackgroundField,
+                     [this](int32_t field) { SelectBackgroundField(field); });
+    // Streamlines in their own colour, or coloured like a background.
+    FillFieldChoices(LineColour1, FLineColourGroup, true, FLineColourField,
+                     [this](int32_t field) { SelectLineColour(field); });
+}
+
+void TQuorvelForm::FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
+                                    const std::function<void(int32_t)>& select) {
+    for (QAction* item : group->actions()) {
+        group->removeAction(item);
         delete item;
     }
-    Field1->clear();
-    auto add = [this](int32_t field) {
-        QAction* item = Field1->addAction(QString::fromStdString(BackgroundFieldName(field)));
+    menu->clear();
+    auto add = [&](int32_t field, const QString& caption) {
+        QAction* item = menu->addAction(caption);
         item->setCheckable(true);
-        item->setChecked(field == FBackgroundField);
+        item->setChecked(field == chosen);
         item->setData(field);
-        FFieldGroup->addAction(item);
-        connect(item, &QAction::triggered, this,
-                [this, field] { ReportFailures([&] { SelectBackgroundField(field); }); });
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, field, select] { ReportFailures([&] { select(field); }); });
     };
-    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field);
-    add(kSpeedField);
+    if (withPlain) add(kPlainLines, QStringLiteral("&Streamline Color"));
+    const auto caption = [this](int32_t field) {
+        const std::string title = BackgroundTitle(field, FLabels);
+        return QString::fromStdString(title.empty() ? BackgroundFieldName(field) : title);
+    };
+    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field, caption(field));
+    add(kSpeedField, caption(kSpeedField));
 }
 
 void TQuorvelForm::SelectBackgroundField(int32_t field) {
     FBackgroundField = field;
     for (QAction* item : FFieldGroup->actions()) item->setChecked(item->data().toInt() == field);
     FHeldScale.reset();  // a held range belongs to the field it was seen in
+    NameLegend();
     UpdateDataRanges();
     Redraw();
 }
@@ -394,9 +460,67 @@ void TQuorvelForm::HoldScale1Click() {
     Redraw();
 }
 
+void TQuorvelForm::CreateColourMapMenu() {
+    ColourMap1 = Background1->addMenu("Colour &Map");
+    FColourMapGroup = new QActionGroup(this);
+    FColourMapGroup->setExclusive(true);
+    for (const TColourMapName& entry : kColourMapNames) {
+        QAction* item = ColourMap1->addAction(QString::fromUtf8(entry.Caption));
+        item->setCheckable(true);
+        item->setChecked(entry.Map == FColourMap);
+        item->setData(static_cast<int>(entry.Map));
+        FColourMapGroup->addAction(item);
+        const TColourMap map = entry.Map;
+        connect(item, &QAction::triggered, this, [this, map] { ReportFailures([&] { SelectColourMap(map); }); });
+    }
+}
+
+void TQuorvelForm::SelectColourMap(TColourMap map) {
+    FColourMap = map;
+    for (QAction* item : FColourMapGroup->actions())
+        item->setChecked(item->data().toInt() == static_cast<int>(map));
+    NameLegend();
+    if (FGridSet) Redraw();
+}
+
+void TQuorvelForm::SetLabels(TFieldLabels labels) {
+    FLabels = std::move(labels);
+    FillFieldMenu();  // the menus and the legend name the fields as the data set does
+    NameLegend();
+}
+
+void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
+    FFixedRange = range;
+    if (FGridSet) Redraw();
+}
+
+void TQuorvelForm::SetRange1Click() {
+    // The range in force, as the field's values span it (not widened for the map).
+    const TValueRange shown = FFixedRange ? *FFixedRange
+                              : HoldScale1->isChecked() && FHeldScale ? *FHeldScale
+                                                                     : ShownScale();
+    constexpr int kRangeDigits = 6;
+    const QString text = QString::number(static_cast<double>(shown.Min), 'g', kRangeDigits) + QLatin1Char(',') +
+                         QString::number(static_cast<double>(shown.Max), 'g', kRangeDigits);
+    const std::optional<QString> edited =
+        AskText("Please enter the range of the background colours",
+                "MIN,MAX (empty: the range of the field):", text);
+    if (!edited) return;
+    if (edited->trimmed().isEmpty()) {
+        SetFixedRange(std::nullopt);
+        return;
+    }
+    try {
+        SetFixedRange(RangeFromText(edited->toStdString()));
+    } catch (const EQuorvelError& refused) {
+        ShowMessage(QString::fromStdString(refused.what()));
+    }
+}
+
 TValueRange TQuorvelForm::BackgroundScale() const {
-    if (HoldScale1->isChecked() && FHeldScale) return *FHeldScale;
-    return ShownScale();
+    if (FFixedRange) return ColourSpan(FColourMap, *FFixedRange);
+    if (HoldScale1->isChecked() && FHeldScale) return ColourSpan(FColourMap, *FHeldScale);
+    return ColourSpan(FColourMap, ShownScale());
 }
 
 TValueRange TQuorvelForm::ShownScale() const {
@@ -404,6 +528,6 @@ TValueRange TQuorvelForm::ShownScale() const {
     const bool kept = FShownScale && FShownScale->Data.Values() == FData.Values() &&
                       FShownScale->Data.Length() == FData.Length() && FShownScale->Field == FBackgroundField &&
                       FShownScale->Stride == stride;
-    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, BackgroundRange(FGrid, FData, FBackgroundField)};
+    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, FieldExtent(FGrid, FData, FBackgroundField)};
     return FShownScale->Range;
 }

@@ -49,7 +49,12 @@ QString FormatReadoutValue(float value) {
 void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                                  int Y) {
     if (Shift.testFlag(Qt::ControlModifier)) {
-        // A Ctrl-click seeds the streamlines; it is no navigation gesture.
+        // A Ctrl-click seeds the streamlines, or adds a seed of pathlines
+        // and streaklines; it is no navigation gesture.
+        if (IsParticleMode(DisplayMode())) {
+            AddParticleSeed(X, Y);
+            return;
+        }
         if (!EulerIntegration1->isChecked() && !RungeKuttaIntegration1->isChecked()) return;
         FSeedX = X;
         FSeedY = Y;
@@ -65,6 +70,14 @@ void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
     FDragY = Y;
     FDragButton = Button;
     // Qt keeps sending moves and the release to the pressed widget.
+}
+
+void TQuorvelForm::AddParticleSeed(int X, int Y) {
+    if (!FGridSet) return;
+    const TVector3 grid =
+        MatTransform(WindowToGrid(), Vector3(static_cast<float>(X), static_cast<float>(Y), 1.0f));
+    FParticleSeeds.push_back(Vector2(grid.x, grid.y));
+    Redraw();
 }
 
 void TQuorvelForm::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {

@@ -5,12 +5,15 @@
 
 #include "ui/framerenderer.h"
 #include "ui/visform.h"
+#include "view/coherentseeds.h"
 #include "view/gridmaps.h"
 
 TDisplayMode TQuorvelForm::DisplayMode() const {
     if (ArrowPlot1->isChecked()) return TDisplayMode::ArrowPlot;
     if (EulerIntegration1->isChecked()) return TDisplayMode::Euler;
     if (RungeKuttaIntegration1->isChecked()) return TDisplayMode::RungeKutta;
+    if (Pathlines1->isChecked()) return TDisplayMode::Pathlines;
+    if (Streaklines1->isChecked()) return TDisplayMode::Streaklines;
     return TDisplayMode::DataGrid;
 }
 
@@ -46,14 +49,31 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     settings.BackgroundField = FBackgroundField;
     settings.FillEmptyRegions = FillEmptyRegions1->isChecked();
     settings.SmoothBackground = SmoothBackground1->isChecked();
+    settings.ColourMap = FColourMap;
+    settings.LineColourField = FLineColourField;
+    settings.AntialiasLines = AntialiasLines1->isChecked();
+    settings.Axes = Axes1->isChecked();
+    settings.LineWidth = FLineWidth;
+    settings.FixedRange = FFixedRange;
     request.BackgroundScale = BackgroundScale();
+    request.ScaleTitle = BackgroundTitle(FBackgroundField, FLabels);
+    request.LineScaleTitle = BackgroundTitle(FLineColourField, FLabels);
+    request.Geographic = FLabels.Geographic;
     if (!FRenderSize.isValid()) {
         // The frame is laid over the outer size; the window shows its client part.
         request.VisibleWidth = width();
         request.VisibleHeight = height();
     }
     if (useClickSeed) request.ClickSeed = MakePoint(FSeedX, FSeedY);
+    request.RandomStream = FrameRandomSeed(FWindowStream, FTimestep);
+    request.Series = FSeries;
+    request.Timestep = FTimestep;
+    request.ReleaseTimestep = FReleaseTimestep;
+    request.ParticleSeeds = FParticleSeeds;
     request.Placed = FPlaced;
+    if (CoherentAnimation1->isChecked())
+        if (const std::shared_ptr<const TIntegrator> last = FPlaced->Last())
+            request.CoherentSeeds = std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*last));
     return request;
 }
 

@@ -1,9 +1,13 @@
 #include "view/backgroundfield.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
+#include "geometry/error.h"
 #include "geometry/floatops.h"
 #include "geometry/matrix.h"
 
@@ -34,14 +38,14 @@ float BackgroundValue(const float* record, int32_t field) {
     return record[static_cast<std::size_t>(field) + 2u];
 }
 
-TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
-    TValueRange range;
+TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t field) {
     const int32_t stride = RecordStride(grid);
-    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return range;
+    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return {};
     const std::size_t needed = ValuesNeededFor(field);
-    if (needed > static_cast<std::size_t>(stride)) return range;
+    if (needed > static_cast<std::size_t>(stride)) return {};
     const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
     const float* values = data.Values();
+    std::optional<TValueRange> extent;
     for (std::size_t r = 0; r < records; ++r) {
         const float* record = values + r * static_cast<std::size_t>(stride);
         // A point without data (see HasVelocity) or without this value
@@ -49,10 +53,13 @@ TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t
         if (!HasVelocity(record)) continue;
         const float v = BackgroundValue(record, field);
         if (!std::isfinite(v)) continue;
-        if (v > range.Max) range.Max = v;
-        if (v < range.Min) range.Min = v;
+        extent = extent ? Widest(*extent, {v, v}) : TValueRange{v, v};
     }
-    return range;
+    return extent.value_or(TValueRange{});
+}
+
+TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {
+    return Widest(FieldExtent(grid, data, field), {});
 }
 
 TValueRange Widest(TValueRange a, TValueRange b) {
@@ -61,6 +68,37 @@ TValueRange Widest(TValueRange a, TValueRange b) {
 
 TValueRange HoldRange(const std::optional<TValueRange>& held, TValueRange current) {
     return held ? Widest(*held, current) : current;
+}
+
+namespace {
+
+// text as a finite float, the whole of it but blanks around it.
+std::optional<float> FloatFromText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    const char* start = text.c_str() + first;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || text.find_first_not_of(' ', static_cast<std::size_t>(end - text.c_str())) != std::string::npos)
+        return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+std::string RangeRefusal(const std::string& text) {
+    return "A range needs MIN,MAX, two numbers with MIN below MAX, not \"" + text + "\"";
+}
+
+TValueRange RangeFromText(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) {
+        const std::optional<float> low = FloatFromText(text.substr(0, comma));
+        const std::optional<float> high = FloatFromText(text.substr(comma + 1));
+        if (low && high && *low < *high) return {*low, *high};
+    }
+    throw EQuorvelError(RangeRefusal(text));
 }
 
 std::string ScaleNumberText(float value) {
@@ -81,4 +119,67 @@ std::string ScaleNumberText(float value) {
 std::string BackgroundFieldName(int32_t field) {
     if (field == kSpeedField) return "Speed |v|";
     return "Field " + std::to_string(field);
+}
+
+namespace {
+
+// The superscript of a digit or a minus sign.
+std::string Superscript(char c) {
+    static const char* const kDigits[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                          "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+    if (c == '-') return "\u207B";
+    return kDigits[c - '0'];
+}
+
+bool IsCelsius(const std::string& token) {
+    static const char* const kNames[] = {"degC", "deg_C", "degree_C", "degrees_C", "degree_Celsius",
+                                         "degrees_Celsius", "celsius", "Celsius", "C"};
+    for (const char* name : kNames)
+        if (token == name) return true;
+    return false;
+}
+
+// One unit of a product: letters and an exponent ("s-1", "m2").
+std::string ReadableToken(const std::string& token) {
+    if (IsCelsius(token)) return "\u00B0C";
+    std::size_t end = token.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(token[end - 1]))) --end;
+    if (end < token.size() && end > 0 && token[end - 1] == '-') --end;
+    if (end == 0 || end == token.size() || !std::isalpha(static_cast<unsigned char>(token[end - 1])))
+        return token;
+    std::string text = token.substr(0, end);
+    for (std::size_t k = end; k < token.size(); ++k) text += Superscript(token[k]);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadableUnits(const std::string& units) {
+    std::string text;
+    std::size_t start = 0;
+    while (start < units.size()) {
+        const std::size_t blank = units.find(' ', start);
+        const std::size_t end = blank == std::string::npos ? units.size() : blank;
+        if (end > start) {
+            if (!text.empty()) text += ' ';
+            text += ReadableToken(units.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string BackgroundTitle(int32_t field, const TFieldLabels& labels) {
+    const auto withUnits = [](std::string name, const std::string& units) {
+        const std::string readable = ReadableUnits(units);
+        return readable.empty() ? name : name + " (" + readable + ")";
+    };
+    std::string title;
+    if (field == kSpeedField) {
+        if (!labels.VelocityUnits.empty()) title = withUnits("Speed", labels.VelocityUnits);
+    } else if (field >= kFirstField && static_cast<std::size_t>(field) <= labels.Fields.size()) {
+        const TFieldLabel& label = labels.Fields[static_cast<std::size_t>(field - kFirstField)];
+        title = withUnits(label.Name.empty() ? BackgroundFieldName(field) : label.Name, label.Units);
+    }
+    return title == BackgroundFieldName(field) ? std::string() : title;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // What colours the background: one of the additional fields of a timestep's
-// records or the speed |v| of its velocity, and the range the colour scale
-// spans. Like the ranges of every record component, a background range
-// starts from 0, so that Min <= 0 <= Max: the minimum shows the low colour,
-// zero the medium colour and the maximum the high colour.
+// records or the speed |v| of its velocity, and the range of its values.
+// The extent of a field is its smallest and largest value; its background
+// range, like the ranges of every record component, starts from 0 as well,
+// so that Min <= 0 <= Max, as the three-colour blend needs it.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "dataset/datasource.h"
 #include "dataset/vis.h"
 
 // Background field numbers: 1 ... AdditionalFields are the additional
@@ -18,8 +19,8 @@ inline constexpr int32_t kSpeedField = 0;
 inline constexpr int32_t kFirstField = 1;
 
 struct TValueRange {
-    float Min = 0;  // never above 0
-    float Max = 0;  // never below 0
+    float Min = 0;
+    float Max = 0;
     bool operator==(const TValueRange&) const = default;
 };
 
@@ -33,14 +34,22 @@ int32_t DefaultBackgroundField(const TGridData& grid);
 std::size_t ValuesNeededFor(int32_t field);
 // field's value in record, which holds at least ValuesNeededFor(field) values.
 float BackgroundValue(const float* record, int32_t field);
-// The range of field over every record of data that has data: records
-// without a velocity and values that are no finite number are left out. All 0
-// when grid does not hold the field or no record has a value.
+// The smallest and largest value of field over every record of data that
+// has data: records without a velocity and values that are no finite number
+// are left out. All 0 when grid does not hold the field or no record has a value.
+TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t field);
+// FieldExtent widened to hold 0.
 TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field);
 // The range that covers both.
 TValueRange Widest(TValueRange a, TValueRange b);
 // held widened by current, or current when nothing is held yet.
 TValueRange HoldRange(const std::optional<TValueRange>& held, TValueRange current);
+
+// A range written "MIN,MAX" (blanks around either number allowed), MIN
+// below MAX, both finite floats; raises EQuorvelError with
+// RangeRefusal(text) for anything else.
+TValueRange RangeFromText(const std::string& text);
+std::string RangeRefusal(const std::string& text);
 
 // A number of the colour scale, readable at a glance: three significant
 // digits, no exponent from 0.001 up to 100000, and a true minus sign
@@ -48,3 +57,10 @@ TValueRange HoldRange(const std::optional<TValueRange>& held, TValueRange curren
 std::string ScaleNumberText(float value);
 // The caption of a field in menus and on the colour bar: "Field 2", "Speed |v|".
 std::string BackgroundFieldName(int32_t field);
+// Units as a scale reads them: exponents raised ("m s-1" reads "m s⁻¹",
+// "m2" "m²"), Celsius as "°C"; others as written.
+std::string ReadableUnits(const std::string& units);
+// The colour bar's title of field from the data set's labels: its name
+// and units ("Sea surface temperature (°C)", "Speed (m s⁻¹)"). Empty
+// when the labels add nothing to BackgroundFieldName, as for our own files.
+std::string BackgroundTitle(int32_t field, const TFieldLabels& labels);

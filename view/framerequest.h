@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dataset/axes.h"
 #include "dataset/cellraster.h"
@@ -19,7 +20,10 @@
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
+#include "streamlines/pathlines.h"
 #include "view/backgroundfield.h"
+#include "view/colourmap.h"
+#include "view/framerandom.h"
 #include "view/viewstate.h"
 
 class TPlacedStreamlines;
@@ -32,10 +36,18 @@ inline constexpr TColor kYellowColor = 0x00FFFF;
 inline constexpr TColor kRedColor = 0x0000FF;
 inline constexpr TColor kBlackColor = 0x000000;
 
-enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta };
+enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
+
+// Streamlines in the one streamline colour, not coloured by a field.
+inline constexpr int32_t kPlainLines = -1;
 
 inline bool IsStreamlineMode(TDisplayMode mode) {
     return mode == TDisplayMode::Euler || mode == TDisplayMode::RungeKutta;
+}
+
+// The modes that follow particles through the timesteps (streamlines/pathlines.h).
+inline bool IsParticleMode(TDisplayMode mode) {
+    return mode == TDisplayMode::Pathlines || mode == TDisplayMode::Streaklines;
 }
 
 // Record components whose ranges are kept.
@@ -77,6 +89,19 @@ struct TFrameSettings {
     // Colour every background pixel by the field interpolated inside its
     // cell, instead of by the value at the cell's base grid point.
     bool SmoothBackground = false;
+    // The colours of the background and its colour bar (view/colourmap.h).
+    TColourMap ColourMap = TColourMap::Blend;
+    // What colours the streamlines: kPlainLines, or a background field
+    // (view/backgroundfield.h) through the colour map and the background's
+    // scale (the field's own extent when the background shows another).
+    int32_t LineColourField = kPlainLines;
+    bool AntialiasLines = false;
+    // A frame of axes round the grid with ticks in grid coordinates.
+    bool Axes = false;
+    float LineWidth = 1.0f;  // window pixels
+    // A range the user fixed for the background's colours, over any held or
+    // shown one: values beyond it take the colours of its ends.
+    std::optional<TValueRange> FixedRange;
 };
 
 // What drawing needs of a grid's shape, worked out once per grid and shared
@@ -150,6 +175,21 @@ struct TFrameRequest {
     // Window pixel of a Ctrl-click: the frame then holds the streamline
     // layer alone, seeded at the grid point under it.
     std::optional<TPoint> ClickSeed;
+    // Pathlines and streaklines: the data set's timesteps, the one Data holds
+    // (its index in Series), the timestep the particles are released at and
+    // their seeds (grid coordinates). A frame of a timestep before the
+    // release shows no particles.
+    std::shared_ptr<const TTimeSeries> Series;
+    int32_t Timestep = 0;
+    int32_t ReleaseTimestep = 0;
+    std::vector<TVector2> ParticleSeeds;
+    // Coherent animation: the seeds of the streamlines of the frame before, in
+    // the order they were placed; each still free starts a streamline before
+    // the gaps are filled as usual. Null or empty: the frame seeds itself.
+    std::shared_ptr<const std::vector<TSeedPoint>> CoherentSeeds;
+    // Where the generator of the frame's random choices starts
+    // (FrameRandomSeed of the window and the timestep).
+    uint32_t RandomStream = kDefaultFrameSeed;
     // The range the background's colours span; without one, the range of the
     // background field in Data.
     std::optional<TValueRange> BackgroundScale;
@@ -157,6 +197,14 @@ struct TFrameRequest {
     // shows; the colour bar and the stamp are placed inside it. Zero: all of it.
     int32_t VisibleWidth = 0;
     int32_t VisibleHeight = 0;
+    // The colour bar's title (BackgroundTitle); empty: the three-colour
+    // blend's bar has none and a colour map's bar names the field
+    // (BackgroundFieldName).
+    std::string ScaleTitle;
+    // The same of the field the streamlines are coloured by.
+    std::string LineScaleTitle;
+    // The grid's x are longitudes and its y latitudes: the axes read °E, °N.
+    bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
     // Where the renderer of a streamline frame leaves the placement it drew

@@ -25,6 +25,15 @@ void AppendFloat(std::string& out, float value) {
     out += text;
 }
 
+// Seventeen significant digits carry a double exactly.
+constexpr int kDoubleDigits = 17;
+
+void AppendTime(std::string& out, double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", kDoubleDigits, value);
+    out += text;
+}
+
 std::size_t SampleCount(const TStreamlineList& lines) {
     std::size_t count = 0;
     for (const auto& line : lines) count += line.size();
@@ -72,8 +81,12 @@ TStreamlineList StreamlinesOf(const TIntegrator& engine) {
     return lines;
 }
 
-std::string StreamlinesCsv(const TStreamlineList& lines) {
-    std::string out = "line,sample,x,y,status\n";
+TStreamlineList LinesOf(const TTimedLines& traced) {
+    return TStreamlineList(traced.Lines.begin(), traced.Lines.end());
+}
+
+std::string StreamlinesCsv(const TStreamlineList& lines, const TSampleTimes& times) {
+    std::string out = times.empty() ? "line,sample,x,y,status\n" : "line,sample,x,y,status,t\n";
     for (std::size_t n = 0; n < lines.size(); ++n)
         for (std::size_t k = 0; k < lines[n].size(); ++k) {
             const TStreamSample& sample = lines[n][k];
@@ -86,12 +99,16 @@ std::string StreamlinesCsv(const TStreamlineList& lines) {
             AppendFloat(out, sample.Pos.y);
             out += ',';
             out += TraceStatusName(sample.Status);
+            if (!times.empty()) {
+                out += ',';
+                AppendTime(out, times[n][k]);
+            }
             out += '\n';
         }
     return out;
 }
 
-std::string StreamlinesVtk(const TStreamlineList& lines) {
+std::string StreamlinesVtk(const TStreamlineList& lines, const TSampleTimes& times) {
     const std::size_t samples = SampleCount(lines);
     std::string out =
         "# vtk DataFile Version 3.0\n"
@@ -118,20 +135,40 @@ std::string StreamlinesVtk(const TStreamlineList& lines) {
     out += "POINT_DATA " + std::to_string(samples) + '\n';
     AppendPointScalars(out, "status", lines, [](std::size_t, const TStreamSample& s) { return static_cast<int>(s.Status); });
     AppendPointScalars(out, "line", lines, [](std::size_t n, const TStreamSample&) { return n; });
+    if (!times.empty()) {
+        out += "SCALARS t double 1\nLOOKUP_TABLE default\n";
+        for (const auto& line : times)
+            for (const double t : line) {
+                AppendTime(out, t);
+                out += '\n';
+            }
+    }
     return out;
 }
 
-std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat format) {
-    return format == TStreamlineFormat::Csv ? StreamlinesCsv(lines) : StreamlinesVtk(lines);
+std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat format, const TSampleTimes& times) {
+    return format == TStreamlineFormat::Csv ? StreamlinesCsv(lines, times) : StreamlinesVtk(lines, times);
 }
 
 void TPlacedStreamlines::Keep(std::shared_ptr<const TIntegrator> engine, std::string notice) {
+    std::shared_ptr<const TTimedLines> timed;
     {
         const std::lock_guard lock(FMutex);
         FEngine.swap(engine);
         FNotice.swap(notice);
+        FTimed.swap(timed);
     }
-    // The placement kept before (now in engine) is released outside the lock.
+    // What was kept before (now in engine and timed) is released outside the lock.
+}
+
+void TPlacedStreamlines::KeepTimed(std::shared_ptr<const TTimedLines> traced) {
+    std::shared_ptr<const TIntegrator> engine;
+    {
+        const std::lock_guard lock(FMutex);
+        FEngine.swap(engine);
+        FNotice.clear();
+        FTimed.swap(traced);
+    }
 }
 
 std::shared_ptr<const TIntegrator> TPlacedStreamlines::Last() const {
@@ -142,4 +179,9 @@ std::shared_ptr<const TIntegrator> TPlacedStreamlines::Last() const {
 std::string TPlacedStreamlines::Notice() const {
     const std::lock_guard lock(FMutex);
     return FNotice;
+}
+
+std::shared_ptr<const TTimedLines> TPlacedStreamlines::LastTimed() const {
+    const std::lock_guard lock(FMutex);
+    return FTimed;
 }

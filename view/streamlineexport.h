@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "streamlines/ess.h"
+#include "streamlines/pathlines.h"
 
 enum class TStreamlineFormat { Csv, Vtk };
 
@@ -27,31 +28,44 @@ std::string TraceStatusName(TTraceStatus status);
 // The streamlines of a placement, in creation order.
 using TStreamlineList = std::vector<std::span<const TStreamSample>>;
 TStreamlineList StreamlinesOf(const TIntegrator& engine);
+TStreamlineList LinesOf(const TTimedLines& traced);
+
+// The time of every sample of lines, per line; empty when the lines carry
+// no time (streamlines of one timestep).
+using TSampleTimes = std::vector<std::vector<double>>;
 
 // CSV: the header "line,sample,x,y,status", then one row per sample; lines
-// and samples are numbered from 0 in the engine's order.
-std::string StreamlinesCsv(const TStreamlineList& lines);
+// and samples are numbered from 0 in the engine's order. With times, a last
+// column "t" holds each sample's time.
+std::string StreamlinesCsv(const TStreamlineList& lines, const TSampleTimes& times = {});
 // Legacy VTK polydata, ASCII: POINTS (x, y, 0), one LINES cell per
 // streamline, and as POINT_DATA the int scalars "status" (TTraceStatus's
-// value) and "line" (the streamline's number).
-std::string StreamlinesVtk(const TStreamlineList& lines);
-std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat format);
+// value) and "line" (the streamline's number); with times, the double
+// scalars "t" too.
+std::string StreamlinesVtk(const TStreamlineList& lines, const TSampleTimes& times = {});
+std::string FormatStreamlines(const TStreamlineList& lines, TStreamlineFormat format,
+                              const TSampleTimes& times = {});
 
 // The streamlines a frame was drawn with, handed from the thread that
 // composed the frame to whoever asks for them later. The placement is kept
-// whole (a share of its engine): nothing is copied.
+// whole (a share of its engine): nothing is copied. A frame of pathlines or
+// streaklines keeps its traced lines instead.
 class TPlacedStreamlines {
 public:
-    // Keeps engine's placement (null: none) in place of the one kept before,
-    // with what its frame said about it (empty: nothing).
+    // Keeps engine's placement (null: none) in place of what was kept
+    // before, with what its frame said about it (empty: nothing).
     void Keep(std::shared_ptr<const TIntegrator> engine, std::string notice = {});
-    // The placement kept last; null when none.
+    void KeepTimed(std::shared_ptr<const TTimedLines> traced);
+    // The placement kept last; null when none (or when timed lines were).
     std::shared_ptr<const TIntegrator> Last() const;
     // What the frame of the placement kept last said about it.
     std::string Notice() const;
+    // The timed lines kept last; null when none (or when a placement was).
+    std::shared_ptr<const TTimedLines> LastTimed() const;
 
 private:
     mutable std::mutex FMutex;
     std::shared_ptr<const TIntegrator> FEngine;
     std::string FNotice;
+    std::shared_ptr<const TTimedLines> FTimed;
 };

@@ -6,6 +6,7 @@
 
 #include "geometry/error.h"
 #include "geometry/floatops.h"
+#include "streamlines/parameters.h"
 
 namespace {
 
@@ -17,6 +18,19 @@ std::string ShortNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // no "-0"
     return text;
+}
+
+// A long, thin grid (100000 x 2) spaced by its shorter side would need more
+// separation cells than a drawing may use: dSep grows, in steps that keep
+// its significant digits, until the whole grid fits the budget.
+constexpr double kDSepGrowth = 1.25;
+
+float WithinCellBudget(float dSep, const TGridBounds& bounds) {
+    const TVector2 low = Vector2(bounds.MinX, bounds.MinY);
+    const TVector2 high = Vector2(bounds.MaxX, bounds.MaxY);
+    while (dSep > 0.0f && std::isfinite(dSep) && CheckDSepForRegion(dSep, low, high))
+        dSep = StoreFloat(RoundToSignificantDigits(dSep * kDSepGrowth, kSuitedDSepDigits), kSuitContext);
+    return dSep;
 }
 
 }  // namespace
@@ -34,8 +48,9 @@ void SuitParametersToGrid(TFrameSettings& settings, const TGridBounds& bounds) {
     const double shorter = std::min(width, height) > 0.0 ? std::min(width, height)
                                                          : std::max(width, height);
     const TFrameSettings defaults;
-    const float dSep = StoreFloat(
-        RoundToSignificantDigits(shorter / kStreamlinesAcross, kSuitedDSepDigits), kSuitContext);
+    const float dSep = WithinCellBudget(
+        StoreFloat(RoundToSignificantDigits(shorter / kStreamlinesAcross, kSuitedDSepDigits), kSuitContext),
+        bounds);
     const float dt = StoreFloat(static_cast<double>(dSep) / kStepsPerSeparation, kSuitContext);
     if (!(dSep > 0.0f) || !(dt > 0.0f))
         throw EQuorvelError("The grid is too small to suit streamline parameters to it: its "
@@ -44,6 +59,27 @@ void SuitParametersToGrid(TFrameSettings& settings, const TGridBounds& bounds) {
     settings.Dt = dt;
     settings.DTest = defaults.DTest;
     settings.GlyphSize = defaults.GlyphSize;
+}
+
+double FittedPixelsPerGridUnit(const TGridBounds& bounds, int32_t width, int32_t height) {
+    const double gridWidth = static_cast<double>(bounds.MaxX) - bounds.MinX;
+    const double gridHeight = static_cast<double>(bounds.MaxY) - bounds.MinY;
+    if (!(gridWidth > 0.0) || !(gridHeight > 0.0) || width <= 0 || height <= 0) return 0.0;
+    return std::min(width / gridWidth, height / gridHeight);
+}
+
+void SuitParametersToView(TFrameSettings& settings, const TGridBounds& bounds, int32_t width, int32_t height) {
+    SuitParametersToGrid(settings, bounds);
+    const double pixelsPerUnit = FittedPixelsPerGridUnit(bounds, width, height);
+    if (!(pixelsPerUnit > 0.0)) return;
+    const double least = kLeastLineSpacingPixels / pixelsPerUnit;
+    if (static_cast<double>(settings.DSep) >= least) return;
+    // Rounded up, so that the spacing stays at least the least one.
+    const int exponent = static_cast<int>(std::floor(std::log10(least)));
+    const double unit = std::pow(10.0, exponent - (kSuitedDSepDigits - 1));
+    const float dSep = StoreFloat(std::ceil(least / unit) * unit, kSuitContext);
+    settings.DSep = dSep;
+    settings.Dt = StoreFloat(static_cast<double>(dSep) / kStepsPerSeparation, kSuitContext);
 }
 
 std::string GridExtentText(const TGridBounds& bounds) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dataset/gridwriter.h"
 #include "geometry/error.h"
@@ -82,6 +87,69 @@ TEST(FileDataSource, LoadsTheNamedFilesAndLabelsThemByName) {
     ASSERT_EQ(loaded.Length(), direct.Length());
     EXPECT_EQ(std::memcmp(loaded.Values(), direct.Values(), loaded.Length() * sizeof(float)), 0);
     EXPECT_THROW(source.LoadTimestep(2), EQuorvelError);
+    // The physical time of timestep k is k times the grid's TimestepDelta.
+    ASSERT_GT(grid.TimestepDelta, 0.0f);
+    EXPECT_EQ(source.TimestepTime(0), 0.0);
+    EXPECT_EQ(source.TimestepTime(1), static_cast<double>(grid.TimestepDelta));
+}
+
+// --- converting a whole set --------------------------------------------------
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file data set of size x 4 points and three timesteps written as base.
+TFileDataSource WrittenSource(const std::string& base, int32_t sizeX) {
+    TFieldOptions options;
+    options.DimX = sizeX;
+    options.DimY = 4;
+    options.Timesteps = 3;
+    const std::string gridFile = WriteDataSet(options, base);
+    std::vector<std::string> files;
+    for (std::size_t t = 0; t < 3; ++t) files.push_back(TimestepFileName(gridFile, t, 4));
+    return TFileDataSource(gridFile, LoadGrid(gridFile, false, false), files, false, false);
+}
+
+TEST(ConvertDataSource, AFailureLeavesTheEarlierSetAsItWas) {
+    TScratchFolder folder;
+    const std::filesystem::path out = folder.Path() / "out";
+    std::filesystem::create_directory(out);
+    const std::string gridFile = (out / "out.gri").string();
+    ASSERT_EQ(ConvertDataSource(WrittenSource(folder.File("first"), 6), gridFile).size(), 3u);
+    const std::vector<std::string> earlier = NamesIn(out);
+    std::vector<std::string> bytes;
+    for (const std::string& name : earlier) bytes.push_back(FileBytes((out / name).string()));
+
+    // A second data set of another grid whose middle timestep file is cut short.
+    const TFileDataSource second = WrittenSource(folder.File("second"), 5);
+    std::filesystem::resize_file(second.Files()[1], 8);
+    EXPECT_THROW(ConvertDataSource(second, gridFile), EQuorvelError);
+    ASSERT_EQ(NamesIn(out), earlier);  // no temporaries either
+    for (std::size_t k = 0; k < earlier.size(); ++k)
+        EXPECT_EQ(FileBytes((out / earlier[k]).string()), bytes[k]) << earlier[k];
+}
+
+TEST(ConvertDataSource, RemovesTheTemporariesAKilledConversionLeft) {
+    TScratchFolder folder;
+    const std::filesystem::path out = folder.Path() / "out";
+    std::filesystem::create_directory(out);
+    for (const char* name : {".out0001.dat.Ab12Cd", ".out.gri.x1y2z3", ".notes.txt.Ab12Cd", ".out0001.dat.long123",
+                             ".outer0001.dat.Ab12Cd"})
+        std::ofstream((out / name).string()) << "left behind";
+    ConvertDataSource(WrittenSource(folder.File("flow"), 6), (out / "out.gri").string());
+    EXPECT_EQ(NamesIn(out), (std::vector<std::string>{".notes.txt.Ab12Cd", ".out0001.dat.long123",
+                                                      ".outer0001.dat.Ab12Cd", "out.gri", "out0000.dat",
+                                                      "out0001.dat", "out0002.dat"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The NetCDF test files, written from tests/dataset/netcdf/*.cdl by ncgen
 // when the tests build, and the options they are opened with.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,7 @@ inline std::string NetCDFTestFile(const std::string& name) {
     return std::string(QUORVEL_NETCDF_TEST_DIR) + "/" + name + ".nc";
 }
 
-inline TNetCDFOptions Velocity(const std::string& u, const std::string& v, int level = 0) {
+inline TNetCDFOptions Velocity(const std::string& u, const std::string& v, std::optional<int> level = std::nullopt) {
     TNetCDFOptions options;
     options.U = u;
     options.V = v;

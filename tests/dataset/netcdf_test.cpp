@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         TValueRow{"AcrossTheDateLine", "dateline", {}, 0, 3, 0, 0, 4}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The fields' labels: long_name, else the variable's name, and units.
+TEST(NetCDFLabels, NameFieldsByLongNameAndKeepTheirUnits) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->Labels(), (TFieldLabels{{{"temperature", "degC"}, {"depth", ""}}, "m s-1", true}));
+}
+
 // --- grid, fields and time ---------------------------------------------------
 
 // The grid, the fields and the time of each good file.
@@ -141,21 +147,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Latitude stored north to south comes out ascending.
         TLayoutRow{"Rectilinear", "rectilinear", 4, 3, 0, 0, 10, 50, {"temp", "depth"}, 3, 6,
-                   "12 hours since 2020-01-01 00:00:00"},
+                   "2020-01-01T12:00:00"},
         TLayoutRow{"RectilinearCorner", "rectilinear", 4, 3, 3, 2, 11.5, 52, {"temp", "depth"}, 3, 6,
-                   "12 hours since 2020-01-01 00:00:00"},
+                   "2020-01-01T12:00:00"},
         TLayoutRow{"Curvilinear", "curvilinear", 4, 3, 2, 1, 12.5, 51.5, {"p"}, 2, 30,
-                   "30 seconds since 2000-01-01"},
-        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01_01:00:00"},
+                   "2000-01-01T00:00:30"},
+        TLayoutRow{"Wrf", "wrf", 4, 3, 0, 2, -80, 32, {"T", "U10", "V10"}, 2, 60, "2020-01-01T01:00:00"},
         TLayoutRow{"Roms", "roms", 4, 3, 3, 2, -67, 42, {"temp"}, 1, 0,
-                   "0 seconds since 2001-01-01 00:00:00"},
+                   "2001-01-01T00:00:00"},
         TLayoutRow{"DateLine", "dateline", 4, 2, 3, 1, 185, -9, {}, 1, 0, "Timestep 0"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The date of a timestep in each calendar, from the time variable's units
+// or from date texts.
+struct TDateRow {
+    const char* Name;
+    const char* File;
+    std::size_t Timestep;
+    std::string Label;
+};
+
+void PrintTo(const TDateRow& row, std::ostream* out) { *out << row.Name; }
+
+class NetCDFDateTest : public ::testing::TestWithParam<TDateRow> {};
+
+TEST_P(NetCDFDateTest, NamesTheTimestepByItsDate) {
+    const TDateRow& row = GetParam();
+    const auto source = TNetCDFSource::Open(NetCDFTestFile(row.File));
+    EXPECT_EQ(source->TimestepLabel(row.Timestep), row.Label);
+    ASSERT_TRUE(source->TimestepDate(row.Timestep));
+    EXPECT_EQ(FormatDate(*source->TimestepDate(row.Timestep)), row.Label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendars, NetCDFDateTest,
+    ::testing::Values(TDateRow{"Gregorian", "series_day1", 1, "2020-01-01T12:00:00"},
+                      TDateRow{"FractionalDays", "series_day3", 1, "2020-01-03T12:00:00"},
+                      TDateRow{"NoLeap", "noleap", 0, "2001-03-01T00:00:00"},
+                      TDateRow{"ProlepticBeforeTheSwitch", "proleptic", 0, "1582-10-04T00:00:00"},
+                      TDateRow{"ProlepticNoSkippedDays", "proleptic", 1, "1582-10-05T00:00:00"},
+                      TDateRow{"DateTexts", "wrf", 0, "2020-01-01T00:00:00"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NetCDFSource, ATimeWithoutADateKeepsItsValue) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("fartime"));
+    EXPECT_EQ(source->TimestepLabel(0), "2000-01-02T00:00:00");
+    EXPECT_FALSE(source->TimestepDate(1));
+    EXPECT_EQ(source->TimestepLabel(1), "1e+300 days since 2000-01-01");
+}
 
 TEST(NetCDFSource, VelocityFoundByStandardNameOrName) {
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->UName(), "water_east");
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->VName(), "water_north");
     EXPECT_EQ(TNetCDFSource::Open(NetCDFTestFile("wrf"))->UName(), "U");
+}
+
+TEST(NetCDFSource, AFileWithoutCoordinatesIsPlacedOnItsIndices) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("nogrid"));
+    const TGridData& grid = source->Grid();
+    EXPECT_EQ(GridPoint(grid, 2, 1).x, 2.0f);
+    EXPECT_EQ(GridPoint(grid, 2, 1).y, 1.0f);
+    EXPECT_FALSE(grid.Geographic);
+    EXPECT_FLOAT_EQ(DataValue(grid, source->LoadTimestep(0), 2, 1, 0), 6.0f);
+    EXPECT_EQ(source->Notes(),
+              std::vector<std::string>{"No coordinates for \"u\": the grid indices serve as positions"});
+}
+
+TEST(NetCDFSource, TimestepTimesAreTheTimeCoordinate) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("rectilinear"));
+    EXPECT_EQ(source->TimestepTime(0), 0.0);
+    EXPECT_EQ(source->TimestepTime(1), 6.0);
+    EXPECT_EQ(source->TimestepTime(2), 12.0);
+    EXPECT_THROW(source->TimestepTime(3), EQuorvelError);
 }
 
 TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
@@ -165,6 +228,23 @@ TEST(NetCDFSource, LongitudesContinueAcrossTheDateLine) {
     EXPECT_EQ(longitudes, (std::vector<float>{170, 175, 180, 185}));
     EXPECT_EQ(source->TimestepCount(), 1u);
     EXPECT_EQ(source->TimestepLabel(0), "Timestep 0");
+}
+
+TEST(NetCDFSource, StepsOfAlmostTwoTurnsContinueInOneStep) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("turns"));
+    std::vector<float> longitudes;
+    for (int32_t i = 0; i < 3; ++i) longitudes.push_back(GridPoint(source->Grid(), i, 0).x);
+    EXPECT_EQ(longitudes, (std::vector<float>{0, -1, 1}));
+}
+
+TEST(NetCDFSource, TakesAtMostSixtyFourFieldsUnlessNamed) {
+    const std::string path = NetCDFTestFile("manyfields");
+    const std::vector<std::string> fields = TNetCDFSource::Open(path)->FieldNames();
+    ASSERT_EQ(fields.size(), kMostDefaultFields);
+    EXPECT_EQ(fields.front(), "f00");
+    EXPECT_EQ(fields.back(), "f63");
+    EXPECT_EQ(TNetCDFSource::Open(path, WithFields({"f65", "f64"}))->FieldNames(),
+              (std::vector<std::string>{"f65", "f64"}));
 }
 
 TEST(NetCDFSource, InspectionOffersEveryVelocityPairAndTheLevels) {
@@ -219,7 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureRow{"MissingFile", "absent", {}, {"Cannot open NetCDF file"}},
         TFailureRow{"NoVelocity", "novelocity", {}, {"no velocity found"}},
-        TFailureRow{"NoGrid", "nogrid", {}, {"no usable grid", "\"u\""}},
         TFailureRow{"ShapesDiffer", "mismatch", {}, {"\"u\"", "\"v\"", "do not match"}},
         TFailureRow{"CoordinateWithFill", "badcoordinates", {}, {"\"lat\"", "missing"}},
         TFailureRow{"LevelBeyondTheLast", "wrf", AtLevel(2), {"level 2", "\"U\"", "2 levels"}},
@@ -229,7 +308,21 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"OneComponentOnly", "wrf", Velocity("U", ""), {"both components", "\"U\""}},
         TFailureRow{"TextAsVelocity", "wrf", Velocity("Times", "V"), {"\"Times\"", "numbers"}},
         TFailureRow{"FieldOffTheGrid", "wrf", WithFields({"T", "XTIME"}), {"\"XTIME\"", "not on the grid"}},
-        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}}),
+        TFailureRow{"UnknownField", "wrf", WithFields({"rain"}), {"no variable \"rain\""}},
+        TFailureRow{"LongitudeBeyondAnyTurn", "farlongitude", {},
+                    {"longitude 1e+05 of variable \"lon\" lies beyond 720 degrees east or west"}},
+        TFailureRow{"OneLongitudeEverywhere", "flat", {},
+                    {"coordinate variable \"lon\" holds the one value 5 at every point"}},
+        TFailureRow{"VelocityOfOneDimension", "onedvelocity", {},
+                    {"variable \"east\" carries the standard_name eastward_wind but has the dimensions (x = 4)"}},
+        TFailureRow{"NoRecords", "notimes", {}, {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"NoTimesNetCDF4", "nc4_notimes", {},
+                    {"\"time\" of \"u\" has length 0: the file holds no timesteps"}},
+        TFailureRow{"TimestepsNeverWritten", "nc4_manytimes", {},
+                    {"\"time\" declares 2000000000 timesteps, more than the file of"}},
+        TFailureRow{"PlaneNeverWritten", "nc4_bigplane", {},
+                    {"variable \"u\" declares 36000000 bytes per timestep, more than the file of"}},
+        TFailureRow{"UnknownCalendar", "badcalendar", {}, {"time variable \"time\"", "unknown calendar \"mars\""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {

@@ -650,4 +650,48 @@ TEST(JoinHalves, BackwardReversedThenForwardWithTheSeedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PlacementKinds, ::testing::Values(TKind::Euler, TKind::RungeKutta2), KindName);
 
+// ---------------------------------------------------------------- from many seeds
+
+// A gyre of tools/fields.h, where streamlines curve and end in many ways.
+TFlow CurvedGyre() {
+    TFieldOptions options;
+    options.DimX = 48;
+    options.DimY = 24;
+    return FlowFromFields(options);
+}
+
+TEST_P(PlacementKinds, TheSeedsOfAPlacementPlaceItAgain) {
+    const TFlow flow = CurvedGyre();
+    auto first = WholeGridEngine(GetParam(), flow, 0.01f, 0.08f, 0.5f);
+    ASSERT_TRUE(first->ComputeStreamlines(flow.SeedAt(20, 10)));
+    ASSERT_EQ(first->Seeds().size(), first->StreamlineCount());
+    ASSERT_GT(first->StreamlineCount(), 10u);
+    auto again = WholeGridEngine(GetParam(), flow, 0.01f, 0.08f, 0.5f);
+    ASSERT_TRUE(again->ComputeStreamlinesFrom(first->Seeds()));
+    const TLines expected = AllStreamlines(*first);
+    const TLines placed = AllStreamlines(*again);
+    ASSERT_EQ(placed.size(), expected.size());
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        ASSERT_EQ(placed[n].size(), expected[n].size()) << "streamline " << n;
+        for (std::size_t k = 0; k < placed[n].size(); ++k)
+            ASSERT_EQ(placed[n][k].Pos, expected[n][k].Pos) << "streamline " << n << ", sample " << k;
+    }
+}
+
+TEST_P(PlacementKinds, SeedsNoLongerFreeAreSkippedAndTheGapsFilled) {
+    const TFlow flow = RightwardFlow();
+    const float dSep = 0.2f;
+    auto engine = WholeGridEngine(GetParam(), flow, dSep / 8, dSep, 0.5f);
+    // The second seed lies within dSep of the first one's streamline.
+    const TSeedPoint seeds[] = {flow.SeedAt(10, 10), {10, 10, Vector3(0.05f, 0.1f, 1.0f)}};
+    ASSERT_TRUE(engine->ComputeStreamlinesFrom(seeds));
+    const TLines lines = AllStreamlines(*engine);
+    // The first seed's streamline, then the scan's beside it, as from it alone.
+    auto alone = WholeGridEngine(GetParam(), flow, dSep / 8, dSep, 0.5f);
+    alone->ComputeStreamlines(flow.SeedAt(10, 10));
+    EXPECT_EQ(lines.size(), alone->StreamlineCount());
+    EXPECT_EQ(engine->Seeds().front().Pos.y, flow.SeedAt(10, 10).Pos.y);
+    for (const TSeedPoint& seed : engine->Seeds()) EXPECT_NE(seed.Pos.y, 0.1f);
+}
+
 }  // namespace

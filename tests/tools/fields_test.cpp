@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
 #include "../dataset/cell_fixtures.h"
+#include "geometry/error.h"
+#include "tests/dataset/test_files.h"
 #include "tools/fields.h"
 
 namespace {
@@ -98,6 +101,23 @@ TEST(NaNPatch, EmptiesEveryValueOfItsPointsAndNoOther) {
             }
         }
     EXPECT_EQ(GridFileBytes(patched), GridFileBytes(plain));
+}
+
+// The generator says so when its files do not reach the disk: the last
+// bytes of a file are written only as it closes.
+TEST(WriteDataSet, AFullDiskIsAnError) {
+    TScratchFolder folder;
+    std::filesystem::create_symlink("/dev/full", folder.File("flow.gri"));
+    TFieldOptions options;
+    options.DimX = 4;
+    options.DimY = 3;
+    options.Timesteps = 1;
+    try {
+        WriteDataSet(options, folder.File("flow"));
+        FAIL() << "written";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + folder.File("flow.gri") + "\"");
+    }
 }
 
 }  // namespace

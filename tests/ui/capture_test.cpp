@@ -22,6 +22,7 @@
 
 #include "tests/dataset/test_files.h"
 #include "tests/ui/shell_fixture.h"
+#include "tests/ui/video_probe.h"
 #include "tools/fields.h"
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -68,6 +69,46 @@ TEST_F(CaptureTest, CaptureToAChosenFolderAndFormatSaysWhereTheImagesWent) {
     EXPECT_TRUE(Written().empty());  // the Capture Video folder is untouched
     EXPECT_EQ(FForm.statusBar()->currentMessage(),
               QStringLiteral("2 of 2 images written to ") + folder);
+}
+
+TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
+    Open(WriteSet("gyre", SmallField(3)));
+    std::filesystem::create_directory(Path("chosen"));
+    const QString folder = FromFileName(Path("chosen"));
+    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, false, true}; };
+    TMessageLog log;
+    FForm.CaptureVideoTo1Click();
+    const TVideoInfo video = ReadVideo(Path("chosen/video.mp4"));
+    EXPECT_EQ(video.Frames, 3);
+    EXPECT_EQ(video.Width, 784);
+    EXPECT_EQ(video.Height, 544);
+    EXPECT_EQ(FForm.statusBar()->currentMessage(), QStringLiteral("3 frames written to ") + folder + "/video.mp4");
+    EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
+}
+
+// An installed program's folder cannot be written: Capture Video asks for a
+// folder instead, and keeps it for the next capture.
+TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
+    Open(WriteSet("gyre", SmallField(2)));
+    FForm.FCaptureFolder.clear();
+    FForm.FProgramFolder = FromFileName(Path("missing/folder"));
+    std::filesystem::create_directory(Path("chosen"));
+    int asked = 0;
+    QString answer;
+    FForm.FChooseCaptureFolder = [&](QWidget*) {
+        ++asked;
+        return answer;
+    };
+    TMessageLog log;
+    FForm.CaptureVideo1Click();  // cancelled: nothing happens
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(log.Messages().isEmpty());
+    answer = FromFileName(Path("chosen"));
+    FForm.CaptureVideo1Click();
+    FForm.CaptureVideo1Click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(std::filesystem::exists(Path("chosen/video01.bmp")));
+    EXPECT_EQ(log.Messages(), (QStringList{"Timeline images created!", "Timeline images created!"}));
 }
 
 TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
@@ -211,6 +252,21 @@ TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
                                                    "video03.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: 4 of 11 timeline images written."});
     EXPECT_EQ(FForm.Timebar->value(), 3);
+}
+
+TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
+    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+        if (position != 3) return;
+        auto* progress = FForm.findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+    });
+    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{FForm.FCaptureFolder, false, true}; };
+    TMessageLog log;
+    FForm.CaptureVideoTo1Click();
+    EXPECT_TRUE(Written().empty());  // neither the video nor its temporary file
+    EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: the video was not written."});
+    EXPECT_EQ(FForm.statusBar()->currentMessage(), QStringLiteral("No video written"));
 }
 
 TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +29,8 @@ std::string Describe(const TCommandLine& command) {
     std::ostringstream out;
     const TViewOptions& view = command.View;
     out << "command " << static_cast<int>(command.Command) << "\ngrid "
-        << command.GridFile.toStdString() << "\noutput " << command.Output.toStdString()
+        << command.GridFile.toStdString() << "\nfiles " << command.GridFiles.join(',').toStdString()
+        << "\noutput " << command.Output.toStdString()
         << "\ntimestep " << command.Timestep << "\npng " << command.Png << "\nreverse "
         << command.Reverse << "\nswap " << command.Hurricane << "\nmode "
         << static_cast<int>(view.Mode) << "\nsize " << view.Size.width() << "x"
@@ -38,6 +42,10 @@ std::string Describe(const TCommandLine& command) {
     if (view.DSep) out << "\ndsep " << *view.DSep;
     if (view.DTest) out << "\ndtest " << *view.DTest;
     if (view.GlyphSize) out << "\nglyph size " << *view.GlyphSize;
+    if (command.Timesteps) out << "\ntimesteps " << command.Timesteps->first << ":" << command.Timesteps->second;
+    out << "\njobs " << command.Jobs;
+    for (const TVector2 seed : view.ParticleSeeds) out << "\nseed at " << seed.x << "," << seed.y;
+    out << "\nreleased at " << view.ReleaseTimestep;
     return out.str();
 }
 
@@ -45,7 +53,16 @@ TCommandLine Command(TCommandKind kind, const char* grid = "", const char* outpu
     TCommandLine command;
     command.Command = kind;
     command.GridFile = QString::fromUtf8(grid);
+    if (*grid) command.GridFiles = QStringList{command.GridFile};
     command.Output = QString::fromUtf8(output);
+    return command;
+}
+
+// A command on several data set files, the first named as GridFile.
+TCommandLine OnFiles(TCommandKind kind, const QStringList& files, const char* output = "") {
+    TCommandLine command = Command(kind, "", output);
+    command.GridFile = files.constFirst();
+    command.GridFiles = files;
     return command;
 }
 
@@ -67,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         TParseRow{"NoArguments", {}, [] { return Command(TCommandKind::Interactive); }},
         TParseRow{
             "GridFile", {"a.gri"}, [] { return Command(TCommandKind::Interactive, "a.gri"); }},
+        TParseRow{"SeveralFiles", {"a.nc", "b.nc"},
+                  [] { return OnFiles(TCommandKind::Interactive, {"a.nc", "b.nc"}); }},
+        TParseRow{"SecondFileAfterEndOfOptions", {"a.nc", "--", "-b.nc"},
+                  [] { return OnFiles(TCommandKind::Interactive, {"a.nc", "-b.nc"}); }},
+        TParseRow{"RenderSeveralFiles", {"render", "u.nc", "-o", "f.png", "v.nc"},
+                  [] { return OnFiles(TCommandKind::Render, {"u.nc", "v.nc"}, "f.png"); }},
+        TParseRow{"InfoSeveralFiles", {"info", "day1.nc", "day2.nc", "day3.nc"},
+                  [] { return OnFiles(TCommandKind::Info, {"day1.nc", "day2.nc", "day3.nc"}); }},
         TParseRow{"GridFileWithOptions",
                   {"--swap-xy", "a.gri", "--reverse-bytes"},
                   [] {
@@ -151,6 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
                       c.View.Mode = TDisplayMode::Euler;
                       return c;
                   }},
+        TParseRow{"CaptureSpanInParallel",
+                  {"capture", "a.gri", "-o", "out", "--timesteps", "40:48", "--jobs=3"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Capture, "a.gri", "out");
+                      c.Timesteps = std::pair(40, 48);
+                      c.Jobs = 3;
+                      return c;
+                  }},
+        TParseRow{"PathlinesFromSeedsAndARake",
+                  {"render", "a.gri", "-o", "f.png", "--mode", "pathlines", "--seed-at", "0.5,-2",
+                   "--rake=1,0,2,3,3", "--seed-at", "7,8", "--from-timestep", "4"},
+                  [] {
+                      TCommandLine c = Command(TCommandKind::Render, "a.gri", "f.png");
+                      c.View.Mode = TDisplayMode::Pathlines;
+                      c.View.ParticleSeeds = {{0.5f, -2}, {1, 0}, {1.5f, 1.5f}, {2, 3}, {7, 8}};
+                      c.View.ReleaseTimestep = 4;
+                      return c;
+                  }},
         TParseRow{"GridFileNamedLikeACommand",
                   {"./render"},
                   [] { return Command(TCommandKind::Interactive, "./render"); }},
@@ -204,7 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParseBadTest,
     ::testing::Values(
         TRefuseRow{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\""},
-        TRefuseRow{"TwoGridFiles", {"a.gri", "b.gri"}, "Unexpected argument \"b.gri\""},
+        TRefuseRow{"UnknownColourMap", {"a.gri", "--colormap", "jet"},
+                   "--colormap needs default, viridis, cividis or balance, not \"jet\""},
+        TRefuseRow{"ReversedRange", {"render", "a.gri", "-o", "f.png", "--range", "20,12"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"20,12\""},
+        TRefuseRow{"UnknownLineColour", {"a.gri", "--line-colour", "blue"},
+                   "--line-colour needs black, speed or the number of an additional field, not \"blue\""},
+        TRefuseRow{"ZeroLineWidth", {"a.gri", "--line-width", "0"},
+                   "The line width must lie between 0.1 and 20 pixels."},
+        TRefuseRow{"AntialiasWithValue", {"a.gri", "--antialias=1"}, "--antialias takes no value"},
+        TRefuseRow{"RangeOfOneNumber", {"a.gri", "--range=5"},
+                   "--range needs MIN,MAX, two numbers with MIN below MAX, not \"5\""},
         TRefuseRow{"InteractiveSeed", {"a.gri", "--seed", "3,4"},
                    "--seed belongs to render and capture"},
         TRefuseRow{"NoSettingsWithValue", {"--no-settings=1"}, "--no-settings takes no value"},
@@ -217,7 +270,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "-o needs a file name ending in .png or .bmp, not \"f.jpg\""},
         TRefuseRow{"UnknownMode",
                    {"render", "a.gri", "-o", "f.png", "--mode", "lines"},
-                   "--mode needs grid, arrows, euler or rk, not \"lines\""},
+                   "--mode needs grid, arrows, euler, rk, pathlines or streaklines, not \"lines\""},
+        TRefuseRow{"PathlinesWithoutSeeds",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "pathlines"},
+                   "--mode pathlines needs seeds: --seed-at X,Y or --rake X1,Y1,X2,Y2,N"},
+        TRefuseRow{"SeedAtWithoutParticles",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "rk", "--seed-at", "1,2"},
+                   "--seed-at and --rake need --mode pathlines or --mode streaklines"},
+        TRefuseRow{"ReleaseWithoutParticles",
+                   {"capture", "a.gri", "-o", "out", "--from-timestep", "2"},
+                   "--from-timestep needs --mode pathlines or --mode streaklines"},
+        TRefuseRow{"SeedAtNotAPair",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--seed-at", "1;2"},
+                   "--seed-at needs X,Y in grid coordinates, not \"1;2\""},
+        TRefuseRow{"RakeWithoutCount",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--rake", "0,0,1,1"},
+                   "--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to 10000, not \"0,0,1,1\""},
+        TRefuseRow{"RakeOfNoSeeds",
+                   {"render", "a.gri", "-o", "f.png", "--mode", "streaklines", "--rake", "0,0,1,1,0"},
+                   "--rake needs X1,Y1,X2,Y2,N in grid coordinates with N from 1 to 10000, not \"0,0,1,1,0\""},
         TRefuseRow{"SizeWithoutHeight",
                    {"render", "a.gri", "-o", "f.png", "--size", "640"},
                    "--size needs WxH with sides from 1 to 16384, not \"640\""},
@@ -251,6 +322,24 @@ INSTANTIATE_TEST_SUITE_P(
         TRefuseRow{"TimestepForCapture",
                    {"capture", "a.gri", "-o", "out", "--timestep", "1"},
                    "--timestep belongs to render"},
+        TRefuseRow{"EmptySpan",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "5:5"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"5:5\""},
+        TRefuseRow{"SpanOfOneNumber",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "5"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"5\""},
+        TRefuseRow{"SpanFromBelowZero",
+                   {"capture", "a.gri", "-o", "out", "--timesteps", "-1:2"},
+                   "--timesteps needs A:B, whole numbers with A below B (A included, B not), not \"-1:2\""},
+        TRefuseRow{"NoJobs",
+                   {"capture", "a.gri", "-o", "out", "--jobs", "0"},
+                   "--jobs needs a whole number from 1 to 256, not \"0\""},
+        TRefuseRow{"SpanForRender",
+                   {"render", "a.gri", "-o", "f.png", "--timesteps", "0:2"},
+                   "--timesteps belongs to capture"},
+        TRefuseRow{"JobsForRender",
+                   {"render", "a.gri", "-o", "f.png", "--jobs", "2"},
+                   "--jobs belongs to capture"},
         TRefuseRow{"PngForRender",
                    {"render", "a.gri", "-o", "f.png", "--png"},
                    "--png belongs to capture"},
@@ -271,9 +360,19 @@ INSTANTIATE_TEST_SUITE_P(
         TRefuseRow{"DTestNegative",
                    {"render", "a.gri", "-o", "f.png", "--dtest", "-1"},
                    "dTest must not be negative."},
-        TRefuseRow{"SecondGridFileAfterEndOfOptions",
-                   {"a.gri", "--", "b.gri"},
-                   "Unexpected argument \"b.gri\""},
+        TRefuseRow{"GlyphsCoveringFrames",
+                   {"render", "a.gri", "-o", "f.png", "--glyph-size", "1e30"},
+                   "The glyph size must lie between -10 and 10."},
+        TRefuseRow{"GlyphsCoveringFramesBackwards",
+                   {"capture", "a.gri", "-o", "out", "--glyph-size", "-10.5"},
+                   "The glyph size must lie between -10 and 10."},
+        TRefuseRow{"SupersampledFrameBeyondTheCap",
+                   {"render", "a.gri", "-o", "f.png", "--size", "16384x16384", "--supersample"},
+                   "--size 16384x16384 with --supersample composes a frame of 1073741824 pixels; "
+                   "frames are limited to 268435456"},
+        TRefuseRow{"ConvertIntoAFrameName",
+                   {"convert", "a.nc", "-o", "x.png"},
+                   "-o needs a grid file name ending in .gri, not \"x.png\""},
         TRefuseRow{"FieldZero",
                    {"render", "a.gri", "-o", "f.png", "--field", "0"},
                    "--field needs the number of an additional field (1, 2, ...) or speed, not "
@@ -283,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--y-up takes no value"},
         TRefuseRow{"ExportWithoutStreamlines",
                    {"render", "a.gri", "-o", "f.png", "--export-streamlines", "l.csv"},
-                   "--export-streamlines needs --mode euler or --mode rk"},
+                   "--export-streamlines needs --mode euler, rk, pathlines or streaklines"},
         TRefuseRow{"ExportToUnknownFormat",
                    {"capture", "a.gri", "-o", "frames", "--mode", "rk", "--export-streamlines", "l.txt"},
                    "Cannot export streamlines to \"l.txt\": the file name must end in .csv (a table) "
@@ -304,6 +403,49 @@ TEST_F(BatchCommandTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(FErr.str().empty());
     EXPECT_EQ(Run({"--version"}), kExitSuccess);
     EXPECT_EQ(FOut.str(), std::string("quorvel ") + kQuorvelVersion + "\n");
+}
+
+struct THelpRow {
+    const char* Name;
+    QStringList Arguments;
+    const char* Begins;          // the first line of the text
+    std::vector<const char*> Has, HasNot;  // options it lists and does not
+};
+
+class CommandHelpTest : public TBatchCommandFixture, public ::testing::WithParamInterface<THelpRow> {};
+
+// Each command's --help lists that command's options and no other command's.
+TEST_P(CommandHelpTest, ListsTheOptionsOfItsCommand) {
+    const THelpRow& row = GetParam();
+    ASSERT_EQ(Run(row.Arguments), kExitSuccess);
+    const std::string text = FOut.str();
+    EXPECT_EQ(text.rfind(row.Begins, 0), 0u) << text;
+    for (const char* option : row.Has) EXPECT_NE(text.find(option), std::string::npos) << option;
+    for (const char* option : row.HasNot) EXPECT_EQ(text.find(option), std::string::npos) << option;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandHelpTest,
+    ::testing::Values(
+        THelpRow{"Render", {"render", "--help"}, "Usage: quorvel render GRIDFILE",
+                 {"--timestep N", "--colormap", "--range MIN,MAX", "--export-streamlines", "--u VAR"},
+                 {"--png", "--no-settings", "OUT.gri"}},
+        THelpRow{"Capture", {"capture", "a.gri", "-h"}, "Usage: quorvel capture GRIDFILE",
+                 {"--png", "--colormap", "--hold-scale", "--timesteps A:B", "--jobs N", "--fps N"},
+                 {"--timestep N", "--no-settings"}},
+        THelpRow{"Convert", {"convert", "--help"}, "Usage: quorvel convert FILE.nc",
+                 {"--fields A,B", "--level K"}, {"--mode", "--colormap", "--png"}},
+        THelpRow{"Everything", {"--help"}, "Usage: quorvel [GRIDFILE]",
+                 {"COMMAND --help", "--no-settings", "--colormap"}, {"--png "}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(UsageError, IsOneLineAndAPointerToTheCommandsHelp) {
+    EXPECT_EQ(UsageErrorText({"render", "a.gri", "--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel render --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"--bogus"}, "Unknown option \"--bogus\""),
+              "quorvel: Unknown option \"--bogus\"\nSee quorvel --help for the options.\n");
+    EXPECT_EQ(UsageErrorText({"convert"}, "convert needs a data set file"),
+              "quorvel: convert needs a data set file\nSee quorvel convert --help for the options.\n");
 }
 
 struct TModePixelRow {
@@ -382,8 +524,27 @@ TEST(ParseViewOptions, TheViewChoicesAreTaken) {
     EXPECT_TRUE(speed.View.YUp);
     EXPECT_TRUE(speed.View.StampTime);
     EXPECT_TRUE(speed.View.Smooth);
-    const TCommandLine second = ParseCommandLine({"render", "a.gri", "-o", "f.png", "--field=2"});
+    EXPECT_EQ(speed.View.ColourMap, TColourMap::Blend);
+    EXPECT_EQ(speed.View.Range, std::nullopt);
+    const TCommandLine second = ParseCommandLine(
+        {"render", "a.gri", "-o", "f.png", "--field=2", "--colormap", "cividis", "--range=-2.5,4"});
     EXPECT_EQ(second.View.Field, std::optional<int32_t>(2));
+    EXPECT_EQ(second.View.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(second.View.Range, (TValueRange{-2.5f, 4.0f}));
+    const TFrameSettings settings = SettingsOf(second.View, TGridData{}, TGridBounds{0, 2, 0, 1});
+    EXPECT_EQ(settings.ColourMap, TColourMap::Cividis);
+    EXPECT_EQ(settings.FixedRange, (TValueRange{-2.5f, 4.0f}));
+    EXPECT_EQ(settings.LineColourField, kPlainLines);
+    EXPECT_FALSE(settings.AntialiasLines);
+    EXPECT_EQ(settings.LineWidth, 1.0f);
+    const TCommandLine lines =
+        ParseCommandLine({"a.gri", "--line-colour", "speed", "--antialias", "--line-width=2.5"});
+    EXPECT_EQ(lines.View.LineColour, kSpeedField);
+    EXPECT_TRUE(lines.View.Antialias);
+    EXPECT_EQ(lines.View.LineWidth, 2.5f);
+    EXPECT_EQ(ParseCommandLine({"a.gri", "--line-colour", "2"}).View.LineColour, 2);
+    EXPECT_TRUE(SettingsOf(ParseCommandLine({"a.gri", "--axes"}).View, TGridData{}, TGridBounds{0, 2, 0, 1}).Axes);
+    EXPECT_FALSE(settings.Axes);
     EXPECT_FALSE(second.View.YUp);
     EXPECT_FALSE(second.View.Fill);
     EXPECT_FALSE(second.View.Smooth);
@@ -408,6 +569,11 @@ TEST_F(BatchCommandTest, SmoothShadesTheBackgroundInsideTheCells) {
     const QImage smooth(File("smooth.png"));
     EXPECT_LE(coloursAlongRow(blocky, 32), 25);
     EXPECT_GT(coloursAlongRow(smooth, 32), 60);
+}
+
+TEST_F(BatchCommandTest, ALineColourFieldTheDataSetLacksIsAnError) {
+    EXPECT_EQ(Run({"render", Grid(), "-o", File("f.png"), "--mode", "rk", "--line-colour", "7"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --line-colour 7: the data set has 1 additional field\n");
 }
 
 TEST_F(BatchCommandTest, AFieldTheDataSetLacksIsAnError) {
@@ -533,14 +699,16 @@ TEST_F(BatchCommandTest, UnwritableFrameIsAnError) {
                               "\": no such file or directory\n");
 }
 
-TEST_F(BatchCommandTest, GridWithoutTimestepsRendersTheGridAlone) {
+// A frame without data would be grey all over, as a failure looks: render
+// says why instead, as capture does.
+TEST_F(BatchCommandTest, GridWithoutTimestepsIsAnError) {
     TFieldOptions options;
     options.Timesteps = 0;
     const std::string grid = WriteDataSet(options, FFolder.File("bare"));
     const QString frame = File("bare.png");
-    ASSERT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitSuccess)
-        << FErr.str();
-    EXPECT_EQ(QImage(frame).pixel(10, 10), kNoDataGrey);  // no data anywhere
+    EXPECT_EQ(Run({"render", FromFileName(grid), "-o", frame, "--mode", "arrows"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: No timestep files found for " + grid + "\n");
+    EXPECT_FALSE(std::filesystem::exists(ToFileName(frame)));
 }
 
 // An interrupt requested (as Ctrl-C does) for as long as it lives.
@@ -558,6 +726,17 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST_F(BatchCommandTest, CaptureRemovesTheTemporariesOfAKilledCapture) {
+    const std::filesystem::path frames = FFolder.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    for (const char* name : {".video00.bmp.Ab12Cd", ".video07.png.Zz99zz", ".notes.txt.Ab12Cd"})
+        std::ofstream((frames / name).string()) << "left behind";
+    ASSERT_EQ(Run({"capture", Grid(), "-o", FromFileName(frames.string()), "--size", "80x60"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(FilesIn(frames.string()),
+              (std::vector<std::string>{".notes.txt.Ab12Cd", "video00.bmp", "video01.bmp", "video02.bmp"}));
 }
 
 TEST_F(BatchCommandTest, InterruptedRenderLeavesNoFile) {
@@ -720,6 +899,114 @@ TEST_F(BatchCommandTest, StepFarBeyondTheTracingDistanceIsWarnedAbout) {
                    "--dsep", "0.05", "--dt", "0.2"}),
               kExitSuccess);
     EXPECT_EQ(FErr.str(), "");
+}
+
+// The bytes of every file in folder, by name.
+std::map<std::string, std::string> ContentsOf(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename().string()] = std::string(
+            std::istreambuf_iterator<char>(std::ifstream(entry.path(), std::ios::binary).rdbuf()), {});
+    return contents;
+}
+
+struct TParallelRow {
+    const char* Name;
+    QStringList Options;
+    bool Export = false;  // the streamlines too, beside the frames
+};
+
+class ParallelCaptureTest : public BatchCommandTest, public ::testing::WithParamInterface<TParallelRow> {};
+
+// Frames are functions of their requests: composed three at once they are
+// the very files that one job at a time writes.
+TEST_P(ParallelCaptureTest, WritesTheFilesOfOneJob) {
+    const auto capture = [&](const char* folder, const char* jobs) {
+        QStringList arguments = QStringList{"capture", Grid(), "-o", File(folder), "--jobs", jobs, "--size",
+                                            "160x120"} + GetParam().Options;
+        if (GetParam().Export) arguments << "--export-streamlines" << File(std::string(folder) + "/lines.csv");
+        return Run(arguments);
+    };
+    ASSERT_EQ(capture("one", "1"), kExitSuccess) << FErr.str();
+    ASSERT_EQ(capture("three", "3"), kExitSuccess) << FErr.str();
+    const auto one = ContentsOf(FFolder.File("one"));
+    EXPECT_EQ(ContentsOf(FFolder.File("three")), one);
+    EXPECT_GE(one.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParallelCaptureTest,
+    ::testing::Values(TParallelRow{"RungeKuttaExported", {"--mode", "rk"}, true},
+                      TParallelRow{"EulerFilled", {"--mode", "euler", "--fill", "--background"}},
+                      TParallelRow{"ArrowsHeldScale", {"--mode", "arrows", "--background", "--hold-scale"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A span writes only its frames, named by their timestep and drawn as the
+// whole capture draws them, also where a frame depends on the timesteps
+// before it (the held scale, the arrows' largest velocity).
+TEST_F(BatchCommandTest, ASpanWritesTheWholeCapturesFramesOfItsTimesteps) {
+    const QStringList view{"--size", "160x120", "--mode", "arrows", "--background", "--hold-scale", "--png"};
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("all")} + view), kExitSuccess) << FErr.str();
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("task"), "--timesteps", "1:3"} + view), kExitSuccess)
+        << FErr.str();
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 2\rWriting frame 2 of 2\n");
+    auto all = ContentsOf(FFolder.File("all"));
+    all.erase("video00.png");
+    EXPECT_EQ(ContentsOf(FFolder.File("task")), all);
+}
+
+TEST_F(BatchCommandTest, ASpanBeyondTheTimestepsIsAnError) {
+    EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--timesteps", "2:4"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --timesteps 2:4 reaches beyond the 3 timestep files of " + FGrid + "\n");
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video02.bmp")));
+}
+
+// The rows of an exported CSV table after its header, and the header.
+std::vector<std::string> CsvLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+    return dark;
+}
+
+// The gyre's timesteps are 0.1 apart: the pathline of timestep 2 runs from
+// t = 0 to t = 0.2, each exported sample with its time.
+TEST_F(BatchCommandTest, PathlinesAreDrawnAndExportedWithTheirTimes) {
+    const QString lines = File("path.csv");
+    ASSERT_EQ(Run({"render", Grid(), "-o", File("path.png"), "--size", "160x120", "--mode", "pathlines",
+                   "--seed-at", "0.5,0.5", "--seed-at", "1.5,0.25", "--timestep", "2", "--export-streamlines",
+                   lines}),
+              kExitSuccess)
+        << FErr.str();
+    const std::vector<std::string> rows = CsvLines(FFolder.File("path.csv"));
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "line,sample,x,y,status,t");
+    EXPECT_EQ(rows[1], "0,0,0.5,0.5,running,0");
+    EXPECT_EQ(rows.back().substr(0, 2), "1,");
+    EXPECT_NEAR(std::stod(rows.back().substr(rows.back().rfind(',') + 1)), 0.2, 1e-6);
+    EXPECT_GT(DarkPixels(QImage(File("path.png"))), 0);
+}
+
+TEST_F(BatchCommandTest, FramesUpToTheReleaseShowOnlyTheSeeds) {
+    const QStringList view{"--size", "160x120", "--mode", "streaklines", "--rake", "0.2,0.2,1.8,0.8,5",
+                           "--from-timestep", "1"};
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("frames")} + view), kExitSuccess) << FErr.str();
+    // Before the release and at it, the seeds' rings alone; then the lines.
+    const int rings = DarkPixels(QImage(File("frames/video00.bmp")));
+    EXPECT_GT(rings, 0);
+    EXPECT_EQ(DarkPixels(QImage(File("frames/video01.bmp"))), rings);
+    EXPECT_GT(DarkPixels(QImage(File("frames/video02.bmp"))), rings);
+    EXPECT_EQ(Run(QStringList{"capture", Grid(), "-o", File("late"), "--mode", "pathlines", "--seed-at", "1,0.5",
+                              "--from-timestep", "3"}),
+              kExitFailure);
+    EXPECT_EQ(FErr.str(), "quorvel: --from-timestep 3: " + FGrid + " has 3 timestep files\n");
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "ui/commandline.h"
 #include "ui/frame.h"
 #include "ui/framerenderer.h"
-#include "ui/systemrandom.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ TFrameRequest Request(const TFieldData& field, TDisplayMode mode, bool smooth, Q
 
 // The layer of the request's mode alone, without the colour bar over it.
 QImage Compose(const TFrameRequest& request) {
-    RestartSystemRandom();
     QImage frame = NewFrame(QSize(request.View.FWidth, request.View.FHeight));
     const TFrameRenderer renderer(request);
     switch (request.Settings.Mode) {
@@ -62,6 +60,10 @@ QImage Compose(const TFrameRequest& request) {
         break;
     case TDisplayMode::RungeKutta:
         renderer.DrawStreamlines(frame, kRungeKuttaKind, false);
+        break;
+    case TDisplayMode::Pathlines:
+    case TDisplayMode::Streaklines:
+        renderer.DrawParticleLines(frame, request.Settings.Mode);
         break;
     case TDisplayMode::DataGrid:
         renderer.DrawBackground(frame);

@@ -18,7 +18,6 @@
 #include "tools/fields.h"
 #include "ui/commandline.h"
 #include "ui/framerenderer.h"
-#include "ui/systemrandom.h"
 #include "view/framerequest.h"
 
 namespace {
@@ -85,7 +84,6 @@ QImage GoldenFrame(const TGoldenRow& row) {
         request.View.ZoomToRect(
             {row.Zoom->left(), row.Zoom->top(), row.Zoom->right(), row.Zoom->bottom()});
     for (int n = 0; n < row.PansRight; ++n) request.View.PanStep(TPanDirection::Right);
-    RestartSystemRandom();  // random seeds as a fresh run draws them
     return TFrameRenderer(request).Compose();
 }
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -16,7 +17,10 @@
 #include <sstream>
 
 #include "dataset/gridwriter.h"
+#include "tests/dataset/geo_fixtures.h"
 #include "tests/dataset/netcdf_files.h"
+#include "tests/dataset/netcdf_writer.h"
+#include "tests/dataset/test_files.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/application.h"
 #include "ui/commandline.h"
@@ -72,12 +76,30 @@ TEST_F(NetCDFShellTest, OpensARectilinearFileWithItsTimesteps) {
     EXPECT_FLOAT_EQ(WindowValue(0, 1, 0, 0), 21);  // timestep 0, southern row
 }
 
+// Whatever order the file stores its latitudes in, and whatever a window of
+// grid files would start with.
+TEST_F(NetCDFShellTest, GeographicDataOpensNorthUpAndSaysHowItWasTurned) {
+    SetNewWindowChoices({});
+    const std::string path = Path("roms.nc");
+    geo_fixture::WriteRotatedRoms(path);
+    Open(path);
+    ASSERT_EQ(FForm.ChildForms().size(), 1);
+    const TQuorvelForm* form = FForm.ChildForms().front();
+    EXPECT_TRUE(form->YAxisUp1->isChecked());
+    EXPECT_TRUE(form->FViewState.FYUp);
+    EXPECT_EQ(FForm.NotesLabel->text(), "Velocity turned from the grid's axes to east/north by \"angle\"");
+
+    Open(NetCDFTestFile("curvilinear"));  // x and y without units: not geographic
+    EXPECT_FALSE(FForm.ChildForms().back()->FViewState.FYUp);
+    EXPECT_EQ(FForm.NotesLabel->text(), "");
+}
+
 TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
     Open(NetCDFTestFile("curvilinear"));
     FForm.NewWindow1Click();
     FForm.Timebar->setValue(1);
     for (int window = 0; window < 2; ++window) EXPECT_FLOAT_EQ(WindowValue(window, 2, 1, 0), 112);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 30 seconds since 2000-01-01");
+    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
     EXPECT_TRUE(FForm.ChildForms()[0]->FData.SameArray(FForm.ChildForms()[1]->FData));
 }
 
@@ -114,10 +136,10 @@ TEST_F(NetCDFShellTest, UnusableFileLeavesTheEarlierDataSet) {
     Open(NetCDFTestFile("rectilinear"));
     const std::shared_ptr<const TDataSource> earlier = FForm.FSource;
     TMessageLog log;
-    ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("nogrid")), false, false); });
+    ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("mismatch")), false, false); });
     ASSERT_EQ(log.Messages().size(), 1);
-    EXPECT_TRUE(log.Messages()[0].contains(FromFileName(NetCDFTestFile("nogrid"))));
-    EXPECT_TRUE(log.Messages()[0].contains("no usable grid"));
+    EXPECT_TRUE(log.Messages()[0].contains(FromFileName(NetCDFTestFile("mismatch"))));
+    EXPECT_TRUE(log.Messages()[0].contains("do not match"));
     EXPECT_EQ(FForm.FSource, earlier);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 3");
     EXPECT_EQ(FForm.ChildForms().size(), 1);
@@ -146,7 +168,51 @@ TEST(VelocityDialog, StartsFromTheFirstPairAndFollowsTheLevelsOfU) {
     dialog.UBox->setCurrentIndex(dialog.UBox->findData(QStringLiteral("U10")));
     dialog.VBox->setCurrentIndex(dialog.VBox->findData(QStringLiteral("V10")));
     EXPECT_FALSE(dialog.LevelBox->isEnabled());
-    EXPECT_EQ(dialog.Choice(), Velocity("U10", "V10", 0));
+    EXPECT_EQ(dialog.Choice(), Velocity("U10", "V10"));
+}
+
+// A file whose root group holds currents at three depths, stored from the
+// bottom up, and whose group "wind" holds a surface wind.
+std::string WriteCurrentsAndWind(const TScratchFolder& folder) {
+    TNcFileSpec spec;
+    spec.Dims = {{"depth", 3}, {"lat", 2}, {"lon", 2}};
+    spec.Add("depth", {"depth"}, {50, 10, 0.5}, {{"units", "m"}, {"positive", "down"}});
+    spec.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
+    spec.Add("lon", {"lon"}, {20, 21}, {{"units", "degrees_east"}});
+    const std::vector<double> levels(12, 1.0), plane(4, 1.0);
+    spec.Add("uo", {"depth", "lat", "lon"}, levels);
+    spec.Add("vo", {"depth", "lat", "lon"}, levels);
+    spec.Add("u10", {"lat", "lon"}, plane).Group = "wind";
+    spec.Add("v10", {"lat", "lon"}, plane).Group = "wind";
+    const std::string path = folder.File("groups.nc");
+    WriteNetCDF(path, spec);
+    return path;
+}
+
+TEST(VelocityDialog, ListsTheGroupsAndNamesTheLevels) {
+    TScratchFolder folder;
+    const std::string path = WriteCurrentsAndWind(folder);
+    TVelocityDialog dialog(FromFileName(path), InspectNetCDF(path), {});
+    ASSERT_NE(dialog.GroupBox, nullptr);
+    ASSERT_EQ(dialog.GroupBox->count(), 2);
+    EXPECT_EQ(dialog.GroupBox->itemText(1), "/wind");
+    EXPECT_EQ(dialog.GroupBox->currentText(), "/");
+    EXPECT_EQ(dialog.UBox->currentData().toString(), "uo");
+    EXPECT_EQ(dialog.LevelBox->value(), 2);  // nearest the surface
+    EXPECT_EQ(dialog.LevelName->text(), "depth 0.5 m");
+    dialog.LevelBox->setValue(0);
+    EXPECT_EQ(dialog.LevelName->text(), "depth 50 m");
+    TNetCDFOptions currents = Velocity("uo", "vo", 0);
+    currents.Group = "/";
+    EXPECT_EQ(dialog.Choice(), currents);
+
+    dialog.GroupBox->setCurrentText("/wind");
+    EXPECT_EQ(dialog.UBox->currentData().toString(), "u10");
+    EXPECT_EQ(dialog.VBox->currentData().toString(), "v10");
+    EXPECT_FALSE(dialog.LevelBox->isEnabled());
+    TNetCDFOptions wind = Velocity("u10", "v10");
+    wind.Group = "/wind";
+    EXPECT_EQ(dialog.Choice(), wind);
 }
 
 // --- command line ------------------------------------------------------------
@@ -173,6 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, NetCDFParseTest,
     ::testing::Values(
         TNetCDFParseRow{"Interactive", {"f.nc", "--u", "a", "--v=b"}, TCommandKind::Interactive, Velocity("a", "b")},
+        TNetCDFParseRow{"Group",
+                        {"render", "f.nc", "-o", "x.png", "--group", "/ocean/surface"},
+                        TCommandKind::Render,
+                        [] {
+                            TNetCDFOptions options;
+                            options.Group = "/ocean/surface";
+                            return options;
+                        }()},
         TNetCDFParseRow{"RenderLevel",
                         {"render", "f.nc", "-o", "x.png", "--level", "3"},
                         TCommandKind::Render,
@@ -217,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unknown option \"--mode\""},
         TRefusalRow{"NegativeLevel", {"f.nc", "--level", "-1"},
                     "--level needs a whole number of at least 0, not \"-1\""},
-        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"}),
+        TRefusalRow{"MissingVariable", {"f.nc", "--u"}, "--u needs a value"},
+        TRefusalRow{"InfoWithoutFile", {"info", "--level", "1"}, "info needs a data set file"},
+        TRefusalRow{"InfoViewOption", {"info", "f.nc", "--mode", "rk"}, "Unknown option \"--mode\""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class NetCDFBatchTest : public ::testing::Test {
@@ -255,6 +331,31 @@ TEST_F(NetCDFBatchTest, RendersACurvilinearFileOverItsBackground) {
     EXPECT_TRUE(coloured) << "no background drawn";
 }
 
+TEST_F(NetCDFBatchTest, NorthIsUpForGeographicDataUnlessToldOtherwise) {
+    const TGridData geographic = TNetCDFSource::Open(NetCDFTestFile("rectilinear"))->Grid();
+    const TGridData plain = TNetCDFSource::Open(NetCDFTestFile("curvilinear"))->Grid();
+    const auto yUp = [](const TGridData& grid, std::optional<bool> choice) {
+        TViewOptions view;
+        view.YUp = choice;
+        return ViewRequest(grid, view).View.FYUp;
+    };
+    EXPECT_TRUE(yUp(geographic, std::nullopt));
+    EXPECT_FALSE(yUp(geographic, false));
+    EXPECT_FALSE(yUp(plain, std::nullopt));
+    EXPECT_TRUE(yUp(plain, true));
+    EXPECT_EQ(ParseCommandLine({"render", "f.nc", "-o", "x.png", "--y-down"}).View.YUp, false);
+}
+
+// Without additional fields the file renders as it is, and a background asked
+// for colours the speed.
+TEST_F(NetCDFBatchTest, AFileWithoutFieldsRendersWithoutOptions) {
+    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("plain.png"), "--mode", "rk"}), kExitSuccess) << FErr.str();
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("plain.png")));
+    EXPECT_EQ(Run({"render", NetCDF("dateline"), "-o", File("coloured.png"), "--background"}), kExitSuccess)
+        << FErr.str();
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("coloured.png")));
+}
+
 TEST_F(NetCDFBatchTest, CapturesOneFramePerTime) {
     ASSERT_EQ(Run({"capture", NetCDF("wrf"), "-o", File("frames"), "--size", "160x120", "--u", "U", "--v", "V"}),
               kExitSuccess)
@@ -264,17 +365,25 @@ TEST_F(NetCDFBatchTest, CapturesOneFramePerTime) {
     EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video02.bmp")));
 }
 
+// A grid file knows nothing of longitude and latitude, so only a plane in
+// plain units draws the same from both.
 TEST_F(NetCDFBatchTest, ConvertedDataSetRendersLikeTheNetCDFFile) {
-    ASSERT_EQ(Run({"convert", NetCDF("wrf"), "-o", File("wrf.gri"), "--u", "U", "--v", "V", "--level", "1"}),
-              kExitSuccess)
-        << FErr.str();
-    EXPECT_EQ(FOut.str(), "Wrote " + FFolder.File("wrf.gri") + " and 2 timestep files\n");
+    ASSERT_EQ(Run({"convert", NetCDF("curvilinear"), "-o", File("curvilinear.gri")}), kExitSuccess) << FErr.str();
+    EXPECT_EQ(FOut.str(), "Wrote " + FFolder.File("curvilinear.gri") + " and 2 timestep files\n");
     const QStringList view{"--mode", "arrows", "--background", "--size", "240x180", "--timestep", "1"};
-    ASSERT_EQ(Run(QStringList{"render", NetCDF("wrf"), "-o", File("nc.png"), "--level", "1", "--u", "U", "--v",
-                              "V"} + view),
-              kExitSuccess);
-    ASSERT_EQ(Run(QStringList{"render", File("wrf.gri"), "-o", File("gri.png")} + view), kExitSuccess);
-    EXPECT_EQ(QImage(File("nc.png")), QImage(File("gri.png")));
+    ASSERT_EQ(Run(QStringList{"render", NetCDF("curvilinear"), "-o", File("nc.png")} + view), kExitSuccess);
+    ASSERT_EQ(Run(QStringList{"render", File("curvilinear.gri"), "-o", File("gri.png")} + view), kExitSuccess);
+    QImage netcdf(File("nc.png"));
+    QImage converted(File("gri.png"));
+    // The colour bar of the NetCDF file carries its field's name, which our
+    // own files do not keep; the rest of the frames are the same.
+    const QRect panels(QPoint(60, 110), QPoint(239, 179));
+    EXPECT_NE(netcdf.copy(panels), converted.copy(panels));
+    netcdf.fill(Qt::white);
+    QPainter(&netcdf).drawImage(0, 0, QImage(File("nc.png")).copy(0, 0, 240, panels.top()));
+    converted.fill(Qt::white);
+    QPainter(&converted).drawImage(0, 0, QImage(File("gri.png")).copy(0, 0, 240, panels.top()));
+    EXPECT_EQ(netcdf, converted);
 }
 
 TEST_F(NetCDFBatchTest, UnusableFileNamesFileAndVariable) {
@@ -288,6 +397,23 @@ TEST_F(NetCDFBatchTest, GridFileOptionsAreRefused) {
     EXPECT_EQ(Run({"render", NetCDF("rectilinear"), "-o", File("f.png"), "--swap-xy"}), kExitFailure);
     EXPECT_EQ(FErr.str(), "quorvel: Reversed byte order and swapped axes apply to grid files, not to the "
                           "NetCDF file " + NetCDFTestFile("rectilinear") + "\n");
+}
+
+// Ctrl-C while a file opens or loads ends the command there, as it ends
+// the composition of a frame.
+TEST_F(NetCDFBatchTest, AnInterruptStopsOpeningAndConverting) {
+    RequestBatchInterrupt();
+    const int rendered = Run({"render", NetCDF("rectilinear"), "-o", File("f.png")});
+    const std::string renderMessage = FErr.str();
+    const int converted = Run({"convert", NetCDF("rectilinear"), "-o", File("out.gri")});
+    ClearBatchInterrupt();
+    const std::string expected = "quorvel: Interrupted while reading " + NetCDFTestFile("rectilinear") + "\n";
+    EXPECT_EQ(rendered, kExitInterrupted);
+    EXPECT_EQ(renderMessage, expected);
+    EXPECT_EQ(converted, kExitInterrupted);
+    EXPECT_EQ(FErr.str(), expected);
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("f.png")));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("out.gri")));
 }
 
 TEST_F(NetCDFBatchTest, MissingTimeIsAnError) {

@@ -18,7 +18,6 @@
 #include "ui/framerenderer.h"
 #include "ui/statusprobe.h"
 #include "ui/streamlinedisplay.h"
-#include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -117,7 +116,6 @@ TEST(NoData, NoArrowIsDrawnWhereThereIsNoVelocity) {
 class NoDataStreamlines : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NoDataStreamlines, EndOnReachingThePatch) {
-    RestartSystemRandom();
     const auto form = PatchForm();
     if (GetParam()) form->RungeKuttaIntegration1Click();
     else form->EulerIntegration1Click();
@@ -153,12 +151,12 @@ TEST(NoData, ReadoutAndProbeSayNoData) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("GridPos: 4.00 : 4.00 / Vector: no data"));
     std::optional<TProbe> probe = ProbeAt(*form, inPatch);
     ASSERT_TRUE(probe);
-    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 4, 4   x, y = 4.00, 4.00   u, v: no data"));
+    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 4, 4   x, y = 4, 4   u, v: no data"));
     // A velocity without a field value reads as such.
     probe = ProbeAt(*form, CellCentre(1, 1));
     ASSERT_TRUE(probe);
-    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 1, 1   x, y = 1.00, 1.00   u, v = 1.00, 0.50   "
-                                                "|v| = 1.12   field 1 = no data"));
+    EXPECT_EQ(ProbeText(*probe), QStringLiteral("i, j = 1, 1   x, y = 1, 1   u, v = 1, 0.5   "
+                                                "|v| = 1.118   Field 1 = no data"));
     // Finite data reads as before.
     form->FormMouseMove(Qt::NoModifier, CellCentre(2, 6).x(), CellCentre(2, 6).y());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("GridPos: 2.00 : 6.00 / Vector: 1.00 : 0.50"));
@@ -201,8 +199,8 @@ TEST(NoData, RandomSeedsLieWhereThereIsAVelocity) {
     form->SetGrid(grid);
     std::vector<int32_t> columns(512), rows(512);
     form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
-    RestartSystemRandom();
-    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows).I, 6);
+    TFrameRandom random(kDefaultFrameSeed);
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows, random).I, 6);
 }
 
 // Opening such data sets used to fail while measuring the largest velocity.

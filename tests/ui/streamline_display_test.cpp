@@ -9,7 +9,6 @@
 #include "ui/frameoverlays.h"
 #include "ui/framerenderer.h"
 #include "ui/streamlinedisplay.h"
-#include "ui/systemrandom.h"
 
 namespace {
 
@@ -103,7 +102,8 @@ TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
     const TGridData grid = RectilinearGrid(6, 6, 0, 1, 0, 1);
     const TDataSet still = UniformData(grid, {0.0f, 0.0f, 0.0f, 1.0f});
     const std::vector<int32_t> columns{0, 1, 2, 3, 4}, rows{0, 1, 2};
-    const TSeedPoint seed = RandomSeed(grid, still, columns, rows);
+    TFrameRandom random(kDefaultFrameSeed);
+    const TSeedPoint seed = RandomSeed(grid, still, columns, rows, random);
     EXPECT_GE(seed.I, 0);
     EXPECT_LE(seed.I, 4);
     EXPECT_LE(seed.J, 2);
@@ -135,9 +135,9 @@ std::unique_ptr<TQuorvelForm> HalfLandForm(TDisplayMode mode) {
 TEST(StreamlineSeed, RandomSeedsInCellsHaveAVelocity) {
     auto form = HalfLandForm(TDisplayMode::RungeKutta);
     const std::shared_ptr<const TCellRaster> raster = form->FGridSurvey->Raster(form->GridToFrame(), 614, 518, false);
-    RestartSystemRandom();
+    TFrameRandom random(kDefaultFrameSeed);
     for (int draw = 0; draw < 200; ++draw) {
-        const TSeedPoint seed = RandomSeedInCells(form->FGrid, form->FData, *raster);
+        const TSeedPoint seed = RandomSeedInCells(form->FGrid, form->FData, *raster, random);
         ASSERT_GE(seed.I, 0);
         const TVector2 v = Vector2(DataValue(form->FGrid, form->FData, seed.I, seed.J, 0),
                                    DataValue(form->FGrid, form->FData, seed.I, seed.J, 1));
@@ -149,8 +149,9 @@ class StreamlineModes : public ::testing::TestWithParam<TDisplayMode> {};
 
 TEST_P(StreamlineModes, AFirstSeedOnLandIsFollowedByFurtherSeeds) {
     int blankFrames = 0;
+    // Each window draws its seeds from a generator of its own: twelve
+    // windows, twelve first seeds.
     for (int frame = 0; frame < 12; ++frame) {
-        if (frame == 0) RestartSystemRandom();
         auto form = HalfLandForm(GetParam());
         const QImage image = form->ComposeRawFrame();
         // Streamlines over the flowing half, 100 pixels a unit, far from the notice.

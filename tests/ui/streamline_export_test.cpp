@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPen>
+#include <QSlider>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -164,6 +165,36 @@ TEST_F(ExportMenuTest, WritesTheActiveWindowsStreamlines) {
         EXPECT_EQ(FForm.statusBar()->currentMessage(), StreamlinesWrittenMessage(*placed, FromFileName(FChosen)));
     }
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
+}
+
+// The window follows the one track bar; its pathlines carry their times.
+class ParticleExportMenuTest : public ExportMenuTest {
+protected:
+    void SetUp() override {
+        Open(WriteSet("gyre", shell_test::SmallField(3)));
+        ASSERT_EQ(FForm.ChildForms().size(), 1);
+        FView = FForm.ChildForms().front();
+        FForm.FChooseExportFile = [this](QWidget*) { return FromFileName(FChosen); };
+    }
+};
+
+TEST_F(ParticleExportMenuTest, WritesTheActiveWindowsPathlinesWithTheirTimes) {
+    shell_test::TMessageLog log;
+    FView->Pathlines1Click();
+    FView->AddParticleSeed(FView->width() / 2, FView->height() / 2);
+    FForm.Timebar->setValue(2);
+    const std::shared_ptr<const TTimedLines> traced = FView->PlacedTimedLines();
+    ASSERT_NE(traced, nullptr);
+    ASSERT_EQ(traced->Lines.size(), 1u);
+    FChosen = Path("path.csv");
+    FForm.ExportStreamlines1->trigger();
+    EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
+    const std::string text = ReadText(FChosen);
+    EXPECT_TRUE(text.starts_with("line,sample,x,y,status,t\n0,0,")) << text.substr(0, 80);
+    EXPECT_EQ(FForm.statusBar()->currentMessage(),
+              QStringLiteral("1 lines (%1 samples) written to %2")
+                  .arg(traced->Lines[0].size())
+                  .arg(FromFileName(FChosen)));
 }
 
 TEST_F(ExportMenuTest, RefusesAnUnknownFormatAndWritesNothing) {

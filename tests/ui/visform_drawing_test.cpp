@@ -22,7 +22,6 @@
 #include "tests/ui/visform_fixture.h"
 #include "tools/fields.h"
 #include "ui/drawingpanel.h"
-#include "ui/systemrandom.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -85,13 +84,29 @@ TEST(VisFormDrawing, RedrawReturnsWithTheNewFrameShown) {
     form->RungeKuttaIntegration1->setChecked(true);
     int shown = 0;
     QObject::connect(form.get(), &TQuorvelForm::FrameShown, [&] { ++shown; });
-    RestartSystemRandom();
     form->Redraw();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(form->Drawing());
     EXPECT_EQ(form->DrawingNotice(), QString());
-    RestartSystemRandom();  // the same seed again
     EXPECT_EQ(form->Frame(), form->ComposeFrame());
+}
+
+// With Coherent Animation, a steady flow shows the same streamlines at
+// every timestep; without it every timestep draws a seed of its own.
+TEST(VisFormDrawing, CoherentAnimationKeepsTheStreamlinesOfASteadyFlow) {
+    const TFieldData field = Gyre();
+    auto form = GyreForm(field);
+    form->RungeKuttaIntegration1Click();
+    const QImage first = form->Frame();
+    form->UpdateDataSet(field.Data, 1);
+    EXPECT_NE(form->Frame(), first);
+    form->UpdateDataSet(field.Data, 0);
+    ASSERT_EQ(form->Frame(), first);
+    form->CoherentAnimation1Click();
+    for (int timestep = 1; timestep < 4; ++timestep) {
+        form->UpdateDataSet(field.Data, timestep);
+        EXPECT_EQ(form->Frame(), first) << "timestep " << timestep;
+    }
 }
 
 // How a long drawing is stopped.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 
 #include <vector>
@@ -255,6 +257,21 @@ TEST(BackgroundFieldMenu, ListsTheFieldsAndTheSpeed) {
     EXPECT_EQ(form->BackgroundField(), 1);
 }
 
+TEST(BackgroundFieldMenu, NamesTheFieldsAsTheDataSetDoes) {
+    auto form = LookForm(false);
+    form->SetLabels({{{"Sea surface temperature", "degC"}, {"depth", ""}}, "m s-1"});
+    QStringList captions;
+    for (QAction* item : form->Field1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"Sea surface temperature (\u00B0C)", "depth", "Speed (m s\u207B\u00B9)"}));
+    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
+    EXPECT_EQ(form->Label2->text(), "High Sea surface temperature (\u00B0C)");
+    EXPECT_GE(form->Label2->width(), form->Label2->sizeHint().width());
+    captions.clear();
+    for (QAction* item : form->LineColour1->actions()) captions << item->text();
+    EXPECT_EQ(captions, QStringList({"&Streamline Color", "Sea surface temperature (\u00B0C)", "depth",
+                                     "Speed (m s\u207B\u00B9)"}));
+}
+
 TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     auto form = LookForm(false);
     form->ArrowPlot1Click();
@@ -265,8 +282,20 @@ TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     // Grid points with i = 4 hold 40 of at most 50 (the last column is never a base point).
     const QPoint at = WindowPixelOf(*form, Vector2(4.5f, 1.5f));
     EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 51, 0}));
+    EXPECT_EQ(form->Label2->text(), "High Field 2");
     form->Field1->actions()[2]->trigger();  // the speed
     EXPECT_EQ(form->BackgroundField(), kSpeedField);
+    EXPECT_EQ(form->Label3->text(), "Zero Speed |v|");
+    form->Field1->actions()[0]->trigger();
+    EXPECT_EQ(form->Label4->text(), "Low Pressure");
+    // A colour map's legend shows its ends and middle; viridis' middle is no zero.
+    form->SelectColourMap(TColourMap::Viridis);
+    EXPECT_EQ(form->Label3->text(), "Middle Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(0xFD, 0xE7, 0x25));
+    EXPECT_EQ(form->Shape3->palette().color(QPalette::Window), QColor(0x44, 0x01, 0x54));
+    form->SelectColourMap(TColourMap::Blend);
+    EXPECT_EQ(form->Label3->text(), "Zero Pressure");
+    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {

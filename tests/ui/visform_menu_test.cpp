@@ -96,23 +96,41 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     for (QAction* item : form.Visualisation1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, QStringList({"&Data Grid", "&Arrow Plot", "&Euler Integration",
-                                     "&Runge Kutta Integration", "-", "&Background",
+                                     "&Runge Kutta Integration", "&Pathlines", "&Streaklines",
+                                     "Clear Particle Seeds", "-", "&Background",
                                      "&Arrow Area Size", "Variable Arrow Length", "Arrow Color",
                                      "-", "Set dt", "Set dSep", "Set dTest", "Streamline Color",
+                                     "Colour Streamlines &By", "Antialiased Streamlines", "Set Line Width", "A&xes",
                                      "&Glyph Mapping", "Set Glyph Size", "Suit Parameters To Grid",
-                                     "Fill Empty Regions", "-", "Y Axis Up", "Force-Repaint",
+                                     "Fill Empty Regions", "Coherent Animation", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
     captions.clear();
     for (QAction* item : form.Background1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
-              QStringList({"&Enable", "&Field", "Hold Scale", "Smooth Background", "-", "&Low Color",
-                           "&Medium Color", "&High Color"}));
+              QStringList({"&Enable", "&Field", "Hold Scale", "Set &Range...", "Colour &Map",
+                           "Smooth Background", "-", "&Low Color", "&Medium Color", "&High Color"}));
+    captions.clear();
+    for (QAction* item : form.ColourMap1->actions()) {
+        captions << item->text();
+        EXPECT_EQ(item->isChecked(), item == form.ColourMap1->actions().front()) << item->text().toStdString();
+    }
+    EXPECT_EQ(captions, QStringList({"&Three Colours (Low, Medium, High)", "&Viridis", "&Cividis",
+                                     "&Balance (Blue, White, Red)"}));
+    captions.clear();
+    for (QAction* item : form.LineColour1->actions()) {
+        captions << item->text();
+        EXPECT_EQ(item->isChecked(), item == form.LineColour1->actions().front()) << item->text().toStdString();
+    }
+    EXPECT_EQ(captions, QStringList({"&Streamline Color", "Speed |v|"}));  // no grid, no fields yet
+    EXPECT_FALSE(form.AntialiasLines1->isChecked());
 
     EXPECT_TRUE(form.DataGrid1->isChecked());
     EXPECT_FALSE(form.ArrowPlot1->isChecked());
     EXPECT_FALSE(form.EulerIntegration1->isChecked());
     EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
+    EXPECT_FALSE(form.Pathlines1->isChecked());
+    EXPECT_FALSE(form.Streaklines1->isChecked());
     EXPECT_FALSE(form.Enable1->isChecked());
     EXPECT_FALSE(form.SmoothBackground1->isChecked());
     EXPECT_TRUE(form.VariableArrowLength1->isChecked());
@@ -124,16 +142,17 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
 
 TEST(VisFormMenu, ModesFormOneRadioGroupAndRedrawEvenWhenChosenAgain) {
     auto form = MenuForm();
-    QAction* modes[] = {form->DataGrid1, form->ArrowPlot1, form->EulerIntegration1,
-                        form->RungeKuttaIntegration1};
-    const TDisplayMode expected[] = {TDisplayMode::DataGrid, TDisplayMode::ArrowPlot,
-                                     TDisplayMode::Euler, TDisplayMode::RungeKutta};
-    for (int chosen = 0; chosen < 4; ++chosen) {
+    QAction* modes[] = {form->DataGrid1,   form->ArrowPlot1,  form->EulerIntegration1, form->RungeKuttaIntegration1,
+                        form->Pathlines1, form->Streaklines1};
+    const TDisplayMode expected[] = {TDisplayMode::DataGrid,   TDisplayMode::ArrowPlot, TDisplayMode::Euler,
+                                     TDisplayMode::RungeKutta, TDisplayMode::Pathlines, TDisplayMode::Streaklines};
+    constexpr int kModes = 6;
+    for (int chosen = 0; chosen < kModes; ++chosen) {
         for (int again = 0; again < 2; ++again) {
             const qint64 frameKey = form->Frame().cacheKey();
             modes[chosen]->trigger();  // as a click in the menu does
             EXPECT_NE(form->Frame().cacheKey(), frameKey);
-            for (int other = 0; other < 4; ++other)
+            for (int other = 0; other < kModes; ++other)
                 EXPECT_EQ(modes[other]->isChecked(), other == chosen);
             EXPECT_EQ(form->DisplayMode(), expected[chosen]);
         }
@@ -178,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &TQuorvelForm::GlyphMapping1Click, true},
         TToggleRow{"ForceRepaintDoesNotRedraw", &TQuorvelForm::ForceRepaint1,
                    &TQuorvelForm::ForceRepaint1Click, false},
+        TToggleRow{"CoherentAnimationFromTheNextFrame", &TQuorvelForm::CoherentAnimation1,
+                   &TQuorvelForm::CoherentAnimation1Click, false},
         TToggleRow{"Supersampling", &TQuorvelForm::N2x2SSAntialiasing1,
                    &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -312,11 +333,17 @@ TEST(VisFormParameters, SuitParametersToGridRestoresTheSuitedValues) {
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
 }
 
-TEST(VisFormParameters, AWideChannelGetsAboutThirtyStreamlinesAcrossItsHeight) {
+TEST(VisFormParameters, AWideChannelKeepsItsStreamlinesEightPixelsApartInTheWindow) {
+    // 8 x 1 fitted into 614 x 518: 76.75 pixels a unit, so the suited 0.033
+    // (1 / 30) would draw lines 2.5 pixels apart; 0.11 keeps 8.4.
     auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));  // 8 x 1
-    EXPECT_EQ(form->FDSep, 0.033f);
-    EXPECT_EQ(form->FDt, 0.033f / 8.0f);
+    form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
+    EXPECT_EQ(form->FDSep, 0.11f);
+    EXPECT_EQ(form->FDt, 0.11f / 8.0f);
+    // In a window as wide as the channel, about thirty streamlines across its height.
+    auto wide = MakeForm(QSize(2400, 300));
+    wide->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
+    EXPECT_EQ(wide->FDSep, 0.033f);
 }
 
 struct TRefusalRow {
@@ -382,8 +409,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the picture breaks up into very many short lines. A dt of 0.0025 or less in "
                     "size keeps the streamlines evenly spaced.",
                     0.005f},
-        TRefusalRow{"AnyGlyphSize", &TQuorvelForm::SetGlyphSize1Click,
-                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f}),
+        TRefusalRow{"GlyphSizeWithinTenSteps", &TQuorvelForm::SetGlyphSize1Click,
+                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f},
+        TRefusalRow{"GlyphsCoveringTheFrame", &TQuorvelForm::SetGlyphSize1Click,
+                    &TQuorvelForm::FGlyphSize, "1e30", "The glyph size must lie between -10 and 10.",
+                    0.3f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormMenu, AskFloatUsesTheUsersDecimalSeparator) {
@@ -541,3 +571,48 @@ INSTANTIATE_TEST_SUITE_P(Grids, DSepTooSmall,
                          ::testing::Values(TTooSmallRow{"AxisAligned", &MenuForm},
                                            TTooSmallRow{"Sheared", &ShearedGridForm}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+namespace {
+
+TEST(VisFormMenu, SetRangeFixesTheRangeRefusesNonsenseAndEmptyGivesItBack) {
+    auto form = MenuForm();
+    form->ArrowPlot1Click();
+    form->Enable1Click();
+    TMessageCapture messages;
+    TScriptedAsker asker({QString("-1,2"), QString("2,-1"), QString(" "), std::nullopt});
+    form->SetRange1Click();
+    // The dialog first offers the field's own range: i - j over the 6 x 5 points.
+    EXPECT_EQ(asker.Texts.front(), "-4,5");
+    EXPECT_EQ(form->FixedRange(), (TValueRange{-1, 2}));
+    EXPECT_EQ(form->FrameRequest().Settings.FixedRange, (TValueRange{-1, 2}));
+    form->SetRange1Click();  // refused: the fixed range stays
+    EXPECT_EQ(messages.Messages,
+              QStringList({"A range needs MIN,MAX, two numbers with MIN below MAX, not \"2,-1\""}));
+    EXPECT_EQ(form->FixedRange(), (TValueRange{-1, 2}));
+    EXPECT_EQ(asker.Texts.back(), "-1,2");  // the dialog offers the range in force
+    form->SetRange1Click();  // empty: the field's own range again
+    EXPECT_EQ(form->FixedRange(), std::nullopt);
+    form->SetRange1Click();  // Cancel changes nothing
+    EXPECT_EQ(form->FixedRange(), std::nullopt);
+}
+
+TEST(VisFormMenu, StreamlinesTakeTheirColourFieldWidthAndAntialiasing) {
+    auto form = MenuForm();
+    form->LineColour1->actions().back()->trigger();  // Speed |v|
+    EXPECT_EQ(form->LineColourField(), kSpeedField);
+    EXPECT_TRUE(form->LineColour1->actions().back()->isChecked());
+    form->AntialiasLines1->trigger();
+    TMessageCapture messages;
+    TScriptedAsker asker({QString("2.5"), QString("0")});
+    form->SetLineWidth1Click();
+    form->SetLineWidth1Click();  // refused: 2.5 stays
+    EXPECT_EQ(messages.Messages, QStringList({"The line width must lie between 0.1 and 20 pixels."}));
+    const TFrameSettings settings = form->FrameRequest().Settings;
+    EXPECT_EQ(settings.LineColourField, kSpeedField);
+    EXPECT_TRUE(settings.AntialiasLines);
+    EXPECT_EQ(settings.LineWidth, 2.5f);
+    form->LineColour1->actions().front()->trigger();
+    EXPECT_EQ(form->FrameRequest().Settings.LineColourField, kPlainLines);
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ui/framerenderer.h"
+#include "view/colourmap.h"
 
 namespace {
 
