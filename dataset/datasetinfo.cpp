@@ -61,6 +61,9 @@ std::string DescribeDataSet(const TDataSource& source) {
         WriteNetCDF(slice->Info(), out);
     else
         WriteGridFile(source, out);
+    // How the data set was read: the level, a rotation of the velocity,
+    // coordinates made up.
+    for (const std::string& note : source.Notes()) out << "Note: " << note << '\n';
     out << "Timesteps: " << source.TimestepCount() << '\n';
     for (std::size_t t = 0; t < source.TimestepCount(); ++t) out << "  " << t << ": " << source.TimestepLabel(t) << '\n';
     return out.str();

@@ -24,6 +24,9 @@ TEST(DataSetInfo, DescribesAVelocitySplitOverTwoFiles) {
                   "Fields: 1\n"
                   "  1: zos (sea surface height, m)\n"
                   "Levels: 1 along depthu, level 0 read\n"
+                  "Note: Level 0 of 1: depthu 0.494 m\n"
+                  "Note: v \"vo\" averaged from its V points onto the U points of u \"uo\"\n"
+                  "Note: Velocity turned from the grid's axes to east/north by the directions of the grid lines\n"
                   "Timesteps: 2\n"
                   "  0: 2020-01-01T00:00:00\n"
                   "  1: 2020-01-02T00:00:00\n");
