@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double kPeriodTolerance = 1e-3;  // of the last spacing
+constexpr float kPole = 90.0f;             // no latitude lies beyond
 
 bool Close(double a, double b, double spacing) { return std::fabs(a - b) <= kPeriodTolerance * spacing; }
 
@@ -17,13 +18,21 @@ bool HoldsOneLayer(const TGridData& grid) {
            grid.PointCount() >= static_cast<std::size_t>(grid.DimX) * static_cast<std::size_t>(grid.DimY);
 }
 
+// A plane grid 360 units wide is no globe: its y are no latitudes.
+bool HoldsLatitudes(const TGridData& grid) {
+    for (int32_t j = 0; j < grid.DimY; ++j)
+        for (int32_t i = 0; i < grid.DimX; ++i)
+            if (!(std::fabs(GridPoint(grid, i, j).y) <= kPole)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool LacksWrapColumn(const TGridData& grid) {
     if (!HoldsOneLayer(grid)) return false;
     const int32_t last = grid.DimX - 1;
     const double spacing = X(grid, last, 0) - X(grid, last - 1, 0);
-    if (!(spacing > 0)) return false;
+    if (!(spacing > 0) || !HoldsLatitudes(grid)) return false;
     for (int32_t j = 0; j < grid.DimY; ++j)
         for (int32_t i = 0; i <= last; ++i) {
             if (X(grid, i, j) != X(grid, i, 0)) return false;
@@ -42,7 +51,7 @@ float PeriodInX(const TGridData& grid) {
             end.y != first.y)
             return 0.0f;
     }
-    return kLongitudePeriod;
+    return HoldsLatitudes(grid) ? kLongitudePeriod : 0.0f;
 }
 
 TGridData WithWrapColumn(const TGridData& grid) {

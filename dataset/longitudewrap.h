@@ -18,12 +18,14 @@
 
 inline constexpr float kLongitudePeriod = 360.0f;
 
-// True when x depends on i alone, grows with it, and the last column plus
-// the last spacing is the first plus kLongitudePeriod (within a thousandth
-// of that spacing): a global longitude grid without its repeated column.
+// True when x depends on i alone, grows with it, every y lies within
+// -90 .. 90, and the last column plus the last spacing is the first plus
+// kLongitudePeriod (within a thousandth of that spacing): a global
+// longitude grid without its repeated column.
 bool LacksWrapColumn(const TGridData& grid);
 // kLongitudePeriod when the last column of every row lies a period east of
-// its first, within a thousandth of the last spacing, at the same y; else 0.
+// its first, within a thousandth of the last spacing, at the same y, and
+// every y lies within -90 .. 90; else 0.
 float PeriodInX(const TGridData& grid);
 
 // grid with the column DimX: the first column moved a period east.

@@ -11,11 +11,11 @@
 
 namespace {
 
-// dimX longitudes from first, spacing apart, at three latitudes.
-TGridData Longitudes(int32_t dimX, float first, float spacing) {
+// dimX longitudes from first, spacing apart, at three latitudes from south, 10 apart.
+TGridData Longitudes(int32_t dimX, float first, float spacing, float south = -10.0f) {
     std::vector<TVector3> points;
     for (int32_t j = 0; j < 3; ++j)
-        for (int32_t i = 0; i < dimX; ++i) points.push_back({first + spacing * i, -10.0f + 10.0f * j, 0.0f});
+        for (int32_t i = 0; i < dimX; ++i) points.push_back({first + spacing * i, south + 10.0f * j, 0.0f});
     return MakeGrid(dimX, 3, points);
 }
 
@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TWrapCase{"Minus180To179", [] { return Longitudes(144, -180.0f, 2.5f); }, true, 0.0f},
                       TWrapCase{"RepeatedColumn", [] { return Longitudes(37, 0.0f, 10.0f); }, false, 360.0f},
                       TWrapCase{"Regional", [] { return Longitudes(30, 0.0f, 10.0f); }, false, 0.0f},
+                      // 360 wide, but up to y = 100: a plane, no globe.
+                      TWrapCase{"PlaneOf360", [] { return Longitudes(36, 0.0f, 10.0f, 80.0f); }, false, 0.0f},
+                      TWrapCase{"PlaneOf360Repeated", [] { return Longitudes(37, 0.0f, 10.0f, 80.0f); }, false, 0.0f},
                       TWrapCase{"Gyre", [] { return CellFieldGrid(TFieldKind::DoubleGyre, 17, 9, 0, false); }, false,
                                 0.0f},
                       TWrapCase{"GlobalField", [] { return CellFieldGrid(TFieldKind::Global, 72, 9); }, true, 0.0f}),
