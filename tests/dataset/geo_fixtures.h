@@ -221,4 +221,34 @@ inline void WriteNemoLike(const std::string& path) {
     WriteNetCDF(path, spec);
 }
 
+// WriteNemoLike's velocity split as NEMO writes it: uo in a grid_U file and
+// vo in a grid_V file, each with the grid. The V file begins with vo and the
+// U file with a surface stress, so that the two files number their
+// variables differently.
+inline void WriteNemoPair(const std::string& uPath, const std::string& vPath) {
+    constexpr std::size_t kX = 51, kY = 45;
+    const TGridMap map = PolarStereographic;
+    const auto grid = [&](TNcFileSpec& spec) {
+        spec.Add("time_counter", {"time_counter"}, {0}, {{"units", "seconds since 1900-01-01 00:00:00"}});
+        spec.Add("nav_lon", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) { return map(i, j).Lon; }),
+                 {{"units", "degrees_east"}, {"standard_name", "longitude"}});
+        spec.Add("nav_lat", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) { return map(i, j).Lat; }),
+                 {{"units", "degrees_north"}, {"standard_name", "latitude"}});
+    };
+    TNcFileSpec u, v;
+    u.Dims = v.Dims = {{"time_counter", 1}, {"y", kY}, {"x", kX}};
+    u.Add("sozotaux", {"time_counter", "y", "x"}, std::vector<double>(kX * kY, 0.0),
+          {{"standard_name", "surface_downward_eastward_stress"}, {"coordinates", "nav_lon nav_lat"}});
+    grid(u);
+    u.Add("uo", {"time_counter", "y", "x"},
+          OverPlane(kX, kY, 0.5, 0, [&](double i, double j) { return GridComponents(map, i, j).U; }),
+          {{"standard_name", "sea_water_x_velocity"}, {"units", "m/s"}, {"coordinates", "nav_lon nav_lat"}});
+    v.Add("vo", {"time_counter", "y", "x"},
+          OverPlane(kX, kY, 0, 0.5, [&](double i, double j) { return GridComponents(map, i, j).V; }),
+          {{"standard_name", "sea_water_y_velocity"}, {"units", "m/s"}, {"coordinates", "nav_lon nav_lat"}});
+    grid(v);
+    WriteNetCDF(uPath, u);
+    WriteNetCDF(vPath, v);
+}
+
 }  // namespace geo_fixture
