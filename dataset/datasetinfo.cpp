@@ -32,11 +32,13 @@ void WriteNetCDF(const TNetCDFInfo& info, std::ostream& out) {
     out << (info.Curvilinear ? "curvilinear" : "rectilinear")
         << (info.Geographic ? ", geographic (longitude, latitude)" : "") << '\n';
     out << "Velocity: u = " << Described(info.U) << ", v = " << Described(info.V) << '\n';
+    if (!info.Rotation.empty()) out << info.Rotation << '\n';
     out << "Fields: " << info.Fields.size() << '\n';
     for (std::size_t k = 0; k < info.Fields.size(); ++k)
         out << "  " << k + 1 << ": " << Described(info.Fields[k]) << '\n';
     out << "Levels: " << info.Levels;
     if (!info.LevelDimension.empty()) out << " along " << info.LevelDimension << ", level " << info.Level << " read";
+    if (!info.LevelName.empty()) out << " (" << info.LevelName << ")";
     out << '\n';
 }
 

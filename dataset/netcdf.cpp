@@ -579,6 +579,7 @@ struct TNetCDFSource::TLayout {
     std::vector<std::string> Notes;  // how the file was read, for the summary
     int Level = 0;                   // read from 3-D variables
     std::string LevelName;           // of Level, empty without levels
+    bool LevelNamed = false;         // LevelName comes from a coordinate
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
@@ -1005,6 +1006,7 @@ void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
                            " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
     if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
     LevelName = levels.Names[static_cast<std::size_t>(Level)];
+    LevelNamed = levels.Named;
     Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) +
                     (levels.Named ? ": " + LevelName : std::string()));
 }
@@ -1166,6 +1168,8 @@ TNetCDFInfo TNetCDFSource::Info() const {
     info.Levels = u.Catalog->LevelsOf(u.Shape);
     if (u.Shape.Level) info.LevelDimension = u.Catalog->Dim(*u.Shape.Level).Name;
     info.Level = layout.Level;
+    if (layout.LevelNamed) info.LevelName = layout.LevelName;
+    if (layout.Rotation.Applies()) info.Rotation = layout.Rotation.Note;
     return info;
 }
 
