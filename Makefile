@@ -76,6 +76,7 @@ bench: build
 	$(BUILD)/bench/core_bench
 	[ ! -x $(BUILD)/bench/ui_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui_bench
 	[ ! -x $(BUILD)/bench/shell_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/shell_bench
+	[ ! -x $(BUILD)/bench/capture_bench ] || QT_QPA_PLATFORM=offscreen $(BUILD)/bench/capture_bench
 
 # Runs each fuzz target for FUZZ_SECONDS on a corpus seeded with generated
 # files: grid and timestep files from the generator, and the NetCDF seed in the

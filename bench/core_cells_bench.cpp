@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -20,8 +21,8 @@ constexpr int32_t kWindowWidth = 614, kWindowHeight = 518;
 enum TGridChoice : int64_t { kRotatedGyre = 0, kAnnulus = 1, kChannel = 2 };
 
 const TGridCells& Cells(int64_t choice) {
-    static const std::vector<TGridCells> cells = [] {
-        std::vector<TGridCells> built;
+    static const std::deque<TGridCells> cells = [] {
+        std::deque<TGridCells> built;  // built in place: cells do not move
         for (TFieldKind kind : {TFieldKind::DoubleGyre, TFieldKind::Annulus, TFieldKind::Channel}) {
             TFieldOptions options;
             options.Kind = kind;
@@ -118,15 +119,35 @@ void LocatePerPoint(benchmark::State& state) {
 }
 BENCHMARK(LocatePerPoint)->Arg(kRotatedGyre)->Arg(kAnnulus)->Arg(kChannel)->Unit(benchmark::kMillisecond);
 
-// Building the cells of a grid: once per grid, not per frame.
+// Building the cells of a grid: once per grid, not per frame; the first
+// Locate builds the bucket index, included here.
 void BuildCells(benchmark::State& state) {
     const TGridData grid = Cells(state.range(0)).Grid();
     for (auto _ : state) {
         TGridCells cells(grid);
-        benchmark::DoNotOptimize(&cells);
+        benchmark::DoNotOptimize(cells.Locate(Vector2(0.5f, 0.5f)));
     }
     state.SetLabel(kGridNames[state.range(0)]);
 }
 BENCHMARK(BuildCells)->Arg(kRotatedGyre)->Arg(kAnnulus)->Unit(benchmark::kMillisecond);
+
+// The same for the bent 4096 x 2048 gyre that a large curved render surveys:
+// range(0) 0 without the bucket index (a frame that only draws cells), 1 with it.
+void BuildLargeCells(benchmark::State& state) {
+    static const TGridData grid = [] {
+        TFieldOptions options;
+        options.DimX = 4096;
+        options.DimY = 2048;
+        options.Timesteps = 1;
+        return LoadField(options, 0).Grid;
+    }();
+    for (auto _ : state) {
+        TGridCells cells(grid);
+        if (state.range(0) == 1) benchmark::DoNotOptimize(cells.Locate(Vector2(0.5f, 0.5f)));
+        benchmark::DoNotOptimize(&cells);
+    }
+    state.SetLabel(state.range(0) == 1 ? "4096 x 2048 bent, with buckets" : "4096 x 2048 bent");
+}
+BENCHMARK(BuildLargeCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "dataset/cells.h"
 
 #include "dataset/quadgeometry.h"
+#include "geometry/parallel.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -166,6 +169,17 @@ std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TV
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Cells of a band of the passes over a whole grid: enough to repay a thread.
+constexpr std::size_t kCellsPerBand = std::size_t{1} << 18;
+
+}  // namespace
+
+std::size_t TGridCells::RowsPerBand() const {
+    return std::max<std::size_t>(1, kCellsPerBand / std::max<std::size_t>(1, FDimX));
+}
+
 TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
     const int64_t dimX = std::max(grid.DimX, 0), dimY = std::max(grid.DimY, 0);
     if (dimX >= 2 && dimY >= 2 && grid.PointCount() >= static_cast<std::size_t>(dimX * dimY)) {
@@ -176,7 +190,6 @@ TGridCells::TGridCells(const TGridData& grid) : FGrid(grid) {
     }
     SurveyCells();
     GlueBoundaryEdges();
-    BuildBuckets();
     BuildBlockBounds();
 }
 
@@ -239,13 +252,18 @@ void TGridCells::BuildBlockBounds() {
     FBlocksX = (dimX + kBoundsBlock - 1) / kBoundsBlock;
     FBlocksY = (dimY + kBoundsBlock - 1) / kBoundsBlock;
     FBlockBounds.assign(static_cast<std::size_t>(FBlocksX) * FBlocksY, kNoBounds);
-    for (int32_t by = 0; by < FBlocksY; ++by)
-        for (int32_t bx = 0; bx < FBlocksX; ++bx) {
-            TPointBounds& block = FBlockBounds[static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBlocksX];
-            WidenByPoints(block, FGrid, bx * kBoundsBlock, std::min(dimX, (bx + 1) * kBoundsBlock) - 1,
-                          by * kBoundsBlock, std::min(dimY, (by + 1) * kBoundsBlock) - 1);
-            Conclude(block);
-        }
+    // Every block is scanned in the order of a scan of all points, so its
+    // bounds do not depend on the bands.
+    ForEachBand(static_cast<std::size_t>(FBlocksY), RowsPerBand() / kBoundsBlock,
+                [&](std::size_t, std::size_t by0, std::size_t by1) {
+        for (int32_t by = static_cast<int32_t>(by0); by < static_cast<int32_t>(by1); ++by)
+            for (int32_t bx = 0; bx < FBlocksX; ++bx) {
+                TPointBounds& block = FBlockBounds[static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBlocksX];
+                WidenByPoints(block, FGrid, bx * kBoundsBlock, std::min(dimX, (bx + 1) * kBoundsBlock) - 1,
+                              by * kBoundsBlock, std::min(dimY, (by + 1) * kBoundsBlock) - 1);
+                Conclude(block);
+            }
+    });
 }
 
 TPointBounds TGridCells::PointBounds(TPoint IndexMin, TPoint IndexMax) const {
@@ -296,12 +314,15 @@ void TGridCells::SurveyCells() {
         const TVector2 p = Point(i, j);
         return std::isfinite(p.x) && std::isfinite(p.y);
     };
-    for (int32_t j = 0; j < FCellsJ; ++j)
-        for (int32_t i = 0; i < FCellsI; ++i) {
-            const std::size_t n = CellIndex({i, j});
-            FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
-            if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
-        }
+    // Rows apart on workers of their own: each cell is written by one.
+    ForEachBand(static_cast<std::size_t>(FCellsJ), RowsPerBand(), [&](std::size_t, std::size_t j0, std::size_t j1) {
+        for (int32_t j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j)
+            for (int32_t i = 0; i < FCellsI; ++i) {
+                const std::size_t n = CellIndex({i, j});
+                FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
+                if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
+            }
+    });
 }
 
 namespace {
@@ -524,52 +545,124 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
 // Bucket index: a uniform grid of about one bucket per cell over the box of
 // all finite grid points.
 
-void TGridCells::BuildBuckets() {
-    const std::size_t cells = FFinite.size();
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
-    for (std::size_t n = 0; n < cells; ++n) {
-        if (!FFinite[n]) continue;
-        const TCellQuad q = Quad(CellAt(n));
-        for (TVector2 v : {q.P00, q.P10, q.P11, q.P01}) {
-            minX = std::min<double>(minX, v.x), maxX = std::max<double>(maxX, v.x);
-            minY = std::min<double>(minY, v.y), maxY = std::max<double>(maxY, v.y);
-        }
+namespace {
+
+// The box of the corners of the cells with data, in double.
+struct TCornerBox {
+    double MinX = std::numeric_limits<double>::infinity(), MinY = MinX;
+    double MaxX = -MinX, MaxY = -MinX;
+};
+
+void WidenBox(TCornerBox& box, const TCellQuad& q) {
+    for (TVector2 v : {q.P00, q.P10, q.P11, q.P01}) {
+        box.MinX = std::min<double>(box.MinX, v.x), box.MaxX = std::max<double>(box.MaxX, v.x);
+        box.MinY = std::min<double>(box.MinY, v.y), box.MaxY = std::max<double>(box.MaxY, v.y);
     }
-    if (!(minX <= maxX)) return;  // no cell with data
+}
+
+// The box of them all. Only the sign of a zero bound may differ from that of a
+// scan in cell order, and no bucket depends on it.
+TCornerBox MergedBoxes(const std::vector<TCornerBox>& boxes) {
+    TCornerBox merged;
+    for (const TCornerBox& box : boxes) {
+        merged.MinX = std::min(merged.MinX, box.MinX), merged.MaxX = std::max(merged.MaxX, box.MaxX);
+        merged.MinY = std::min(merged.MinY, box.MinY), merged.MaxY = std::max(merged.MaxY, box.MaxY);
+    }
+    return merged;
+}
+
+// counter + 1, returning counter before; Shared: by threads.
+template <bool Shared>
+uint32_t CountUp(uint32_t& counter) {
+    if constexpr (Shared)
+        return std::atomic_ref<uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
+    else
+        return counter++;
+}
+
+TCornerBox BoxOfCellsWithData(const TGridCells& cells) {
+    const std::size_t count = static_cast<std::size_t>(cells.CellsI()) * cells.CellsJ();
+    std::vector<TCornerBox> boxes(BandCount(count, kCellsPerBand));
+    ForEachBand(count, kCellsPerBand, [&](std::size_t band, std::size_t begin, std::size_t end) {
+        TCornerBox box;
+        for (std::size_t n = begin; n < end; ++n) {
+            const TPoint cell{static_cast<int32_t>(n % cells.CellsI()), static_cast<int32_t>(n / cells.CellsI())};
+            if (cells.HasData(cell)) WidenBox(box, cells.Quad(cell));
+        }
+        boxes[band] = box;
+    });
+    return MergedBoxes(boxes);
+}
+
+}  // namespace
+
+void TGridCells::BuildBuckets() const {
+    const std::size_t cells = FFinite.size();
+    const TCornerBox box = BoxOfCellsWithData(*this);
+    if (!(box.MinX <= box.MaxX)) return;  // no cell with data
     constexpr int32_t kMaxBucketsPerSide = 4096;
-    const double width = maxX - minX, height = maxY - minY;
+    const double width = box.MaxX - box.MinX, height = box.MaxY - box.MinY;
     const double aspect = height > 0 && width > 0 ? width / height : 1.0;
     const double total = static_cast<double>(cells);
     auto side = [&](double v) { return static_cast<int32_t>(std::clamp(std::ceil(v), 1.0, double{kMaxBucketsPerSide})); };
     FBucketsX = width > 0 ? side(std::sqrt(total * aspect)) : 1;
     FBucketsY = height > 0 ? side(total / FBucketsX) : 1;
-    FBoxX = minX, FBoxY = minY;
+    FBoxX = box.MinX, FBoxY = box.MinY;
     FBucketW = width > 0 ? width / FBucketsX : 1.0;
     FBucketH = height > 0 ? height / FBucketsY : 1.0;
+    FillBuckets();
+}
 
-    // Two passes over the cells' bounding boxes: count, then fill.
+void TGridCells::FillBuckets() const {
+    const std::size_t cells = FFinite.size();
     const std::size_t buckets = static_cast<std::size_t>(FBucketsX) * FBucketsY;
-    FBucketStart.assign(buckets + 1, 0);
+    // Copies, which the counters written in the loops cannot alias.
+    const double boxX = FBoxX, boxY = FBoxY, bucketW = FBucketW, bucketH = FBucketH;
+    const int32_t bucketsX = FBucketsX, bucketsY = FBucketsY;
     auto forEachBucket = [&](std::size_t n, auto&& visit) {
         const TCellQuad q = Quad(CellAt(n));
         const float x0 = std::min({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
         const float x1 = std::max({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
         const float y0 = std::min({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
         const float y1 = std::max({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
-        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - FBoxX) / FBucketW)), 0, FBucketsX - 1); };
-        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - FBoxY) / FBucketH)), 0, FBucketsY - 1); };
+        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - boxX) / bucketW)), 0, bucketsX - 1); };
+        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - boxY) / bucketH)), 0, bucketsY - 1); };
         for (int32_t by = row(y0); by <= row(y1); ++by)
             for (int32_t bx = column(x0); bx <= column(x1); ++bx)
-                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * FBucketsX);
+                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * bucketsX);
     };
-    for (std::size_t n = 0; n < cells; ++n)
-        if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { ++FBucketStart[b + 1]; });
-    for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
-    FBucketCells.resize(FBucketStart[buckets]);
-    std::vector<uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
-    for (std::size_t n = 0; n < cells; ++n)
-        if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { FBucketCells[fill[b]++] = static_cast<uint32_t>(n); });
+    // Count, then fill, both on workers when the grid is large: a bucket's
+    // counter is then shared by the bands whose cells meet it.
+    const bool shared = BandCount(cells, kCellsPerBand) > 1;
+    auto forEachCell = [&](auto&& visit) {
+        ForEachBand(cells, kCellsPerBand, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t n = begin; n < end; ++n)
+                if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { visit(n, b); });
+        });
+    };
+    // The counting without atomic operations when one thread does it all.
+    auto countAndFill = [&]<bool Shared>(std::bool_constant<Shared>) {
+        FBucketStart.assign(buckets + 1, 0);
+        forEachCell([&](std::size_t, std::size_t b) { CountUp<Shared>(FBucketStart[b + 1]); });
+        for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
+        FBucketCells.resize(FBucketStart[buckets]);
+        // Each bucket's start serves as its fill position, which ends at the
+        // next bucket's start; one shift puts the starts back.
+        forEachCell([&](std::size_t n, std::size_t b) { FBucketCells[CountUp<Shared>(FBucketStart[b])] = static_cast<uint32_t>(n); });
+        std::copy_backward(FBucketStart.begin(), FBucketStart.end() - 2, FBucketStart.end() - 1);
+        FBucketStart[0] = 0;
+    };
+    if (shared)
+        countAndFill(std::true_type{});
+    else
+        countAndFill(std::false_type{});
+    if (!shared) return;
+    // Locate relies on each bucket's cells in ascending index order, which
+    // the bands filled in any order.
+    ForEachBand(buckets, kCellsPerBand, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t b = begin; b < end; ++b)
+            std::sort(FBucketCells.begin() + FBucketStart[b], FBucketCells.begin() + FBucketStart[b + 1]);
+    });
 }
 
 std::optional<std::size_t> TGridCells::BucketOf(TVector2 p) const {
@@ -584,6 +677,7 @@ std::optional<std::size_t> TGridCells::BucketOf(TVector2 p) const {
 }
 
 TCellWalk TGridCells::Locate(TVector2 p) const {
+    std::call_once(FBucketsBuilt, [this] { BuildBuckets(); });
     const std::optional<std::size_t> bucket = BucketOf(p);
     if (!bucket) return {};
     // Cells are listed in ascending index order: the last that holds p is

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,7 +119,8 @@ struct TCellWalk {
 // a flag per cell whose corners are all finite, the neighbours across
 // boundary edges that coincide with another boundary edge (the seam of an
 // O-type grid, the cut of a C-type grid) and a bucket index for points that
-// come without a nearby cell. Building costs O(cells); holds a share of the
+// come without a nearby cell (when first needed). Building costs O(cells), on
+// several threads for a large grid; holds a share of the
 // grid's point array.
 class TGridCells {
 public:
@@ -206,7 +208,10 @@ private:
     int32_t& GluedSlot(TPoint cell, TCellSide side);
     // The shortest side of non-zero length of a cell with data; 0 when it has none.
     double ShortestSide(TPoint cell) const;
-    void BuildBuckets();
+    void BuildBuckets() const;
+    void FillBuckets() const;
+    // Rows of cells a worker takes on at least.
+    std::size_t RowsPerBand() const;
     void BuildBlockBounds();
     std::optional<std::size_t> BucketOf(TVector2 p) const;
 
@@ -222,11 +227,13 @@ private:
     TSeams FSeams;
     // Bucket index over the box of all finite points: FBucketStart[b] ..
     // FBucketStart[b + 1] in FBucketCells are the cells (in ascending index
-    // order) whose bounding boxes meet bucket b.
-    double FBoxX = 0, FBoxY = 0, FBucketW = 1, FBucketH = 1;
-    int32_t FBucketsX = 0, FBucketsY = 0;
-    std::vector<uint32_t> FBucketStart;
-    std::vector<uint32_t> FBucketCells;
+    // order) whose bounding boxes meet bucket b. Built by the first Locate:
+    // a frame that only draws cells never needs it.
+    mutable std::once_flag FBucketsBuilt;
+    mutable double FBoxX = 0, FBoxY = 0, FBucketW = 1, FBucketH = 1;
+    mutable int32_t FBucketsX = 0, FBucketsY = 0;
+    mutable std::vector<uint32_t> FBucketStart;
+    mutable std::vector<uint32_t> FBucketCells;
     // Bounds of the finite points of each block of kBoundsBlock x
     // kBoundsBlock grid points, block row after block row.
     static constexpr int32_t kBoundsBlock = 16;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dataset/recordranges.h"
 #include "geometry/error.h"
 
 namespace {
@@ -21,6 +22,10 @@ void CheckLoadStop(const std::string& fileName) {
 void RaiseMissingTimestep(std::size_t index, std::size_t count, const std::string& fileName) {
     throw EQuorvelError("Timestep " + std::to_string(index) + " does not exist: " + fileName +
                         " has " + std::to_string(count) + " timesteps");
+}
+
+TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index) {
+    return WithRanges(source.LoadTimestep(index), RecordStride(source.Grid()));
 }
 
 TFileDataSource::TFileDataSource(std::string gridFileName, TGridData grid,

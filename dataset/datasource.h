@@ -90,6 +90,11 @@ private:
     bool FHurricane;
 };
 
+// source's timestep index with the ranges of its values (see WithRanges),
+// measured while it loads, so that showing it needs no further look at its
+// values. Raises as LoadTimestep does.
+TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index);
+
 // Raises the error for a timestep index at or past count.
 [[noreturn]] void RaiseMissingTimestep(std::size_t index, std::size_t count,
                                        const std::string& fileName);

@@ -584,6 +584,11 @@ struct TNetCDFSource::TLayout {
     // One component of timestep t into every stride-th float of out, in
     // grid order.
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
+    // The slab Read reads into, kept from read to read (under the library's
+    // lock, as every read): fresh memory for every variable of every
+    // timestep costs as much as decoding it.
+    mutable std::vector<float> FloatSlab;
+    mutable std::vector<double> DoubleSlab;
     // A variable over the mass plane without levels, at its first time.
     std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
     // Takes the level the options name, or else the one of u nearest the
@@ -920,6 +925,96 @@ TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::
 
 }  // namespace
 
+namespace {
+
+// A slab in the variable's own type where that is float: read as double it
+// would be converted twice and take twice the memory.
+int GetSlab(int file, int var, const std::size_t* start, const std::size_t* count, float* out) {
+    return nc_get_vara_float(file, var, start, count, out);
+}
+int GetSlab(int file, int var, const std::size_t* start, const std::size_t* count, double* out) {
+    return nc_get_vara_double(file, var, start, count, out);
+}
+
+// The largest chunk cache a variable is given, against the library's few megabytes.
+constexpr std::size_t kLargestChunkCache = std::size_t{512} << 20;
+
+// Lets the library's chunk cache of a chunked variable hold every chunk a
+// read of count values touches: a chunk that spans several timesteps is
+// then decompressed once for all of them rather than once per timestep.
+// Only ever grows the cache, as setting it drops what it holds; a file
+// without chunks has no cache and is left alone.
+void FitChunkCache(int file, const TVar& var, const std::vector<std::size_t>& count, std::size_t valueBytes) {
+    int storage = 0;
+    std::vector<std::size_t> chunk(count.size());
+    if (nc_inq_var_chunking(file, var.Id, &storage, chunk.data()) != NC_NOERR || storage != NC_CHUNKED) return;
+    std::size_t chunks = 1, chunkBytes = valueBytes;
+    for (std::size_t d = 0; d < count.size(); ++d) {
+        if (chunk[d] == 0 || count[d] == 0) return;
+        chunks *= (count[d] + chunk[d] - 2) / chunk[d] + 1;  // a range off the chunk bounds meets one more
+        chunkBytes *= chunk[d];
+    }
+    const std::size_t wanted = std::min(chunks * chunkBytes, kLargestChunkCache);
+    std::size_t size = 0, slots = 0;
+    float preemption = 0;
+    if (nc_get_var_chunk_cache(file, var.Id, &size, &slots, &preemption) != NC_NOERR || size >= wanted) return;
+    nc_set_var_chunk_cache(file, var.Id, wanted, std::max(slots, 10 * chunks + 1), preemption);
+}
+
+// Decodes one row of a slab that needs no averaging (massX values one
+// after the other) into every stride-th float of out, exactly as
+// TDecoder::Decode and ToStoredFloat do, without a call or a message per
+// value. False when a value lies beyond float range: the caller then stores
+// the row value by value to name it.
+template <class Value>
+bool StoreRowDecoded(const TDecoder& decoder, const Value* row, std::size_t massX, bool flipX, float* out,
+                     std::size_t stride) {
+    bool beyondFloat = false;
+    for (std::size_t ti = 0; ti < massX; ++ti) {
+        const double raw = row[flipX ? massX - 1 - ti : ti];
+        bool rejected = raw < decoder.ValidMin || raw > decoder.ValidMax;
+        for (double missing : decoder.Missing) rejected |= raw == missing;
+        const double value = std::isnan(raw) ? raw : rejected ? kNaN : raw * decoder.Scale + decoder.Offset;
+        beyondFloat |= std::fabs(value) > kLargestFloat && std::isfinite(value);
+        out[ti * stride] = static_cast<float>(value);
+    }
+    return !beyondFloat;
+}
+
+// Decoding, averaging, reordering and storing in one pass over the slab.
+template <class Value>
+void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component, const Value* slab,
+               std::size_t sx, std::size_t sy, float* out, std::size_t stride) {
+    const TShape& shape = component.Shape;
+    const TCatalog& catalog = *component.Catalog;
+    const TVar& var = *component.Var;
+    const TDecoder& decoder = component.Decoder;
+    const std::size_t rowStep = shape.Transposed ? 1 : sx, columnStep = shape.Transposed ? sy : 1;
+    const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
+    const std::size_t massX = layout.MassX, massY = layout.MassY;
+    for (std::size_t tj = 0; tj < massY; ++tj) {
+        CheckLoadStop(layout.FileName);
+        const std::size_t j = layout.FlipY ? massY - 1 - tj : tj;
+        float* row = out + tj * massX * stride;
+        if (!staggered && !shape.Transposed &&
+            StoreRowDecoded(decoder, slab + j * rowStep, massX, layout.FlipX, row, stride))
+            continue;
+        for (std::size_t ti = 0; ti < massX; ++ti) {
+            const std::size_t i = layout.FlipX ? massX - 1 - ti : ti;
+            const double value =
+                !staggered ? decoder.Decode(slab[j * rowStep + i * columnStep])
+                           : Destagger(component.StaggerY, j, massY, [&](std::size_t sourceRow) {
+                                 return Destagger(component.StaggerX, i, massX, [&](std::size_t column) {
+                                     return decoder.Decode(slab[sourceRow * rowStep + column * columnStep]);
+                                 });
+                             });
+            row[ti * stride] = ToStoredFloat(value, catalog.Name(), var.Name);
+        }
+    }
+}
+
+}  // namespace
+
 void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
                                   std::size_t stride) const {
     const TVar& var = *component.Var;
@@ -945,35 +1040,23 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
         start.push_back(0);
         count.push_back(extent);
     }
-    std::unique_ptr<double[]> slab;
-    try {
-        slab = std::make_unique_for_overwrite<double[]>(sx * sy);
-    } catch (const std::bad_alloc&) {
-        Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
-    }
-    Check(nc_get_vara_double(catalog.Id(), var.Id, start.data(), count.data(), slab.get()), catalog.Name(),
-          "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
-
-    // Decoding, averaging, reordering and storing in one pass over the slab.
-    const TDecoder& decoder = component.Decoder;
-    const std::size_t rowStep = shape.Transposed ? 1 : sx, columnStep = shape.Transposed ? sy : 1;
-    const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
-    for (std::size_t tj = 0; tj < MassY; ++tj) {
-        CheckLoadStop(FileName);
-        const std::size_t j = FlipY ? MassY - 1 - tj : tj;
-        float* row = out + tj * MassX * stride;
-        for (std::size_t ti = 0; ti < MassX; ++ti) {
-            const std::size_t i = FlipX ? MassX - 1 - ti : ti;
-            const double value =
-                !staggered ? decoder.Decode(slab[j * rowStep + i * columnStep])
-                           : Destagger(component.StaggerY, j, MassY, [&](std::size_t sourceRow) {
-                                 return Destagger(component.StaggerX, i, MassX, [&](std::size_t column) {
-                                     return decoder.Decode(slab[sourceRow * rowStep + column * columnStep]);
-                                 });
-                             });
-            row[ti * stride] = ToStoredFloat(value, catalog.Name(), var.Name);
+    // A float variable is read as floats; any other type as doubles, which
+    // hold every value of them that a float can take.
+    const auto readInto = [&]<class Value>(std::vector<Value>& slab) {
+        try {
+            if (slab.size() < sx * sy) slab.resize(sx * sy);
+        } catch (const std::bad_alloc&) {
+            Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
         }
-    }
+        FitChunkCache(catalog.Id(), var, count, sizeof(Value));
+        Check(GetSlab(catalog.Id(), var.Id, start.data(), count.data(), slab.data()), catalog.Name(),
+              "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
+        StoreSlab(*this, component, slab.data(), sx, sy, out, stride);
+    };
+    if (var.Type == NC_FLOAT)
+        readInto(FloatSlab);
+    else
+        readInto(DoubleSlab);
 }
 
 std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {

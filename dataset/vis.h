@@ -54,13 +54,17 @@ struct TGridData : TGridHeader {
     const TVector3* PointData() const { return Points ? Points->data() : nullptr; }
 };
 
+struct TRecordRanges;  // dataset/recordranges.h
+
 // One timestep: AdditionalFields + 3 floats per grid point, shared by copies,
-// never changed after loading.
+// never changed after loading. It may carry the ranges of its values,
+// measured once when it was loaded (see WithRanges).
 class TDataSet {
 public:
     TDataSet() = default;
-    TDataSet(std::shared_ptr<const float[]> values, std::size_t length)
-        : FValues(std::move(values)), FLength(length) {}
+    TDataSet(std::shared_ptr<const float[]> values, std::size_t length,
+             std::shared_ptr<const TRecordRanges> ranges = nullptr)
+        : FValues(std::move(values)), FLength(length), FRanges(std::move(ranges)) {}
 
     std::size_t Length() const { return FLength; }
     bool Empty() const { return FLength == 0; }
@@ -68,10 +72,14 @@ public:
     float operator[](std::size_t index) const { return FValues[index]; }
     // True when both share one array (or both are empty).
     bool SameArray(const TDataSet& other) const { return FValues == other.FValues; }
+    // The ranges measured at loading; null when none were.
+    const std::shared_ptr<const TRecordRanges>& Ranges() const { return FRanges; }
+    const std::shared_ptr<const float[]>& SharedValues() const { return FValues; }
 
 private:
     std::shared_ptr<const float[]> FValues;
     std::size_t FLength = 0;
+    std::shared_ptr<const TRecordRanges> FRanges;
 };
 
 // Reverses the four bytes of a value as stored in a file.

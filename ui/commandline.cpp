@@ -19,8 +19,10 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "dataset/datasource.h"
 #include "dataset/gridwriter.h"
 #include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
@@ -724,12 +726,10 @@ std::string StampOf(const TDataSource& source, int timestep) {
            source.TimestepLabel(static_cast<std::size_t>(timestep));
 }
 
-// Makes timestep the one request shows; an index beyond the timesteps shows
-// none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                  int timestep) {
-    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    request.Data = source.LoadTimestep(static_cast<std::size_t>(timestep));
+// Makes data, timestep of source, the one request shows.
+void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
+                TDataSet data) {
+    request.Data = std::move(data);
     request.Timestep = timestep;
     request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
     request.Ranges.Update(request.Grid, request.Data);
@@ -739,6 +739,47 @@ void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataS
             FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
+
+// Makes timestep the one request shows; an index beyond the timesteps shows
+// none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                  int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    ShowLoaded(request, view, source, timestep, LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep)));
+}
+
+// Timesteps taken one after the other, each loaded (and measured) on a
+// worker of its own a few timesteps ahead: reading a timestep of a large
+// grid takes longer than starting its frame.
+class TTimestepsAhead {
+public:
+    static constexpr int kAhead = 2;
+
+    TTimestepsAhead(const TDataSource& source, int first, int end) : FSource(source), FNext(first), FEnd(end) {
+        LoadAhead();
+    }
+
+    // The next timestep in order; raises its load's error.
+    TDataSet TakeNext() {
+        std::future<TDataSet> next = std::move(FLoads.front());
+        FLoads.pop_front();
+        LoadAhead();
+        return next.get();
+    }
+
+private:
+    void LoadAhead() {
+        for (; FNext < FEnd && static_cast<int>(FLoads.size()) < kAhead; ++FNext)
+            FLoads.push_back(std::async(std::launch::async, [&source = FSource, timestep = FNext] {
+                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
+            }));
+    }
+
+    const TDataSource& FSource;
+    int FNext;
+    int FEnd;
+    std::deque<std::future<TDataSet>> FLoads;  // of the timesteps before FNext, in order
+};
 
 
 // Pathlines and streaklines read every timestep of the data set up to the
@@ -960,13 +1001,15 @@ private:
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
+    std::optional<TTimestepsAhead> ahead;
+    if (follows) ahead.emplace(source, 0, span.End);
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
-            ShowTimestep(request, command.View, source, timestep);
+            ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
     TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
         try {
-            if (follows) ShowTimestep(request, command.View, source, timestep);
+            if (follows) ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
         } catch (...) {
             // The frames before the one that failed are written all the same.
             writer.FinishAll();

@@ -281,7 +281,7 @@ void TForm1::CreatePlayback() {
         // The worker shares the data source, which stays alive with it; the
         // sources load without changing anything of their own.
         return [dataSource = FSource, position] {
-            return dataSource->LoadTimestep(static_cast<std::size_t>(position));
+            return LoadMeasuredTimestep(*dataSource, static_cast<std::size_t>(position));
         };
     };
     source.Show = [this](int position, const TDataSet& data) { ShowTimestep(position, data); };
@@ -553,7 +553,7 @@ void TForm1::NewWindow1Click() {
     form->SetTimeSeries(FSeries);
     // Every view under the one track bar shows the same time.
     if (TimestepCount() > 0)
-        form->UpdateDataSet(FSource->LoadTimestep(static_cast<std::size_t>(TrackBarTimestep())),
+        form->UpdateDataSet(LoadMeasuredTimestep(*FSource, static_cast<std::size_t>(TrackBarTimestep())),
                             TrackBarTimestep());
 }
 
@@ -579,7 +579,7 @@ void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
 void TForm1::TimebarChange() {
     const int position = Timebar->value();
     if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
-    const TDataSet data = FSource->LoadTimestep(static_cast<std::size_t>(position));
+    const TDataSet data = LoadMeasuredTimestep(*FSource, static_cast<std::size_t>(position));
     FData = data;
     for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
 }

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "dataset/recordranges.h"
 #include "geometry/floatops.h"
 #include "ui/application.h"
 #include "ui/drawingpanel.h"
@@ -252,7 +253,7 @@ void TQuorvelForm::LoadTimestep(int index, bool Reverse, bool Hurricane) {
         return;
     TDataSet data = LoadDataSet((*FFileList)[static_cast<std::size_t>(index)], FGrid, Reverse,
                                 Hurricane);
-    FData = std::move(data);
+    FData = WithRanges(std::move(data), RecordStride(FGrid));
     FTimestep = index;
     UpdateDataRanges();
     Redraw();

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
 
+#include "dataset/recordranges.h"
 #include "geometry/error.h"
 #include "geometry/floatops.h"
 #include "geometry/matrix.h"
@@ -38,11 +41,12 @@ float BackgroundValue(const float* record, int32_t field) {
     return record[static_cast<std::size_t>(field) + 2u];
 }
 
-TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t field) {
-    const int32_t stride = RecordStride(grid);
-    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return {};
-    const std::size_t needed = ValuesNeededFor(field);
-    if (needed > static_cast<std::size_t>(stride)) return {};
+namespace {
+
+// The extent by looking at every record: only needed for the speed when
+// the largest speed does not fit a float, and the records whose speed is
+// that large are left out.
+TValueRange ScannedExtent(const TDataSet& data, int32_t stride, int32_t field) {
     const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
     const float* values = data.Values();
     std::optional<TValueRange> extent;
@@ -56,6 +60,27 @@ TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t fie
         extent = extent ? Widest(*extent, {v, v}) : TValueRange{v, v};
     }
     return extent.value_or(TValueRange{});
+}
+
+}  // namespace
+
+TValueRange FieldExtent(const TGridData& grid, const TDataSet& data, int32_t field) {
+    const int32_t stride = RecordStride(grid);
+    if (!HasBackgroundField(grid, field) || stride < 2 || data.Empty()) return {};
+    const std::size_t needed = ValuesNeededFor(field);
+    if (needed > static_cast<std::size_t>(stride)) return {};
+    // The ranges measured when the timestep was loaded, over the records
+    // that have a velocity.
+    const std::shared_ptr<const TRecordRanges> ranges = RangesOf(data, stride);
+    if (field != kSpeedField) {
+        const float lowest = ranges->LowestWithVelocity[needed - 1], highest = ranges->HighestWithVelocity[needed - 1];
+        return lowest <= highest ? TValueRange{lowest, highest} : TValueRange{};
+    }
+    if (!(ranges->MinSquaredSpeed <= ranges->MaxSquaredSpeed)) return {};
+    // The root is monotonic: the extreme speeds are the roots of the extreme squares.
+    const float fastest = static_cast<float>(std::sqrt(ranges->MaxSquaredSpeed));
+    if (!std::isfinite(fastest)) return ScannedExtent(data, stride, field);
+    return {static_cast<float>(std::sqrt(ranges->MinSquaredSpeed)), fastest};
 }
 
 TValueRange BackgroundRange(const TGridData& grid, const TDataSet& data, int32_t field) {

@@ -4,31 +4,28 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dataset/recordranges.h"
 #include "geometry/floatops.h"
 
 void TDataRanges::Update(const TGridData& grid, const TDataSet& data) {
     const int32_t stride = RecordStride(grid);
+    if (stride < 2 || data.Empty()) {
+        std::fill(std::begin(FMaxValue), std::end(FMaxValue), 0.0f);
+        std::fill(std::begin(FMinValue), std::end(FMinValue), 0.0f);
+        return;
+    }
+    const std::shared_ptr<const TRecordRanges> ranges = RangesOf(data, stride);
+    // The largest speed is the root of the largest square: the root is
+    // monotonic, and its rounding to float overflows exactly when that of
+    // some record's speed would. Measured first, so that its error changes nothing.
+    const float magnitude = StoreFloat(std::sqrt(ranges->MaxSquaredSpeed),
+                                       "while measuring the largest velocity");
     std::fill(std::begin(FMaxValue), std::end(FMaxValue), 0.0f);
     std::fill(std::begin(FMinValue), std::end(FMinValue), 0.0f);
-    if (stride < 2 || data.Empty()) return;
-    const std::size_t records = data.Length() / static_cast<std::size_t>(stride);
     const int32_t components = std::min(kRangeComponents, stride);
-    const float* values = data.Values();
-    for (std::size_t r = 0; r < records; ++r) {
-        const float* record = values + r * static_cast<std::size_t>(stride);
-        // A value that is no finite number marks a point without data (land,
-        // a wall, a missing measurement) and takes no part in any range.
-        for (int32_t c = 0; c < components; ++c) {
-            const float v = record[c];
-            if (!std::isfinite(v)) continue;
-            if (v > FMaxValue[c]) FMaxValue[c] = v;
-            if (v < FMinValue[c]) FMinValue[c] = v;
-        }
-        if (!std::isfinite(record[0]) || !std::isfinite(record[1])) continue;
-        const float magnitude = StoreFloat(VecLength(Vector2(record[0], record[1])),
-                                           "while measuring the largest velocity");
-        if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
-    }
+    std::copy_n(ranges->Max.begin(), components, std::begin(FMaxValue));
+    std::copy_n(ranges->Min.begin(), components, std::begin(FMinValue));
+    if (magnitude > FMaxMagnitude) FMaxMagnitude = magnitude;
 }
 
 const TGridCells& TGridSurvey::Cells() const {

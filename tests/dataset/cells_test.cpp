@@ -463,6 +463,49 @@ TEST(Locate, FoldedCellsGiveTheLargerIndex) {
     EXPECT_EQ(cells.Locate(Vector2(2.5f, 0.5f)).Outcome, TWalkOutcome::LeftGrid);
 }
 
+// A grid large enough that its cells are surveyed and indexed in several
+// bands, folded along j so that every point lies in a cell of the lower
+// rows and in one of the upper rows, in bands far apart.
+TGridData FoldedLargeGrid(int32_t dimX, int32_t dimY) {
+    std::vector<TVector3> points;
+    const int32_t fold = dimY / 2;
+    for (int32_t j = 0; j < dimY; ++j)
+        for (int32_t i = 0; i < dimX; ++i) {
+            const float y = j < fold ? static_cast<float>(j) : static_cast<float>(2 * fold - j) - 0.25f;
+            points.push_back(Vector3(static_cast<float>(i) + 0.125f * static_cast<float>(j % 3), y, 0));
+        }
+    return MakeGrid(dimX, dimY, std::move(points));
+}
+
+// The cell a scan of every cell finds: the last (largest index) holding p.
+std::optional<TPoint> LastCellHolding(const TGridCells& cells, TVector2 p) {
+    for (int32_t j = cells.CellsJ() - 1; j >= 0; --j)
+        for (int32_t i = cells.CellsI() - 1; i >= 0; --i)
+            if (cells.Contains({i, j}, p)) return MakePoint(i, j);
+    return std::nullopt;
+}
+
+TEST(Locate, OnALargeFoldedGridFindsTheCellAScanFinds) {
+    const TGridData grid = FoldedLargeGrid(1200, 700);
+    const TGridCells cells(grid);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(0.5f, 1198.0f), y(0.5f, 340.0f);
+    for (int n = 0; n < 12; ++n) {
+        const TVector2 p{x(random), y(random)};
+        const std::optional<TPoint> expected = LastCellHolding(cells, p);
+        ASSERT_TRUE(expected.has_value());
+        ASSERT_GE(expected->y, 350);  // the fold's cell wins
+        const TCellWalk found = cells.Locate(p);
+        ASSERT_EQ(found.Outcome, TWalkOutcome::Inside);
+        EXPECT_EQ(found.Cell, *expected) << p.x << ", " << p.y;
+    }
+    const TPointBounds whole = cells.PointBounds({0, 0}, {1199, 699});
+    const TPointBounds scanned = FinitePointBounds(grid, {0, 0}, {1199, 699});
+    EXPECT_EQ(BitsOf(whole.Low.x), BitsOf(scanned.Low.x));
+    EXPECT_EQ(BitsOf(whole.High.x), BitsOf(scanned.High.x));
+    EXPECT_EQ(BitsOf(whole.High.y), BitsOf(scanned.High.y));
+}
+
 TEST(Locate, NoCellsNoAnswer) {
     const TGridCells cells(MakeGrid(1, 3, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
     EXPECT_EQ(cells.Locate(Vector2(0, 1)).Outcome, TWalkOutcome::LeftGrid);

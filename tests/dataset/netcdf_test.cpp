@@ -3,6 +3,7 @@
 // files, and conversion into our own grid and timestep files.
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -399,5 +400,103 @@ TEST_P(NetCDFConvertTest, ConvertedFilesLoadAsTheSameArrays) {
 
 INSTANTIATE_TEST_SUITE_P(Files, NetCDFConvertTest,
                          ::testing::Values("rectilinear", "curvilinear", "packed", "wrf", "roms"));
+
+}  // namespace
+
+namespace {
+
+// Chunks that span timesteps are read once per timestep asked for, each
+// timestep from its own part of them, whatever order the timesteps come in.
+TEST(NetCDFSource, ChunksAcrossTimestepsGiveEveryTimestepItsOwnValues) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("chunked"));
+    ASSERT_EQ(source->TimestepCount(), 3u);
+    for (std::size_t t : {2u, 0u, 1u, 2u}) {
+        const TDataSet data = source->LoadTimestep(t);
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 4; ++i) {
+                const float u = static_cast<float>(100 * t + 10 * j + i);
+                SCOPED_TRACE("timestep " + std::to_string(t) + " at " + std::to_string(i) + ", " + std::to_string(j));
+                if (t == 1 && j == 1 && i == 2) {
+                    EXPECT_TRUE(std::isnan(ValueAt(*source, data, i, j, 0)));
+                } else {
+                    EXPECT_EQ(ValueAt(*source, data, i, j, 0), u);
+                }
+                EXPECT_EQ(ValueAt(*source, data, i, j, 1), -u);
+                EXPECT_EQ(ValueAt(*source, data, i, j, 3), 1000.0f + u);
+            }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kTallRows = 150, kTallColumns = 3, kTallTimesteps = 2;
+constexpr float kTallFill = -999.0f;
+
+float TallU(std::size_t t, std::size_t fileRow, std::size_t i) {
+    return static_cast<float>(1000 * t + 10 * fileRow + i);
+}
+
+// A netCDF-4 file of kTallRows rows with latitudes from north to south
+// (grid row 0 is the last file row), chunks of 40 rows spanning both
+// timesteps, one fill value in u and v = -u stored as double.
+std::string WriteTallFile(const TScratchFolder& folder) {
+    const std::string file = folder.File("tall.nc");
+    int id = 0, time = 0, lat = 0, lon = 0, latVar = 0, lonVar = 0, u = 0, v = 0;
+    EXPECT_EQ(nc_create(file.c_str(), NC_CLOBBER | NC_NETCDF4, &id), NC_NOERR);
+    nc_def_dim(id, "time", kTallTimesteps, &time);
+    nc_def_dim(id, "lat", kTallRows, &lat);
+    nc_def_dim(id, "lon", kTallColumns, &lon);
+    nc_def_var(id, "lat", NC_FLOAT, 1, &lat, &latVar);
+    nc_def_var(id, "lon", NC_FLOAT, 1, &lon, &lonVar);
+    const int dims[] = {time, lat, lon};
+    const std::size_t chunks[] = {2, 40, kTallColumns};
+    nc_def_var(id, "u", NC_FLOAT, 3, dims, &u);
+    nc_def_var(id, "v", NC_DOUBLE, 3, dims, &v);
+    for (int var : {u, v}) {
+        nc_def_var_chunking(id, var, NC_CHUNKED, chunks);
+        nc_def_var_deflate(id, var, 0, 1, 1);
+    }
+    nc_put_att_float(id, u, "_FillValue", NC_FLOAT, 1, &kTallFill);
+    nc_enddef(id);
+    std::vector<float> lats(kTallRows), lons{0, 1, 2};
+    for (std::size_t r = 0; r < kTallRows; ++r) lats[r] = static_cast<float>(kTallRows - r);
+    nc_put_var_float(id, latVar, lats.data());
+    nc_put_var_float(id, lonVar, lons.data());
+    std::vector<float> us;
+    std::vector<double> vs;
+    for (std::size_t t = 0; t < kTallTimesteps; ++t)
+        for (std::size_t r = 0; r < kTallRows; ++r)
+            for (std::size_t i = 0; i < kTallColumns; ++i) {
+                us.push_back(t == 1 && r == 70 && i == 1 ? kTallFill : TallU(t, r, i));
+                vs.push_back(-TallU(t, r, i));
+            }
+    nc_put_var_float(id, u, us.data());
+    nc_put_var_double(id, v, vs.data());
+    EXPECT_EQ(nc_close(id), NC_NOERR);
+    return file;
+}
+
+TEST(NetCDFSource, ChunkedRowsKeepTheirPlacesInEveryTimestep) {
+    const TScratchFolder folder;
+    const auto source = TNetCDFSource::Open(WriteTallFile(folder));
+    ASSERT_EQ(source->Grid().DimY, static_cast<int32_t>(kTallRows));
+    for (std::size_t t : {1u, 0u}) {
+        const TDataSet data = source->LoadTimestep(t);
+        for (std::size_t j = 0; j < kTallRows; ++j)
+            for (std::size_t i = 0; i < kTallColumns; ++i) {
+                const std::size_t fileRow = kTallRows - 1 - j;
+                const auto gi = static_cast<int32_t>(i), gj = static_cast<int32_t>(j);
+                const float u = ValueAt(*source, data, gi, gj, 0);
+                if (t == 1 && fileRow == 70 && i == 1)
+                    EXPECT_TRUE(std::isnan(u)) << u;
+                else
+                    ASSERT_EQ(u, TallU(t, fileRow, i)) << "timestep " << t << " at " << i << ", " << j;
+                ASSERT_EQ(ValueAt(*source, data, gi, gj, 1), -TallU(t, fileRow, i));
+                ASSERT_EQ(ValueAt(*source, data, gi, gj, 2), 0.0f);
+            }
+    }
+}
 
 }  // namespace

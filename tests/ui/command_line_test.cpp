@@ -874,6 +874,22 @@ TEST_F(BatchCommandTest, CaptureFailureEndsTheProgressLineBeforeItsMessage) {
     EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames")}), kExitFailure);
     EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\n"
                           "quorvel: Dataset File " + broken + " has wrong size!\n");
+    // The frame before the broken timestep is complete.
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video00.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video01.bmp")));
+}
+
+// Arrows of variable length follow the timesteps in order, which are then
+// loaded ahead of their frames: a broken one still ends the capture after
+// the frames before it.
+TEST_F(BatchCommandTest, CaptureOfFramesInOrderStopsAtABrokenTimestep) {
+    const std::string broken = FFolder.File("gyre0001.dat");
+    WriteFile(broken, "short");
+    EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--mode", "arrows"}), kExitFailure);
+    EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\n"
+                          "quorvel: Dataset File " + broken + " has wrong size!\n");
+    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video00.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video01.bmp")));
 }
 
 TEST_F(BatchCommandTest, CaptureNamesHigherFramesOfAnEarlierCaptureAndKeepsThem) {

@@ -49,6 +49,16 @@ TEST(BackgroundField, RangesOfEachFieldAndOfTheSpeedStartFromZero) {
     EXPECT_TRUE(HasBackgroundField(grid, kSpeedField));
 }
 
+TEST(BackgroundField, ASpeedBeyondFloatRangeIsLeftOutOfItsRange) {
+    const TGridData grid = ThreePointGrid();
+    const float largest = std::numeric_limits<float>::max();
+    const TDataSet data = Records({3, 4, 0, 2, -7,  //
+                                   largest, largest, 0, 1, 1,  //
+                                   1, 0, 0, 3, -2});
+    EXPECT_EQ(BackgroundRange(grid, data, kSpeedField), (TValueRange{0, 5}));
+    EXPECT_EQ(BackgroundRange(grid, data, 1), (TValueRange{0, 3}));
+}
+
 TEST(BackgroundField, RangesLeaveOutPointsWithoutData) {
     const TGridData grid = ThreePointGrid();
     const float infinity = std::numeric_limits<float>::infinity();

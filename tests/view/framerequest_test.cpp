@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/error.h"
 #include "view/framerequest.h"
 
 namespace {
@@ -90,6 +91,24 @@ TEST(DataRanges, OfADataSetWithoutAnyDataAreZero) {
         EXPECT_EQ(ranges.FMinValue[c], 0.0f);
     }
     EXPECT_EQ(ranges.FMaxMagnitude, 0.0f);
+}
+
+TEST(DataRanges, ASpeedBeyondFloatRangeIsAnErrorThatKeepsTheEarlierRanges) {
+    TDataRanges ranges;
+    const TTwoPoints first = TwoPoints({0.6f, 0.8f, 0.0f, 2.0f, 1.8f, 2.4f, 0.0f, 5.0f});
+    ranges.Update(first.Grid, first.Data);
+    const float largest = std::numeric_limits<float>::max();
+    const TTwoPoints fast = TwoPoints({1.0f, 1.0f, 0.0f, -9.0f, largest, largest, 0.0f, 9.0f});
+    try {
+        ranges.Update(fast.Grid, fast.Data);
+        FAIL() << "no error";
+    } catch (const EQuorvelError& error) {
+        EXPECT_STREQ(error.what(), "Floating point overflow while measuring the largest velocity");
+    }
+    EXPECT_EQ(ranges.FMinValue[3], 0.0f);
+    EXPECT_EQ(ranges.FMaxValue[3], 5.0f);
+    EXPECT_FLOAT_EQ(ranges.FMaxValue[0], 1.8f);
+    EXPECT_FLOAT_EQ(ranges.FMaxMagnitude, 3.0f);
 }
 
 }  // namespace
