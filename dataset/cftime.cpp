@@ -397,6 +397,13 @@ std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar
     }
 }
 
+std::string UnitOfTimeUnits(const std::string& units) {
+    const std::size_t since = Lower(units).find(" since ");
+    if (since == std::string::npos) return {};
+    const std::size_t first = units.find_first_not_of(" \t");
+    return first < since ? units.substr(first, since - first) : std::string();
+}
+
 TCFDate DateOf(const TTimeUnits& units, double value) {
     const double offset = value * units.SecondsPerUnit * kMillisecondsPerSecond;
     if (!std::isfinite(offset) || std::fabs(offset) > kLargestOffsetMilliseconds)
@@ -405,6 +412,13 @@ TCFDate DateOf(const TTimeUnits& units, double value) {
     const int64_t reference = DayNumber(units.Calendar, units.Reference) * kMillisecondsPerDay +
                               MillisecondOfDay(units.Reference);
     return DateOfMillisecond(units.Calendar, reference + std::llround(offset));
+}
+
+double SecondsBetween(TCalendar calendar, const TCFDate& from, const TCFDate& to) {
+    const auto millisecond = [&](const TCFDate& date) {
+        return DayNumber(calendar, date) * kMillisecondsPerDay + MillisecondOfDay(date);
+    };
+    return static_cast<double>(millisecond(to) - millisecond(from)) / kMillisecondsPerSecond;
 }
 
 std::string FormatDate(const TCFDate& date) {

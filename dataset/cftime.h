@@ -52,6 +52,10 @@ struct TTimeUnits {
 // for anything else, a date that does not exist in the calendar included.
 TTimeUnits ParseTimeUnits(const std::string& units, const std::string& calendar);
 
+// The unit of "<unit> since <date>" as written ("hours"); empty for any
+// other text.
+std::string UnitOfTimeUnits(const std::string& units);
+
 // The date value units after the reference. Raises EQuorvelError for a
 // value that is not finite or lies beyond a hundred million years.
 TCFDate DateOf(const TTimeUnits& units, double value);
@@ -60,6 +64,10 @@ TCFDate DateOf(const TTimeUnits& units, double value);
 // or '_' ("2020-01-01_01:00:00", as WRF writes its times), then a zone;
 // nullopt for any other text or a date the calendar does not have.
 std::optional<TCFDate> ParseDateText(const std::string& text, TCalendar calendar = TCalendar::Standard);
+
+// The seconds from one date to another of the calendar (negative when the
+// second comes first).
+double SecondsBetween(TCalendar calendar, const TCFDate& from, const TCFDate& to);
 
 // "YYYY-MM-DDThh:mm:ss", with ".fff" (trailing zeros dropped) when the
 // date has milliseconds; a negative year is written "-0044".

@@ -32,13 +32,11 @@ void WriteNetCDF(const TNetCDFInfo& info, std::ostream& out) {
     out << (info.Curvilinear ? "curvilinear" : "rectilinear")
         << (info.Geographic ? ", geographic (longitude, latitude)" : "") << '\n';
     out << "Velocity: u = " << Described(info.U) << ", v = " << Described(info.V) << '\n';
-    if (!info.Rotation.empty()) out << info.Rotation << '\n';
     out << "Fields: " << info.Fields.size() << '\n';
     for (std::size_t k = 0; k < info.Fields.size(); ++k)
         out << "  " << k + 1 << ": " << Described(info.Fields[k]) << '\n';
     out << "Levels: " << info.Levels;
     if (!info.LevelDimension.empty()) out << " along " << info.LevelDimension << ", level " << info.Level << " read";
-    if (!info.LevelName.empty()) out << " (" << info.LevelName << ")";
     out << '\n';
 }
 
@@ -63,6 +61,9 @@ std::string DescribeDataSet(const TDataSource& source) {
         WriteNetCDF(slice->Info(), out);
     else
         WriteGridFile(source, out);
+    // How the data set was read: the level, a rotation of the velocity,
+    // coordinates made up.
+    for (const std::string& note : source.Notes()) out << "Note: " << note << '\n';
     out << "Timesteps: " << source.TimestepCount() << '\n';
     for (std::size_t t = 0; t < source.TimestepCount(); ++t) out << "  " << t << ": " << source.TimestepLabel(t) << '\n';
     return out.str();

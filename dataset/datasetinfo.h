@@ -1,7 +1,8 @@
 #pragma once
 // A data set described in words, as `quorvel info` prints it: its files,
 // the grid's size and kind, the velocity, every additional field with its
-// long name and units, the levels and the time of every timestep.
+// long name and units, the levels, the notes of how it was read (the level
+// chosen, a rotation of the velocity) and the time of every timestep.
 
 #include <string>
 

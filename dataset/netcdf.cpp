@@ -98,7 +98,10 @@ const TVar* MisshapenVelocity(const TCatalog& catalog) {
                          "name the components explicitly");
 }
 
-enum class TStagger { None, OneMore, OneFewer };
+// OneMore and OneFewer: one point more or fewer along the axis than the
+// mass points. Ahead and Behind: as many points, each half a cell ahead or
+// behind (v on the V points of a C grid seen from its U points).
+enum class TStagger { None, OneMore, OneFewer, Ahead, Behind };
 
 // A dimension of catalog with the given length; fallback when there is none.
 int DimOfLength(const TCatalog& catalog, std::size_t length, int fallback) {
@@ -156,6 +159,8 @@ double Destagger(TStagger stagger, std::size_t m, std::size_t massLength, const 
         if (m == 0) return s(0);
         if (m + 1 == massLength) return s(m - 1);
         return 0.5 * (s(m - 1) + s(m));
+    case TStagger::Ahead: return m + 1 < massLength ? 0.5 * (s(m) + s(m + 1)) : s(m);
+    case TStagger::Behind: return m > 0 ? 0.5 * (s(m - 1) + s(m)) : s(m);
     }
     return kNaN;
 }
@@ -579,7 +584,6 @@ struct TNetCDFSource::TLayout {
     std::vector<std::string> Notes;  // how the file was read, for the summary
     int Level = 0;                   // read from 3-D variables
     std::string LevelName;           // of Level, empty without levels
-    bool LevelNamed = false;         // LevelName comes from a coordinate
 
     // One component of timestep t into every stride-th float of out, in
     // grid order.
@@ -896,6 +900,62 @@ void AddPartFields(const TNetCDFSource::TLayout& layout, const TNetCDFOptions& o
     fields = std::move(ordered);
 }
 
+// The positions of a plane's points from its coordinates, row after row.
+std::vector<TVector2> PlanePositions(const TCatalog& catalog, const TCoordinates& coordinates, std::size_t nx,
+                                     std::size_t ny) {
+    const std::vector<double> xs = ReadCoordinate(catalog, *coordinates.X);
+    const std::vector<double> ys = ReadCoordinate(catalog, *coordinates.Y);
+    std::vector<TVector2> positions;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t x = coordinates.Curvilinear ? i + j * nx : i;
+            const std::size_t y = coordinates.Curvilinear ? i + j * nx : j;
+            if (x >= xs.size() || y >= ys.size()) return {};
+            positions.push_back(Vector2(static_cast<float>(xs[x]), static_cast<float>(ys[y])));
+        }
+    return positions;
+}
+
+// Whether v's points lie as the V points of a C grid whose U points are u's:
+// every U point inside the plane is the mean of the four V points around it
+// (i, j - 1), (i + 1, j - 1), (i, j) and (i + 1, j), to a hundredth of a cell.
+bool OnCGridOf(const std::vector<TVector2>& uPoints, const std::vector<TVector2>& vPoints, std::size_t nx,
+               std::size_t ny) {
+    if (uPoints.size() != nx * ny || vPoints.size() != nx * ny || nx < 2 || ny < 2) return false;
+    constexpr double kTolerance = 0.01;  // of the distance to the next U point
+    for (std::size_t j = 1; j < ny; ++j)
+        for (std::size_t i = 0; i + 1 < nx; ++i) {
+            const auto at = [&](std::size_t ii, std::size_t jj) { return vPoints[ii + jj * nx]; };
+            const TVector2 u = uPoints[i + j * nx];
+            const double mx = 0.25 * (static_cast<double>(at(i, j - 1).x) + at(i + 1, j - 1).x + at(i, j).x + at(i + 1, j).x);
+            const double my = 0.25 * (static_cast<double>(at(i, j - 1).y) + at(i + 1, j - 1).y + at(i, j).y + at(i + 1, j).y);
+            const TVector2 next = uPoints[i + 1 + j * nx];
+            const double cell = std::hypot(static_cast<double>(next.x) - u.x, static_cast<double>(next.y) - u.y);
+            if (!(std::hypot(mx - u.x, my - u.y) <= kTolerance * cell)) return false;
+        }
+    return true;
+}
+
+// v from another file on the V points of a C grid whose U points carry u
+// (NEMO's grid_V beside grid_U) is averaged onto the U points, where the
+// data set has its grid: the mean of its four neighbours there.
+void AlignSplitVelocity(TNetCDFSource::TLayout& layout, const TCoordinates& coordinates, const TComponent& u,
+                        TComponent& v) {
+    if (u.Catalog == v.Catalog || !coordinates.X || u.StaggerX != TStagger::None || v.StaggerY != TStagger::None ||
+        v.StaggerX != TStagger::None)
+        return;
+    const TCatalog& vCatalog = *v.Catalog;
+    const TCoordinates vCoordinates = FindCoordinates(vCatalog, {v.Var}, v.Shape.Y, v.Shape.X);
+    if (!vCoordinates.X) return;
+    const std::vector<TVector2> uPoints = PlanePositions(*u.Catalog, coordinates, layout.MassX, layout.MassY);
+    const std::vector<TVector2> vPoints = PlanePositions(vCatalog, vCoordinates, layout.MassX, layout.MassY);
+    if (uPoints == vPoints || !OnCGridOf(uPoints, vPoints, layout.MassX, layout.MassY)) return;
+    v.StaggerX = TStagger::Ahead;
+    v.StaggerY = TStagger::Behind;
+    layout.Notes.push_back("v " + Quoted(v.Var->Name) + " averaged from its V points onto the U points of u " +
+                           Quoted(u.Var->Name));
+}
+
 TNetCDFOptions OpenParts(TNetCDFSource::TLayout& layout, const std::vector<std::string>& fileNames,
                          const TNetCDFOptions& options, const TCatalog*& vCatalog) {
     std::vector<std::unique_ptr<TNcFile>> files;
@@ -1089,7 +1149,6 @@ void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
                            " has " + std::to_string(count) + (u.Shape.Level ? " levels" : " level"));
     if (static_cast<std::size_t>(Level) >= levels.Names.size()) return;
     LevelName = levels.Names[static_cast<std::size_t>(Level)];
-    LevelNamed = levels.Named;
     Notes.push_back("Level " + std::to_string(Level) + " of " + std::to_string(count) +
                     (levels.Named ? ": " + LevelName : std::string()));
 }
@@ -1187,6 +1246,7 @@ std::shared_ptr<TNetCDFSource> TNetCDFSource::Open(const std::vector<std::string
                                 ": the grid indices serve as positions");
     layout->Curvilinear = coordinates.Curvilinear;
     layout->Geographic = IsGeographic(catalog, coordinates);
+    AlignSplitVelocity(*layout, coordinates, u, v);
     std::vector<TComponent> fields = FieldComponents(catalog, FieldsHeldBy(*layout, catalog, options), layout->Level,
                                                      u, v, yDim, xDim, coordinates);
     AddPartFields(*layout, options, u, v, coordinates, fields);
@@ -1229,16 +1289,24 @@ const std::string& TNetCDFSource::LevelName() const { return FLayout->LevelName;
 
 std::vector<std::string> TNetCDFSource::Notes() const { return FLayout->Notes; }
 
+namespace {
+
+// A component's name, long name and units, read in the file that holds it;
+// without a long_name, the standard_name when standardName says so.
+TNetCDFVariableInfo DescribeComponent(const TComponent& component, bool standardName) {
+    const TCatalog& catalog = *component.Catalog;
+    const int id = component.Var->Id;
+    std::string longName = catalog.Text(id, "long_name").value_or("");
+    if (longName.empty() && standardName) longName = catalog.Text(id, "standard_name").value_or("");
+    return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
+}
+
+}  // namespace
+
 TNetCDFInfo TNetCDFSource::Info() const {
     const std::lock_guard<std::mutex> lock(LibraryLock());
     const TLayout& layout = *FLayout;
-    const auto describe = [](const TComponent& component) {
-        const TCatalog& catalog = *component.Catalog;
-        const int id = component.Var->Id;
-        std::string longName = catalog.Text(id, "long_name").value_or("");
-        if (longName.empty()) longName = catalog.Text(id, "standard_name").value_or("");
-        return TNetCDFVariableInfo{component.Var->Name, longName, catalog.Text(id, "units").value_or("")};
-    };
+    const auto describe = [](const TComponent& component) { return DescribeComponent(component, true); };
     TNetCDFInfo info;
     info.Files.push_back(layout.FileName);
     for (const auto& part : layout.PartCatalogs) info.Files.push_back(part->Name());
@@ -1251,8 +1319,6 @@ TNetCDFInfo TNetCDFSource::Info() const {
     info.Levels = u.Catalog->LevelsOf(u.Shape);
     if (u.Shape.Level) info.LevelDimension = u.Catalog->Dim(*u.Shape.Level).Name;
     info.Level = layout.Level;
-    if (layout.LevelNamed) info.LevelName = layout.LevelName;
-    if (layout.Rotation.Applies()) info.Rotation = layout.Rotation.Note;
     return info;
 }
 
@@ -1263,15 +1329,15 @@ std::vector<std::string> TNetCDFSource::FieldNames() const {
 }
 
 TFieldLabels TNetCDFSource::Labels() const {
-    const TCatalog& catalog = *FLayout->Catalog;
+    const std::lock_guard<std::mutex> lock(LibraryLock());
     const std::vector<TComponent>& components = FLayout->Components;
     TFieldLabels labels;
-    labels.VelocityUnits = catalog.Text(components[0].Var->Id, "units").value_or("");
+    labels.VelocityUnits = DescribeComponent(components[0], false).Units;
     labels.Geographic = FLayout->Geographic;
+    // Each field is read in its own file: a set of files may hold them in several.
     for (std::size_t k = 2; k < components.size(); ++k) {
-        const TVar& var = *components[k].Var;
-        const std::string longName = catalog.Text(var.Id, "long_name").value_or("");
-        labels.Fields.push_back({longName.empty() ? var.Name : longName, catalog.Text(var.Id, "units").value_or("")});
+        const TNetCDFVariableInfo field = DescribeComponent(components[k], false);
+        labels.Fields.push_back({field.LongName.empty() ? field.Name : field.LongName, field.Units});
     }
     return labels;
 }

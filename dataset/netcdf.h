@@ -102,8 +102,6 @@ struct TNetCDFInfo {
     int Levels = 1;          // along the velocity's vertical dimension
     std::string LevelDimension;  // its name; empty without one
     int Level = 0;           // the one read
-    std::string LevelName;   // its coordinate ("depth 0.5 m"); empty without one
-    std::string Rotation;    // how the velocity was turned to east/north; empty: not at all
 };
 
 // The step between equally spaced times; 0 when they are not.

@@ -110,6 +110,23 @@ float SeriesDelta(const std::vector<std::shared_ptr<TNetCDFSource>>& slices) {
     return RegularDelta(times);
 }
 
+// The first slice's units, when slices count in different units but every
+// timestep has a date.
+std::optional<TTimeUnits> CommonUnits(const std::vector<std::shared_ptr<TNetCDFSource>>& slices) {
+    const TNetCDFSource& first = *slices.front();
+    const bool sameUnits = std::all_of(slices.begin(), slices.end(),
+                                       [&](const auto& slice) { return slice->TimeUnits() == first.TimeUnits(); });
+    if (sameUnits) return std::nullopt;
+    for (const auto& slice : slices)
+        for (std::size_t t = 0; t < slice->TimestepCount(); ++t)
+            if (!slice->TimestepDate(t)) return std::nullopt;
+    try {
+        return ParseTimeUnits(first.TimeUnits(), CalendarName(first.Calendar()));
+    } catch (const EQuorvelError&) {
+        return std::nullopt;  // the first counts without a reference date
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const TDataSource> TNetCDFSeries::Open(const std::vector<std::string>& fileNames,
@@ -133,6 +150,7 @@ TNetCDFSeries::TNetCDFSeries(std::vector<std::shared_ptr<TNetCDFSource>> slices)
     FGrid = FSlices.front()->Grid();
     FGrid.Timesteps = static_cast<int32_t>(std::min<std::size_t>(FCount, INT32_MAX));
     FGrid.TimestepDelta = SeriesDelta(FSlices);
+    FCommonUnits = CommonUnits(FSlices);
 }
 
 std::pair<const TNetCDFSource*, std::size_t> TNetCDFSeries::Locate(std::size_t index) const {
@@ -159,12 +177,35 @@ std::optional<TCFDate> TNetCDFSeries::TimestepDate(std::size_t index) const {
 
 std::vector<std::string> TNetCDFSeries::FieldNames() const { return FSlices.front()->FieldNames(); }
 
+double TNetCDFSeries::TimestepTime(std::size_t index) const {
+    const auto [slice, local] = Locate(index);
+    if (!FCommonUnits) return slice->TimestepTime(local);
+    const double seconds = SecondsBetween(FCommonUnits->Calendar, FCommonUnits->Reference, *slice->TimestepDate(local));
+    return seconds / FCommonUnits->SecondsPerUnit;
+}
+
+std::vector<std::string> TNetCDFSeries::Notes() const {
+    std::vector<std::string> notes;
+    for (const auto& slice : FSlices)
+        for (const std::string& note : slice->Notes())
+            if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+    return notes;
+}
+
+TFieldLabels TNetCDFSeries::Labels() const { return FSlices.front()->Labels(); }
+
 const std::string& TNetCDFSeries::FileName() const { return FSlices.front()->FileName(); }
 
 std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t index) {
     if (const auto* single = dynamic_cast<const TNetCDFSource*>(&source)) return single->TimestepDate(index);
     if (const auto* series = dynamic_cast<const TNetCDFSeries*>(&source)) return series->TimestepDate(index);
     return std::nullopt;
+}
+
+std::string TimestepDeltaUnitOf(const TDataSource& source) {
+    const TNetCDFSource* slice = FirstNetCDFSlice(source);
+    if (!slice || source.Grid().TimestepDelta == 0.0f) return {};
+    return UnitOfTimeUnits(slice->TimeUnits());
 }
 
 const TNetCDFSource* FirstNetCDFSlice(const TDataSource& source) {

@@ -37,6 +37,12 @@ public:
     std::vector<std::string> FieldNames() const override;
     // The first slice's file.
     const std::string& FileName() const override;
+    // The time in the units of the first slice, counted from its reference
+    // date, whatever units the other slices count in.
+    double TimestepTime(std::size_t index) const override;
+    // The notes of every slice, each once.
+    std::vector<std::string> Notes() const override;
+    TFieldLabels Labels() const override;
 
     std::optional<TCFDate> TimestepDate(std::size_t index) const;
     // The slices in time order.
@@ -51,12 +57,19 @@ private:
     std::vector<std::shared_ptr<TNetCDFSource>> FSlices;
     std::vector<std::size_t> FFirstIndex;  // of each slice's first timestep in the series
     std::size_t FCount = 0;
+    // The units of the first slice, when the slices count in other units
+    // and have dates: their times are worked out from the dates.
+    std::optional<TTimeUnits> FCommonUnits;
     TGridData FGrid;
 };
 
 // The date of a timestep of any data set; nullopt when it names none (grid
 // files never do).
 std::optional<TCFDate> TimestepDateOf(const TDataSource& source, std::size_t index);
+
+// The unit a data set's TimestepDelta counts in ("hours"), when its times
+// name one and the delta is not 0; empty otherwise (grid files never do).
+std::string TimestepDeltaUnitOf(const TDataSource& source);
 
 // The slice behind a data set's NetCDF reading: the source itself, or the
 // first slice of a series; nullptr for any other source.

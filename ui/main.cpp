@@ -520,7 +520,9 @@ void TForm1::FillSummary() {
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
     Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
-    Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta));
+    const std::string unit = FSource ? TimestepDeltaUnitOf(*FSource) : std::string();
+    Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta) +
+                    (unit.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(unit)));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
     QStringList notes;
     if (FSource)

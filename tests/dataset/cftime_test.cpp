@@ -168,6 +168,22 @@ TEST(CFTime, CalendarsAreNamedAsCFNamesThem) {
     EXPECT_EQ(CalendarName(ParseCalendar("366_day")), "all_leap");
 }
 
+TEST(CFTime, UnitOfTheUnitsAsWritten) {
+    EXPECT_EQ(UnitOfTimeUnits("hours since 1950-01-01"), "hours");
+    EXPECT_EQ(UnitOfTimeUnits(" Days since 2000-01-01"), "Days");
+    EXPECT_EQ(UnitOfTimeUnits(" since 2000-01-01"), "");
+    EXPECT_EQ(UnitOfTimeUnits("m s-1"), "");
+}
+
+TEST(CFTime, SecondsBetweenDatesCountTheCalendarsDays) {
+    const TCFDate before{2000, 2, 28, 12, 0, 0, 0};
+    const TCFDate after{2000, 3, 1, 12, 0, 0, 500};
+    EXPECT_EQ(SecondsBetween(TCalendar::Standard, before, after), 2 * 86400 + 0.5);
+    EXPECT_EQ(SecondsBetween(TCalendar::NoLeap, before, after), 86400 + 0.5);
+    EXPECT_EQ(SecondsBetween(TCalendar::Day360, after, before), -(3 * 86400 + 0.5));
+    EXPECT_EQ(SecondsBetween(TCalendar::Standard, TCFDate{1582, 10, 4}, TCFDate{1582, 10, 15}), 86400);
+}
+
 TEST(CFTime, DatesCompareInTimeOrder) {
     const TTimeUnits hours = ParseTimeUnits("hours since 2000-01-01", "noleap");
     const TTimeUnits days = ParseTimeUnits("days since 1999-12-31", "noleap");

@@ -22,10 +22,12 @@ TEST(DataSetInfo, DescribesAVelocitySplitOverTwoFiles) {
                   "\n"
                   "Grid: 4 x 3 points, curvilinear, geographic (longitude, latitude)\n"
                   "Velocity: u = uo (ocean current along i-axis, m/s), v = vo (ocean current along j-axis, m/s)\n"
-                  "Velocity turned from the grid's axes to east/north by the directions of the grid lines\n"
                   "Fields: 1\n"
                   "  1: zos (sea surface height, m)\n"
-                  "Levels: 1 along depthu, level 0 read (depthu 0.494 m)\n"
+                  "Levels: 1 along depthu, level 0 read\n"
+                  "Note: Level 0 of 1: depthu 0.494 m\n"
+                  "Note: v \"vo\" averaged from its V points onto the U points of u \"uo\"\n"
+                  "Note: Velocity turned from the grid's axes to east/north by the directions of the grid lines\n"
                   "Timesteps: 2\n"
                   "  0: 2020-01-01T00:00:00\n"
                   "  1: 2020-01-02T00:00:00\n");
@@ -37,14 +39,17 @@ TEST(DataSetInfo, SaysHowTheVelocityWasTurned) {
     geo_fixture::WriteLambertWrf(wrf);
     geo_fixture::WriteRotatedRoms(roms);
     const std::string wrfText = DescribeDataSet(*TNetCDFSource::Open(wrf));
-    EXPECT_NE(wrfText.find("Grid: 50 x 36 points, curvilinear, geographic (longitude, latitude)\n"
-                           "Velocity: u = U, v = V\n"
-                           "Velocity turned from the grid's axes to east/north by \"COSALPHA\" and \"SINALPHA\"\n"),
+    EXPECT_NE(wrfText.find("Grid: 50 x 36 points, curvilinear, geographic (longitude, latitude)\n"),
+              std::string::npos)
+        << wrfText;
+    EXPECT_NE(wrfText.find("Note: Velocity turned from the grid's axes to east/north by \"COSALPHA\" and "
+                           "\"SINALPHA\"\n"),
               std::string::npos)
         << wrfText;
     EXPECT_NE(wrfText.find("Levels: 2 along bottom_top, level 0 read\n"), std::string::npos) << wrfText;
     const std::string romsText = DescribeDataSet(*TNetCDFSource::Open(roms));
-    EXPECT_NE(romsText.find("Velocity turned from the grid's axes to east/north by \"angle\"\n"), std::string::npos)
+    EXPECT_NE(romsText.find("Note: Velocity turned from the grid's axes to east/north by \"angle\"\n"),
+              std::string::npos)
         << romsText;
 }
 

@@ -33,7 +33,9 @@ std::string MessageOf(const std::vector<std::string>& files) {
 class NetCDFSplitVelocityTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 // uo = 0.1 (i + 1) + t in grid_U, vo = -0.05 (j + 1) - t and the field
-// zos = 100 t + 10 j + i in grid_V.
+// zos = 100 t + 10 j + i in grid_V. The V points lie half a cell west and
+// north of the U points: vo on the U point (i, j) is the mean of its values
+// at rows j - 1 and j.
 TEST_P(NetCDFSplitVelocityTest, TakesEachComponentFromItsFile) {
     const auto source = TNetCDFSeries::Open(GetParam());
     ASSERT_EQ(source->TimestepCount(), 2u);
@@ -44,7 +46,8 @@ TEST_P(NetCDFSplitVelocityTest, TakesEachComponentFromItsFile) {
     EXPECT_EQ(grid.DimY, 3);
     const TDataSet data = source->LoadTimestep(1);
     EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, kU), 1.3f);
-    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, kV), -1.1f);
+    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, kV), -1.075f);
+    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 0, kV), -1.05f);  // the first row keeps its one neighbour
     EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, kFirstFieldSlot), 112.0f);
     EXPECT_EQ(source->TimestepLabel(1), "2020-01-02T00:00:00");
 }
@@ -102,7 +105,35 @@ TEST(NetCDFSeries, PairsOfFilesContinueEachOtherInTime) {
     EXPECT_EQ(source->TimestepLabel(2), "2020-01-03T00:00:00");
     const TDataSet third = source->LoadTimestep(3);
     EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kU), 1.3f);
-    EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kV), -1.1f);
+    EXPECT_FLOAT_EQ(DataValue(source->Grid(), third, 2, 1, kV), -1.075f);
+}
+
+// Times of files in other units are counted in the units of the first:
+// the third day's "days since 2000-01-01" become hours since 1950.
+TEST(NetCDFSeries, TimesCountInTheUnitsOfTheFirstFile) {
+    const auto joined = TNetCDFSeries::Open(Files({"series_day3", "series_day1", "series_day2"}));
+    std::vector<double> times;
+    for (std::size_t k = 0; k < joined->TimestepCount(); ++k) times.push_back(joined->TimestepTime(k));
+    EXPECT_EQ(times, (std::vector<double>{613608, 613620, 613632, 613644, 613656, 613668}));
+    const auto sameUnits = TNetCDFSeries::Open(Files({"series_day2", "series_day1"}));
+    EXPECT_EQ(sameUnits->TimestepTime(3), 613644);
+}
+
+TEST(NetCDFSeries, FieldsOfEveryFileAreLabelledFromTheirOwnFile) {
+    const auto source = TNetCDFSeries::Open(Files({"nemo_grid_U", "nemo_grid_V"}));
+    const TFieldLabels labels = source->Labels();
+    EXPECT_EQ(labels.VelocityUnits, "m/s");
+    ASSERT_EQ(labels.Fields.size(), 1u);
+    EXPECT_EQ(labels.Fields[0].Name, "sea surface height");
+    EXPECT_EQ(labels.Fields[0].Units, "m");
+}
+
+TEST(NetCDFSeries, NotesOfTheSlicesAreKeptOnce) {
+    const auto single = TNetCDFSeries::Open(Files({"nemo_grid_U", "nemo_grid_V"}));
+    const auto days = TNetCDFSeries::Open(Files({"nemo_grid_V_day3", "nemo_grid_U", "nemo_grid_U_day3", "nemo_grid_V"}));
+    ASSERT_FALSE(single->Notes().empty());
+    EXPECT_EQ(days->Notes(), single->Notes());
+    EXPECT_EQ(days->Labels(), single->Labels());
 }
 
 TEST(NetCDFSeries, OneFileIsItsOwnSource) {

@@ -71,7 +71,7 @@ TEST_F(NetCDFShellTest, OpensARectilinearFileWithItsTimesteps) {
     EXPECT_EQ(FForm.Label1->text(), "Dimensions: 4 : 3 : 1");
     EXPECT_EQ(FForm.Label2->text(), "Additional Data Fields: 2");
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 3");
-    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 6");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 6 hours");
     EXPECT_TRUE(FForm.FFileList.empty());
     EXPECT_FLOAT_EQ(WindowValue(0, 1, 0, 0), 21);  // timestep 0, southern row
 }

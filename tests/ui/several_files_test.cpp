@@ -92,7 +92,7 @@ TEST_F(SeveralFilesBatchTest, ConvertWritesTheMergedVelocity) {
     const TGridData grid = LoadGrid(FFolder.File("nemo.gri"), false, false);
     const TDataSet data = LoadDataSet(FFolder.File("nemo0001.dat"), grid, false, false);
     EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 0), 1.3f);   // uo of grid_U
-    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 1), -1.1f);  // vo of grid_V
+    EXPECT_FLOAT_EQ(DataValue(grid, data, 2, 1, 1), -1.075f);  // vo of grid_V, on the U point
 }
 
 struct TRefusalRow {
@@ -129,6 +129,7 @@ TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
     ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 6");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 0");  // hours in two files, days in the third
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 0 of 6, 2020-01-01T00:00:00");
     FForm.Timebar->setValue(4);
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
@@ -186,6 +187,7 @@ TEST_F(SeveralFilesShellTest, SplitVelocityIsNotAskedFor) {
     ReportFailures([&] { FForm.OpenGridFiles({NetCDF("nemo_grid_U"), NetCDF("nemo_grid_V")}, false, false); });
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 86400 seconds");
 }
 
 TEST_F(SeveralFilesShellTest, DroppedFilesOpenAsOneDataSet) {
