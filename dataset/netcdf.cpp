@@ -370,10 +370,18 @@ constexpr double kLargestLongitude = 720.0;
 constexpr double kHalfTurnDegrees = 180.0;
 constexpr double kTurnDegrees = 360.0;
 
+// Coordinates are kept as 32-bit floats (ToStoredFloat has checked that they
+// fit), and are named as such: 1e+20, not the digits of its double.
+std::string FloatText(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value));
+    return std::string(text.data(), result.ptr);
+}
+
 void CheckLongitudeRange(const TCatalog& catalog, const TVar& var, const std::vector<double>& longitudes) {
     for (double longitude : longitudes)
         if (std::fabs(longitude) > kLargestLongitude)
-            Fail(catalog.Name(), "longitude " + FormatNumber(longitude) + " of variable " + Quoted(var.Name) +
+            Fail(catalog.Name(), "longitude " + FloatText(longitude) + " of variable " + Quoted(var.Name) +
                                      " lies beyond " + FormatNumber(kLargestLongitude) +
                                      " degrees east or west");
 }

@@ -24,22 +24,14 @@ namespace {
 constexpr std::chrono::microseconds kFirstPoll(50);
 constexpr std::chrono::microseconds kLongestPoll(5000);
 
-// What the catalogue asks of every variable and attribute.
+// What the catalogue asks of every variable first: its description, which
+// makes the library read the variable's metadata and dimension scales.
 void ReadDescriptions(int id) {
     int variables = 0;
     if (nc_inq_nvars(id, &variables) != NC_NOERR) return;
-    for (int var = NC_GLOBAL; var < variables; ++var) {
+    for (int var = 0; var < variables; ++var) {
         std::array<char, NC_MAX_NAME + 1> name{};
-        int attributes = 0;
-        if (var != NC_GLOBAL && nc_inq_var(id, var, name.data(), nullptr, nullptr, nullptr, &attributes) != NC_NOERR)
-            continue;
-        if (var == NC_GLOBAL && nc_inq_natts(id, &attributes) != NC_NOERR) continue;
-        for (int attribute = 0; attribute < attributes; ++attribute) {
-            nc_type type = NC_NAT;
-            std::size_t length = 0;
-            if (nc_inq_attname(id, var, attribute, name.data()) == NC_NOERR)
-                nc_inq_att(id, var, name.data(), &type, &length);
-        }
+        nc_inq_var(id, var, name.data(), nullptr, nullptr, nullptr, nullptr);
     }
 }
 
@@ -65,11 +57,12 @@ void EndChild(pid_t child) {
     }
 }
 
-// The file last found safe, as it was then: inspecting a file and then
-// opening it probes it once.
+// The file probed last, as it was then, and how its probe ended: inspecting
+// a file and then opening it probes it once.
 struct TProbedFile {
     std::string Name;
     struct stat Status {};
+    TOpenProbe Result = TOpenProbe::Survives;
 };
 
 bool Unchanged(const TProbedFile& probed, const std::string& fileName, const struct stat& status) {
@@ -90,12 +83,12 @@ TOpenProbe ProbeOpen(const std::string& fileName) {
     const bool known = ::stat(fileName.c_str(), &status) == 0;
     {
         const std::lock_guard<std::mutex> lock(gProbedLock);
-        if (known && Unchanged(gProbed, fileName, status)) return TOpenProbe::Survives;
+        if (known && Unchanged(gProbed, fileName, status)) return gProbed.Result;
     }
     const TOpenProbe result = ProbeInChildProcess(fileName);
-    if (known && result == TOpenProbe::Survives) {
+    if (known) {
         const std::lock_guard<std::mutex> lock(gProbedLock);
-        gProbed = {fileName, status};
+        gProbed = {fileName, status, result};
     }
     return result;
 }

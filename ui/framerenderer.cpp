@@ -641,12 +641,9 @@ void TFrameRenderer::PaintLines(QImage& Bitmap, const TStreamlineList& lines) co
     // Lines of k frame pixels keep about one window pixel after the reduction.
     canvas.setPen(QPen(colour, factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.setBrush(colour);
-    // Glyphs fill a triangle per step: many streamlines of them take long
-    // enough to be worth stopping.
-    for (const std::size_t n : painted) {
-        if (Cancelled()) return;
-        DrawStreamline(canvas, toFrame, lines[n], glyphs, settings.GlyphSize);
-    }
+    DrawStreamlinesUntilStopped(
+        canvas, toFrame, painted.size(), [&](std::size_t k) { return lines[painted[k]]; }, glyphs,
+        settings.GlyphSize, [this] { return Cancelled(); });
 }
 
 bool TFrameRenderer::LinesColoured() const {

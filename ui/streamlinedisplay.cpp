@@ -250,6 +250,16 @@ void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
     Canvas.drawPolyline(points.data(), static_cast<int>(points.size()));
 }
 
+bool DrawStreamlinesUntilStopped(QPainter& Canvas, const TMatrix3& GridToFrame, std::size_t Count,
+                                 const std::function<std::span<const TStreamSample>(std::size_t)>& Streamline,
+                                 bool Glyphs, float GlyphSize, const std::function<bool()>& Stopped) {
+    for (std::size_t n = 0; n < Count; ++n) {
+        if (Stopped()) return false;
+        DrawStreamline(Canvas, GridToFrame, Streamline(n), Glyphs, GlyphSize);
+    }
+    return true;
+}
+
 void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                             std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize,
                             const std::function<QColor(const TStreamSample&)>& colourOf) {

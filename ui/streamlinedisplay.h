@@ -52,6 +52,14 @@ void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& Index
 void DrawStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,
                     std::span<const TStreamSample> Samples, bool Glyphs, float GlyphSize);
 
+// Draws streamlines Streamline(0) ... Streamline(Count - 1) as DrawStreamline
+// does, looking at Stopped before each: glyphs fill a triangle per step, and
+// many streamlines of them take long enough to be worth stopping. Returns
+// false when Stopped ended the drawing.
+bool DrawStreamlinesUntilStopped(QPainter& Canvas, const TMatrix3& GridToFrame, std::size_t Count,
+                                 const std::function<std::span<const TStreamSample>(std::size_t)>& Streamline,
+                                 bool Glyphs, float GlyphSize, const std::function<bool()>& Stopped);
+
 // Draws one streamline as DrawStreamline does, each segment (or glyph) in
 // the colour colourOf gives its first sample, with the painter's pen.
 void DrawColouredStreamline(QPainter& Canvas, const TMatrix3& GridToFrame,

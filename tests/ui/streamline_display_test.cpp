@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "tests/ui/visform_fixture.h"
@@ -68,6 +69,26 @@ TEST(StreamlineDrawing, GlyphStandsOnTheLeftOfTravelFromTheSegmentStart) {
     EXPECT_FALSE(IsDark(image, 14, 60));  // below the line
     EXPECT_FALSE(IsDark(image, 4, 45));   // beside the first segment
     EXPECT_FALSE(IsDark(image, 55, 30));  // beyond the sloping edge
+}
+
+// A cancel reaches glyph drawing between streamlines: those before it are
+// drawn, none after.
+TEST(StreamlineDrawing, GlyphDrawingStopsAtTheNextStreamlineOnceStopped) {
+    const std::vector<std::vector<TStreamSample>> lines{
+        {Sample(0, 20), Sample(10, 20), Sample(60, 20)}, {Sample(0, 70), Sample(10, 70), Sample(60, 70)}};
+    QImage image = WhiteImage(80, 80);
+    QPainter canvas(&image);
+    canvas.setPen(QPen(Qt::black, 1));
+    canvas.setBrush(Qt::black);
+    int asked = 0;
+    const bool finished = DrawStreamlinesUntilStopped(
+        canvas, MatIdentity(), lines.size(), [&](std::size_t n) { return std::span<const TStreamSample>(lines[n]); },
+        true, 0.3f, [&] { return ++asked > 1; });
+    canvas.end();
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(IsDark(image, 14, 16));   // the first streamline's tooth
+    EXPECT_FALSE(IsDark(image, 14, 66));  // the second's would stand here
 }
 
 TEST(StreamlineSeed, ClickSeedsTheSameGridPointWithAndWithoutSupersampling) {
