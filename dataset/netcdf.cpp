@@ -1164,8 +1164,13 @@ void TNetCDFSource::TLayout::ChooseLevel(const TComponent& u) {
 void TNetCDFSource::TLayout::PlaceOnSphere(const TComponent& u, const TComponent& v,
                                            const TCoordinates& coordinates) {
     Grid.Geographic = IsGeographic(*Catalog, coordinates);
-    const TVelocityTraits traits{u.Var, v.Var, u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
-                                 coordinates.Curvilinear, Grid.Geographic};
+    const TVelocityTraits traits{u.Var,
+                                 v.Var,
+                                 u.Catalog,
+                                 v.Catalog,
+                                 u.StaggerX != TStagger::None || v.StaggerY != TStagger::None,
+                                 coordinates.Curvilinear,
+                                 Grid.Geographic};
     Rotation = RotationOf(*Catalog, traits, Grid, [this](const TVar& var) { return ReadPlane(var); });
     if (Rotation.Applies()) Notes.push_back(Rotation.Note);
 }

@@ -105,12 +105,13 @@ void TRotation::Apply(float* records, std::size_t stride) const {
 
 TRotation RotationOf(const TCatalog& catalog, const TVelocityTraits& velocity, const TGridData& grid,
                      const TPlaneReader& readPlane) {
-    if (DeclaredEarthRelative(catalog, *velocity.U) || DeclaredEarthRelative(catalog, *velocity.V)) return {};
+    if (DeclaredEarthRelative(*velocity.UCatalog, *velocity.U) || DeclaredEarthRelative(*velocity.VCatalog, *velocity.V))
+        return {};
     if (auto rotation = FromAngleVariable(catalog, readPlane)) return *rotation;
     if (auto rotation = FromCosineAndSine(catalog, readPlane)) return *rotation;
     // On a rectilinear longitude/latitude grid the grid lines already run
     // east and north.
-    const bool alongGridLines = velocity.Staggered || DeclaredGridRelative(catalog, *velocity.U);
+    const bool alongGridLines = velocity.Staggered || DeclaredGridRelative(*velocity.UCatalog, *velocity.U);
     if (velocity.Curvilinear && velocity.Geographic && alongGridLines)
         return FromAngles(GridLineAngles(grid), "Velocity turned from the grid's axes to east/north by the "
                                                 "directions of the grid lines");

@@ -33,6 +33,10 @@ struct TRotation {
 struct TVelocityTraits {
     const TVar* U = nullptr;
     const TVar* V = nullptr;
+    // The files that hold them: u and v may come from two (NEMO's grid_U
+    // and grid_V), whose variables are numbered each on its own.
+    const TCatalog* UCatalog = nullptr;
+    const TCatalog* VCatalog = nullptr;
     bool Staggered = false;    // a C grid: one component has a point more or fewer along its axis
     bool Curvilinear = false;  // 2-D coordinates
     bool Geographic = false;   // longitude/latitude coordinates
@@ -43,7 +47,7 @@ struct TVelocityTraits {
 using TPlaneReader = std::function<std::optional<std::vector<float>>(const TVar&)>;
 
 // The rotation the velocity needs, or none when its components already
-// point east and north.
+// point east and north; an angle is looked for in catalog, u's file.
 TRotation RotationOf(const TCatalog& catalog, const TVelocityTraits& velocity, const TGridData& grid,
                      const TPlaneReader& readPlane);
 

@@ -8,6 +8,7 @@
 
 #include "dataset/datasetinfo.h"
 #include "dataset/netcdf_series.h"
+#include "tests/dataset/geo_fixtures.h"
 #include "tests/dataset/netcdf_files.h"
 #include "tests/dataset/test_files.h"
 #include "tools/fields.h"
@@ -30,6 +31,26 @@ TEST(DataSetInfo, DescribesAVelocitySplitOverTwoFiles) {
                   "Timesteps: 2\n"
                   "  0: 2020-01-01T00:00:00\n"
                   "  1: 2020-01-02T00:00:00\n");
+}
+
+TEST(DataSetInfo, SaysHowTheVelocityWasTurned) {
+    TScratchFolder folder;
+    const std::string wrf = folder.File("wrf.nc"), roms = folder.File("roms.nc");
+    geo_fixture::WriteLambertWrf(wrf);
+    geo_fixture::WriteRotatedRoms(roms);
+    const std::string wrfText = DescribeDataSet(*TNetCDFSource::Open(wrf));
+    EXPECT_NE(wrfText.find("Grid: 50 x 36 points, curvilinear, geographic (longitude, latitude)\n"),
+              std::string::npos)
+        << wrfText;
+    EXPECT_NE(wrfText.find("Note: Velocity turned from the grid's axes to east/north by \"COSALPHA\" and "
+                           "\"SINALPHA\"\n"),
+              std::string::npos)
+        << wrfText;
+    EXPECT_NE(wrfText.find("Levels: 2 along bottom_top, level 0 read\n"), std::string::npos) << wrfText;
+    const std::string romsText = DescribeDataSet(*TNetCDFSource::Open(roms));
+    EXPECT_NE(romsText.find("Note: Velocity turned from the grid's axes to east/north by \"angle\"\n"),
+              std::string::npos)
+        << romsText;
 }
 
 TEST(DataSetInfo, ListsEveryFileAndDateOfASeries) {

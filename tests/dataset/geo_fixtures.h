@@ -199,26 +199,69 @@ inline TLonLat PolarStereographic(double i, double j) {
     return {std::atan2(x, -y) / kDegree, (kPi / 2 - 2 * std::atan(rho / (2 * kRadius))) / kDegree};
 }
 
+// The pieces of the NEMO-like files, 51 x 45 points of PolarStereographic.
+namespace nemo {
+
+constexpr std::size_t kX = 51, kY = 45;
+
+inline TNcFileSpec Plane() {
+    TNcFileSpec spec;
+    spec.Dims = {{"time_counter", 1}, {"y", kY}, {"x", kX}};
+    return spec;
+}
+
+// The time and the T-point grid of PolarStereographic.
+inline void AddGrid(TNcFileSpec& spec) {
+    spec.Add("time_counter", {"time_counter"}, {0}, {{"units", "seconds since 1900-01-01 00:00:00"}});
+    for (const bool longitude : {true, false})
+        spec.Add(longitude ? "nav_lon" : "nav_lat", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) {
+                     const TLonLat p = PolarStereographic(i, j);
+                     return longitude ? p.Lon : p.Lat;
+                 }),
+                 {{"units", longitude ? "degrees_east" : "degrees_north"},
+                  {"standard_name", longitude ? "longitude" : "latitude"}});
+}
+
+// uo half a cell east of the T points, or vo half a cell north, along the grid lines.
+inline void AddComponent(TNcFileSpec& spec, bool u) {
+    spec.Add(u ? "uo" : "vo", {"time_counter", "y", "x"},
+             OverPlane(kX, kY, u ? 0.5 : 0, u ? 0 : 0.5,
+                       [&](double i, double j) {
+                           const TEastNorth along = GridComponents(PolarStereographic, i, j);
+                           return u ? along.U : along.V;
+                       }),
+             {{"standard_name", u ? "sea_water_x_velocity" : "sea_water_y_velocity"},
+              {"units", "m/s"},
+              {"coordinates", "nav_lon nav_lat"}});
+}
+
+}  // namespace nemo
+
 // A NEMO-like file on PolarStereographic: T-point nav_lon/nav_lat, and uo
 // and vo along the grid lines (sea_water_x/y_velocity) half a cell east and
 // north of the T points but with the same dimensions, no angle.
 inline void WriteNemoLike(const std::string& path) {
-    constexpr std::size_t kX = 51, kY = 45;
-    const TGridMap map = PolarStereographic;
-    TNcFileSpec spec;
-    spec.Dims = {{"time_counter", 1}, {"y", kY}, {"x", kX}};
-    spec.Add("time_counter", {"time_counter"}, {0}, {{"units", "seconds since 1900-01-01 00:00:00"}});
-    spec.Add("nav_lon", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) { return map(i, j).Lon; }),
-             {{"units", "degrees_east"}, {"standard_name", "longitude"}});
-    spec.Add("nav_lat", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) { return map(i, j).Lat; }),
-             {{"units", "degrees_north"}, {"standard_name", "latitude"}});
-    spec.Add("uo", {"time_counter", "y", "x"},
-             OverPlane(kX, kY, 0.5, 0, [&](double i, double j) { return GridComponents(map, i, j).U; }),
-             {{"standard_name", "sea_water_x_velocity"}, {"units", "m/s"}, {"coordinates", "nav_lon nav_lat"}});
-    spec.Add("vo", {"time_counter", "y", "x"},
-             OverPlane(kX, kY, 0, 0.5, [&](double i, double j) { return GridComponents(map, i, j).V; }),
-             {{"standard_name", "sea_water_y_velocity"}, {"units", "m/s"}, {"coordinates", "nav_lon nav_lat"}});
+    TNcFileSpec spec = nemo::Plane();
+    nemo::AddGrid(spec);
+    nemo::AddComponent(spec, true);
+    nemo::AddComponent(spec, false);
     WriteNetCDF(path, spec);
+}
+
+// WriteNemoLike's velocity split as NEMO writes it: uo in a grid_U file and
+// vo in a grid_V file, each with the grid. The V file begins with vo and the
+// U file with a surface stress, so that the two files number their
+// variables differently.
+inline void WriteNemoPair(const std::string& uPath, const std::string& vPath) {
+    TNcFileSpec u = nemo::Plane(), v = nemo::Plane();
+    u.Add("sozotaux", {"time_counter", "y", "x"}, std::vector<double>(nemo::kX * nemo::kY, 0.0),
+          {{"standard_name", "surface_downward_eastward_stress"}, {"coordinates", "nav_lon nav_lat"}});
+    nemo::AddGrid(u);
+    nemo::AddComponent(u, true);
+    nemo::AddComponent(v, false);
+    nemo::AddGrid(v);
+    WriteNetCDF(uPath, u);
+    WriteNetCDF(vPath, v);
 }
 
 }  // namespace geo_fixture

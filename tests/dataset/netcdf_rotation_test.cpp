@@ -28,16 +28,10 @@ void PrintTo(const TRotationRow& row, std::ostream* out) { *out << row.Name; }
 
 class NetCDFRotationTest : public ::testing::TestWithParam<TRotationRow> {};
 
-TEST_P(NetCDFRotationTest, EveryMassPointHoldsTheEastwardAndNorthwardFlow) {
-    const TRotationRow& row = GetParam();
-    TScratchFolder folder;
-    const std::string path = folder.File("data.nc");
-    row.Write(path);
-    const auto source = TNetCDFSource::Open(path);
-    EXPECT_TRUE(source->Grid().Geographic);
-    EXPECT_EQ(source->Notes(), row.Notes);
-    const TGridData& grid = source->Grid();
-    const TDataSet data = source->LoadTimestep(0);
+// The largest difference of a component from the true flow at its point.
+float WorstDifference(const TDataSource& source) {
+    const TGridData& grid = source.Grid();
+    const TDataSet data = source.LoadTimestep(0);
     float worst = 0;
     for (int32_t j = 0; j < grid.DimY; ++j) {
         for (int32_t i = 0; i < grid.DimX; ++i) {
@@ -47,7 +41,18 @@ TEST_P(NetCDFRotationTest, EveryMassPointHoldsTheEastwardAndNorthwardFlow) {
                               std::fabs(DataValue(grid, data, i, j, 1) - static_cast<float>(flow.V))});
         }
     }
-    EXPECT_LT(worst, row.Tolerance);
+    return worst;
+}
+
+TEST_P(NetCDFRotationTest, EveryMassPointHoldsTheEastwardAndNorthwardFlow) {
+    const TRotationRow& row = GetParam();
+    TScratchFolder folder;
+    const std::string path = folder.File("data.nc");
+    row.Write(path);
+    const auto source = TNetCDFSource::Open(path);
+    EXPECT_TRUE(source->Grid().Geographic);
+    EXPECT_EQ(source->Notes(), row.Notes);
+    EXPECT_LT(WorstDifference(*source), row.Tolerance);
 }
 
 const std::string kByGridLines =
@@ -66,5 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
                      2e-3f},
         TRotationRow{"NemoGridLines", geo_fixture::WriteNemoLike, {kByGridLines}, 2e-2f}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Each component is judged by what its own file says of it.
+TEST(NetCDFRotation, AVelocitySplitOverTwoFilesIsTurnedByTheGridLines) {
+    TScratchFolder folder;
+    const std::string u = folder.File("grid_U.nc"), v = folder.File("grid_V.nc");
+    geo_fixture::WriteNemoPair(u, v);
+    const auto source = TNetCDFSource::Open(std::vector<std::string>{u, v});
+    EXPECT_EQ(source->UName(), "uo");
+    EXPECT_EQ(source->VName(), "vo");
+    EXPECT_EQ(source->Notes(), std::vector<std::string>{kByGridLines});
+    EXPECT_LT(WorstDifference(*source), 2e-2f);
+}
 
 }  // namespace
