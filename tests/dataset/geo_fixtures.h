@@ -84,14 +84,14 @@ inline std::vector<double> OverPlane(std::size_t nx, std::size_t ny, double di, 
 // to 40 E and from 80 N down to the equator, latitude stored north to south.
 inline void WriteLonLatCurrents(const std::string& path) {
     constexpr std::size_t kLons = 81, kLats = 81;
-    TNcFileSpec spec;
-    spec.Dims = {{"time", 1}, {"latitude", kLats}, {"longitude", kLons}};
+    TNcFileContents contents;
+    contents.Dims = {{"time", 1}, {"latitude", kLats}, {"longitude", kLons}};
     std::vector<double> lons, lats;
     for (std::size_t i = 0; i < kLons; ++i) lons.push_back(-40.0 + static_cast<double>(i));
     for (std::size_t j = 0; j < kLats; ++j) lats.push_back(80.0 - static_cast<double>(j));
-    spec.Add("time", {"time"}, {0}, {{"units", "hours since 1950-01-01"}});
-    spec.Add("latitude", {"latitude"}, lats, {{"units", "degrees_north"}, {"standard_name", "latitude"}});
-    spec.Add("longitude", {"longitude"}, lons, {{"units", "degrees_east"}, {"standard_name", "longitude"}});
+    contents.Add("time", {"time"}, {0}, {{"units", "hours since 1950-01-01"}});
+    contents.Add("latitude", {"latitude"}, lats, {{"units", "degrees_north"}, {"standard_name", "latitude"}});
+    contents.Add("longitude", {"longitude"}, lons, {{"units", "degrees_east"}, {"standard_name", "longitude"}});
     std::vector<double> u, v;
     for (double lat : lats)
         for (double lon : lons) {
@@ -99,11 +99,11 @@ inline void WriteLonLatCurrents(const std::string& path) {
             u.push_back(flow.U);
             v.push_back(flow.V);
         }
-    spec.Add("uo", {"time", "latitude", "longitude"}, u,
+    contents.Add("uo", {"time", "latitude", "longitude"}, u,
              {{"standard_name", "eastward_sea_water_velocity"}, {"units", "m s-1"}});
-    spec.Add("vo", {"time", "latitude", "longitude"}, v,
+    contents.Add("vo", {"time", "latitude", "longitude"}, v,
              {{"standard_name", "northward_sea_water_velocity"}, {"units", "m s-1"}});
-    WriteNetCDF(path, spec);
+    WriteNetCDF(path, contents);
 }
 
 // Mercator coordinates rotated by 30 degrees about (70 W, 40 N), 8 km cells.
@@ -121,27 +121,27 @@ inline TLonLat RotatedMercator(double i, double j) {
 inline void WriteRotatedRoms(const std::string& path, bool withAngle) {
     constexpr std::size_t kXi = 60, kEta = 50;
     const TGridMap map = RotatedMercator;
-    TNcFileSpec spec;
-    spec.Dims = {{"ocean_time", 1}, {"eta_rho", kEta}, {"xi_rho", kXi}, {"eta_u", kEta},
+    TNcFileContents contents;
+    contents.Dims = {{"ocean_time", 1}, {"eta_rho", kEta}, {"xi_rho", kXi}, {"eta_u", kEta},
                  {"xi_u", kXi - 1},  {"eta_v", kEta - 1}, {"xi_v", kXi}};
-    spec.Add("ocean_time", {"ocean_time"}, {0}, {{"units", "seconds since 2001-01-01 00:00:00"}});
-    spec.Add("lon_rho", {"eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [&](double i, double j) { return map(i, j).Lon; }),
+    contents.Add("ocean_time", {"ocean_time"}, {0}, {{"units", "seconds since 2001-01-01 00:00:00"}});
+    contents.Add("lon_rho", {"eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [&](double i, double j) { return map(i, j).Lon; }),
              {{"units", "degree_east"}});
-    spec.Add("lat_rho", {"eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [&](double i, double j) { return map(i, j).Lat; }),
+    contents.Add("lat_rho", {"eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [&](double i, double j) { return map(i, j).Lat; }),
              {{"units", "degree_north"}});
     if (withAngle)
-        spec.Add("angle", {"eta_rho", "xi_rho"},
+        contents.Add("angle", {"eta_rho", "xi_rho"},
                  OverPlane(kXi, kEta, 0, 0, [&](double i, double j) { return LineAngle(map, i, j); }),
                  {{"long_name", "angle between XI-axis and EAST"}, {"units", "radians"}});
-    spec.Add("u", {"ocean_time", "eta_u", "xi_u"},
+    contents.Add("u", {"ocean_time", "eta_u", "xi_u"},
              OverPlane(kXi - 1, kEta, 0.5, 0, [&](double i, double j) { return GridComponents(map, i, j).U; }),
              {{"coordinates", "lon_u lat_u ocean_time"}});
-    spec.Add("v", {"ocean_time", "eta_v", "xi_v"},
+    contents.Add("v", {"ocean_time", "eta_v", "xi_v"},
              OverPlane(kXi, kEta - 1, 0, 0.5, [&](double i, double j) { return GridComponents(map, i, j).V; }),
              {{"coordinates", "lon_v lat_v ocean_time"}});
-    spec.Add("temp", {"ocean_time", "eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [](double i, double) { return i; }),
+    contents.Add("temp", {"ocean_time", "eta_rho", "xi_rho"}, OverPlane(kXi, kEta, 0, 0, [](double i, double) { return i; }),
              {{"coordinates", "lon_rho lat_rho ocean_time"}});
-    WriteNetCDF(path, spec);
+    WriteNetCDF(path, contents);
 }
 
 inline void WriteRotatedRoms(const std::string& path) { WriteRotatedRoms(path, true); }
@@ -164,30 +164,30 @@ inline TLonLat LambertConformal(double i, double j) {
 inline void WriteLambertWrf(const std::string& path) {
     constexpr std::size_t kWe = 50, kSn = 36, kLevels = 2;
     const TGridMap map = LambertConformal;
-    TNcFileSpec spec;
-    spec.Dims = {{"Time", 1}, {"bottom_top", kLevels}, {"south_north", kSn}, {"west_east", kWe},
+    TNcFileContents contents;
+    contents.Dims = {{"Time", 1}, {"bottom_top", kLevels}, {"south_north", kSn}, {"west_east", kWe},
                  {"south_north_stag", kSn + 1}, {"west_east_stag", kWe + 1}};
-    spec.Add("XTIME", {"Time"}, {0}, {{"units", "minutes since 2020-01-01 00:00:00"}});
-    spec.Add("XLONG", {"Time", "south_north", "west_east"},
+    contents.Add("XTIME", {"Time"}, {0}, {{"units", "minutes since 2020-01-01 00:00:00"}});
+    contents.Add("XLONG", {"Time", "south_north", "west_east"},
              OverPlane(kWe, kSn, 0, 0, [&](double i, double j) { return map(i, j).Lon; }), {{"units", "degree_east"}});
-    spec.Add("XLAT", {"Time", "south_north", "west_east"},
+    contents.Add("XLAT", {"Time", "south_north", "west_east"},
              OverPlane(kWe, kSn, 0, 0, [&](double i, double j) { return map(i, j).Lat; }), {{"units", "degree_north"}});
-    spec.Add("COSALPHA", {"Time", "south_north", "west_east"},
+    contents.Add("COSALPHA", {"Time", "south_north", "west_east"},
              OverPlane(kWe, kSn, 0, 0, [&](double i, double j) { return std::cos(LineAngle(map, i, j)); }));
-    spec.Add("SINALPHA", {"Time", "south_north", "west_east"},
+    contents.Add("SINALPHA", {"Time", "south_north", "west_east"},
              OverPlane(kWe, kSn, 0, 0, [&](double i, double j) { return std::sin(LineAngle(map, i, j)); }));
     const auto levels = [&](std::vector<double> plane) {
         std::vector<double> all;
         for (std::size_t k = 0; k < kLevels; ++k) all.insert(all.end(), plane.begin(), plane.end());
         return all;
     };
-    spec.Add("U", {"Time", "bottom_top", "south_north", "west_east_stag"},
+    contents.Add("U", {"Time", "bottom_top", "south_north", "west_east_stag"},
              levels(OverPlane(kWe + 1, kSn, -0.5, 0, [&](double i, double j) { return GridComponents(map, i, j).U; })),
              {{"coordinates", "XLONG_U XLAT_U XTIME"}});
-    spec.Add("V", {"Time", "bottom_top", "south_north_stag", "west_east"},
+    contents.Add("V", {"Time", "bottom_top", "south_north_stag", "west_east"},
              levels(OverPlane(kWe, kSn + 1, 0, -0.5, [&](double i, double j) { return GridComponents(map, i, j).V; })),
              {{"coordinates", "XLONG_V XLAT_V XTIME"}});
-    WriteNetCDF(path, spec);
+    WriteNetCDF(path, contents);
 }
 
 // A polar-stereographic patch south of the North Pole about 0 E, 60 km
@@ -204,17 +204,17 @@ namespace nemo {
 
 constexpr std::size_t kX = 51, kY = 45;
 
-inline TNcFileSpec Plane() {
-    TNcFileSpec spec;
-    spec.Dims = {{"time_counter", 1}, {"y", kY}, {"x", kX}};
-    return spec;
+inline TNcFileContents Plane() {
+    TNcFileContents contents;
+    contents.Dims = {{"time_counter", 1}, {"y", kY}, {"x", kX}};
+    return contents;
 }
 
 // The time and the T-point grid of PolarStereographic.
-inline void AddGrid(TNcFileSpec& spec) {
-    spec.Add("time_counter", {"time_counter"}, {0}, {{"units", "seconds since 1900-01-01 00:00:00"}});
+inline void AddGrid(TNcFileContents& contents) {
+    contents.Add("time_counter", {"time_counter"}, {0}, {{"units", "seconds since 1900-01-01 00:00:00"}});
     for (const bool longitude : {true, false})
-        spec.Add(longitude ? "nav_lon" : "nav_lat", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) {
+        contents.Add(longitude ? "nav_lon" : "nav_lat", {"y", "x"}, OverPlane(kX, kY, 0, 0, [&](double i, double j) {
                      const TLonLat p = PolarStereographic(i, j);
                      return longitude ? p.Lon : p.Lat;
                  }),
@@ -223,8 +223,8 @@ inline void AddGrid(TNcFileSpec& spec) {
 }
 
 // uo half a cell east of the T points, or vo half a cell north, along the grid lines.
-inline void AddComponent(TNcFileSpec& spec, bool u) {
-    spec.Add(u ? "uo" : "vo", {"time_counter", "y", "x"},
+inline void AddComponent(TNcFileContents& contents, bool u) {
+    contents.Add(u ? "uo" : "vo", {"time_counter", "y", "x"},
              OverPlane(kX, kY, u ? 0.5 : 0, u ? 0 : 0.5,
                        [&](double i, double j) {
                            const TEastNorth along = GridComponents(PolarStereographic, i, j);
@@ -241,11 +241,11 @@ inline void AddComponent(TNcFileSpec& spec, bool u) {
 // and vo along the grid lines (sea_water_x/y_velocity) half a cell east and
 // north of the T points but with the same dimensions, no angle.
 inline void WriteNemoLike(const std::string& path) {
-    TNcFileSpec spec = nemo::Plane();
-    nemo::AddGrid(spec);
-    nemo::AddComponent(spec, true);
-    nemo::AddComponent(spec, false);
-    WriteNetCDF(path, spec);
+    TNcFileContents contents = nemo::Plane();
+    nemo::AddGrid(contents);
+    nemo::AddComponent(contents, true);
+    nemo::AddComponent(contents, false);
+    WriteNetCDF(path, contents);
 }
 
 // WriteNemoLike's velocity split as NEMO writes it: uo in a grid_U file and
@@ -253,7 +253,7 @@ inline void WriteNemoLike(const std::string& path) {
 // U file with a surface stress, so that the two files number their
 // variables differently.
 inline void WriteNemoPair(const std::string& uPath, const std::string& vPath) {
-    TNcFileSpec u = nemo::Plane(), v = nemo::Plane();
+    TNcFileContents u = nemo::Plane(), v = nemo::Plane();
     u.Add("sozotaux", {"time_counter", "y", "x"}, std::vector<double>(nemo::kX * nemo::kY, 0.0),
           {{"standard_name", "surface_downward_eastward_stress"}, {"coordinates", "nav_lon nav_lat"}});
     nemo::AddGrid(u);

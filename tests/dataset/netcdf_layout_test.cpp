@@ -21,12 +21,12 @@ namespace {
 using TTexts = std::vector<std::pair<std::string, std::string>>;
 
 // A 3 x 2 longitude/latitude plane with one time; u = 10 i + j, v = -u.
-TNcFileSpec LonLatPlane() {
-    TNcFileSpec spec;
-    spec.Dims = {{"time", 1}, {"lat", 2}, {"lon", 3}};
-    spec.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
-    spec.Add("lon", {"lon"}, {20, 21, 22}, {{"units", "degrees_east"}});
-    return spec;
+TNcFileContents LonLatPlane() {
+    TNcFileContents contents;
+    contents.Dims = {{"time", 1}, {"lat", 2}, {"lon", 3}};
+    contents.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
+    contents.Add("lon", {"lon"}, {20, 21, 22}, {{"units", "degrees_east"}});
+    return contents;
 }
 
 std::vector<double> PlaneValues(double sign) {
@@ -36,9 +36,9 @@ std::vector<double> PlaneValues(double sign) {
     return values;
 }
 
-std::string Written(const TScratchFolder& folder, const TNcFileSpec& spec) {
+std::string Written(const TScratchFolder& folder, const TNcFileContents& contents) {
     const std::string path = folder.File("data.nc");
-    WriteNetCDF(path, spec);
+    WriteNetCDF(path, contents);
     return path;
 }
 
@@ -57,11 +57,11 @@ class NetCDFVelocityNameTest : public ::testing::TestWithParam<TNameRow> {};
 TEST_P(NetCDFVelocityNameTest, FindsTheVelocity) {
     const TNameRow& row = GetParam();
     TScratchFolder folder;
-    TNcFileSpec spec = LonLatPlane();
-    spec.Add("temperature", {"time", "lat", "lon"}, PlaneValues(1));
-    spec.Add(row.U, {"time", "lat", "lon"}, PlaneValues(1), row.UTexts);
-    spec.Add(row.V, {"time", "lat", "lon"}, PlaneValues(-1), row.VTexts);
-    const auto source = TNetCDFSource::Open(Written(folder, spec));
+    TNcFileContents contents = LonLatPlane();
+    contents.Add("temperature", {"time", "lat", "lon"}, PlaneValues(1));
+    contents.Add(row.U, {"time", "lat", "lon"}, PlaneValues(1), row.UTexts);
+    contents.Add(row.V, {"time", "lat", "lon"}, PlaneValues(-1), row.VTexts);
+    const auto source = TNetCDFSource::Open(Written(folder, contents));
     EXPECT_EQ(source->UName(), row.U);
     EXPECT_EQ(source->VName(), row.V);
     EXPECT_EQ(source->FieldNames(), std::vector<std::string>{"temperature"});
@@ -84,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NetCDFLayout, AFileStoredLongitudeFirstIsNotTransposed) {
     TScratchFolder folder;
-    TNcFileSpec spec;
-    spec.Dims = {{"time", 1}, {"lon", 3}, {"lat", 2}};
-    spec.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
-    spec.Add("lon", {"lon"}, {20, 21, 22}, {{"units", "degrees_east"}});
+    TNcFileContents contents;
+    contents.Dims = {{"time", 1}, {"lon", 3}, {"lat", 2}};
+    contents.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
+    contents.Add("lon", {"lon"}, {20, 21, 22}, {{"units", "degrees_east"}});
     std::vector<double> u, v;  // stored with lat running fastest
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j) {
             u.push_back(10 * i + j);
             v.push_back(-(10 * i + j));
         }
-    spec.Add("u", {"time", "lon", "lat"}, u);
-    spec.Add("v", {"time", "lon", "lat"}, v);
-    spec.Add("depth", {"lon", "lat"}, u);
-    const auto source = TNetCDFSource::Open(Written(folder, spec));
+    contents.Add("u", {"time", "lon", "lat"}, u);
+    contents.Add("v", {"time", "lon", "lat"}, v);
+    contents.Add("depth", {"lon", "lat"}, u);
+    const auto source = TNetCDFSource::Open(Written(folder, contents));
     const TGridData& grid = source->Grid();
     ASSERT_EQ(grid.DimX, 3);
     ASSERT_EQ(grid.DimY, 2);
@@ -114,13 +114,13 @@ TEST(NetCDFLayout, AFileStoredLongitudeFirstIsNotTransposed) {
 
 // --- groups -------------------------------------------------------------------
 
-TNcFileSpec GroupedFile() {
-    TNcFileSpec spec = LonLatPlane();
-    for (TNcVariableSpec& var : spec.Variables) var.Group = "ocean/surface";
-    spec.Add("u", {"time", "lat", "lon"}, PlaneValues(1)).Group = "ocean/surface";
-    spec.Add("v", {"time", "lat", "lon"}, PlaneValues(-1)).Group = "ocean/surface";
-    spec.Add("title_number", {"time"}, {7}).Group = "ocean";
-    return spec;
+TNcFileContents GroupedFile() {
+    TNcFileContents contents = LonLatPlane();
+    for (TNcVariableSpec& var : contents.Variables) var.Group = "ocean/surface";
+    contents.Add("u", {"time", "lat", "lon"}, PlaneValues(1)).Group = "ocean/surface";
+    contents.Add("v", {"time", "lat", "lon"}, PlaneValues(-1)).Group = "ocean/surface";
+    contents.Add("title_number", {"time"}, {7}).Group = "ocean";
+    return contents;
 }
 
 TEST(NetCDFGroups, TheGroupHoldingTheVelocityIsReadUnlessOneIsNamed) {
@@ -173,21 +173,21 @@ void PrintTo(const TLevelRow& row, std::ostream* out) { *out << row.Name; }
 class NetCDFLevelTest : public ::testing::TestWithParam<TLevelRow> {};
 
 // u = 100 k + 10 i + j at level k; a 2-D field "ssh" = 10 i + j.
-TNcFileSpec LevelledFile(const TLevelRow& row) {
-    TNcFileSpec spec = LonLatPlane();
+TNcFileContents LevelledFile(const TLevelRow& row) {
+    TNcFileContents contents = LonLatPlane();
     const std::string dim = row.Coordinate.empty() ? "z" : row.Coordinate;
-    spec.Dims.insert(spec.Dims.begin() + 1, {dim, 3});
-    if (!row.Coordinate.empty()) spec.Add(row.Coordinate, {dim}, row.Values, row.Texts);
+    contents.Dims.insert(contents.Dims.begin() + 1, {dim, 3});
+    if (!row.Coordinate.empty()) contents.Add(row.Coordinate, {dim}, row.Values, row.Texts);
     std::vector<double> u, v;
     for (int k = 0; k < 3; ++k)
         for (double value : PlaneValues(1)) {
             u.push_back(100 * k + value);
             v.push_back(-(100 * k + value));
         }
-    spec.Add("u", {"time", dim, "lat", "lon"}, u);
-    spec.Add("v", {"time", dim, "lat", "lon"}, v);
-    spec.Add("ssh", {"time", "lat", "lon"}, PlaneValues(1));
-    return spec;
+    contents.Add("u", {"time", dim, "lat", "lon"}, u);
+    contents.Add("v", {"time", dim, "lat", "lon"}, v);
+    contents.Add("ssh", {"time", "lat", "lon"}, PlaneValues(1));
+    return contents;
 }
 
 TEST_P(NetCDFLevelTest, NamesTheLevelsAndStartsNearestTheSurface) {
@@ -243,15 +243,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NetCDFLayout, RowsOfATripolarFoldStartWhereTheRowBeforeStarted) {
     TScratchFolder folder;
-    TNcFileSpec spec;
-    spec.Dims = {{"y", 3}, {"x", 3}};
+    TNcFileContents contents;
+    contents.Dims = {{"y", 3}, {"x", 3}};
     // Each row runs east across the date line; the rows start on either side of it.
-    spec.Add("nav_lon", {"y", "x"}, {178, -179, -176, -178, -175, -172, 179, -178, -175}, {{"units", "degrees_east"}});
-    spec.Add("nav_lat", {"y", "x"}, {70, 70, 70, 71, 71, 71, 72, 72, 72}, {{"units", "degrees_north"}});
+    contents.Add("nav_lon", {"y", "x"}, {178, -179, -176, -178, -175, -172, 179, -178, -175}, {{"units", "degrees_east"}});
+    contents.Add("nav_lat", {"y", "x"}, {70, 70, 70, 71, 71, 71, 72, 72, 72}, {{"units", "degrees_north"}});
     const std::vector<double> ones(9, 1.0);
-    spec.Add("u", {"y", "x"}, ones, {{"coordinates", "nav_lon nav_lat"}});
-    spec.Add("v", {"y", "x"}, ones, {{"coordinates", "nav_lon nav_lat"}});
-    const auto source = TNetCDFSource::Open(Written(folder, spec));
+    contents.Add("u", {"y", "x"}, ones, {{"coordinates", "nav_lon nav_lat"}});
+    contents.Add("v", {"y", "x"}, ones, {{"coordinates", "nav_lon nav_lat"}});
+    const auto source = TNetCDFSource::Open(Written(folder, contents));
     std::vector<float> longitudes;
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t i = 0; i < 3; ++i) longitudes.push_back(GridPoint(source->Grid(), i, j).x);

@@ -23,7 +23,7 @@ struct TNcVariableSpec {
     std::string Group;  // "" for the root group
 };
 
-struct TNcFileSpec {
+struct TNcFileContents {
     std::vector<std::pair<std::string, std::size_t>> Dims;  // every dimension lives in the root group
     std::vector<TNcVariableSpec> Variables;
 
@@ -52,23 +52,23 @@ inline int GroupOf(int file, const std::string& path, std::map<std::string, int>
 
 }  // namespace netcdf_writer
 
-inline void WriteNetCDF(const std::string& path, const TNcFileSpec& spec) {
+inline void WriteNetCDF(const std::string& path, const TNcFileContents& contents) {
     using netcdf_writer::Expect;
     bool grouped = false;
-    for (const TNcVariableSpec& var : spec.Variables) grouped = grouped || !var.Group.empty();
+    for (const TNcVariableSpec& var : contents.Variables) grouped = grouped || !var.Group.empty();
     int file = -1;
     Expect(nc_create(path.c_str(), NC_CLOBBER | (grouped ? NC_NETCDF4 : 0), &file), path);
     std::map<std::string, int> dims;
-    for (const auto& [name, length] : spec.Dims) Expect(nc_def_dim(file, name.c_str(), length, &dims[name]), name);
+    for (const auto& [name, length] : contents.Dims) Expect(nc_def_dim(file, name.c_str(), length, &dims[name]), name);
     std::map<std::string, int> groups;
     std::vector<std::pair<int, int>> ids;  // group, variable
-    for (const TNcVariableSpec& var : spec.Variables) {
+    for (const TNcVariableSpec& var : contents.Variables) {
         const int group = netcdf_writer::GroupOf(file, var.Group, groups);
         std::vector<int> dimIds;
         std::size_t count = 1;
         for (const std::string& dim : var.Dims) {
             dimIds.push_back(dims.at(dim));
-            count *= std::find_if(spec.Dims.begin(), spec.Dims.end(), [&](const auto& d) { return d.first == dim; })
+            count *= std::find_if(contents.Dims.begin(), contents.Dims.end(), [&](const auto& d) { return d.first == dim; })
                          ->second;
         }
         ASSERT_EQ(var.Values.size(), count) << "values of " << var.Name;
@@ -80,8 +80,8 @@ inline void WriteNetCDF(const std::string& path, const TNcFileSpec& spec) {
         ids.emplace_back(group, id);
     }
     Expect(nc_enddef(file), path);
-    for (std::size_t k = 0; k < spec.Variables.size(); ++k)
-        Expect(nc_put_var_double(ids[k].first, ids[k].second, spec.Variables[k].Values.data()),
-               spec.Variables[k].Name);
+    for (std::size_t k = 0; k < contents.Variables.size(); ++k)
+        Expect(nc_put_var_double(ids[k].first, ids[k].second, contents.Variables[k].Values.data()),
+               contents.Variables[k].Name);
     Expect(nc_close(file), path);
 }

@@ -100,15 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Files, GeographicRenderTest,
 // plane, north up, not at 45 degrees.
 TEST(GeographicArrows, PointAlongThePlane) {
     TScratchFolder folder;
-    TNcFileSpec spec;
-    spec.Dims = {{"lat", 5}, {"lon", 5}};
-    spec.Add("lat", {"lat"}, {62, 61, 60, 59, 58}, {{"units", "degrees_north"}});
-    spec.Add("lon", {"lon"}, {0, 1, 2, 3, 4}, {{"units", "degrees_east"}});
+    TNcFileContents contents;
+    contents.Dims = {{"lat", 5}, {"lon", 5}};
+    contents.Add("lat", {"lat"}, {62, 61, 60, 59, 58}, {{"units", "degrees_north"}});
+    contents.Add("lon", {"lon"}, {0, 1, 2, 3, 4}, {{"units", "degrees_east"}});
     const std::vector<double> ones(25, 1.0);
-    spec.Add("u", {"lat", "lon"}, ones, {{"standard_name", "eastward_wind"}});
-    spec.Add("v", {"lat", "lon"}, ones, {{"standard_name", "northward_wind"}});
+    contents.Add("u", {"lat", "lon"}, ones, {{"standard_name", "eastward_wind"}});
+    contents.Add("v", {"lat", "lon"}, ones, {{"standard_name", "northward_wind"}});
     const std::string file = folder.File("wind.nc"), frame = folder.File("arrows.png");
-    WriteNetCDF(file, spec);
+    WriteNetCDF(file, contents);
     std::ostringstream out, err;
     ASSERT_EQ(RunBatchCommand(ParseCommandLine({"render", FromFileName(file), "-o", FromFileName(frame), "--mode",
                                                 "arrows", "--fixed-arrows", "--size", "300x300"}),

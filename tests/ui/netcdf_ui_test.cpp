@@ -174,18 +174,18 @@ TEST(VelocityDialog, StartsFromTheFirstPairAndFollowsTheLevelsOfU) {
 // A file whose root group holds currents at three depths, stored from the
 // bottom up, and whose group "wind" holds a surface wind.
 std::string WriteCurrentsAndWind(const TScratchFolder& folder) {
-    TNcFileSpec spec;
-    spec.Dims = {{"depth", 3}, {"lat", 2}, {"lon", 2}};
-    spec.Add("depth", {"depth"}, {50, 10, 0.5}, {{"units", "m"}, {"positive", "down"}});
-    spec.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
-    spec.Add("lon", {"lon"}, {20, 21}, {{"units", "degrees_east"}});
+    TNcFileContents contents;
+    contents.Dims = {{"depth", 3}, {"lat", 2}, {"lon", 2}};
+    contents.Add("depth", {"depth"}, {50, 10, 0.5}, {{"units", "m"}, {"positive", "down"}});
+    contents.Add("lat", {"lat"}, {10, 11}, {{"units", "degrees_north"}});
+    contents.Add("lon", {"lon"}, {20, 21}, {{"units", "degrees_east"}});
     const std::vector<double> levels(12, 1.0), plane(4, 1.0);
-    spec.Add("uo", {"depth", "lat", "lon"}, levels);
-    spec.Add("vo", {"depth", "lat", "lon"}, levels);
-    spec.Add("u10", {"lat", "lon"}, plane).Group = "wind";
-    spec.Add("v10", {"lat", "lon"}, plane).Group = "wind";
+    contents.Add("uo", {"depth", "lat", "lon"}, levels);
+    contents.Add("vo", {"depth", "lat", "lon"}, levels);
+    contents.Add("u10", {"lat", "lon"}, plane).Group = "wind";
+    contents.Add("v10", {"lat", "lon"}, plane).Group = "wind";
     const std::string path = folder.File("groups.nc");
-    WriteNetCDF(path, spec);
+    WriteNetCDF(path, contents);
     return path;
 }
 
