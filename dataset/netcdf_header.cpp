@@ -225,8 +225,9 @@ std::optional<TClassicLayout> ReadClassicLayout(const std::string& fileName) {
     layout.FileSize = fileSize;
     const uint64_t records = reader.Number(version == 5 ? 8 : 4);
     const bool streaming = version != 5 && records == kStreamingRecords;
-    if (!streaming && records > (version == 5 ? std::numeric_limits<int64_t>::max()
-                                              : std::numeric_limits<int32_t>::max()))
+    const uint64_t largestRecords = version == 5 ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                                                 : static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    if (!streaming && records > largestRecords)
         reader.Fail("the number of records reads as negative");
     layout.Records = streaming ? std::numeric_limits<uint64_t>::max() : records;
 
