@@ -15,8 +15,8 @@
 
 #include "dataset/vis.h"
 #include "tools/fields.h"
-#include "ui/frame.h"
-#include "ui/framerenderer.h"
+#include "render/frame.h"
+#include "render/framerenderer.h"
 #include "view/framerequest.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "tools/fields.h"
-#include "ui/frame.h"
-#include "ui/framerenderer.h"
-#include "ui/keptbackground.h"
-#include "ui/streamlinedisplay.h"
+#include "render/frame.h"
+#include "render/framerenderer.h"
+#include "render/keptbackground.h"
+#include "render/streamlinedisplay.h"
 #include "view/framerequest.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/application.h"
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
-#include "ui/frame.h"
+#include "render/frame.h"
 
 namespace {
 

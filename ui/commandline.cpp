@@ -35,7 +35,7 @@
 #include "ui/framejob.h"
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 #include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/videofile.h"

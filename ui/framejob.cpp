@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 
 TFrameJob::TFrameJob(TFrameRequest request, std::function<void()> finished)
     : FRequest(std::move(request)), FFinishedCallback(std::move(finished)) {

@@ -29,7 +29,7 @@
 #include "geometry/floatops.h"
 #include "ui/application.h"
 #include "ui/drawingpanel.h"
-#include "ui/frame.h"
+#include "render/frame.h"
 #include "ui/handcursor.h"
 #include "view/suitedparameters.h"
 

@@ -4,7 +4,7 @@
 // the points), a share of the current timestep, a view state (view/viewstate.h)
 // carrying its transforms, its colours and parameters, and its menu. Every
 // picture is a frame request built from that state and composed by the frame
-// renderer (ui/framerenderer.h) on a worker thread (ui/framejob.h); the paint
+// renderer (render/framerenderer.h) on a worker thread (ui/framejob.h); the paint
 // event only copies the result. While a frame composes, the GUI goes on
 // running: a newer frame cancels the one it replaces, a long composition
 // shows its progress with Cancel (and Esc), and a cancel leaves the earlier
@@ -34,7 +34,7 @@
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "ui/framejob.h"
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
 #include "view/viewstate.h"

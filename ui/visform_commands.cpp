@@ -17,7 +17,7 @@
 #include "geometry/floatops.h"
 #include "streamlines/parameters.h"
 #include "ui/application.h"
-#include "ui/streamlinedisplay.h"
+#include "render/streamlinedisplay.h"
 #include "view/gridmaps.h"
 #include "ui/messages.h"
 #include "ui/visform.h"

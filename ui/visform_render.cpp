@@ -3,7 +3,7 @@
 
 #include <QAction>
 
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 #include "ui/visform.h"
 #include "view/coherentseeds.h"
 #include "view/gridmaps.h"

@@ -153,7 +153,7 @@ TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
                            std::shared_ptr<TPlacementMemoryPool> memory);
 
 // The background layer a window keeps from frame to frame (defined with the
-// renderer, ui/keptbackground.h).
+// renderer, render/keptbackground.h).
 class TKeptBackground;
 
 struct TFrameRequest {

@@ -13,8 +13,8 @@
 
 #include "tools/fields.h"
 #include "ui/commandline.h"
-#include "ui/frame.h"
-#include "ui/framerenderer.h"
+#include "render/frame.h"
+#include "render/framerenderer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "frame_request_fixture.h"
 #include "tools/fields.h"
-#include "ui/frameoverlays.h"
-#include "ui/framerenderer.h"
+#include "render/frameoverlays.h"
+#include "render/framerenderer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "frame_request_fixture.h"
 #include "tools/fields.h"
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 #include "view/framerandom.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/error.h"
-#include "ui/frame.h"
+#include "render/frame.h"
 
 namespace {
 

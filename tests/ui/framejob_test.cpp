@@ -11,7 +11,7 @@
 #include "geometry/error.h"
 #include "tools/fields.h"
 #include "ui/framejob.h"
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 
 namespace {
 

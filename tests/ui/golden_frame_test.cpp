@@ -17,7 +17,7 @@
 
 #include "tools/fields.h"
 #include "ui/commandline.h"
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 #include "view/framerequest.h"
 
 namespace {

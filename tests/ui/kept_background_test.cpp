@@ -13,8 +13,8 @@
 
 #include "frame_request_fixture.h"
 #include "tools/fields.h"
-#include "ui/framerenderer.h"
-#include "ui/keptbackground.h"
+#include "render/framerenderer.h"
+#include "render/keptbackground.h"
 #include "view/framerequest.h"
 
 namespace {

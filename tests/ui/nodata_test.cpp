@@ -14,10 +14,10 @@
 
 #include "tests/ui/shell_fixture.h"
 #include "tests/ui/visform_fixture.h"
-#include "ui/frameoverlays.h"
-#include "ui/framerenderer.h"
+#include "render/frameoverlays.h"
+#include "render/framerenderer.h"
 #include "ui/statusprobe.h"
-#include "ui/streamlinedisplay.h"
+#include "render/streamlinedisplay.h"
 #include "ui/visform.h"
 
 using namespace visform_test;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tests/ui/visform_fixture.h"
-#include "ui/frameoverlays.h"
-#include "ui/framerenderer.h"
-#include "ui/streamlinedisplay.h"
+#include "render/frameoverlays.h"
+#include "render/framerenderer.h"
+#include "render/streamlinedisplay.h"
 
 namespace {
 

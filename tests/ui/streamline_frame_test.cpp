@@ -14,9 +14,9 @@
 #include "frame_request_fixture.h"
 #include "geometry/error.h"
 #include "tools/fields.h"
-#include "ui/frame.h"
-#include "ui/framerenderer.h"
-#include "ui/keptbackground.h"
+#include "render/frame.h"
+#include "render/framerenderer.h"
+#include "render/keptbackground.h"
 #include "view/framerequest.h"
 
 namespace {

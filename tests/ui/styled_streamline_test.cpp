@@ -10,9 +10,9 @@
 
 #include "frame_request_fixture.h"
 #include "tools/fields.h"
-#include "ui/frame.h"
-#include "ui/frameoverlays.h"
-#include "ui/framerenderer.h"
+#include "render/frame.h"
+#include "render/frameoverlays.h"
+#include "render/framerenderer.h"
 #include "view/colourmap.h"
 
 namespace {

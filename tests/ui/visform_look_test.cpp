@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tests/ui/visform_fixture.h"
-#include "ui/framerenderer.h"
-#include "ui/frameoverlays.h"
-#include "ui/streamlinedisplay.h"
+#include "render/framerenderer.h"
+#include "render/frameoverlays.h"
+#include "render/streamlinedisplay.h"
 #include "ui/visform.h"
 #include "view/gridmaps.h"
 

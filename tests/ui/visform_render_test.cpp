@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/ui/visform_fixture.h"
-#include "ui/frame.h"
+#include "render/frame.h"
 #include "ui/visform.h"
 
 using namespace visform_test;

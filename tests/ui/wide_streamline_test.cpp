@@ -17,7 +17,7 @@
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "tools/fields.h"
-#include "ui/streamlinedisplay.h"
+#include "render/streamlinedisplay.h"
 #include "ui/visform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/frameoverlays.h"
+#include "render/frameoverlays.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geometry/floatops.h"
-#include "ui/frame.h"
-#include "ui/framerenderer.h"
+#include "render/frame.h"
+#include "render/framerenderer.h"
 #include "view/scaleticks.h"
 
 namespace {

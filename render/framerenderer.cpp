@@ -1,4 +1,4 @@
-#include "ui/framerenderer.h"
+#include "render/framerenderer.h"
 
 #include <QColor>
 #include <QPen>
@@ -13,9 +13,9 @@
 
 #include "dataset/geographic.h"
 #include "geometry/floatops.h"
-#include "ui/frame.h"
-#include "ui/frameoverlays.h"
-#include "ui/streamlinedisplay.h"
+#include "render/frame.h"
+#include "render/frameoverlays.h"
+#include "render/streamlinedisplay.h"
 #include "view/emptyregions.h"
 #include "view/gridmaps.h"
 #include "view/streamlineexport.h"

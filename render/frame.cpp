@@ -1,4 +1,4 @@
-#include "ui/frame.h"
+#include "render/frame.h"
 
 #include <Qt>
 

@@ -8,7 +8,7 @@
 // The streamlines a frame is drawn with are left in the request's Placed
 // holder, when it has one.
 //
-// Frames are QImage::Format_BGR888 (see ui/frame.h). The raw frame is
+// Frames are QImage::Format_BGR888 (see render/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
 //
 // On an axis-aligned rectilinear grid a pixel's base grid point comes from
@@ -30,7 +30,7 @@
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
-#include "ui/keptbackground.h"
+#include "render/keptbackground.h"
 #include "view/colourmap.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"

@@ -1,4 +1,4 @@
-#include "ui/streamlinedisplay.h"
+#include "render/streamlinedisplay.h"
 
 #include <QPen>
 #include <QPoint>
@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "geometry/floatops.h"
-#include "ui/frame.h"
+#include "render/frame.h"
 
 namespace {
 

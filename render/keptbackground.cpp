@@ -1,4 +1,4 @@
-#include "ui/keptbackground.h"
+#include "render/keptbackground.h"
 
 #include <cstring>
 #include <utility>
