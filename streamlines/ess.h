@@ -34,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dataset/axes.h"
@@ -182,6 +183,16 @@ public:
     TDSepGrid(TDSepGrid&&) = default;
     TDSepGrid& operator=(TDSepGrid&&) = default;
 
+    // The columns and rows a grid over [BoxMin, BoxMax] needs when 1 / dSep
+    // rounds to InvDSep: each extent times InvDSep, truncated, plus one.
+    struct TCellCounts {
+        double Columns = 1, Rows = 1;
+    };
+    static TCellCounts CountCells(float InvDSep, TVector2 BoxMin, TVector2 BoxMax);
+    // Why such a grid cannot be made: more than kMaxSeparationCells cells,
+    // said with DSep; nothing when it fits.
+    static std::optional<std::string> TooManyCells(float DSep, const TCellCounts& Counts);
+
     // True when P lies in the box, bounds included; a NaN coordinate is outside.
     bool Contains(TVector2 P) const;
     // (column, row) of a point that Contains accepts; always a valid cell then.
@@ -251,7 +262,6 @@ private:
 
     TSepEntry* NewBlock(std::size_t Capacity);
     void SetupCells();
-    double CellCoordinate(float Value, float Min) const;
     // The cells around (U, V) (cell coordinates of a point in the box) that a
     // test reaching Reach cells can find an entry in.
     TBlock BlockAround(double U, double V, double Reach) const;
