@@ -41,6 +41,7 @@
 #include "streamlines/control.h"
 #include "streamlines/memory.h"
 #include "streamlines/sepgrid.h"
+#include "streamlines/stepscheme.h"
 #include "streamlines/tracesample.h"
 
 // What an engine can share with others: the grid's cells (a grid that is not
@@ -79,8 +80,11 @@ struct TEngineShares {
 // then the bounding box of the working region's grid points, a seed counts
 // only where a cell holds it, and a half also ends, with tsRunning on its
 // last sample, when a step would take it out of every cell. The sample's
-// (I, J) is then the base grid point of the cell that holds it. Euler steps
-// for TEulerIntegrator, midpoint steps for every other class.
+// (I, J) is then the base grid point of the cell that holds it.
+//
+// TIntegrator holds all of this and the results; the step scheme comes with
+// TStreamlineEngine below, so that whoever only reads a placement holds a
+// TIntegrator whatever its scheme.
 class TIntegrator {
 public:
     // A half-streamline may hold kStepLimitPerimeters box perimeters' worth of
@@ -110,7 +114,8 @@ public:
     TIntegrator(const TIntegrator&) = delete;
     TIntegrator& operator=(const TIntegrator&) = delete;
 
-    // One integration step of signed length H from Pos, sampling the field in
+    // One step of the engine's scheme, of signed length H from Pos, reading
+    // the grid's points and sampling the field in
     // the cell of Cell's base grid point spanned towards Dir. Vel receives the
     // unit direction of the move, Pos the new position. tsRunning or
     // tsZeroVelocity. A step that overflows the float range raises an error.
@@ -216,12 +221,27 @@ public:
     std::size_t ProgressWindow() const { return FProgressWindow; }
 
 protected:
+    struct TTraceState;
+    // One half-streamline traced from State with the engine's step scheme
+    // (TraceHalfWith), into Half.
+    virtual void TraceHalf(TTraceState& State, float H, THalfStreamline& Half) = 0;
+    // The tracing loop with the steps of TScheme, on the grid's cells, axes
+    // or points, whichever the engine has.
+    template <class TScheme>
+    void TraceHalfWith(TTraceState& State, float H, THalfStreamline& Half);
+    // One step of TScheme read through the grid's points, as Step takes it.
+    template <class TScheme>
+    TTraceStatus StepWith(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel, TVector2& Pos) const;
+
     // The pieces of a step, defined inline in streamlines/stepping.h for the
     // engine's own sources. Each reads the grid through a reader: the
     // grid's points (TPointReader) or the grid's axes (TAxesReader), which
-    // give the same coordinates.
+    // give the same coordinates; a TStepField hands a step scheme the
+    // velocity and the cell walk through one reader.
     struct TPointReader;
     struct TAxesReader;
+    template <class TReader>
+    struct TStepField;
     // Velocity at P interpolated over the cell of base grid point (I, J)
     // spanned towards Dir; a zero component of Dir collapses the cell.
     template <class TReader>
@@ -230,11 +250,8 @@ protected:
     template <class TReader>
     inline TPoint FindCell(const TReader& Reader, TVector2 P, TPoint Start, TPoint Dir) const;
     TPointReader PointReader() const;
-    // P + Direction * H, raising the overflow error instead of an infinity.
-    static inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
 
 private:
-    struct TTraceState;
     // The separation grid's box, worked out once before the members that depend on it.
     struct TWorkingBox {
         TVector3 Low, High;
@@ -247,13 +264,9 @@ private:
     // True when the step just taken from the last sample of Half stalls the
     // half (see tsStalled); counts the steps towards the next progress check.
     bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;
-    // The tracing loop, with the step of the engine's own class called
-    // directly (TStepper::Advance) or through Step for any other subclass.
-    template <class TReader, class TStepper>
-    void TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
-    // TraceSteps with the step of this engine's class.
-    template <class TReader>
-    void TraceWith(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
+    // The tracing loop on the axis-aligned path, each step one of TScheme.
+    template <class TScheme, class TReader>
+    void TraceSteps(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
     // The placement through the grid's cells (see the class comment).
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
@@ -323,32 +336,25 @@ private:
     float FPeriodX = 0;  // see TEngineShares; 0 unless the region spans the period
 };
 
-// Explicit Euler step along the normalised field.
-class TEulerIntegrator : public TIntegrator {
+// The placement engine with step scheme TStepScheme (streamlines/stepscheme.h):
+// the scheme is a type, not a subclass, so that the tracing loop calls its
+// step directly, inline, once per step.
+template <class TStepScheme>
+class TStreamlineEngine final : public TIntegrator {
 public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
 
 private:
-    friend class TIntegrator;
-    // Step itself, inline in streamlines/stepping.h.
-    template <class TReader>
-    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
-                                TVector2& Vel, TVector2& Pos) const;
+    void TraceHalf(TTraceState& State, float H, THalfStreamline& Half) override;
 };
 
-// Second-order (midpoint) Runge-Kutta step along the normalised field.
-class TRungeKutta2Integrator : public TIntegrator {
-public:
-    using TIntegrator::TIntegrator;
-    TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                      TVector2& Pos) const override;
+// The engine's two schemes are built once, with the engine's sources.
+extern template class TStreamlineEngine<TEulerStep>;
+extern template class TStreamlineEngine<TMidpointStep>;
 
-private:
-    friend class TIntegrator;
-    // Step itself, inline in streamlines/stepping.h.
-    template <class TReader>
-    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
-                                TVector2& Vel, TVector2& Pos) const;
-};
+// Explicit Euler steps along the normalised field.
+using TEulerIntegrator = TStreamlineEngine<TEulerStep>;
+// Second-order (midpoint) Runge-Kutta steps along the normalised field.
+using TRungeKutta2Integrator = TStreamlineEngine<TMidpointStep>;
