@@ -243,7 +243,9 @@ protected:
     template <class TReader>
     struct TStepField;
     // Velocity at P interpolated over the cell of base grid point (I, J)
-    // spanned towards Dir; a zero component of Dir collapses the cell.
+    // spanned towards Dir, whose components are each -1, 0 or +1 (signs of
+    // differences, as every step takes them); a zero component collapses
+    // the cell.
     template <class TReader>
     inline TVector2 CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
     // LocateCell.

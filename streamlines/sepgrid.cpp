@@ -200,7 +200,7 @@ TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
     return block;
 }
 
-void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
+inline void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     // Blocks hold kFirstBlock, then every power of two entries.
     const bool blockFull =
         Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
@@ -332,7 +332,7 @@ bool TDSepGrid::CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) co
     for (uint32_t n = 0; n < cell.Count; ++n) {
         if (VecDistSqr(P, cell.Entries[n].Pos) <= FSepDistSqr) {
             FLatestBlocker = (FLatestBlocker + 1) % kSeedBlockers;
-            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row, true};
+            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row};
             return true;
         }
     }
@@ -350,20 +350,20 @@ bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t R
     return false;
 }
 
-bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
+inline bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
     // A remembered blocker counts when its cell lies in the 3 x 3 block
-    // around (Column, Row), as any entry the seed test examines does.
-    const auto near = [](uint32_t a, uint32_t b) { return a + 1 >= b && a <= b + 1; };
-    for (std::size_t n = 0; n < kSeedBlockers; ++n) {
-        const std::size_t slot = (FLatestBlocker + kSeedBlockers - n) % kSeedBlockers;
-        const TSeedBlocker& known = FSeedBlockers[slot];
-        if (known.Valid && near(known.Column, Column) && near(known.Row, Row) &&
-            VecDistSqr(P, known.Pos) <= FSepDistSqr) {
-            FLatestBlocker = slot;
-            return true;
-        }
-    }
-    return false;
+    // around (Column, Row), as any entry the seed test examines does: its
+    // column and row each at most one away, told by one unsigned comparison
+    // (an empty slot's cell is far from every cell).
+    const auto blocks = [&](const TSeedBlocker& known) {
+        return known.Column + 1 - Column <= 2 && known.Row + 1 - Row <= 2 && VecDistSqr(P, known.Pos) <= FSepDistSqr;
+    };
+    static_assert(kSeedBlockers == 2, "the latest blocker, then the other");
+    if (blocks(FSeedBlockers[FLatestBlocker])) return true;
+    const std::size_t other = FLatestBlocker ^ 1;
+    if (!blocks(FSeedBlockers[other])) return false;
+    FLatestBlocker = other;
+    return true;
 }
 
 bool TDSepGrid::IsValidSeed(TVector2 P) const {

@@ -173,11 +173,13 @@ private:
     // side, so these are tried before any cell is scanned; entries never
     // move, so each stays an entry of its cell. A new blocker replaces the
     // one that served longer ago.
+    // An empty slot lies in a cell further from every cell of the grid
+    // (at most kMaxSeparationCells along an axis) than the seed test looks.
+    static constexpr uint32_t kNoCell = uint32_t{1} << 31;
     struct TSeedBlocker {
         TVector2 Pos;
-        uint32_t Column = 0;
-        uint32_t Row = 0;
-        bool Valid = false;
+        uint32_t Column = kNoCell;
+        uint32_t Row = kNoCell;
     };
     static constexpr std::size_t kSeedBlockers = 2;
     mutable std::array<TSeedBlocker, kSeedBlockers> FSeedBlockers;
