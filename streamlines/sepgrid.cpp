@@ -358,12 +358,15 @@ inline bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 
     const auto blocks = [&](const TSeedBlocker& known) {
         return known.Column + 1 - Column <= 2 && known.Row + 1 - Row <= 2 && VecDistSqr(P, known.Pos) <= FSepDistSqr;
     };
-    static_assert(kSeedBlockers == 2, "the latest blocker, then the other");
-    if (blocks(FSeedBlockers[FLatestBlocker])) return true;
-    const std::size_t other = FLatestBlocker ^ 1;
-    if (!blocks(FSeedBlockers[other])) return false;
-    FLatestBlocker = other;
-    return true;
+    // Candidates alternate between the two sides of a streamline: the
+    // blocker that served the test before last, on this side, comes first.
+    static_assert(kSeedBlockers == 2, "one blocker for either side");
+    const std::size_t sameSide = FLatestBlocker ^ 1;
+    if (blocks(FSeedBlockers[sameSide])) {
+        FLatestBlocker = sameSide;
+        return true;
+    }
+    return blocks(FSeedBlockers[FLatestBlocker]);
 }
 
 bool TDSepGrid::IsValidSeed(TVector2 P) const {
