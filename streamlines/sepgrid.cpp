@@ -94,13 +94,6 @@ std::size_t TDSepGrid::MemoryBytes() const { return BufferBytes(FCells, FStore, 
 
 std::size_t TDSepGrid::TMemory::CapacityBytes() const { return BufferBytes(Cells, Store, SpareBlocks, Others); }
 
-namespace {
-
-// Cell coordinate of a value along one axis of a grid that starts at Min.
-double CellCoordinate(float Value, float Min, float InvDSep) { return (static_cast<double>(Value) - Min) * InvDSep; }
-
-}  // namespace
-
 TDSepGrid::TCellCounts TDSepGrid::CountCells(float InvDSep, TVector2 BoxMin, TVector2 BoxMax) {
     // The extent goes through the same expression as CellOf, so a point on
     // the upper bound lands in the last column or row.
@@ -126,11 +119,6 @@ void TDSepGrid::SetupCells() {
         FRows = static_cast<uint32_t>(counts.Rows);
     }
     FCells.assign(static_cast<std::size_t>(FColumns) * FRows, TSepCell{});
-}
-
-bool TDSepGrid::Contains(TVector2 P) const {
-    return !FEmpty && FBoxMin.x <= P.x && P.x <= FBoxMax.x && FBoxMin.y <= P.y &&
-           P.y <= FBoxMax.y;
 }
 
 namespace {
@@ -348,35 +336,4 @@ bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t R
         }
     }
     return false;
-}
-
-inline bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
-    // A remembered blocker counts when its cell lies in the 3 x 3 block
-    // around (Column, Row), as any entry the seed test examines does: its
-    // column and row each at most one away, told by one unsigned comparison
-    // (an empty slot's cell is far from every cell).
-    const auto blocks = [&](const TSeedBlocker& known) {
-        return known.Column + 1 - Column <= 2 && known.Row + 1 - Row <= 2 && VecDistSqr(P, known.Pos) <= FSepDistSqr;
-    };
-    // Candidates alternate between the two sides of a streamline: the
-    // blocker that served the test before last, on this side, comes first.
-    static_assert(kSeedBlockers == 2, "one blocker for either side");
-    const std::size_t sameSide = FLatestBlocker ^ 1;
-    if (blocks(FSeedBlockers[sameSide])) {
-        FLatestBlocker = sameSide;
-        return true;
-    }
-    return blocks(FSeedBlockers[FLatestBlocker]);
-}
-
-bool TDSepGrid::IsValidSeed(TVector2 P) const {
-    if (!Contains(P)) return false;
-    const double u = CellCoordinate(P.x, FBoxMin.x, FInvDSep);
-    const double v = CellCoordinate(P.y, FBoxMin.y, FInvDSep);
-    const auto column = static_cast<uint32_t>(u);
-    const auto row = static_cast<uint32_t>(v);
-    // Every entry counts for the seed test, whatever its streamline; the
-    // answer does not depend on the order in which the block is searched.
-    if (KnownSeedBlocker(column, row, P)) return false;
-    return !FindSeedBlocker(BlockAround(u, v, FSeedReach), column, row, P);
 }
