@@ -1,7 +1,8 @@
 // The separation grid narrows the cells it scans, scans the point's own cell
 // first and remembers the entry that blocked the latest seed test. None of
 // that may change an answer: both tests must agree with a plain scan of the
-// 3 x 3 cells around the point, over long runs of coherent queries.
+// 3 x 3 cells around the point, over long runs of coherent queries, seed
+// candidates alone and in turn on either side of a walk.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,19 @@ TEST_P(SepGridSearch, AgreesWithAPlainScanOfTheBlock) {
             ASSERT_EQ(grid.IsValidSeed(q), expected) << "after streamline " << id << " candidate " << n;
             expected ? ++seedsFree : ++seedsBlocked;
             q = VecAdd(q, Vector2(step * 1.3f, step * turn(random)));
+        }
+        // Candidates in turn on either side of a walk, as the placement
+        // proposes them beside the samples of a streamline.
+        TVector2 r = Vector2(x(random), y(random));
+        const TVector2 side = Vector2(0.0f, 1.125f * c.DSep);
+        for (int n = 0; n < 200; ++n) {
+            for (const TVector2 candidate : {VecAdd(r, side), VecSub(r, side)}) {
+                const bool expected =
+                    grid.Contains(candidate) && !PlainScanBlocks(grid, candidate, -1, grid.SepDistSqr());
+                ASSERT_EQ(grid.IsValidSeed(candidate), expected) << "after streamline " << id << " pair " << n;
+                expected ? ++seedsFree : ++seedsBlocked;
+            }
+            r = VecAdd(r, Vector2(step, step * turn(random)));
         }
     }
     // The runs must have exercised both answers of both tests.
