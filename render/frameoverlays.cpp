@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geometry/floatops.h"
+#include "render/colours.h"
 #include "render/frame.h"
-#include "render/framerenderer.h"
 #include "view/scaleticks.h"
 
 namespace {

@@ -218,15 +218,6 @@ auto AlongsideBackground(std::future<void> background, TWork work) {
 
 }  // namespace
 
-QColor ColorToQColor(TColor Color) {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
-                  static_cast<int>((Color >> 16) & 0xFF));
-}
-
-uint32_t ColorToBGR(TColor Color) {
-    return ((Color >> 16) & 0xFF) | (((Color >> 8) & 0xFF) << 8) | ((Color & 0xFF) << 16);
-}
-
 QImage TFrameRenderer::ComposeRaw() const {
     const int factor = FRequest.SuperSampleFactor;
     const TViewState& view = FRequest.View;
@@ -683,7 +674,7 @@ void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& en
     const auto colourOf = [&](const TStreamSample& sample) {
         const float* record = paint.Records.At(sample.I, sample.J);
         const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
-        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+        return std::isfinite(value) ? BGRToQColor(paint.Scale.ColourOfValue(value)) : plain;
     };
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
         DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,

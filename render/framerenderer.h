@@ -30,8 +30,8 @@
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
+#include "render/colours.h"
 #include "render/keptbackground.h"
-#include "view/colourmap.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
 
@@ -125,7 +125,3 @@ bool StyledLines(const TFrameSettings& settings);
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
-
-// Colour as a frame pixel: blue in the lowest byte, then green, then red.
-uint32_t ColorToBGR(TColor Color);
-QColor ColorToQColor(TColor Color);

@@ -483,5 +483,3 @@ QString FormatReadoutNumber(float value);
 inline const QString kNoDataText = QStringLiteral("no data");
 // FormatReadoutNumber, or kNoDataText for a value that is not finite.
 QString FormatReadoutValue(float value);
-// QColor -> TColor (ColorToQColor is the way back).
-TColor QColorToColor(const QColor& color);

@@ -28,14 +28,6 @@
 
 class TPlacedStreamlines;
 
-// Platform colour: red in the lowest byte, green in the next, blue in the third.
-using TColor = uint32_t;
-
-inline constexpr TColor kLimeColor = 0x00FF00;
-inline constexpr TColor kYellowColor = 0x00FFFF;
-inline constexpr TColor kRedColor = 0x0000FF;
-inline constexpr TColor kBlackColor = 0x000000;
-
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
 
 // Streamlines in the one streamline colour, not coloured by a field.
