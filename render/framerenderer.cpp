@@ -227,7 +227,7 @@ QImage TFrameRenderer::ComposeRaw() const {
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
     // A frame without streamlines leaves no placement behind.
-    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
+    if (FCaches.Placed && !IsStreamlineMode(mode)) FCaches.Placed->Keep(nullptr);
     DrawLayer(frame);
     if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
@@ -314,15 +314,15 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
-    if (!FRequest.KeptBackground) {
+    if (!FCaches.KeptBackground) {
         PaintBackground(Bitmap);
         return;
     }
     TKeptBackground::TKey key = BackgroundKey(Bitmap);
-    if (FRequest.KeptBackground->CopyTo(key, Bitmap)) return;
+    if (FCaches.KeptBackground->CopyTo(key, Bitmap)) return;
     PaintBackground(Bitmap);
     // A layer cut short by a stop is not kept.
-    if (!Cancelled()) FRequest.KeptBackground->Keep(std::move(key), Bitmap);
+    if (!Cancelled()) FCaches.KeptBackground->Keep(std::move(key), Bitmap);
 }
 
 void TFrameRenderer::PaintBackground(QImage& Bitmap) const {
@@ -553,7 +553,7 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
     const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
     const auto makeEngine = [&] {
         return std::shared_ptr<TIntegrator>(
-            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
+            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FCaches.PlacementMemory)));
     };
     TPlacement placement;
     placement.Engine = makeEngine();
@@ -600,7 +600,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     if (!engine || Cancelled()) return;
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (FCaches.Placed) FCaches.Placed->Keep(engine, placement.Notice);
     if (StyledLines(FRequest.Settings))
         DrawStyledStreamlines(Bitmap, *engine);
     else
@@ -685,7 +685,7 @@ void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const 
     const std::shared_ptr<const TTimedLines> traced =
         AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
     if (Cancelled()) return;
-    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    if (FCaches.Placed) FCaches.Placed->KeepTimed(traced);
     PaintLines(Bitmap, LinesOf(*traced));
     PaintSeedMarks(Bitmap);
 }

@@ -5,8 +5,9 @@
 // nothing but its request and draws with QImage and QPainter only, so a frame
 // can be composed on any thread; a placement control, when given, lets
 // another thread stop a long streamline placement and watch its progress.
-// The streamlines a frame is drawn with are left in the request's Placed
-// holder, when it has one.
+// The caches handed beside the request (render/framecaches.h) make frames
+// sooner, never different; the streamlines a frame is drawn with are left in
+// their Placed holder, when it has one.
 //
 // Frames are QImage::Format_BGR888 (see render/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
@@ -26,11 +27,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
 #include "render/colours.h"
+#include "render/framecaches.h"
 #include "render/keptbackground.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
@@ -51,6 +54,8 @@ public:
     // Request and control must outlive the renderer; control may be null.
     explicit TFrameRenderer(const TFrameRequest& request, TPlacementControl* control = nullptr)
         : FRequest(request), FControl(control) {}
+    TFrameRenderer(const TFrameRequest& request, TFrameCaches caches, TPlacementControl* control = nullptr)
+        : FRequest(request), FCaches(std::move(caches)), FControl(control) {}
 
     QImage Compose() const;     // W x H
     QImage ComposeRaw() const;  // k*W x k*H
@@ -112,6 +117,7 @@ private:
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
+    const TFrameCaches FCaches;
     TPlacementControl* FControl;
     mutable std::shared_ptr<const TGridSurvey> FSurvey;
     mutable std::optional<bool> FThroughCells;

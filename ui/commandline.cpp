@@ -124,9 +124,9 @@ bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TP
 // Composes request's frame on a worker thread, watched as AwaitWatched
 // does. Raises the composition's error; returns nullopt when it was
 // interrupted.
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+std::optional<QImage> ComposeWatched(const TFrameRequest& request, const TFrameCaches& caches,
                                      const std::function<void(const std::string&)>& report) {
-    TFrameJob job(request);
+    TFrameJob job(request, caches);
     const bool finished =
         AwaitWatched([&](std::chrono::milliseconds timeout) { return job.WaitFor(timeout); }, *job.Control(), report);
     if (job.Error()) std::rethrow_exception(job.Error());
@@ -918,12 +918,12 @@ public:
         task.Timestep = timestep;
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
-        own.Placed = task.Placed;
         own.CoherentSeeds = FLastSeeds;
-        task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
+        const TFrameCaches caches{.Placed = task.Placed, .PlacementMemory = FPlacementMemory};
+        task.Made = std::async(std::launch::async, [this, own = std::move(own), caches, timestep, loaded,
                                                        control = task.Control]() mutable {
             if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
-            return MakeFrame(own, *control, timestep);
+            return MakeFrame(own, caches, *control, timestep);
         });
         FPending.push_back(std::move(task));
     }
@@ -946,9 +946,9 @@ private:
         FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
     }
 
-    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
-                                        int timestep) const {
-        const TFrameRenderer renderer(request, &control);
+    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, const TFrameCaches& caches,
+                                        TPlacementControl& control, int timestep) const {
+        const TFrameRenderer renderer(request, caches, &control);
         QImage frame = renderer.Compose();
         if (renderer.Cancelled()) return std::nullopt;
         if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
@@ -990,6 +990,8 @@ private:
     int FJobs;
     TVideoFile* FVideo;
     std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
+    // The frames of a series reuse the memory of the placements before.
+    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
 };
@@ -1267,8 +1269,6 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.FitToPage(view.Size.width(), view.Size.height());
     request.Grid = grid;
     request.Survey = SurveyGrid(grid);
-    // The frames of a series reuse the memory of the placement before.
-    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
     request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
@@ -1293,15 +1293,15 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
-    request.Placed = PlacedFor(command);
+    const TFrameCaches caches{.Placed = PlacedFor(command)};
     TProgressLine line(warnings);
     const std::optional<QImage> frame =
-        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+        ComposeWatched(request, caches, [&](const std::string& work) { line.Show("Rendering: " + work); });
     line.End();
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
+    if (caches.Placed) ExportPlaced(*caches.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -1323,7 +1323,6 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     LabelRequest(request, command.View, *source);
-    request.Placed = PlacedFor(command);
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);

@@ -37,9 +37,9 @@ TFrameRequest SeededRequest(const TFieldData& field, uint32_t stream) {
 
 // The first sample of the first streamline, the one traced from the random seed.
 TVector2 FirstSeedOf(TFrameRequest request) {
-    request.Placed = std::make_shared<TPlacedStreamlines>();
-    (void)TFrameRenderer(request).Compose();
-    const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+    const TFrameCaches caches{.Placed = std::make_shared<TPlacedStreamlines>()};
+    (void)TFrameRenderer(request, caches).Compose();
+    const std::shared_ptr<const TIntegrator> placed = caches.Placed->Last();
     EXPECT_TRUE(placed && placed->StreamlineCount() > 0);
     if (!placed || placed->StreamlineCount() == 0) return {};
     return placed->Streamline(0).front().Pos;
