@@ -94,6 +94,10 @@ private:
     // drawn after the background.
     const TCellRaster& Raster(const QImage& Bitmap, bool WithLocal) const;
     void DrawCellBackground(QImage& Bitmap) const;
+    // The arrow of grid point Point in the area of Side frame pixels centred
+    // on Centre; none without data or direction. YSign mirrors y for a frame
+    // with y up.
+    void DrawAreaArrow(QPainter& Canvas, TPoint Centre, TPoint Point, int64_t Side, float YSign) const;
     // Draws the background of Bitmap on another thread.
     std::future<void> StartBackground(QImage& Bitmap) const;
     // The seed under the clicked pixel, or a random one, of a frame the size of Bitmap.
@@ -105,6 +109,19 @@ private:
         std::string Notice;
     };
     TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The integrator and the index rectangle of a frame's placements.
+    struct TEngineSpec {
+        uint8_t Kind;
+        TPoint IndexMin, IndexMax;
+    };
+    std::shared_ptr<TIntegrator> NewEngine(const TEngineSpec& Spec) const;
+    // Coherent animation: the request's seeds of the frame before start the
+    // first streamlines; Engine starts afresh when none of them is free any
+    // more. False when the placement was stopped.
+    bool PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const;
+    // Further random seeds after a first streamline too short to seed any
+    // other; false when the placement was stopped.
+    bool PlaceFallbackSeeds(TIntegrator& Engine, const QImage& Bitmap, TFrameRandom& Random) const;
     void PaintBackground(QImage& Bitmap) const;
     // Streamlines coloured by a field, antialiased or of another width than
     // one window pixel, through QPainter.
