@@ -36,7 +36,6 @@
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "render/framerenderer.h"
-#include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/videofile.h"
 #include "view/coherentseeds.h"
