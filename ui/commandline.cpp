@@ -28,7 +28,6 @@
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "render/framerenderer.h"
-#include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/timelinewriter.h"
 #include "ui/videofile.h"
