@@ -138,6 +138,16 @@ void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
     fetch(1.5f);
 }
 
+// After a step from the last sample of Half to State.P.
+inline bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
+    const std::size_t steps = Half.size();
+    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
+    if (steps >= FStepLimit) return true;
+    if (--State.StepsToProgressCheck > 0) return false;
+    State.StepsToProgressCheck = FProgressWindow;
+    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
+}
+
 // The sample at the current position, appended to Half with everything but
 // the status of the step taken from it; null when the half ends here: a
 // placement told to stop drops the half where it is, and a position the
@@ -231,16 +241,6 @@ void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& State, float H,
         State.Cur = TSeedPoint{cell.x, cell.y, Reader.Point(cell.x, cell.y)};
         sample.Status = State.Status;
     }
-}
-
-// After a step from the last sample of Half to State.P.
-bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
-    const std::size_t steps = Half.size();
-    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
-    if (steps >= FStepLimit) return true;
-    if (--State.StepsToProgressCheck > 0) return false;
-    State.StepsToProgressCheck = FProgressWindow;
-    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
