@@ -27,9 +27,11 @@ bool InTriangle(TPointD a, TPointD b, TPointD c, TPointD p) {
 }
 
 TCellShape CornersShape(const TCorners& c) {
+    for (const TPointD& corner : c)
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return {};
     const int orientation = Sign(DoubleArea(c));
-    if (orientation == 0) return {};
-    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation))};
+    if (orientation == 0) return {.Finite = true};
+    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation)), true};
 }
 
 // How far p lies beyond each edge of a cell of the given orientation, times
@@ -72,17 +74,35 @@ struct TCandidate {
     double miss = std::numeric_limits<double>::infinity();
 };
 
+// The terms of p = P00 + s e + t f + s t g, with h = p - P00.
+struct TBilinearTerms {
+    TPointD e, f, g, h;
+};
+
+TBilinearTerms TermsOf(const TCorners& c, TPointD p) {
+    return {Sub(c[1], c[0]), Sub(c[3], c[0]),
+            {c[0].x - c[1].x + c[2].x - c[3].x, c[0].y - c[1].y + c[2].y - c[3].y}, Sub(p, c[0])};
+}
+
 // s for a known t: p projected on the line of constant t through the cell,
-// which uses both coordinates and survives a line of zero length.
-TCandidate CandidateForT(const TCorners& c, TPointD e, TPointD f, TPointD g, TPointD p, double t) {
+// which uses both coordinates and survives a line of zero length. The miss
+// is left for the caller that compares candidates.
+TCandidate CoordinatesForT(const TBilinearTerms& terms, double t) {
     TCandidate candidate;
     if (!std::isfinite(t)) return candidate;
-    const TPointD h = Sub(p, c[0]);
+    const auto& [e, f, g, h] = terms;
     const TPointD along{e.x + g.x * t, e.y + g.y * t};
     const TPointD from{h.x - f.x * t, h.y - f.y * t};
     const double length2 = Dot(along, along);
     candidate.t = Clamp01(t);
     candidate.s = length2 > 0 ? Clamp01(Dot(from, along) / length2) : 0.5;
+    return candidate;
+}
+
+// CoordinatesForT with its distance from p.
+TCandidate CandidateForT(const TCorners& c, const TBilinearTerms& terms, TPointD p, double t) {
+    TCandidate candidate = CoordinatesForT(terms, t);
+    if (!std::isfinite(t)) return candidate;
     const TPointD miss = Sub(Bilinear(c, candidate.s, candidate.t), p);
     candidate.miss = Dot(miss, miss);
     return candidate;
@@ -92,10 +112,8 @@ TCandidate CandidateForT(const TCorners& c, TPointD e, TPointD f, TPointD g, TPo
 // without cancellation), then s along the line of that t; the root whose
 // point lies nearest p wins.
 TCandidate SolveBilinear(const TCorners& c, TPointD p) {
-    const TPointD e = Sub(c[1], c[0]);
-    const TPointD f = Sub(c[3], c[0]);
-    const TPointD g{c[0].x - c[1].x + c[2].x - c[3].x, c[0].y - c[1].y + c[2].y - c[3].y};
-    const TPointD h = Sub(p, c[0]);
+    const TBilinearTerms terms = TermsOf(c, p);
+    const auto& [e, f, g, h] = terms;
     const double k2 = Cross(g, f);
     const double k1 = Cross(e, f) + Cross(h, g);
     const double k0 = Cross(h, e);
@@ -108,13 +126,29 @@ TCandidate SolveBilinear(const TCorners& c, TPointD p) {
     constexpr double kSlack = 1e-9;
     const bool inRange[2] = {roots[0] >= -kSlack && roots[0] <= 1 + kSlack,
                              roots[1] >= -kSlack && roots[1] <= 1 + kSlack};
-    if (inRange[0] != inRange[1]) return CandidateForT(c, e, f, g, p, inRange[0] ? roots[0] : roots[1]);
+    if (inRange[0] != inRange[1]) return CoordinatesForT(terms, inRange[0] ? roots[0] : roots[1]);
     TCandidate best;
     for (const double t : roots) {
-        const TCandidate candidate = CandidateForT(c, e, f, g, p, t);
+        const TCandidate candidate = CandidateForT(c, terms, p, t);
         if (candidate.miss < best.miss) best = candidate;
     }
     return best;
+}
+
+// The cell coordinates of p in the cell of corners c: the corners exactly,
+// whatever rounding the solution would add.
+TVector2 CornersCoordinates(const TCorners& c, TPointD p) {
+    static constexpr TVector2 kCornerLocal[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; ++k)
+        if (p.x == c[k].x && p.y == c[k].y) return kCornerLocal[k];
+    const TCandidate solved = SolveBilinear(c, p);
+    return {static_cast<float>(solved.s), static_cast<float>(solved.t)};
+}
+
+// The corners of a cell of the grid, read from its point array.
+TCorners CellCorners(const TGridCells& cells, TPoint cell) {
+    return {D(cells.Point(cell.x, cell.y)), D(cells.Point(cell.x + 1, cell.y)),
+            D(cells.Point(cell.x + 1, cell.y + 1)), D(cells.Point(cell.x, cell.y + 1))};
 }
 
 }  // namespace
@@ -148,15 +182,7 @@ bool QuadContains(const TCellQuad& quad, TVector2 p) {
     return CornersContain(corners, CornersShape(corners), D(p));
 }
 
-TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) {
-    // The corners exactly, whatever rounding the solution below would add.
-    if (p == quad.P00) return {0, 0};
-    if (p == quad.P10) return {1, 0};
-    if (p == quad.P11) return {1, 1};
-    if (p == quad.P01) return {0, 1};
-    const TCandidate solved = SolveBilinear(CornersOf(quad), D(p));
-    return {static_cast<float>(solved.s), static_cast<float>(solved.t)};
-}
+TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) { return CornersCoordinates(CornersOf(quad), D(p)); }
 
 std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TVector2 local) {
     if (!std::isfinite(v00) || !std::isfinite(v10) || !std::isfinite(v11) || !std::isfinite(v01))
@@ -304,24 +330,15 @@ TCellQuad TGridCells::Quad(TPoint cell) const {
 }
 
 bool TGridCells::Contains(TPoint cell, TVector2 p) const {
-    return HasData(cell) && CornersContain(CornersOf(Quad(cell)), Shape(cell), D(p));
+    return HasData(cell) && CornersContain(CellCorners(*this, cell), Shape(cell), D(p));
 }
 
 void TGridCells::SurveyCells() {
-    FFinite.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, 0);
-    FShapes.assign(FFinite.size(), TCellShape{});
-    auto finite = [&](int32_t i, int32_t j) {
-        const TVector2 p = Point(i, j);
-        return std::isfinite(p.x) && std::isfinite(p.y);
-    };
+    FShapes.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, TCellShape{});
     // Rows apart on workers of their own: each cell is written by one.
     ForEachBand(static_cast<std::size_t>(FCellsJ), RowsPerBand(), [&](std::size_t, std::size_t j0, std::size_t j1) {
         for (int32_t j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j)
-            for (int32_t i = 0; i < FCellsI; ++i) {
-                const std::size_t n = CellIndex({i, j});
-                FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
-                if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
-            }
+            for (int32_t i = 0; i < FCellsI; ++i) FShapes[CellIndex({i, j})] = CornersShape(CellCorners(*this, {i, j}));
     });
 }
 
@@ -520,21 +537,20 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
     TPoint cell = From;
     std::optional<TPoint> previous;
     for (int32_t step = 0; step < kMaxWalkSteps; ++step) {
-        const TCellQuad quad = Quad(cell);
-        const TCorners c = CornersOf(quad);
         const TCellShape shape = Shape(cell);
         const int orientation = shape.Orientation;
         if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
+        const TCorners c = CellCorners(*this, cell);
         const TEdgeDepths depth = EdgeDepths(c, orientation, point);
         const bool holds = shape.Reflex < 0 ? ConvexCellHolds(depth) : CornersContain(c, shape, point);
-        if (holds) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        if (holds) return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
         const std::optional<TPoint> next = NextInWalk(*this, cell, c, depth);
         if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
         // Two edges joined within the seams' tolerance leave a sliver
         // between them that neither cell holds: a position in it, sent back
         // across the seam it just crossed, is taken in the cell it is in.
         if (previous && *next == *previous && !IndexNeighbours(cell, *next))
-            return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+            return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
         previous = cell;
         cell = *next;
     }
@@ -542,10 +558,17 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
 }
 
 // ---------------------------------------------------------------------------
-// Bucket index: a uniform grid of about one bucket per cell over the box of
-// all finite grid points.
+// Bucket index: a uniform grid of buckets over the box of all finite grid
+// points.
 
 namespace {
+
+// Cells per bucket, about. The cell Locate finds does not depend on the
+// buckets' size (a cell that holds p is listed in p's bucket whatever its
+// size); with a bucket per cell, a cell's box meets four to six buckets and
+// the index of a large grid outgrows the caches, with one per four cells a
+// bucket lists a few more cells and the index builds in half the time.
+constexpr double kCellsPerBucket = 4;
 
 // The box of the corners of the cells with data, in double.
 struct TCornerBox {
@@ -597,13 +620,13 @@ TCornerBox BoxOfCellsWithData(const TGridCells& cells) {
 }  // namespace
 
 void TGridCells::BuildBuckets() const {
-    const std::size_t cells = FFinite.size();
+    const std::size_t cells = FShapes.size();
     const TCornerBox box = BoxOfCellsWithData(*this);
     if (!(box.MinX <= box.MaxX)) return;  // no cell with data
     constexpr int32_t kMaxBucketsPerSide = 4096;
     const double width = box.MaxX - box.MinX, height = box.MaxY - box.MinY;
     const double aspect = height > 0 && width > 0 ? width / height : 1.0;
-    const double total = static_cast<double>(cells);
+    const double total = static_cast<double>(cells) / kCellsPerBucket;
     auto side = [&](double v) { return static_cast<int32_t>(std::clamp(std::ceil(v), 1.0, double{kMaxBucketsPerSide})); };
     FBucketsX = width > 0 ? side(std::sqrt(total * aspect)) : 1;
     FBucketsY = height > 0 ? side(total / FBucketsX) : 1;
@@ -614,7 +637,7 @@ void TGridCells::BuildBuckets() const {
 }
 
 void TGridCells::FillBuckets() const {
-    const std::size_t cells = FFinite.size();
+    const std::size_t cells = FShapes.size();
     const std::size_t buckets = static_cast<std::size_t>(FBucketsX) * FBucketsY;
     // Copies, which the counters written in the loops cannot alias.
     const double boxX = FBoxX, boxY = FBoxY, bucketW = FBucketW, bucketH = FBucketH;
@@ -637,7 +660,7 @@ void TGridCells::FillBuckets() const {
     auto forEachCell = [&](auto&& visit) {
         ForEachBand(cells, kCellsPerBand, [&](std::size_t, std::size_t begin, std::size_t end) {
             for (std::size_t n = begin; n < end; ++n)
-                if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { visit(n, b); });
+                if (FShapes[n].Finite) forEachBucket(n, [&](std::size_t b) { visit(n, b); });
         });
     };
     // The counting without atomic operations when one thread does it all.
@@ -680,11 +703,13 @@ TCellWalk TGridCells::Locate(TVector2 p) const {
     std::call_once(FBucketsBuilt, [this] { BuildBuckets(); });
     const std::optional<std::size_t> bucket = BucketOf(p);
     if (!bucket) return {};
+    const TPointD point = D(p);
     // Cells are listed in ascending index order: the last that holds p is
-    // the one with the larger (j, i).
+    // the one with the larger (j, i). Only cells with data are listed.
     for (uint32_t n = FBucketStart[*bucket + 1]; n-- > FBucketStart[*bucket];) {
         const TPoint cell = CellAt(FBucketCells[n]);
-        if (Contains(cell, p)) return {TWalkOutcome::Inside, cell, QuadCoordinates(Quad(cell), p)};
+        const TCorners c = CellCorners(*this, cell);
+        if (CornersContain(c, Shape(cell), point)) return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
     }
     return {};
 }
