@@ -218,6 +218,9 @@ private:
     // Rows of cells a worker takes on at least.
     std::size_t RowsPerBand() const;
     void BuildBlockBounds();
+    // Where the buckets lie, and the one formula of a point's bucket.
+    struct TBucketGrid;
+    TBucketGrid BucketGrid() const;
     std::optional<std::size_t> BucketOf(TVector2 p) const;
 
     TGridData FGrid;
@@ -235,7 +238,7 @@ private:
     // order) whose bounding boxes meet bucket b. Built by the first Locate:
     // a frame that only draws cells never needs it.
     mutable std::once_flag FBucketsBuilt;
-    mutable double FBoxX = 0, FBoxY = 0, FBucketW = 1, FBucketH = 1;
+    mutable double FBoxX = 0, FBoxY = 0, FBucketsPerUnitX = 1, FBucketsPerUnitY = 1;
     mutable int32_t FBucketsX = 0, FBucketsY = 0;
     mutable std::vector<uint32_t> FBucketStart;
     mutable std::vector<uint32_t> FBucketCells;
