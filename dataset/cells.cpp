@@ -107,6 +107,20 @@ TCandidate CandidateForT(const TCorners& c, const TBilinearTerms& terms, TPointD
     return candidate;
 }
 
+// -(k1 + sign(k1) sqrt(k1^2 - 4 k0 k2)) / 2 for k2 t^2 + k1 t + k0 = 0, from
+// which both roots follow without cancellation. Without a quadratic term
+// (every parallelogram cell) the discriminant is k1^2 rounded, and in binary
+// floating point the square root of a rounded square is the number's
+// magnitude exactly while the square neither overflows nor underflows: the
+// sum is then -k1, to the same bits, and the square root is skipped.
+double HalfRootSum(double k0, double k1, double k2) {
+    constexpr double kSmallest = 0x1p-500, kLargest = 0x1p500;
+    const double size = std::fabs(k1);
+    if (k2 == 0 && std::isfinite(k0) && size >= kSmallest && size <= kLargest) return -k1;
+    const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
+    return -0.5 * (k1 + std::copysign(root, k1));
+}
+
 // Solves p = P00 + s e + t f + s t g for t (a quadratic, both roots formed
 // without cancellation), then s along the line of that t; the root whose
 // point lies nearest p wins.
@@ -116,8 +130,7 @@ TCandidate SolveBilinear(const TCorners& c, TPointD p) {
     const double k2 = Cross(g, f);
     const double k1 = Cross(e, f) + Cross(h, g);
     const double k0 = Cross(h, e);
-    const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
-    const double q = -0.5 * (k1 + std::copysign(root, k1));
+    const double q = HalfRootSum(k0, k1, k2);
     const double roots[2] = {q != 0 ? k0 / q : 0.5, k2 != 0 ? q / k2 : 0.5};
     // In a convex cell one root alone lies in the cell's range of t; only
     // when both do (a collapsed edge, a folded cell) or neither does (p
