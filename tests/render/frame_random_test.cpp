@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/frame.h"
 #include "render/framecaches.h"
