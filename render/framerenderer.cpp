@@ -16,7 +16,7 @@
 #include "render/frame.h"
 #include "render/frameoverlays.h"
 #include "render/streamlinedisplay.h"
-#include "view/emptyregions.h"
+#include "streamlines/emptyregions.h"
 #include "view/gridmaps.h"
 #include "view/streamlineexport.h"
 
