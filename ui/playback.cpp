@@ -1,5 +1,7 @@
 #include "ui/playback.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -59,6 +61,13 @@ int TPlayback::NextPosition(int position) const {
 }
 
 void TPlayback::Tick() {
+    // Showing a step waits for the windows' frames with the event loop
+    // running, where the timer goes on firing: a step taken in there would
+    // load a third timestep while the shown one and the one being shown are
+    // both still held, and would supersede the frame being waited for. The
+    // step under way finishes first; the timeouts meanwhile are dropped.
+    if (FTicking) return;
+    const QScopedValueRollback ticking(FTicking, true);
     const int next = NextPosition(FSource.Position());
     if (next < 0) {
         Pause();

@@ -48,6 +48,9 @@ public:
     // One step: shows the next timestep (from the prefetch when it is the one
     // wanted) and starts loading the one after. At the end it loops or
     // stops. A timestep that fails to load stops playback and raises its error.
+    // A step asked for while one is under way (from the event loop a window's
+    // frame wait runs) does nothing: at most two timestep arrays are held,
+    // the one shown and the one loading.
     void Tick();
 
 signals:
@@ -63,6 +66,7 @@ private:
     QTimer FTimer;
     int FFramesPerSecond = kDefaultFramesPerSecond;
     bool FLoop = true;
+    bool FTicking = false;  // a Tick is under way
     int FPrefetchPosition = -1;
     std::string FPrefetchKey;
     std::future<TDataSet> FPrefetch;

@@ -1,5 +1,6 @@
 // Playback: every tick shows the next timestep in every window, from the
-// array the worker loaded; the end loops or stops; a bad timestep stops it.
+// array the worker loaded; the end loops or stops; a bad timestep stops it;
+// no more than two timestep arrays are held at once.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "tests/ui/shell_fixture.h"
 #include "ui/playback.h"
@@ -151,4 +157,62 @@ TEST_F(ShellTest, TimeLabelShowsTheTimestepAndItsTime) {
     EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 2 of 3, t = 0.2");
 }
 
+// A window keeps the timestep it showed until its next frame is on the
+// screen, and waits for that frame with the event loop running, in which the
+// timer goes on firing. Playback then still holds no more than two timestep
+// arrays at any time: the one shown and the one loading for the next step.
+class TWaitingWindow {
+public:
+    static constexpr int kFrameWaitMs = 60;  // several ticks at the fastest rate
+
+    TPlayback::TSource Source() {
+        TPlayback::TSource source;
+        source.Count = [] { return 6; };
+        source.Position = [this] { return FPosition; };
+        source.Key = [](int position) { return std::to_string(position); };
+        source.LoaderFor = [this](int) -> TPlayback::TLoader { return [this] { return Load(); }; };
+        source.Show = [this](int position, const TDataSet& data) { Show(position, data); };
+        return source;
+    }
+    // The most arrays alive at once, counted at every load.
+    int MostArraysHeld() const { return FMostHeld; }
+    int Shown() const { return FShownCount; }
+
+private:
+    TDataSet Load() {
+        constexpr std::size_t kValues = 16;
+        std::shared_ptr<const float[]> values(new float[kValues]());
+        const std::lock_guard lock(FLock);
+        std::erase_if(FLoaded, [](const std::weak_ptr<const float[]>& array) { return array.expired(); });
+        FLoaded.push_back(values);
+        FMostHeld = std::max(FMostHeld, static_cast<int>(FLoaded.size()));
+        return TDataSet(std::move(values), kValues);
+    }
+    void Show(int position, const TDataSet& data) {
+        FPosition = position;
+        TDataSet earlier = std::exchange(FData, data);
+        ++FShownCount;
+        QTest::qWait(kFrameWaitMs);  // the new frame composes; the old one still shows
+    }
+
+    int FPosition = 0;
+    TDataSet FData;
+    int FShownCount = 0;
+    std::mutex FLock;
+    std::vector<std::weak_ptr<const float[]>> FLoaded;  // guarded by FLock
+    int FMostHeld = 0;
+};
+
+TEST(PlaybackArrays, TicksDuringAFrameWaitHoldNoThirdArray) {
+    TWaitingWindow window;
+    TPlayback playback(window.Source());
+    playback.SetFramesPerSecond(60);
+    playback.Play();
+    for (int tick = 0; tick < 3; ++tick) playback.Tick();
+    playback.Pause();
+    EXPECT_EQ(window.Shown(), 3);  // each step shows one timestep, none in between
+    EXPECT_LE(window.MostArraysHeld(), 2);
+}
+
 }  // namespace
+
