@@ -25,6 +25,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::TimestepPath;
 using shell_test::SameValues;
@@ -39,7 +40,7 @@ protected:
     }
 
     TDataSet Step(int n) const {
-        return LoadDataSet(TimestepPath(FGridPath, n), FForm.FGrid, false, false);
+        return LoadDataSet(TimestepPath(FGridPath, n), FForm.Session().Grid(), false, false);
     }
 
     std::string FGridPath;
@@ -50,19 +51,19 @@ TEST_F(PlaybackTest, EachTickShowsTheNextTimestepInEveryWindow) {
     TPlayback& playback = *FForm.Playback();
     playback.Play();
     EXPECT_TRUE(playback.Playing());
-    EXPECT_EQ(FForm.PlayButton->text(), "&Pause");
+    EXPECT_EQ(Control<QPushButton>(FForm, "PlayButton")->text(), "&Pause");
     const char* times[] = {"0", "0.1", "0.2", "0.3"};  // the generator's delta is 0.1
     for (int expected = 1; expected <= 3; ++expected) {
         playback.Tick();
-        EXPECT_EQ(FForm.Timebar->value(), expected);
-        EXPECT_TRUE(SameValues(FForm.FData, Step(expected)));
-        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
-        EXPECT_EQ(FForm.TimeLabel->text(), QStringLiteral("Timestep %1 of 4, t = %2")
+        EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), expected);
+        EXPECT_TRUE(SameValues(FForm.Session().Data(), Step(expected)));
+        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(FForm.Session().Data()));
+        EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), QStringLiteral("Timestep %1 of 4, t = %2")
                                                .arg(expected)
                                                .arg(times[expected]));
     }
     playback.Pause();
-    EXPECT_EQ(FForm.PlayButton->text(), "&Play");
+    EXPECT_EQ(Control<QPushButton>(FForm, "PlayButton")->text(), "&Play");
 }
 
 struct TEndRow {
@@ -76,11 +77,11 @@ class PlaybackEndTest : public PlaybackTest, public ::testing::WithParamInterfac
 
 TEST_P(PlaybackEndTest, TheEndLoopsOrStops) {
     OpenSteps(3);
-    FForm.LoopBox->setChecked(GetParam().Loop);
-    FForm.Timebar->setValue(2);
+    Control<QCheckBox>(FForm, "LoopBox")->setChecked(GetParam().Loop);
+    Control<QSlider>(FForm, "Timebar")->setValue(2);
     FForm.Playback()->Play();
     FForm.Playback()->Tick();
-    EXPECT_EQ(FForm.Timebar->value(), GetParam().PositionAfter);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), GetParam().PositionAfter);
     EXPECT_EQ(FForm.Playback()->Playing(), GetParam().PlayingAfter);
 }
 
@@ -94,7 +95,7 @@ TEST_F(PlaybackTest, ABadTimestepStopsPlaybackWithItsMessage) {
     WriteFile(TimestepPath(FGridPath, 2), "short");
     FForm.Playback()->Play();
     FForm.Playback()->Tick();
-    const TDataSet shown = FForm.FData;
+    const TDataSet shown = FForm.Session().Data();
     try {
         FForm.Playback()->Tick();
         FAIL() << "a wrong-size timestep was shown";
@@ -104,28 +105,28 @@ TEST_F(PlaybackTest, ABadTimestepStopsPlaybackWithItsMessage) {
                                                        QStringLiteral(" has wrong size!"));
     }
     EXPECT_FALSE(FForm.Playback()->Playing());
-    EXPECT_EQ(FForm.Timebar->value(), 1);
-    EXPECT_TRUE(FForm.FData.SameArray(shown));
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 1);
+    EXPECT_TRUE(FForm.Session().Data().SameArray(shown));
 }
 
 TEST_F(PlaybackTest, AMovedTrackBarIsFollowed) {
     OpenSteps(5);
     FForm.Playback()->Play();  // prefetches timestep 1
-    FForm.Timebar->setValue(3);
+    Control<QSlider>(FForm, "Timebar")->setValue(3);
     FForm.Playback()->Tick();
-    EXPECT_EQ(FForm.Timebar->value(), 4);
-    EXPECT_TRUE(SameValues(FForm.FData, Step(4)));
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 4);
+    EXPECT_TRUE(SameValues(FForm.Session().Data(), Step(4)));
 }
 
 TEST_F(PlaybackTest, ControlsSetRateAndToggle) {
     OpenSteps(2);
-    FForm.FpsBox->setValue(25);
+    Control<QSpinBox>(FForm, "FpsBox")->setValue(25);
     EXPECT_EQ(FForm.Playback()->FramesPerSecond(), 25);
-    EXPECT_EQ(FForm.FpsBox->value(), 25);
-    EXPECT_EQ(FForm.PlayPause1->shortcut(), QKeySequence(Qt::Key_Space));
-    FForm.PlayPause1->trigger();
+    EXPECT_EQ(Control<QSpinBox>(FForm, "FpsBox")->value(), 25);
+    EXPECT_EQ(Control<QAction>(FForm, "PlayPause1")->shortcut(), QKeySequence(Qt::Key_Space));
+    Control<QAction>(FForm, "PlayPause1")->trigger();
     EXPECT_TRUE(FForm.Playback()->Playing());
-    FForm.PlayButton->click();
+    Control<QPushButton>(FForm, "PlayButton")->click();
     EXPECT_FALSE(FForm.Playback()->Playing());
 }
 
@@ -148,13 +149,13 @@ TEST_F(PlaybackTest, NothingToPlayWithoutTwoTimesteps) {
 }
 
 TEST_F(ShellTest, TimeLabelShowsTheTimestepAndItsTime) {
-    EXPECT_EQ(FForm.TimeLabel->text(), "No timesteps");
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "No timesteps");
     TFieldOptions options = SmallField(3);
     options.TimestepDelta = 0.1f;
     Open(WriteSet("gyre", options));
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 0 of 3, t = 0");
-    FForm.Timebar->setValue(2);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 2 of 3, t = 0.2");
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 0 of 3, t = 0");
+    Control<QSlider>(FForm, "Timebar")->setValue(2);
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 2 of 3, t = 0.2");
 }
 
 // A window keeps the timestep it showed until its next frame is on the
