@@ -43,7 +43,6 @@
 #include <optional>
 #include <utility>
 
-#include "dataset/longitudewrap.h"
 #include "dataset/netcdf_series.h"
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -57,7 +56,6 @@
 #include "ui/videofile.h"
 #include "ui/visform.h"
 #include "ui/windowplacement.h"
-#include "view/timeseries.h"
 
 namespace {
 
@@ -106,6 +104,14 @@ constexpr std::size_t kKeptTimestepBytes = std::size_t{64} << 20;
 int AlignCaptureLength(int length) {
     const int remainder = length % kCaptureAlignment;
     return remainder == 0 ? length : length - remainder + kCaptureAlignment;
+}
+
+// Controls and actions carry their designer names, by which tests and
+// style sheets find them.
+template <class T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
 }
 
 QLabel* AddLabel(QWidget* parent, const QString& caption, int left, int top) {
@@ -218,46 +224,35 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setOpaqueResize(true);
     setCentralWidget(Splitter1);
 
-    Panel1 = new QFrame(Splitter1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Named(new QFrame(Splitter1), "Panel1");
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Panel1->installEventFilter(this);
-    ClientArea = new QMdiArea(Splitter1);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea = Named(new QMdiArea(Splitter1), "ClientArea");
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(ClientArea);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kPanelWidth, kDesignedOuterSize.width() - kPanelWidth - kSplitterWidth});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Dataset"), Panel1);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label1 = AddLabel(GroupBox1, QStringLiteral("Dimensions:"), 16, 24);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = AddLabel(GroupBox1, QStringLiteral("Additional Data Fields:"), 16, 40);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = AddLabel(GroupBox1, QStringLiteral("Expected Timesteps:"), 16, 56);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = AddLabel(GroupBox1, QStringLiteral("Opened Timesteps:"), 16, 72);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label5 = AddLabel(GroupBox1, QStringLiteral("Timestep Delta:"), 16, 88);
-    Label5->setObjectName(QStringLiteral("Label5"));
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("Dataset"), Panel1), "GroupBox1");
+    Label1 = Named(AddLabel(GroupBox1, QStringLiteral("Dimensions:"), 16, 24), "Label1");
+    Label2 = Named(AddLabel(GroupBox1, QStringLiteral("Additional Data Fields:"), 16, 40), "Label2");
+    Label3 = Named(AddLabel(GroupBox1, QStringLiteral("Expected Timesteps:"), 16, 56), "Label3");
+    Label4 = Named(AddLabel(GroupBox1, QStringLiteral("Opened Timesteps:"), 16, 72), "Label4");
+    Label5 = Named(AddLabel(GroupBox1, QStringLiteral("Timestep Delta:"), 16, 88), "Label5");
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    ReverseBox = AddDisplayBox(GroupBox2, QStringLiteral("Reverse Byte Order"), {16, 24, 121, 17});
-    ReverseBox->setObjectName(QStringLiteral("ReverseBox"));
-    HurricaneBox = AddDisplayBox(GroupBox2, QStringLiteral("Hurricane-Hack"), {16, 48, 97, 17});
-    HurricaneBox->setObjectName(QStringLiteral("HurricaneBox"));
-    Timebar = new QSlider(Qt::Horizontal, GroupBox2);
-    Timebar->setObjectName(QStringLiteral("Timebar"));
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Options"), Panel1), "GroupBox2");
+    ReverseBox =
+        Named(AddDisplayBox(GroupBox2, QStringLiteral("Reverse Byte Order"), {16, 24, 121, 17}), "ReverseBox");
+    HurricaneBox =
+        Named(AddDisplayBox(GroupBox2, QStringLiteral("Hurricane-Hack"), {16, 48, 97, 17}), "HurricaneBox");
+    Timebar = Named(new QSlider(Qt::Horizontal, GroupBox2), "Timebar");
     Timebar->setTickPosition(QSlider::TicksBelow);
     Timebar->setTickInterval(1);
     Timebar->setRange(0, TSession::kInitialMaximum);
@@ -266,25 +261,19 @@ void TForm1::CreateControls() {
     // Qt reports only real changes: setting the position it already has is silent.
     connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarMoved);
 
-    GroupBox3 = new QGroupBox(QStringLiteral("Playback"), Panel1);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    TimeLabel = new QLabel(GroupBox3);
-    TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Playback"), Panel1), "GroupBox3");
+    TimeLabel = Named(new QLabel(GroupBox3), "TimeLabel");
     TimeLabel->setWordWrap(true);
-    PlayButton = new QPushButton(kPlayCaption, GroupBox3);
-    PlayButton->setObjectName(QStringLiteral("PlayButton"));
-    FpsBox = new QSpinBox(GroupBox3);
-    FpsBox->setObjectName(QStringLiteral("FpsBox"));
+    PlayButton = Named(new QPushButton(kPlayCaption, GroupBox3), "PlayButton");
+    FpsBox = Named(new QSpinBox(GroupBox3), "FpsBox");
     FpsBox->setRange(1, kMaxFramesPerSecond);
     FpsBox->setValue(TPlayback::kDefaultFramesPerSecond);
     FpsBox->setSuffix(QStringLiteral(" fps"));
     FpsBox->setToolTip(QStringLiteral("Timesteps per second"));
-    LoopBox = new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3);
-    LoopBox->setObjectName(QStringLiteral("LoopBox"));
+    LoopBox = Named(new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3), "LoopBox");
     LoopBox->setChecked(true);
 
-    NotesLabel = new QLabel(Panel1);
-    NotesLabel->setObjectName(QStringLiteral("NotesLabel"));
+    NotesLabel = Named(new QLabel(Panel1), "NotesLabel");
     NotesLabel->setWordWrap(true);
     NotesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -337,75 +326,63 @@ void TForm1::SessionChanged(TSession::TChange change) {
 }
 
 void TForm1::CreateActions() {
-    OpenDataSet = new QAction(QStringLiteral("&Open Dataset"), this);
-    OpenDataSet->setObjectName(QStringLiteral("OpenDataSet"));
+    OpenDataSet = Named(new QAction(QStringLiteral("&Open Dataset"), this), "OpenDataSet");
     OpenDataSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(OpenDataSet, &QAction::triggered, this, [this] { ReportFailures([&] { OpenDataSetExecute(); }); });
 
-    CaptureVideo1 = new QAction(QStringLiteral("Capture Video"), this);
-    CaptureVideo1->setObjectName(QStringLiteral("CaptureVideo1"));
+    CaptureVideo1 = Named(new QAction(QStringLiteral("Capture Video"), this), "CaptureVideo1");
     connect(CaptureVideo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideo1Click(); }); });
 
-    CaptureVideoTo1 = new QAction(QStringLiteral("Capture Video To…"), this);
-    CaptureVideoTo1->setObjectName(QStringLiteral("CaptureVideoTo1"));
+    CaptureVideoTo1 = Named(new QAction(QStringLiteral("Capture Video To…"), this), "CaptureVideoTo1");
     CaptureVideoTo1->setStatusTip(QStringLiteral("Captures every timestep into a folder of your choice, as BMP or PNG"));
     connect(CaptureVideoTo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideoTo1Click(); }); });
 
-    ExportStreamlines1 = new QAction(QStringLiteral("Export Streamlines…"), this);
-    ExportStreamlines1->setObjectName(QStringLiteral("ExportStreamlines1"));
+    ExportStreamlines1 = Named(new QAction(QStringLiteral("Export Streamlines…"), this), "ExportStreamlines1");
     ExportStreamlines1->setStatusTip(
         QStringLiteral("Writes the streamlines of the active window as a CSV table or VTK polydata"));
     connect(ExportStreamlines1, &QAction::triggered, this,
             [this] { ReportFailures([&] { ExportStreamlines1Click(); }); });
 
-    FileExit1 = new QAction(QStringLiteral("E&xit"), this);
-    FileExit1->setObjectName(QStringLiteral("FileExit1"));
+    FileExit1 = Named(new QAction(QStringLiteral("E&xit"), this), "FileExit1");
     FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     FileExit1->setToolTip(QStringLiteral("Exit"));
     FileExit1->setStatusTip(QStringLiteral("Quits the application"));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
 
-    NewWindow1 = new QAction(QStringLiteral("&New Window"), this);
-    NewWindow1->setObjectName(QStringLiteral("NewWindow1"));
+    NewWindow1 = Named(new QAction(QStringLiteral("&New Window"), this), "NewWindow1");
     NewWindow1->setEnabled(false);  // until a data set is opened
     connect(NewWindow1, &QAction::triggered, this, [this] { ReportFailures([&] { NewWindow1Click(); }); });
-    cascade1 = new QAction(QStringLiteral("&Cascade"), this);
-    cascade1->setObjectName(QStringLiteral("cascade1"));
+    cascade1 = Named(new QAction(QStringLiteral("&Cascade"), this), "cascade1");
     connect(cascade1, &QAction::triggered, this, &TForm1::cascade1Click);
-    SetWindowTo640x4801 = new QAction(QStringLiteral("Set Window To 640x480"), this);
-    SetWindowTo640x4801->setObjectName(QStringLiteral("SetWindowTo640x4801"));
+    SetWindowTo640x4801 =
+        Named(new QAction(QStringLiteral("Set Window To 640x480"), this), "SetWindowTo640x4801");
     connect(SetWindowTo640x4801, &QAction::triggered, this, &TForm1::SetWindowTo640x4801Click);
-    SetWindowTo800x6001 = new QAction(QStringLiteral("Set Window To 800x600"), this);
-    SetWindowTo800x6001->setObjectName(QStringLiteral("SetWindowTo800x6001"));
+    SetWindowTo800x6001 =
+        Named(new QAction(QStringLiteral("Set Window To 800x600"), this), "SetWindowTo800x6001");
     connect(SetWindowTo800x6001, &QAction::triggered, this, &TForm1::SetWindowTo800x6001Click);
-    SetWindowTo1024x7681 = new QAction(QStringLiteral("Set Window To 1024x768"), this);
-    SetWindowTo1024x7681->setObjectName(QStringLiteral("SetWindowTo1024x7681"));
+    SetWindowTo1024x7681 =
+        Named(new QAction(QStringLiteral("Set Window To 1024x768"), this), "SetWindowTo1024x7681");
     connect(SetWindowTo1024x7681, &QAction::triggered, this, &TForm1::SetWindowTo1024x7681Click);
 
-    KeysAndMouse1 = new QAction(QStringLiteral("&Keys and Mouse"), this);
-    KeysAndMouse1->setObjectName(QStringLiteral("KeysAndMouse1"));
+    KeysAndMouse1 = Named(new QAction(QStringLiteral("&Keys and Mouse"), this), "KeysAndMouse1");
     connect(KeysAndMouse1, &QAction::triggered, this, [this] {
         CreateHelpWindow(this, QString::fromUtf8(kKeysAndMouseTitle), KeysAndMouseText())->show();
     });
-    About1 = new QAction(QStringLiteral("&About"), this);
-    About1->setObjectName(QStringLiteral("About1"));
+    About1 = Named(new QAction(QStringLiteral("&About"), this), "About1");
     connect(About1, &QAction::triggered, this, [this] {
         CreateHelpWindow(this, QString::fromUtf8(kAboutTitle), AboutText())->show();
     });
 
-    PlayPause1 = new QAction(QStringLiteral("Play/Pause"), this);
-    PlayPause1->setObjectName(QStringLiteral("PlayPause1"));
+    PlayPause1 = Named(new QAction(QStringLiteral("Play/Pause"), this), "PlayPause1");
     PlayPause1->setShortcut(QKeySequence(Qt::Key_Space));
     connect(PlayPause1, &QAction::triggered, FPlayback, &TPlayback::Toggle);
     addAction(PlayPause1);  // a key of the whole window, in no menu
 }
 
 void TForm1::CreateMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
+    File1 = Named(menuBar()->addMenu(QStringLiteral("&File")), "File1");
     File1->addAction(OpenDataSet);
-    Recent1 = File1->addMenu(QStringLiteral("&Recent"));
-    Recent1->setObjectName(QStringLiteral("Recent1"));
+    Recent1 = Named(File1->addMenu(QStringLiteral("&Recent")), "Recent1");
     FillRecentMenu();
     File1->addAction(CaptureVideo1);
     File1->addAction(CaptureVideoTo1);
@@ -413,8 +390,7 @@ void TForm1::CreateMenus() {
     File1->addSeparator();
     File1->addAction(FileExit1);
 
-    Windows1 = menuBar()->addMenu(QStringLiteral("&Windows"));
-    Windows1->setObjectName(QStringLiteral("Windows1"));
+    Windows1 = Named(menuBar()->addMenu(QStringLiteral("&Windows")), "Windows1");
     Windows1->addAction(NewWindow1);
     Windows1->addAction(cascade1);
     Windows1->addSeparator();
@@ -422,8 +398,7 @@ void TForm1::CreateMenus() {
     Windows1->addAction(SetWindowTo800x6001);
     Windows1->addAction(SetWindowTo1024x7681);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
+    Help1 = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
     Help1->addAction(KeysAndMouse1);
     Help1->addAction(About1);
 }
