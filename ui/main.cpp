@@ -89,7 +89,6 @@ constexpr int kTimeLabelHeight = 30;  // two lines of a long label
 constexpr int kPlayRowTop = kTimeLabelTop + kTimeLabelHeight + 4;
 constexpr int kLoopRowTop = kPlayRowTop + kPlaybackRowHeight + 6;
 constexpr int kGroupBox3Height = kLoopRowTop + 17 + kPanelMargin;
-constexpr int kMaxFramesPerSecond = 60;
 constexpr int kTimeSignificantDigits = 6;
 
 const QString kPlayCaption = QStringLiteral("&Play");
@@ -266,12 +265,12 @@ void TForm1::CreateControls() {
     TimeLabel->setWordWrap(true);
     PlayButton = Named(new QPushButton(kPlayCaption, GroupBox3), "PlayButton");
     FpsBox = Named(new QSpinBox(GroupBox3), "FpsBox");
-    FpsBox->setRange(1, kMaxFramesPerSecond);
-    FpsBox->setValue(TPlayback::kDefaultFramesPerSecond);
+    FpsBox->setRange(TSession::kSlowestFramesPerSecond, TSession::kFastestFramesPerSecond);
+    FpsBox->setValue(FSession.FramesPerSecond());
     FpsBox->setSuffix(QStringLiteral(" fps"));
     FpsBox->setToolTip(QStringLiteral("Timesteps per second"));
     LoopBox = Named(new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3), "LoopBox");
-    LoopBox->setChecked(true);
+    LoopBox->setChecked(FSession.Loop());
 
     NotesLabel = Named(new QLabel(Panel1), "NotesLabel");
     NotesLabel->setWordWrap(true);
@@ -285,6 +284,7 @@ void TForm1::CreatePlayback() {
     TPlayback::TSource source;
     source.Count = [this] { return static_cast<int>(std::min<std::size_t>(TimestepCount(), INT_MAX)); };
     source.Position = [this] { return FSession.Position(); };
+    source.Next = [this](int position) { return FSession.NextPosition(position); };
     source.Key = [this](int position) { return FSession.Source()->FileName() + '#' + std::to_string(position); };
     source.LoaderFor = [this](int position) -> TPlayback::TLoader {
         // The worker shares the data source, which stays alive with it; the
@@ -294,11 +294,11 @@ void TForm1::CreatePlayback() {
         };
     };
     source.Show = [this](int position, const TDataSet& data) { FSession.ShowTimestep(position, data); };
-    FPlayback = new TPlayback(std::move(source), this);
+    FPlayback = new TPlayback(std::move(source), FSession.FramesPerSecond(), this);
     connect(FPlayback, &TPlayback::PlayingChanged, this, [this](bool playing) { FSession.SetPlaying(playing); });
     connect(PlayButton, &QPushButton::clicked, FPlayback, &TPlayback::Toggle);
-    connect(FpsBox, &QSpinBox::valueChanged, FPlayback, &TPlayback::SetFramesPerSecond);
-    connect(LoopBox, &QCheckBox::toggled, FPlayback, &TPlayback::SetLoop);
+    connect(FpsBox, &QSpinBox::valueChanged, this, [this](int rate) { FSession.SetFramesPerSecond(rate); });
+    connect(LoopBox, &QCheckBox::toggled, this, [this](bool loop) { FSession.SetLoop(loop); });
 }
 
 void TForm1::UpdateMenus() {
@@ -312,6 +312,8 @@ void TForm1::UpdateMenus() {
     }
     UpdateTimeLabel();
     PlayButton->setText(FSession.Playing() ? kPauseCaption : kPlayCaption);
+    FpsBox->setValue(FSession.FramesPerSecond());
+    LoopBox->setChecked(FSession.Loop());
     NewWindow1->setEnabled(FSession.Source() != nullptr);
 }
 
@@ -321,6 +323,8 @@ void TForm1::SessionChanged(TSession::TChange change) {
         for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(FSession.Series());
     } else if (change == TSession::TChange::Data) {
         for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FSession.Data(), FSession.Position());
+    } else if (change == TSession::TChange::Playback) {
+        FPlayback->SetFramesPerSecond(FSession.FramesPerSecond());
     }
     UpdateMenus();
 }

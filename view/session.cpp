@@ -86,5 +86,25 @@ TDataSet TSession::LoadTimestep(int index) const {
 void TSession::SetPlaying(bool playing) {
     if (playing == FPlaying) return;
     FPlaying = playing;
-    Notify(TChange::Playing);
+    Notify(TChange::Playback);
+}
+
+void TSession::SetFramesPerSecond(int framesPerSecond) {
+    const int clamped = std::clamp(framesPerSecond, kSlowestFramesPerSecond, kFastestFramesPerSecond);
+    if (clamped == FFramesPerSecond) return;
+    FFramesPerSecond = clamped;
+    Notify(TChange::Playback);
+}
+
+void TSession::SetLoop(bool loop) {
+    if (loop == FLoop) return;
+    FLoop = loop;
+    Notify(TChange::Playback);
+}
+
+int TSession::NextPosition(int position) const {
+    const std::size_t count = TimestepCount();
+    if (count == 0) return -1;
+    if (position >= 0 && static_cast<std::size_t>(position) + 1 < count) return position + 1;
+    return FLoop ? 0 : -1;
 }

@@ -26,12 +26,16 @@ public:
         DataSet,   // another data set is open: grid, file list, options, series, range
         Position,  // the track bar's position
         Data,      // the timestep array (with the position it belongs to)
-        Playing,   // playback started or stopped
+        Playback,  // playback started or stopped, or its rate or looping changed
     };
     using TListener = std::function<void(TChange)>;
 
     // The track bar's range before any data set is opened: 0 to this.
     static constexpr int kInitialMaximum = 10;
+    // Playback rates, in timesteps per second.
+    static constexpr int kDefaultFramesPerSecond = 10;
+    static constexpr int kSlowestFramesPerSecond = 1;
+    static constexpr int kFastestFramesPerSecond = 60;
 
     // keptTimestepBytes: what the windows' pathlines and streaklines may
     // keep of the timesteps they read (see TimeSeriesOf).
@@ -74,8 +78,18 @@ public:
     // Loads timestep index of the data set (for a window that starts at it).
     TDataSet LoadTimestep(int index) const;
 
+    // Whether playback runs; the playback timer reports it.
     bool Playing() const { return FPlaying; }
     void SetPlaying(bool playing);
+    int FramesPerSecond() const { return FFramesPerSecond; }
+    // Clamped to the slowest and fastest rates.
+    void SetFramesPerSecond(int framesPerSecond);
+    bool Loop() const { return FLoop; }  // the end goes on at the first timestep
+    void SetLoop(bool loop);
+    // The timestep playback shows after position: the next one, or at the
+    // end the first when looping; -1 at the end without looping or with no
+    // timesteps.
+    int NextPosition(int position) const;
 
     // Where Capture Video writes: the folder chosen, or else the program's.
     const std::string& CaptureFolder() const { return FCaptureFolder.empty() ? FProgramFolder : FCaptureFolder; }
@@ -99,6 +113,8 @@ private:
     int FPosition = 0;
     int FMaximum = kInitialMaximum;
     bool FPlaying = false;
+    int FFramesPerSecond = kDefaultFramesPerSecond;
+    bool FLoop = true;
     std::string FCaptureFolder;  // empty: FProgramFolder
     std::string FProgramFolder;  // the executable's folder
 };

@@ -121,7 +121,7 @@ TEST_F(PlaybackTest, AMovedTrackBarIsFollowed) {
 TEST_F(PlaybackTest, ControlsSetRateAndToggle) {
     OpenSteps(2);
     Control<QSpinBox>(FForm, "FpsBox")->setValue(25);
-    EXPECT_EQ(FForm.Playback()->FramesPerSecond(), 25);
+    EXPECT_EQ(FForm.Session().FramesPerSecond(), 25);
     EXPECT_EQ(Control<QSpinBox>(FForm, "FpsBox")->value(), 25);
     EXPECT_EQ(Control<QAction>(FForm, "PlayPause1")->shortcut(), QKeySequence(Qt::Key_Space));
     Control<QAction>(FForm, "PlayPause1")->trigger();
@@ -165,11 +165,14 @@ TEST_F(ShellTest, TimeLabelShowsTheTimestepAndItsTime) {
 class TWaitingWindow {
 public:
     static constexpr int kFrameWaitMs = 60;  // several ticks at the fastest rate
+    static constexpr int kFastestRate = 60;
+    static constexpr int kTimesteps = 6;
 
     TPlayback::TSource Source() {
         TPlayback::TSource source;
-        source.Count = [] { return 6; };
+        source.Count = [] { return kTimesteps; };
         source.Position = [this] { return FPosition; };
+        source.Next = [](int position) { return (position + 1) % kTimesteps; };
         source.Key = [](int position) { return std::to_string(position); };
         source.LoaderFor = [this](int) -> TPlayback::TLoader { return [this] { return Load(); }; };
         source.Show = [this](int position, const TDataSet& data) { Show(position, data); };
@@ -206,8 +209,7 @@ private:
 
 TEST(PlaybackArrays, TicksDuringAFrameWaitHoldNoThirdArray) {
     TWaitingWindow window;
-    TPlayback playback(window.Source());
-    playback.SetFramesPerSecond(60);
+    TPlayback playback(window.Source(), TWaitingWindow::kFastestRate);
     playback.Play();
     for (int tick = 0; tick < 3; ++tick) playback.Tick();
     playback.Pause();

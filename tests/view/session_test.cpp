@@ -182,12 +182,62 @@ TEST_F(SessionTest, ShowingALoadedTimestepTakesItsArray) {
     EXPECT_EQ(FHeard, (std::vector<TChange>{TChange::Data, TChange::Position}));
 }
 
-TEST_F(SessionTest, PlayingIsHeardOnlyWhenItChanges) {
+TEST_F(SessionTest, PlaybackChangesAreHeardOnlyWhenTheyChangeSomething) {
     FSession.SetPlaying(true);
     FSession.SetPlaying(true);
     FSession.SetPlaying(false);
-    EXPECT_EQ(FHeard, (std::vector<TChange>{TChange::Playing, TChange::Playing}));
+    FSession.SetLoop(true);  // as it starts
+    FSession.SetLoop(false);
+    FSession.SetFramesPerSecond(TSession::kDefaultFramesPerSecond);
+    EXPECT_EQ(FHeard, std::vector<TChange>(3, TChange::Playback));
     EXPECT_FALSE(FSession.Playing());
+    EXPECT_FALSE(FSession.Loop());
+}
+
+struct TRateRow {
+    const char* Name;
+    int Asked;
+    int Rate;
+};
+
+class SessionRateTest : public SessionTest, public ::testing::WithParamInterface<TRateRow> {};
+
+TEST_P(SessionRateTest, RatesAreClampedToTheirRange) {
+    FSession.SetFramesPerSecond(GetParam().Asked);
+    EXPECT_EQ(FSession.FramesPerSecond(), GetParam().Rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SessionRateTest,
+                         ::testing::Values(TRateRow{"Inside", 25, 25}, TRateRow{"Zero", 0, 1},
+                                           TRateRow{"Negative", -5, 1}, TRateRow{"Fastest", 60, 60},
+                                           TRateRow{"BeyondFastest", 1000, 60}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The timestep after position in a data set of three, looping or not.
+struct TNextRow {
+    const char* Name;
+    bool Loop;
+    int Position;
+    int Next;
+};
+
+class SessionNextTest : public SessionTest, public ::testing::WithParamInterface<TNextRow> {};
+
+TEST_P(SessionNextTest, PlaybackGoesOnOrEnds) {
+    FSession.Open(SourceOf(Write("gyre", 3)));
+    FSession.SetLoop(GetParam().Loop);
+    EXPECT_EQ(FSession.NextPosition(GetParam().Position), GetParam().Next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SessionNextTest,
+                         ::testing::Values(TNextRow{"Inside", false, 1, 2}, TNextRow{"EndStops", false, 2, -1},
+                                           TNextRow{"EndLoops", true, 2, 0},
+                                           TNextRow{"BeyondTheFilesLoops", true, 7, 0},
+                                           TNextRow{"BeyondTheFilesStops", false, 7, -1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SessionTest, NothingPlaysWithoutTimesteps) {
+    EXPECT_EQ(FSession.NextPosition(0), -1);
 }
 
 TEST_F(SessionTest, CapturesGoToTheChosenFolderElseTheProgramsFolder) {
