@@ -1,9 +1,10 @@
 #pragma once
 // The main window's session: the open data set (its source, grid and
 // timestep file list), the timestep chosen on the track bar and the array
-// loaded for it, whether playback runs, and where captures go. Plain C++:
-// the main window turns its controls' input into these commands and sets
-// its controls from this state when a listener hears of a change.
+// loaded for it, playback (running or not, its rate and looping), and where
+// captures go. Plain C++: the main window turns its controls' input into
+// these commands and sets its controls from this state when a listener hears
+// of a change.
 //
 // Ownership: the session owns the grid, the file list and the current
 // timestep array; every visualisation window refers to the one file list
