@@ -282,7 +282,7 @@ void TForm1::CreateControls() {
 
 void TForm1::CreatePlayback() {
     TPlayback::TSource source;
-    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(TimestepCount(), INT_MAX)); };
+    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(FSession.TimestepCount(), INT_MAX)); };
     source.Position = [this] { return FSession.Position(); };
     source.Next = [this](int position) { return FSession.NextPosition(position); };
     source.Key = [this](int position) { return FSession.Source()->FileName() + '#' + std::to_string(position); };
@@ -533,7 +533,7 @@ void TForm1::FillSummary() {
         QStringLiteral("Dimensions: %1 : %2 : %3").arg(grid.DimX).arg(grid.DimY).arg(grid.DimZ));
     Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(grid.AdditionalFields));
     Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(grid.Timesteps));
-    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FSession.TimestepCount()));
     const std::string unit = FSession.Source() ? TimestepDeltaUnitOf(*FSession.Source()) : std::string();
     Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(grid.TimestepDelta) +
                     (unit.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(unit)));
@@ -568,7 +568,7 @@ void TForm1::NewWindow1Click() {
     if (FSession.Source()) form->SetLabels(FSession.Source()->Labels());
     form->SetTimeSeries(FSession.Series());
     // Every view under the one track bar shows the same time.
-    if (TimestepCount() > 0)
+    if (FSession.TimestepCount() > 0)
         form->UpdateDataSet(FSession.LoadTimestep(FSession.ShownTimestep()), FSession.ShownTimestep());
 }
 
@@ -587,12 +587,12 @@ void TForm1::TimebarChange() {
 }
 
 void TForm1::UpdateTimeLabel() {
-    if (TimestepCount() == 0) {
+    if (FSession.TimestepCount() == 0) {
         TimeLabel->setText(QStringLiteral("No timesteps"));
         return;
     }
     const int position = FSession.ShownTimestep();
-    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
+    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(FSession.TimestepCount());
     // A NetCDF file names its own times (a date, or a value with its units).
     if (!FileSourceOf(FSession.Source().get())) {
         TimeLabel->setText(heading + QString::fromStdString(FSession.Source()->TimestepLabel(
@@ -638,7 +638,7 @@ void TForm1::SetWindowTo1024x7681Click() {
 }
 
 std::string TForm1::ShownDate() const {
-    if (TimestepCount() == 0) return {};
+    if (FSession.TimestepCount() == 0) return {};
     const std::optional<TCFDate> date =
         TimestepDateOf(*FSession.Source(), static_cast<std::size_t>(FSession.ShownTimestep()));
     return date ? FormatDate(*date) : std::string();

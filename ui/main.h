@@ -131,12 +131,8 @@ public:
     // Playback of the timesteps through every window.
     TPlayback* Playback() const { return FPlayback; }
 
-    // Timesteps of the current data set; 0 before one is opened.
-    std::size_t TimestepCount() const { return FSession.TimestepCount(); }
     // The visualisation windows in the client area, in creation order.
     QList<TQuorvelForm*> ChildForms() const;
-    // Where the captured frames go: the folder chosen, or the executable's folder.
-    QString CaptureFolder() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -182,6 +178,8 @@ private:
     void CaptureTimelineVideo(const QString& path);
     // Steps the track bar through its range, handing each frame to sink.
     void StepTimeline(const TTimelineSink& sink);
+    // Where the captured frames go: the folder chosen, or the executable's folder.
+    QString CaptureFolder() const;
     // Export Streamlines of a window that shows pathlines or streaklines.
     void ExportParticleLines(const TQuorvelForm& form);
     // The visualisation window the window commands act on (the current

@@ -262,7 +262,7 @@ TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
         ASSERT_NE(progress, nullptr);
         progress->cancel();
     });
-    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{FForm.CaptureFolder(), false, true}; });
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{FromFileName(FForm.Session().CaptureFolder()), false, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(Written().empty());  // neither the video nor its temporary file
@@ -272,7 +272,7 @@ TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
 
 TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {
     FForm.Session().SetCaptureFolder({});  // none chosen
-    EXPECT_EQ(FForm.CaptureFolder(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(FromFileName(FForm.Session().CaptureFolder()), QCoreApplication::applicationDirPath());
 }
 
 struct TNameRow {

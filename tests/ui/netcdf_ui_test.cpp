@@ -67,7 +67,7 @@ TEST_F(NetCDFShellTest, OpensARectilinearFileWithItsTimesteps) {
     Open(NetCDFTestFile("rectilinear"));
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_EQ(FAnswer.Questions, 0);  // one pair, no levels: nothing to ask
-    EXPECT_EQ(FForm.TimestepCount(), 3u);
+    EXPECT_EQ(FForm.Session().TimestepCount(), 3u);
     EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 2);
     EXPECT_EQ(Control<QLabel>(FForm, "Label1")->text(), "Dimensions: 4 : 3 : 1");
     EXPECT_EQ(Control<QLabel>(FForm, "Label2")->text(), "Additional Data Fields: 2");
@@ -149,7 +149,7 @@ TEST_F(NetCDFShellTest, UnusableFileLeavesTheEarlierDataSet) {
 TEST_F(NetCDFShellTest, GridFileAfterNetCDFReadsItsOwnFiles) {
     Open(NetCDFTestFile("rectilinear"));
     Open(WriteSet("gyre", SmallField(2)));
-    EXPECT_EQ(FForm.TimestepCount(), 2u);
+    EXPECT_EQ(FForm.Session().TimestepCount(), 2u);
     EXPECT_EQ(FForm.Session().FileList().size(), 2u);
     EXPECT_NE(dynamic_cast<const TFileDataSource*>(FForm.Session().Source().get()), nullptr);
 }
