@@ -79,7 +79,8 @@ TEST_F(SessionTest, OpeningTakesOverGridFilesAndRange) {
     const std::string grid = Write("gyre", 3);
     FSession.Open(SourceOf(grid));
     EXPECT_EQ(FSession.Grid().DimX, 8);
-    EXPECT_EQ(FSession.FileList(), (std::vector<std::string>{StepPath(grid, 0), StepPath(grid, 1), StepPath(grid, 2)}));
+    EXPECT_EQ(FSession.FileList(),
+              (std::vector<std::string>{StepPath(grid, 0), StepPath(grid, 1), StepPath(grid, 2)}));
     EXPECT_EQ(FSession.Maximum(), 2);
     EXPECT_EQ(FSession.Position(), 0);
     // The array stays until the track bar loads one.
