@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "tests/dataset/test_files.h"
@@ -36,6 +37,15 @@ inline std::string TimestepPath(const std::string& gridPath, int n) {
     return gridPath.substr(0, gridPath.size() - 4) + suffix;
 }
 
+// The main window's control or action of that designer name; a test of a
+// missing one fails (the exception ends the test with its message).
+template <class T>
+T* Control(const QObject& owner, const char* name) {
+    T* found = owner.findChild<T*>(QString::fromLatin1(name));
+    if (!found) throw std::runtime_error(std::string("no control named ") + name);
+    return found;
+}
+
 inline bool SameValues(const TDataSet& a, const TDataSet& b) {
     return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
 }
@@ -59,7 +69,7 @@ private:
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest() {
-        FForm.FRunDialog = [this](TOpenDataSetDialog& dialog) {
+        FForm.SetDialogRunner([this](TOpenDataSetDialog& dialog) {
             FDialogRuns += 1;
             if (FChosenPath.empty()) return static_cast<int>(QDialog::Rejected);
             const QString path = FromFileName(FChosenPath);
@@ -67,7 +77,7 @@ protected:
             dialog.BitBtn1Click();
             // Ok is pressed when the search found nothing, as a user would.
             return static_cast<int>(QDialog::Accepted);
-        };
+        });
         FForm.show();
     }
 
