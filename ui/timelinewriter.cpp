@@ -123,6 +123,12 @@ private:
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
+// The first frame is composed alone: it builds what every frame of the view
+// shares and builds when first asked (the grid's cells and their search
+// buckets, the cell raster of the view), which frames composed beside it
+// would all wait for, or each build again. The frames after it load their
+// timesteps meanwhile.
+//
 // The tasks run on Qt's global thread pool: the raster paint engine then
 // fills each polygon's spans on the frame's own thread. From a thread of
 // its own it would hand them to the pool's threads, whose locks and wake-ups
@@ -157,15 +163,19 @@ public:
         TFrameRequest own = request;
         own.Placed = task.Placed;
         own.CoherentSeeds = FLastSeeds;
+        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame();
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
-            [this, own = std::move(own), timestep, loaded, control = task.Control]() mutable {
+            [this, own = std::move(own), timestep, loaded, control = task.Control,
+             gate = opens ? std::shared_future<void>() : FFirstMade]() mutable {
                 if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
+                if (gate.valid()) gate.wait();
                 return MakeFrame(own, *control, timestep);
             });
         task.Made = make->get_future();
         FRunning->Begin();
-        QThreadPool::globalInstance()->start([make, running = FRunning] {
+        QThreadPool::globalInstance()->start([make, opens, running = FRunning] {
             (*make)();
+            if (opens) opens->set_value();
             running->End();
         });
         FPending.push_back(std::move(task));
@@ -198,6 +208,16 @@ private:
         const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
         const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
         return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
+    }
+
+    // The gate the first frame opens once it is made (cancelled or failed
+    // too); null for every later frame, which waits at it, its timestep
+    // loaded, before it composes.
+    std::shared_ptr<std::promise<void>> OpenedByThisFrame() {
+        if (FFirstMade.valid()) return nullptr;
+        auto opens = std::make_shared<std::promise<void>>();
+        FFirstMade = opens->get_future().share();
+        return opens;
     }
 
     std::string Heading(int timestep) const {
@@ -263,6 +283,7 @@ private:
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
+    std::shared_future<void> FFirstMade;  // of the first frame started
 };
 
 }  // namespace
