@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -61,6 +62,18 @@ private:
     int FAhead;
     std::deque<std::future<TDataSet>> FLoads;  // of the timesteps before FNext, in order
 };
+
+// The timesteps read ahead of the frames that follow the ones before them:
+// one for every job, but at least two, and on a large grid no more than
+// about kAheadBytes of them.
+constexpr int kLeastAhead = 2;
+constexpr std::int64_t kAheadBytes = std::int64_t{1} << 30;
+
+int TimestepsAheadOf(const TCommandLine& command, const TDataSource& source) {
+    const std::int64_t bytes = std::max<std::int64_t>(1, TimestepFileSize(source.Grid()));
+    return static_cast<int>(
+        std::max<std::int64_t>(kLeastAhead, std::min<std::int64_t>(JobsOf(command), kAheadBytes / bytes)));
+}
 
 // True when a frame depends on the timesteps before it: the arrows' length
 // is measured against the largest velocity so far, and a held scale spans
@@ -303,7 +316,7 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     std::optional<TTimestepsAhead> ahead;
-    if (follows) ahead.emplace(source, 0, span.End, JobsOf(command));
+    if (follows) ahead.emplace(source, 0, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
