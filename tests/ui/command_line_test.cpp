@@ -954,6 +954,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParallelCaptureTest,
     ::testing::Values(TParallelRow{"RungeKuttaExported", {"--mode", "rk"}, true},
                       TParallelRow{"EulerFilled", {"--mode", "euler", "--fill", "--background"}},
+                      TParallelRow{"RungeKuttaPng", {"--mode", "rk", "--background", "--png"}},
                       TParallelRow{"ArrowsHeldScale", {"--mode", "arrows", "--background", "--hold-scale"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
