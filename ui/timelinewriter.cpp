@@ -131,8 +131,8 @@ private:
 
 // The frames of a capture, made by up to Jobs frame tasks at once and
 // written in timestep order. A task starts as soon as fewer than Jobs are on
-// their way, not only once the oldest is written, with up to
-// kQueuedPerJob * Jobs frames made and waiting for the ones before them.
+// their way, not only once the oldest is written: the files of up to
+// kQueuedPerJob * Jobs frames may wait, made, for the ones before them.
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
@@ -185,13 +185,15 @@ public:
                 return MakeFrame(own, *control, timestep);
             });
         task.Made = make->get_future();
+        // Held before the task starts: a task that cannot start leaves its
+        // future broken, never waited for in vain.
+        FPending.push_back(std::move(task));
         FRunning->Begin();
         QThreadPool::globalInstance()->start([make, opens, running = FRunning] {
             (*make)();
             if (opens) opens->set_value();
             running->End();
         });
-        FPending.push_back(std::move(task));
     }
 
     void FinishAll() {
@@ -238,6 +240,12 @@ private:
                std::to_string(FSpan.Count());
     }
 
+    // How many frames may be on their way or made and waiting: a video's
+    // wait in memory, only so many as there are jobs.
+    std::size_t QueueLength() const {
+        return static_cast<std::size_t>(FVideo ? FJobs : kQueuedPerJob * FJobs);
+    }
+
     // Writes the frames made at the head of the queue, then waits, watched,
     // until fewer than Jobs frames are on their way and the queue has room.
     void MakeRoom() {
@@ -246,7 +254,7 @@ private:
                 WriteOldest();
                 continue;
             }
-            const bool queueFull = FPending.size() >= static_cast<std::size_t>(kQueuedPerJob * FJobs);
+            const bool queueFull = FPending.size() >= QueueLength();
             if (!queueFull && FRunning->WaitBelow(FJobs, std::chrono::milliseconds(0))) return;
             AwaitOldest(!queueFull);
         }
