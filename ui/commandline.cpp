@@ -28,7 +28,6 @@
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "render/framerenderer.h"
-#include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/timelinewriter.h"
 #include "ui/videofile.h"
@@ -961,8 +960,6 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     request.View.FitToPage(view.Size.width(), view.Size.height());
     request.Grid = grid;
     request.Survey = SurveyGrid(grid);
-    // The frames of a series reuse the memory of the placement before.
-    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
     request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
     if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
@@ -1021,15 +1018,15 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
-    request.Placed = PlacedFor(command);
+    const TFrameCaches caches{.Placed = PlacedFor(command)};
     TProgressLine line(warnings);
     const std::optional<QImage> frame =
-        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+        ComposeWatched(request, caches, [&](const std::string& work) { line.Show("Rendering: " + work); });
     line.End();
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
+    if (caches.Placed) ExportPlaced(*caches.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -1046,7 +1043,6 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     LabelRequest(request, command.View, *source);
-    request.Placed = PlacedFor(command);
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);

@@ -174,15 +174,15 @@ public:
         task.Timestep = timestep;
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
-        own.Placed = task.Placed;
         own.CoherentSeeds = FLastSeeds;
+        const TFrameCaches caches{.Placed = task.Placed, .PlacementMemory = FPlacementMemory};
         const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame();
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
-            [this, own = std::move(own), timestep, loaded, control = task.Control,
+            [this, own = std::move(own), caches, timestep, loaded, control = task.Control,
              gate = opens ? std::shared_future<void>() : FFirstMade]() mutable {
                 if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
                 if (gate.valid()) gate.wait();
-                return MakeFrame(own, *control, timestep);
+                return MakeFrame(own, caches, *control, timestep);
             });
         task.Made = make->get_future();
         // Held before the task starts: a task that cannot start leaves its
@@ -214,9 +214,9 @@ private:
         FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
     }
 
-    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
-                                        int timestep) const {
-        const TFrameRenderer renderer(request, &control);
+    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, const TFrameCaches& caches,
+                                        TPlacementControl& control, int timestep) const {
+        const TFrameRenderer renderer(request, caches, &control);
         QImage frame = renderer.Compose();
         if (renderer.Cancelled()) return std::nullopt;
         if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
@@ -301,6 +301,8 @@ private:
     int FJobs;
     TVideoFile* FVideo;
     std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
+    // The frames of a series reuse the memory of the placements before.
+    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();

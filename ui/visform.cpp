@@ -55,12 +55,6 @@ uint32_t NextWindowStream() {
 
 }  // namespace
 
-TColor QColorToColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8) |
-           (static_cast<TColor>(rgb.blue()) << 16);
-}
-
 TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent), FWindowStream(NextWindowStream()) {
     setWindowTitle(kInitialCaption);
     setFont(FormFont());

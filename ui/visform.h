@@ -135,6 +135,8 @@ public:
     // Everything the frame of the current state depends on; useClickSeed
     // asks for the Ctrl-click frame.
     TFrameRequest FrameRequest(bool useClickSeed = false) const;
+    // What the window keeps for its renderer from frame to frame.
+    TFrameCaches FrameCaches() const { return {FKeptBackground, FPlaced, FPlacementMemory}; }
     // The last composed frame (W x H) and what the window shows right now
     // (the frame, moved by a pan in progress or crossed by the rubber band).
     const QImage& Frame() const { return FFrame; }
@@ -483,5 +485,3 @@ QString FormatReadoutNumber(float value);
 inline const QString kNoDataText = QStringLiteral("no data");
 // FormatReadoutNumber, or kNoDataText for a value that is not finite.
 QString FormatReadoutValue(float value);
-// QColor -> TColor (ColorToQColor is the way back).
-TColor QColorToColor(const QColor& color);

@@ -69,7 +69,7 @@ void TQuorvelForm::StartDrawing(TFrameRequest request) {
     auto finished = [this, id] {
         QMetaObject::invokeMethod(this, [this, id] { CollectDrawing(id); }, Qt::QueuedConnection);
     };
-    FJobs.emplace(id, std::make_unique<TFrameJob>(std::move(request), std::move(finished)));
+    FJobs.emplace(id, std::make_unique<TFrameJob>(std::move(request), FrameCaches(), std::move(finished)));
     FCurrentJob = id;
     FCurrentPaintLater = FPaintLater;
 }

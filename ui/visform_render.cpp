@@ -23,8 +23,6 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.Data = FData;
     request.GridSet = FGridSet;
     request.Survey = FGridSurvey;
-    request.PlacementMemory = FPlacementMemory;
-    request.KeptBackground = FKeptBackground;
     request.View = FViewState;
     const QSize outer = OuterSize();
     request.View.FWidth = outer.width();
@@ -70,7 +68,6 @@ TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) const {
     request.Timestep = FTimestep;
     request.ReleaseTimestep = FReleaseTimestep;
     request.ParticleSeeds = FParticleSeeds;
-    request.Placed = FPlaced;
     if (CoherentAnimation1->isChecked())
         if (const std::shared_ptr<const TIntegrator> last = FPlaced->Last())
             request.CoherentSeeds = std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*last));
@@ -81,12 +78,12 @@ std::shared_ptr<const TIntegrator> TQuorvelForm::PlacedStreamlines() const { ret
 
 QImage TQuorvelForm::ComposeRawFrame(bool useClickSeed) const {
     const TFrameRequest request = FrameRequest(useClickSeed);
-    return TFrameRenderer(request).ComposeRaw();
+    return TFrameRenderer(request, FrameCaches()).ComposeRaw();
 }
 
 QImage TQuorvelForm::ComposeFrame(bool useClickSeed) const {
     const TFrameRequest request = FrameRequest(useClickSeed);
-    return TFrameRenderer(request).Compose();
+    return TFrameRenderer(request, FrameCaches()).Compose();
 }
 
 void TQuorvelForm::MapScreenToGrid(const TMatrix3& Inverse, std::vector<int32_t>& Columns,
@@ -96,17 +93,17 @@ void TQuorvelForm::MapScreenToGrid(const TMatrix3& Inverse, std::vector<int32_t>
 
 void TQuorvelForm::DrawBackground(QImage& Bitmap) const {
     const TFrameRequest request = FrameRequest();
-    TFrameRenderer(request).DrawBackground(Bitmap);
+    TFrameRenderer(request, FrameCaches()).DrawBackground(Bitmap);
 }
 
 void TQuorvelForm::DrawDataGrid(QImage& Bitmap) const {
     const TFrameRequest request = FrameRequest();
-    TFrameRenderer(request).DrawDataGrid(Bitmap);
+    TFrameRenderer(request, FrameCaches()).DrawDataGrid(Bitmap);
 }
 
 void TQuorvelForm::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
     const TFrameRequest request = FrameRequest();
-    TFrameRenderer(request).DrawArrowPlot(Bitmap, AreaSize);
+    TFrameRenderer(request, FrameCaches()).DrawArrowPlot(Bitmap, AreaSize);
 }
 
 void TQuorvelForm::DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length) const {
@@ -115,5 +112,5 @@ void TQuorvelForm::DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, floa
 
 void TQuorvelForm::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const {
     const TFrameRequest request = FrameRequest(UseClickSeed);
-    TFrameRenderer(request).DrawStreamlines(Bitmap, Kind, UseClickSeed);
+    TFrameRenderer(request, FrameCaches()).DrawStreamlines(Bitmap, Kind, UseClickSeed);
 }

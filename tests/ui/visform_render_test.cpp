@@ -33,15 +33,6 @@ QPoint CellCentre(int i, int j) { return QPoint(i * kCell + kCell / 2, j * kCell
 
 }  // namespace
 
-TEST(VisFormRender, ColorToBGRReversesTheByteOrder) {
-    EXPECT_EQ(ColorToBGR(0x00FF00), 0x00FF00u);
-    EXPECT_EQ(ColorToBGR(0x0000FF), 0xFF0000u);
-    EXPECT_EQ(ColorToBGR(0x123456), 0x563412u);
-    EXPECT_EQ(ColorToBGR(0xAB123456), 0x563412u);  // the fourth byte carries nothing
-    EXPECT_EQ(QColorToColor(QColor(1, 2, 3)), 0x030201u);
-    EXPECT_EQ(ColorToQColor(0x030201), QColor(1, 2, 3));
-}
-
 TEST(VisFormRender, ReductionAveragesEachBlockRoundingHalfUp) {
     QImage raw(4, 2, QImage::Format_BGR888);
     raw.setPixel(0, 0, qRgb(0, 10, 255));
