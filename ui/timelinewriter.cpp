@@ -156,6 +156,7 @@ public:
                     TProgressLine& line, TVideoFile* video)
         : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
           FVideo(video) {
+        for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
         QThreadPool* pool = QThreadPool::globalInstance();
         if (pool->maxThreadCount() < FJobs) pool->setMaxThreadCount(FJobs);
     }
@@ -175,7 +176,8 @@ public:
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
         own.CoherentSeeds = FLastSeeds;
-        const TFrameCaches caches{.Placed = task.Placed, .PlacementMemory = FPlacementMemory};
+        const TFrameCaches caches{.Placed = task.Placed,
+                                  .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
         const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame();
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
             [this, own = std::move(own), caches, timestep, loaded, control = task.Control,
@@ -301,9 +303,11 @@ private:
     int FJobs;
     TVideoFile* FVideo;
     std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
-    // The frames of a series reuse the memory of the placements before.
-    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
+    // The frames of a series reuse the memory of the placements before: a
+    // pool for every job, each of which keeps the memory of a placement or two.
+    std::vector<std::shared_ptr<TPlacementMemoryPool>> FPlacementMemories;
     int FWritten = 0;
+    std::size_t FStarted = 0;  // frame tasks
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
     std::shared_future<void> FFirstMade;  // of the first frame started
