@@ -164,7 +164,7 @@ public:
         // Every task is told to stop before the first is waited for; the
         // tasks use this writer until their frame is made.
         for (TFrameTask& task : FPending) task.Control->Cancel();
-        for (TFrameTask& task : FPending) task.Made.wait();
+        for (TFrameTask& task : FPending) Drop(task);
     }
 
     // Starts the frame of timestep from request, once fewer than Jobs
@@ -203,6 +203,23 @@ public:
     }
 
 private:
+    // Waits for the frame of task and drops it, its temporary file with it,
+    // here and now, not whenever the pool lets go of the task.
+    static void Drop(TFrameTask& task) noexcept {
+        try {
+            (void)task.Made.get();
+        } catch (...) {
+            // The failure of a frame after the one that ended the capture.
+        }
+    }
+
+    // Shows the heading of timestep's frame, once.
+    void ShowHeading(int timestep) {
+        if (FHeadingShown == timestep) return;
+        FLine.Show(Heading(timestep));
+        FHeadingShown = timestep;
+    }
+
     // Raises the interruption, naming the frames written.
     [[noreturn]] void Interrupted() const {
         if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
@@ -267,7 +284,7 @@ private:
     void AwaitOldest(bool orRoom) {
         TFrameTask& oldest = FPending.front();
         const std::string heading = Heading(oldest.Timestep);
-        FLine.Show(heading);
+        ShowHeading(oldest.Timestep);
         const auto wait = [&](std::chrono::milliseconds timeout) {
             if (orRoom) return FRunning->WaitBelow(FJobs, timeout) || IsMade(oldest);
             return oldest.Made.wait_for(timeout) == std::future_status::ready;
@@ -285,6 +302,7 @@ private:
     void WriteOldest() {
         TFrameTask oldest = std::move(FPending.front());
         FPending.pop_front();
+        ShowHeading(oldest.Timestep);
         std::optional<TMadeFrame> made = oldest.Made.get();  // raises the frame's error
         if (!made) Interrupted();
         if (FVideo) FVideo->AddFrame(made->Image);
@@ -308,6 +326,7 @@ private:
     std::vector<std::shared_ptr<TPlacementMemoryPool>> FPlacementMemories;
     int FWritten = 0;
     std::size_t FStarted = 0;  // frame tasks
+    std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
     std::shared_future<void> FFirstMade;  // of the first frame started
