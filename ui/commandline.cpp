@@ -1114,6 +1114,24 @@ QStringList DataSetFiles(const TCommandLine& command) {
     return {command.GridFile};
 }
 
+namespace {
+
+// Render, capture, convert or info, raising what fails.
+void RunDataSetCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
+    if (command.Command == TCommandKind::Render) {
+        RenderFrame(command, err);
+    } else if (command.Command == TCommandKind::Capture) {
+        CaptureFrames(command, err);
+    } else if (command.Command == TCommandKind::Info) {
+        WriteDataSetInfo(command, out);
+    } else {
+        const int written = ConvertDataSet(command);
+        out << "Wrote " << command.Output.toStdString() << " and " << written << " timestep files\n";
+    }
+}
+
+}  // namespace
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
@@ -1133,17 +1151,7 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     // Opening and loading a data set stop at Ctrl-C as composing does.
     WatchLoadStop(BatchInterruptFlag());
     try {
-        if (command.Command == TCommandKind::Render) {
-            RenderFrame(command, err);
-        } else if (command.Command == TCommandKind::Capture) {
-            CaptureFrames(command, err);
-        } else if (command.Command == TCommandKind::Info) {
-            WriteDataSetInfo(command, out);
-        } else {
-            const int written = ConvertDataSet(command);
-            out << "Wrote " << command.Output.toStdString() << " and " << written
-                << " timestep files\n";
-        }
+        RunDataSetCommand(command, out, err);
     } catch (const EInterrupted& interrupted) {
         err << "quorvel: " << interrupted.what() << '\n';
         return kExitInterrupted;
