@@ -403,19 +403,74 @@ TEST_F(SaveFrameTest, UnknownFormatKeepsTheEarlierFile) {
 
 }  // namespace
 
-// Frames of a series are encoded faster than single frames, never lossily:
-// both files hold the same pixels, and a smooth picture, where the levels
-// differ, shows that the series really took the faster one.
-TEST_F(SaveFrameTest, SeriesFramesAreEncodedFasterWithTheSamePixels) {
-    QImage gradient(256, 128, QImage::Format_RGB32);
+namespace {
+
+// The compression level a PNG file's zlib stream declares in its header
+// (FLEVEL: 0 for the fastest, 2 for the default, 3 for the smallest), or -1
+// for a file without image data.
+int DeflateLevelOf(const std::string& png) {
+    const std::size_t idat = png.find("IDAT");
+    if (idat == std::string::npos || idat + 6 > png.size()) return -1;
+    return static_cast<unsigned char>(png[idat + 5]) >> 6;
+}
+
+QImage Gradient(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    QImage gradient(width, height, format);
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
-            gradient.setPixel(x, y, qRgb(x, (x * y) & 0xFF, y * 2));
+            gradient.setPixel(x, y, qRgb(x & 0xFF, (x * y) & 0xFF, (y * 2) & 0xFF));
+    return gradient;
+}
+
+}  // namespace
+
+// Frames of a series are encoded faster than single frames, never lossily:
+// both files hold the same pixels, and the series declares zlib's fastest
+// level where the single frame has its default.
+TEST_F(SaveFrameTest, SeriesFramesAreEncodedFasterWithTheSamePixels) {
+    const QImage gradient = Gradient(256, 128, QImage::Format_BGR888);
     const std::string single = FFolder.File("single.png");
     const std::string series = FFolder.File("series.png");
     SaveFrame(gradient, FromFileName(single));
     SaveFrame(gradient, FromFileName(series), TFrameEncoding::Series);
-    EXPECT_EQ(QImage(FromFileName(single)).convertToFormat(QImage::Format_RGB32), gradient);
-    EXPECT_EQ(QImage(FromFileName(series)).convertToFormat(QImage::Format_RGB32), gradient);
-    EXPECT_GT(std::filesystem::file_size(series), std::filesystem::file_size(single));
+    EXPECT_EQ(QImage(FromFileName(single)).convertToFormat(gradient.format()), gradient);
+    EXPECT_EQ(QImage(FromFileName(series)).convertToFormat(gradient.format()), gradient);
+    EXPECT_EQ(DeflateLevelOf(Contents(single)), 2);
+    EXPECT_EQ(DeflateLevelOf(Contents(series)), 0);
 }
+
+// Whatever a series frame holds, its PNG decodes to it: composed frames
+// (24 bits a pixel) and 32-bit opaque ones of any width (rows of 1 and of 3
+// pixels, wider ones), and a frame with transparency, which keeps it.
+struct TSeriesPngRow {
+    const char* Name;
+    QImage Frame;
+};
+
+class SeriesPngTest : public SaveFrameTest, public ::testing::WithParamInterface<TSeriesPngRow> {};
+
+TEST_P(SeriesPngTest, DecodesToTheFrame) {
+    const QImage& frame = GetParam().Frame;
+    const std::string path = FFolder.File("frame.png");
+    SaveFrame(frame, FromFileName(path), TFrameEncoding::Series);
+    const QImage read(FromFileName(path));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(frame.format()), frame);
+}
+
+QImage Translucent() {
+    QImage frame(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgba(40 * x, 60 * y, 7, 50 * x + 10 * y));
+    return frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SeriesPngTest,
+                         ::testing::Values(TSeriesPngRow{"OnePixel", Gradient(1, 1)},
+                                           TSeriesPngRow{"ThreeByTwo", Gradient(3, 2)},
+                                           TSeriesPngRow{"Wide", Gradient(613, 7)},
+                                           TSeriesPngRow{"ComposedPixel", Gradient(1, 1, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"ComposedOdd", Gradient(3, 5, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"ComposedWide", Gradient(613, 7, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"Translucent", Translucent()}),
+                         [](const auto& info) { return std::string(info.param.Name); });
