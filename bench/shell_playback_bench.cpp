@@ -53,8 +53,8 @@ void PlaybackTick(benchmark::State& state) {
     TQuorvelForm& view = *main.ChildForms().at(0);
     view.Enable1Click();
     if (streamlines) {
-        view.FDSep = kGyreWidth * kDSepPerWidth;
-        view.FDt = view.FDSep / kStepsPerDSep;
+        view.Model().SetDSep(kGyreWidth * kDSepPerWidth);
+        view.Model().SetDt(view.Model().Settings().DSep / kStepsPerDSep);
         view.RungeKuttaIntegration1Click();
     } else {
         view.ArrowPlot1Click();

@@ -294,6 +294,19 @@ std::optional<std::string> TVisualisationModel::CheckDSepForView(float dSep) con
     return CheckDSepForRegion(dSep, box.Low, box.High);
 }
 
+void TVisualisationModel::TakeDrawing(const TFrameSettings& settings) {
+    FSettings.Mode = settings.Mode;
+    FSettings.Background = settings.Background;
+    FSettings.VariableArrowLength = settings.VariableArrowLength;
+    FSettings.GlyphMapping = settings.GlyphMapping;
+    FSettings.AntialiasLines = settings.AntialiasLines;
+    FSettings.Axes = settings.Axes;
+    FSettings.FillEmptyRegions = settings.FillEmptyRegions;
+    FSettings.LineWidth = settings.LineWidth;
+    SetStreamlineParameters(settings);
+    Changed();
+}
+
 void TVisualisationModel::SuitParameters() {
     TFrameSettings suited;  // without a grid, a new window's numbers
     if (FGridSet) SuitParametersToView(suited, FView.Bounds(), FExtent.Width, FExtent.Height);
@@ -348,6 +361,12 @@ bool TVisualisationModel::AddParticleSeed(int32_t x, int32_t y) {
     FParticleSeeds.push_back(Vector2(grid.x, grid.y));
     Changed();
     return true;
+}
+
+void TVisualisationModel::SetParticleSeeds(std::vector<TVector2> seeds, int32_t releaseTimestep) {
+    FParticleSeeds = std::move(seeds);
+    FReleaseTimestep = releaseTimestep;
+    Changed();
 }
 
 void TVisualisationModel::ClearParticleSeeds() {

@@ -174,6 +174,10 @@ public:
     TParameterOutcome SetDSep(float dSep);
     TParameterOutcome SetDTest(float dTest);
     TParameterOutcome SetGlyphSize(float size);
+    // Takes from settings, unchecked, the display mode, the switches of the
+    // menu, the line width and the streamline parameters: options given on
+    // the command line, already checked there.
+    void TakeDrawing(const TFrameSettings& settings);
     // dt, dSep, dTest and the glyph size suited to the grid again (without
     // a grid, a new window's numbers).
     void SuitParameters();
@@ -207,6 +211,8 @@ public:
     // A seed of pathlines and streaklines under window pixel (x, y); false before a grid.
     bool AddParticleSeed(int32_t x, int32_t y);
     void ClearParticleSeeds();
+    // Pathline and streakline seeds (grid coordinates) released at releaseTimestep.
+    void SetParticleSeeds(std::vector<TVector2> seeds, int32_t releaseTimestep);
     const std::vector<TVector2>& ParticleSeeds() const { return FParticleSeeds; }
     int32_t ReleaseTimestep() const { return FReleaseTimestep; }
     uint32_t WindowStream() const { return FWindowStream; }

@@ -148,9 +148,9 @@ TEST_F(ShellTest, OpeningThroughTheDialogTakesOverTheDataSet) {
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 1);
-    EXPECT_EQ(forms[0]->FFileList, &FForm.FFileList);
-    EXPECT_EQ(forms[0]->FGrid.Points, FForm.FGrid.Points);
-    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 0)));
+    EXPECT_EQ(forms[0]->Model().FileList(), &FForm.FFileList);
+    EXPECT_EQ(forms[0]->Model().Grid().Points, FForm.FGrid.Points);
+    EXPECT_TRUE(SameValues(forms[0]->Model().Data(), LoadStep(grid, 0)));
     EXPECT_TRUE(forms[0]->isVisible());
 }
 
@@ -266,8 +266,8 @@ TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
     EXPECT_EQ(FForm.Timebar->maximum(), 10);
     EXPECT_EQ(FForm.Timebar->value(), 6);
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FGridSet);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().GridSet());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
     FForm.Timebar->setValue(7);
     EXPECT_TRUE(FForm.FData.Empty());
 }
@@ -290,14 +290,14 @@ TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) 
     EXPECT_EQ(opened, "Opened Timesteps: 10");
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
     EXPECT_TRUE(SameValues(FForm.FData, LoadStep(five, 4)));
-    EXPECT_TRUE(earlier->FData.SameArray(FForm.FData));
+    EXPECT_TRUE(earlier->Model().Data().SameArray(FForm.FData));
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0], earlier);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 4)));  // where the track bar stands
+    EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(five, 4)));  // where the track bar stands
     // The earlier window sees the refilled list: the same object.
-    EXPECT_EQ(earlier->FFileList, &FForm.FFileList);
+    EXPECT_EQ(earlier->Model().FileList(), &FForm.FFileList);
 }
 
 TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
@@ -321,7 +321,7 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
     // The new window, at the track bar's timestep, stays open without data.
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
-    EXPECT_TRUE(forms[1]->FData.Empty());
+    EXPECT_TRUE(forms[1]->Model().Data().Empty());
 }
 
 TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEveryWindow) {
@@ -332,13 +332,13 @@ TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEver
     FForm.NewWindow1Click();
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 3);
-    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 2)));
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 2)));
-    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[0]->Model().Data(), LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[2]->Model().Data(), LoadStep(grid, 2)));
 
     FForm.Timebar->setValue(3);
     EXPECT_TRUE(SameValues(FForm.FData, LoadStep(grid, 3)));
-    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
+    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->Model().Data().SameArray(FForm.FData));
 }
 
 TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
@@ -412,7 +412,7 @@ TEST_F(ShellTest, WrongSizeTimestepShowsTheMessageAndEveryWindowKeepsItsData) {
     EXPECT_EQ(log.Messages(), QStringList{MessageOf(TimestepPath(grid, 2))});
     EXPECT_EQ(FForm.Timebar->value(), 2);
     EXPECT_TRUE(FForm.FData.SameArray(before));
-    for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(before));
+    for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->Model().Data().SameArray(before));
 }
 
 TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
@@ -428,7 +428,7 @@ TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
     EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
     EXPECT_TRUE(FForm.NewWindow1->isEnabled());
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
 }
 
 struct TSizeRow {

@@ -50,7 +50,7 @@ TEST_F(PlaybackTest, EachTickShowsTheNextTimestepInEveryWindow) {
         playback.Tick();
         EXPECT_EQ(FForm.Timebar->value(), expected);
         EXPECT_TRUE(SameValues(FForm.FData, Step(expected)));
-        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(FForm.FData));
+        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->Model().Data().SameArray(FForm.FData));
         EXPECT_EQ(FForm.TimeLabel->text(), QStringLiteral("Timestep %1 of 4, t = %2")
                                                .arg(expected)
                                                .arg(times[expected]));

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The probe at window pixel at of form.
+std::optional<TProbe> ProbeAt(TQuorvelForm& form, QPoint at) { return ProbeAt(form.Model(), at.x(), at.y()); }
+
 using visform_test::MakeData;
 using visform_test::MakeForm;
 using visform_test::RectilinearGrid;
@@ -33,7 +36,7 @@ TDataSet KnownValues(const TGridData& grid) {
 
 // The window pixel where grid point (x, y) is drawn.
 QPoint PixelOf(const TQuorvelForm& form, float x, float y) {
-    const TVector3 pixel = MatTransform(MatInverse(form.WindowToGrid()), Vector3(x, y, 1.0f));
+    const TVector3 pixel = MatTransform(MatInverse(form.Model().WindowToGrid()), Vector3(x, y, 1.0f));
     return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
 }
 
@@ -189,8 +192,8 @@ using ProbeShellTest = shell_test::ShellTest;
 TEST_F(ProbeShellTest, PointerOverAViewShowsItsProbeInTheStatusBar) {
     Open(WriteSet("gyre", shell_test::SmallField(2)));
     TQuorvelForm* form = FForm.ChildForms().at(0);
-    const TVector3 first = form->FGrid.PointData()[0];
-    const TVector3 diagonal = form->FGrid.PointData()[form->FGrid.DimX + 1];
+    const TVector3 first = form->Model().Grid().PointData()[0];
+    const TVector3 diagonal = form->Model().Grid().PointData()[form->Model().Grid().DimX + 1];
     const QPoint at = PixelOf(*form, 0.75f * first.x + 0.25f * diagonal.x,
                               0.75f * first.y + 0.25f * diagonal.y);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), form->mapToGlobal(QPointF(at)), Qt::NoButton,
