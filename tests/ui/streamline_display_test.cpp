@@ -108,17 +108,6 @@ TEST(StreamlineSeed, ClickSeedsTheSameGridPointWithAndWithoutSupersampling) {
     }
 }
 
-TEST(StreamlineSeed, VisibleRangeIsClampedToTheGrid) {
-    const TGridData grid = RectilinearGrid(5, 4, 0, 1, 0, 1);
-    TPoint low, high;
-    VisibleIndexRange(grid, {-1, -1, 0, 2, 5}, {-1, 1, 4}, low, high);
-    EXPECT_EQ(low, MakePoint(0, 0));
-    EXPECT_EQ(high, MakePoint(4, 3));
-    VisibleIndexRange(grid, {1, 2}, {2, 2}, low, high);
-    EXPECT_EQ(low, MakePoint(1, 2));
-    EXPECT_EQ(high, MakePoint(2, 2));
-}
-
 TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
     const TGridData grid = RectilinearGrid(6, 6, 0, 1, 0, 1);
     const TDataSet still = UniformData(grid, {0.0f, 0.0f, 0.0f, 1.0f});

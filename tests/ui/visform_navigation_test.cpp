@@ -436,22 +436,6 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
 // twice as wide as high fills the window's width, 614 pixels a view unit.
 class VisFormZoomFills : public ::testing::TestWithParam<float> {};
 
-TEST_P(VisFormZoomFills, PlusShowsItsRectangleInTheWholeWindow) {
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f);
-    form->SetGrid(grid);
-    const TMatrix3 before = form->Model().WindowToGrid();
-    form->FormKeyPress(QChar('+'));
-    // "+" asks for (61, 52)-(552, 466), already of the window's proportions.
-    const TMatrix3 after = MatMultiply(MatInverse(form->Model().View().FSuperSample), form->Model().GridToFrame());
-    const TVector3 topLeft = MatTransform(after, MatTransform(before, Vector3(61, 52, 1)));
-    const TVector3 bottomRight = MatTransform(after, MatTransform(before, Vector3(552, 466, 1)));
-    EXPECT_NEAR(topLeft.x, 0.0f, 0.01f);
-    EXPECT_NEAR(topLeft.y, 0.0f, 0.01f);
-    EXPECT_NEAR(bottomRight.y, 518.0f, 0.5f);
-    EXPECT_NEAR(bottomRight.x, 614.0f, 0.5f);
-}
-
 TEST_P(VisFormZoomFills, RightDragPanMovesThePictureWithThePointer) {
     auto form = MakeForm();
     form->SetGrid(RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f));

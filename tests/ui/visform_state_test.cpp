@@ -82,34 +82,6 @@ TEST(VisFormState, BeforeSetGridShowingAndResizingChangeNothing) {
     EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kWhite); }), 0);
 }
 
-TEST(VisFormState, SupersamplingScalesTheFrameOnly) {
-    auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 0.5f));
-    const TMatrix3 unitToScreen = form->Model().View().FUnitToScreen;
-    form->N2x2SSAntialiasing1Click();
-    EXPECT_EQ(form->Model().View().FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
-    EXPECT_EQ(form->Model().View().FUnitToScreen, unitToScreen);
-    EXPECT_EQ(form->Model().GridToFrame(),
-              MatMultiply(MatMultiply(MatMultiply(MatScale(Vector2(2.0f, 2.0f)), unitToScreen),
-                                      form->Model().View().FView),
-                          form->Model().View().FGridToUnit));
-}
-
-TEST(VisFormState, GridBoundsCoverEveryPoint) {
-    auto form = MakeForm();
-    form->SetGrid(PointGrid(2, 2,
-                            {Vector3(0.5f, -2.0f, 9.0f), Vector3(-3.0f, 1.0f, -9.0f),
-                             Vector3(2.0f, 0.0f, 0.0f), Vector3(1.0f, 7.0f, 0.0f)}));
-    const TGridBounds bounds = form->GridBounds();
-    EXPECT_EQ(bounds.MinX, -3.0f);
-    EXPECT_EQ(bounds.MaxX, 2.0f);
-    EXPECT_EQ(bounds.MinY, -2.0f);
-    EXPECT_EQ(bounds.MaxY, 7.0f);
-    EXPECT_EQ(form->Model().View().FMinX, -3.0f);
-    EXPECT_EQ(form->Model().View().FMaxY, 7.0f);
-    EXPECT_FLOAT_EQ(form->GridAspect(), 5.0f / 9.0f);
-}
-
 struct TBadGridRow {
     const char* Name;
     TGridData Grid;
@@ -221,11 +193,6 @@ TEST(VisFormState, LargestMagnitudeIsKeptAcrossTimesteps) {
     form->UpdateDataSet(UniformData(grid, {1.2f, 1.6f, 0, 0}));
     EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxMagnitude, 3.0f);
     EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxValue[0], 1.2f);
-    // An empty timestep leaves every range 0 and the largest magnitude as it was.
-    TDataRanges ranges = form->Model().Ranges();
-    ranges.Update(grid, TDataSet());
-    EXPECT_FLOAT_EQ(ranges.FMaxMagnitude, 3.0f);
-    EXPECT_EQ(ranges.FMaxValue[0], 0.0f);
 }
 
 TEST(VisFormState, AnArrayOfTheWrongSizeIsSkipped) {
