@@ -3,14 +3,11 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
-
-#include "dataset/cells.h"
 
 #include "dataset/vis.h"
+#include "geometry/numberformat.h"
 #include "view/backgroundfield.h"
 #include "ui/visform.h"
 
@@ -38,7 +35,7 @@ QString FieldUnits(const TFieldLabels& labels, std::size_t field) {
 }  // namespace
 
 QString ProbeNumber(float value) {
-    QString text = QString::number(static_cast<double>(value) + 0.0, 'g', kProbeDigits);
+    QString text = QString::fromStdString(SignificantText(static_cast<double>(value) + 0.0, kProbeDigits));
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 

@@ -252,8 +252,15 @@ private:
     // The legend's squares in the colours of the map's high, middle and low ends.
     void PaintLegend();
     void CreateMenus();
+    void CreateModeItems();
+    void CreateBackgroundMenu();
+    void CreateArrowItems();
+    void CreateStreamlineItems();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
                          bool checkable = false, bool checked = false);
+    // A switch of the model's, checked as the model says.
+    QAction* AddToggleItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                           TViewToggle toggle);
     // Sets every check mark of the menu from the model.
     void UpdateMenus();
     void NameParts();

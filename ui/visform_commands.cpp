@@ -78,18 +78,45 @@ QAction* TQuorvelForm::AddMenuItem(QMenu* menu, const QString& caption,
             (this->*handler)();
         } catch (const EQuorvelError& error) {
             // Errors must not cross Qt's signal delivery: report them here.
+            // A command stopped halfway may have changed the model already.
+            UpdateMenus();
             ShowMessage(QString::fromStdString(error.what()));
         }
     });
     return item;
 }
 
+QAction* TQuorvelForm::AddToggleItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                                     TViewToggle toggle) {
+    QAction* item = AddMenuItem(menu, caption, handler, true);
+    FToggleItems.emplace_back(item, toggle);  // checked as the model says (UpdateMenus)
+    return item;
+}
+
 void TQuorvelForm::CreateMenus() {
     Visualisation1 = new QMenu("&Visualisation", this);
+    CreateModeItems();
+    Visualisation1->addSeparator();
+    CreateBackgroundMenu();
+    CreateArrowItems();
+    Visualisation1->addSeparator();
+    CreateStreamlineItems();
+    Visualisation1->addSeparator();
+    YAxisUp1 = AddToggleItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, TViewToggle::YAxisUp);
+    ForceRepaint1 = AddToggleItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
+                                  TViewToggle::ForceRepaint);
+    N2x2SSAntialiasing1 = AddToggleItem(Visualisation1, "2x2SS Antialiasing",
+                                        &TQuorvelForm::N2x2SSAntialiasing1Click, TViewToggle::SuperSampling);
+    FitToWindow1 = AddMenuItem(nullptr, "Fit To &Page", &TQuorvelForm::FitToWindow1Click);
+    FVisualisationAction = Visualisation1->menuAction();
+    NameParts();
+}
+
+void TQuorvelForm::CreateModeItems() {
     FModeGroup = new QActionGroup(this);
     FModeGroup->setExclusive(true);
     auto radio = [this](const QString& caption, void (TQuorvelForm::*handler)(), TDisplayMode mode) {
-        QAction* item = AddMenuItem(Visualisation1, caption, handler, true, false);
+        QAction* item = AddMenuItem(Visualisation1, caption, handler, true);
         FModeGroup->addAction(item);
         FModeItems.emplace_back(item, mode);
         return item;
@@ -103,75 +130,54 @@ void TQuorvelForm::CreateMenus() {
     Streaklines1 = radio("&Streaklines", &TQuorvelForm::Streaklines1Click, TDisplayMode::Streaklines);
     ClearParticleSeeds1 =
         AddMenuItem(Visualisation1, "Clear Particle Seeds", &TQuorvelForm::ClearParticleSeeds1Click);
-    Visualisation1->addSeparator();
+}
 
+void TQuorvelForm::CreateBackgroundMenu() {
     Background1 = Visualisation1->addMenu("&Background");
-    Enable1 = AddMenuItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, true, false);
+    Enable1 = AddToggleItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, TViewToggle::Background);
     Field1 = Background1->addMenu("&Field");
     FFieldGroup = new QActionGroup(this);
     FFieldGroup->setExclusive(true);
-    HoldScale1 =
-        AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    HoldScale1 = AddToggleItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, TViewToggle::HoldScale);
     SetRange1 = AddMenuItem(Background1, "Set &Range...", &TQuorvelForm::SetRange1Click);
     CreateColourMapMenu();
-    SmoothBackground1 =
-        AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click, true);
+    SmoothBackground1 = AddToggleItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
+                                      TViewToggle::SmoothBackground);
     Background1->addSeparator();
     LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
     MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
     HighColor1 = AddMenuItem(Background1, "&High Color", &TQuorvelForm::HighColor1Click);
+}
 
-    ArrowAreaSize1 =
-        AddMenuItem(Visualisation1, "&Arrow Area Size", &TQuorvelForm::ArrowAreaSize1Click);
-    VariableArrowLength1 = AddMenuItem(Visualisation1, "Variable Arrow Length",
-                                       &TQuorvelForm::VariableArrowLength1Click, true, true);
+void TQuorvelForm::CreateArrowItems() {
+    ArrowAreaSize1 = AddMenuItem(Visualisation1, "&Arrow Area Size", &TQuorvelForm::ArrowAreaSize1Click);
+    VariableArrowLength1 = AddToggleItem(Visualisation1, "Variable Arrow Length",
+                                         &TQuorvelForm::VariableArrowLength1Click, TViewToggle::VariableArrowLength);
     ArrowColor1 = AddMenuItem(Visualisation1, "Arrow Color", &TQuorvelForm::ArrowColor1Click);
-    Visualisation1->addSeparator();
+}
+
+void TQuorvelForm::CreateStreamlineItems() {
     Setdt1 = AddMenuItem(Visualisation1, "Set dt", &TQuorvelForm::Setdt1Click);
     SetdSep1 = AddMenuItem(Visualisation1, "Set dSep", &TQuorvelForm::SetdSep1Click);
     SetdTest1 = AddMenuItem(Visualisation1, "Set dTest", &TQuorvelForm::SetdTest1Click);
-    StreamlineColor1 =
-        AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
+    StreamlineColor1 = AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
     LineColour1 = Visualisation1->addMenu("Colour Streamlines &By");
     FLineColourGroup = new QActionGroup(this);
     FLineColourGroup->setExclusive(true);
-    AntialiasLines1 = AddMenuItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
-                                  true, false);
+    AntialiasLines1 = AddToggleItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
+                                    TViewToggle::AntialiasLines);
     SetLineWidth1 = AddMenuItem(Visualisation1, "Set Line Width", &TQuorvelForm::SetLineWidth1Click);
     FillFieldMenu();
-    Axes1 = AddMenuItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, true, false);
-    GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
-                                &TQuorvelForm::GlyphMapping1Click, true, false);
-    SetGlyphSize1 =
-        AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
-    SuitParameters1 = AddMenuItem(Visualisation1, "Suit Parameters To Grid",
-                                  &TQuorvelForm::SuitParameters1Click);
-    FillEmptyRegions1 =
-        AddMenuItem(Visualisation1, "Fill Empty Regions", &TQuorvelForm::FillEmptyRegions1Click, true);
-    CoherentAnimation1 = AddMenuItem(Visualisation1, "Coherent Animation",
-                                     &TQuorvelForm::CoherentAnimation1Click, true, false);
-    Visualisation1->addSeparator();
-    YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true);
-    ForceRepaint1 = AddMenuItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
-                                true, false);
-    N2x2SSAntialiasing1 = AddMenuItem(Visualisation1, "2x2SS Antialiasing",
-                                      &TQuorvelForm::N2x2SSAntialiasing1Click, true, false);
-
-    FitToWindow1 = AddMenuItem(nullptr, "Fit To &Page", &TQuorvelForm::FitToWindow1Click);
-    FVisualisationAction = Visualisation1->menuAction();
-    FToggleItems = {{Enable1, TViewToggle::Background},
-                    {VariableArrowLength1, TViewToggle::VariableArrowLength},
-                    {GlyphMapping1, TViewToggle::GlyphMapping},
-                    {AntialiasLines1, TViewToggle::AntialiasLines},
-                    {Axes1, TViewToggle::Axes},
-                    {FillEmptyRegions1, TViewToggle::FillEmptyRegions},
-                    {SmoothBackground1, TViewToggle::SmoothBackground},
-                    {YAxisUp1, TViewToggle::YAxisUp},
-                    {HoldScale1, TViewToggle::HoldScale},
-                    {N2x2SSAntialiasing1, TViewToggle::SuperSampling},
-                    {ForceRepaint1, TViewToggle::ForceRepaint},
-                    {CoherentAnimation1, TViewToggle::CoherentAnimation}};
-    NameParts();
+    Axes1 = AddToggleItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, TViewToggle::Axes);
+    GlyphMapping1 =
+        AddToggleItem(Visualisation1, "&Glyph Mapping", &TQuorvelForm::GlyphMapping1Click, TViewToggle::GlyphMapping);
+    SetGlyphSize1 = AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
+    SuitParameters1 =
+        AddMenuItem(Visualisation1, "Suit Parameters To Grid", &TQuorvelForm::SuitParameters1Click);
+    FillEmptyRegions1 = AddToggleItem(Visualisation1, "Fill Empty Regions", &TQuorvelForm::FillEmptyRegions1Click,
+                                      TViewToggle::FillEmptyRegions);
+    CoherentAnimation1 = AddToggleItem(Visualisation1, "Coherent Animation", &TQuorvelForm::CoherentAnimation1Click,
+                                       TViewToggle::CoherentAnimation);
 }
 
 void TQuorvelForm::NameParts() {

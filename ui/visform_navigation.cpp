@@ -10,36 +10,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "geometry/floatops.h"
+#include "geometry/numberformat.h"
 #include "ui/handcursor.h"
 #include "ui/visform.h"
 
 namespace {
 
 constexpr int kRubberBandWidth = 3;
-constexpr int kReadoutSignificantDigits = 5;
-constexpr int kReadoutDecimals = 2;
 
 }  // namespace
 
 QString FormatReadoutNumber(float value) {
-    // Rounded to five significant digits first; more than five digits before
-    // the point switch to scientific notation.
-    const double number = static_cast<double>(value) + 0.0;  // no "-0.00"
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*e", kReadoutSignificantDigits - 1, number);
-    const char* exponent = std::strchr(digits, 'e');
-    QString text;
-    if (exponent != nullptr && std::atoi(exponent + 1) >= kReadoutSignificantDigits)
-        text = QString::number(number, 'E', kReadoutSignificantDigits - 1);
-    else
-        text = QString::number(std::strtod(digits, nullptr) + 0.0, 'f', kReadoutDecimals);
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return QString::fromStdString(ReadoutText(value, QString(QLocale().decimalPoint()).toStdString()));
 }
 
 QString FormatReadoutValue(float value) {

@@ -275,37 +275,6 @@ TEST(VisFormNavigation, AHeldArrowKeyActsOnceOnRelease) {
     EXPECT_EQ(form->Model().View().FView, MatMultiply(MatTranslate(Vector2(0.08f, 0.0f)), view));
 }
 
-struct TReadoutNumberRow {
-    const char* Name;
-    float Value;
-    const char* Text;
-};
-
-inline void PrintTo(const TReadoutNumberRow& row, std::ostream* out) { *out << row.Name; }
-
-class VisFormReadoutNumber : public ::testing::TestWithParam<TReadoutNumberRow> {};
-
-TEST_P(VisFormReadoutNumber, HasTwoDecimalsAndFiveSignificantDigits) {
-    TCLocale locale;
-    EXPECT_EQ(FormatReadoutNumber(GetParam().Value).toStdString(), GetParam().Text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, VisFormReadoutNumber,
-    ::testing::Values(TReadoutNumberRow{"OneAndAHalf", 1.5f, "1.50"},
-                      TReadoutNumberRow{"MinusTwo", -2.0f, "-2.00"},
-                      TReadoutNumberRow{"Quarter", 0.25f, "0.25"},
-                      TReadoutNumberRow{"Three", 3.0f, "3.00"},
-                      TReadoutNumberRow{"Zero", 0.0f, "0.00"},
-                      TReadoutNumberRow{"NegativeZero", -0.0f, "0.00"},
-                      TReadoutNumberRow{"Small", 0.001f, "0.00"},
-                      TReadoutNumberRow{"ThreeDigits", 123.456f, "123.46"},
-                      TReadoutNumberRow{"FiveDigitsRoundedToFiveSignificant", 12345.678f,
-                                        "12346.00"},
-                      TReadoutNumberRow{"SixDigitsAreScientific", 123456.0f, "1.2346E+05"},
-                      TReadoutNumberRow{"NegativeSixDigits", -654321.0f, "-6.5432E+05"}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
 TEST(VisFormNavigation, ReadoutNumbersUseTheUsersDecimalSeparator) {
     TCLocale locale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatReadoutNumber(1.5f), "1,50");
