@@ -952,6 +952,8 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
     return settings;
 }
 
+namespace {
+
 // The options as a window's model takes them from its menu: the frame is
 // the one a window of the frame's size shows.
 void TakeViewOptions(TVisualisationModel& model, const TGridData& grid, const TViewOptions& view) {
@@ -965,6 +967,8 @@ void TakeViewOptions(TVisualisationModel& model, const TGridData& grid, const TV
     if (view.Seed) model.SetClickSeed(view.Seed->x(), view.Seed->y());
     model.SetParticleSeeds(view.ParticleSeeds, view.ReleaseTimestep);
 }
+
+}  // namespace
 
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     TVisualisationModel model(kFirstWindowStream);
