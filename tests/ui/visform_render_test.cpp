@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 #include <QAction>
 
@@ -12,6 +13,7 @@
 
 #include "tests/ui/visform_fixture.h"
 #include "render/frame.h"
+#include "render/framerenderer.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -32,6 +34,32 @@ TGridData SquareGrid(int32_t additionalFields = 1) {
 QPoint CellCentre(int i, int j) { return QPoint(i * kCell + kCell / 2, j * kCell + kCell / 2); }
 
 }  // namespace
+
+// A window's frame is a function of its request: composed twice at once on
+// two threads, with the caches the window hands beside it, it is the same
+// picture to the byte, and the same as the one the window shows.
+TEST(VisFormRender, TheSameRequestDrawsTheSameFrameOnTwoThreadsAtOnce) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(24, 16, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{static_cast<float>(j) - 8.0f, 12.0f - static_cast<float>(i), 0.0f,
+                                  static_cast<float>(i * j)};
+    }));
+    form->Enable1Click();
+    form->RungeKuttaIntegration1Click();
+    const QImage shown = form->Frame();
+    const TFrameRequest request = form->FrameRequest();
+    auto compose = [&request] { return TFrameRenderer(request).Compose(); };
+    std::future<QImage> first = std::async(std::launch::async, compose);
+    std::future<QImage> second = std::async(std::launch::async, compose);
+    const QImage a = first.get();
+    const QImage b = second.get();
+    ASSERT_EQ(a.size(), kWindow);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, shown);
+    EXPECT_GT(CountPixels(a, [](TRgb c) { return c == kBlack; }), 100);
+}
 
 TEST(VisFormRender, ColorToBGRReversesTheByteOrder) {
     EXPECT_EQ(ColorToBGR(0x00FF00), 0x00FF00u);
