@@ -203,6 +203,26 @@ INSTANTIATE_TEST_SUITE_P(
                    &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The menu is not the state: whoever changes the model, the check marks follow it.
+TEST(VisFormMenu, CheckMarksFollowTheModelWhoeverChangesIt) {
+    auto form = MenuForm();
+    TVisualisationModel& model = form->Model();
+    model.SelectMode(TDisplayMode::Streaklines);
+    EXPECT_TRUE(Part(*form, "Streaklines1")->isChecked());
+    EXPECT_FALSE(Part(*form, "DataGrid1")->isChecked());
+    model.SetToggle(TViewToggle::Axes, true);
+    model.SetToggle(TViewToggle::HoldScale, true);
+    EXPECT_TRUE(Part(*form, "Axes1")->isChecked());
+    EXPECT_TRUE(Part(*form, "HoldScale1")->isChecked());
+    model.SelectColourMap(TColourMap::Viridis);
+    for (QAction* item : Part<QMenu>(*form, "ColourMap1")->actions())
+        EXPECT_EQ(item->isChecked(), item->data().toInt() == static_cast<int>(TColourMap::Viridis))
+            << item->text().toStdString();
+    model.SelectBackgroundField(kSpeedField);
+    for (QAction* item : Part<QMenu>(*form, "Field1")->actions())
+        EXPECT_EQ(item->isChecked(), item->data().toInt() == kSpeedField) << item->text().toStdString();
+}
+
 TEST(VisFormMenu, EnableInDataGridModeChangesNothingVisible) {
     auto form = MenuForm();
     const QImage before = form->Frame();

@@ -6,24 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/view/grid_fixture.h"
 #include "view/framerequest.h"
 #include "view/visibleregion.h"
 
 namespace {
 
-// A grid with x = x0 + i * dx and y = y0 + j * dy; one layer.
-TGridData RectilinearGrid(int32_t dimX, int32_t dimY, float x0, float dx, float y0, float dy) {
-    TGridData grid;
-    grid.DimX = dimX;
-    grid.DimY = dimY;
-    grid.DimZ = 1;
-    grid.AdditionalFields = 1;
-    auto points = std::make_shared<std::vector<TVector3>>();
-    for (int32_t j = 0; j < dimY; ++j)
-        for (int32_t i = 0; i < dimX; ++i) points->push_back(Vector3(x0 + i * dx, y0 + j * dy, 0.0f));
-    grid.Points = points;
-    return grid;
-}
+using view_test::RectilinearGrid;
 
 // Rows shifted right by half a unit each: not axis-aligned, shown through cells.
 TGridData ShearedGrid() {

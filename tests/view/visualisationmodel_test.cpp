@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/grid_fixture.h"
 #include "geometry/error.h"
 #include "streamlines/parameters.h"
 #include "view/suitedparameters.h"
@@ -16,21 +17,9 @@
 
 namespace {
 
-constexpr TWindowExtent kExtent{614, 518};
+using view_test::RectilinearGrid;
 
-// A grid with x = x0 + i * dx and y = y0 + j * dy; one layer, one additional field.
-TGridData RectilinearGrid(int32_t dimX, int32_t dimY, float dx = 1.0f, float dy = 1.0f) {
-    TGridData grid;
-    grid.DimX = dimX;
-    grid.DimY = dimY;
-    grid.DimZ = 1;
-    grid.AdditionalFields = 1;
-    auto points = std::make_shared<std::vector<TVector3>>();
-    for (int32_t j = 0; j < dimY; ++j)
-        for (int32_t i = 0; i < dimX; ++i) points->push_back(Vector3(i * dx, j * dy, 0.0f));
-    grid.Points = points;
-    return grid;
-}
+constexpr TWindowExtent kExtent{614, 518};
 
 // Every record of grid (u, v, w, field) the same.
 TDataSet UniformData(const TGridData& grid, std::vector<float> record) {
@@ -48,7 +37,7 @@ struct TGridModel {
         Model.SetExtent(kExtent);
         Model.SetGrid(Grid);
     }
-    TGridData Grid = RectilinearGrid(5, 4);
+    TGridData Grid = RectilinearGrid(5, 4, 0, 1, 0, 1);
     TVisualisationModel Model;
 };
 
@@ -110,8 +99,8 @@ TEST_P(VisualisationModelBadGrid, IsRefusedAndTheEarlierGridStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, VisualisationModelBadGrid,
-                         ::testing::Values(TBadGridRow{"NoPoints", RectilinearGrid(0, 0), kNoPointsMessage},
-                                           TBadGridRow{"NoExtentInY", RectilinearGrid(3, 2, 1.0f, 0.0f),
+                         ::testing::Values(TBadGridRow{"NoPoints", RectilinearGrid(0, 0, 0, 1, 0, 1), kNoPointsMessage},
+                                           TBadGridRow{"NoExtentInY", RectilinearGrid(3, 2, 0, 1, 0, 0),
                                                        kNoExtentInYMessage}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -122,7 +111,7 @@ TEST(VisualisationModel, ATimestepThatDoesNotFitTheGridIsRefused) {
     EXPECT_FLOAT_EQ(model.Ranges().FMaxMagnitude, 1.0f);
     EXPECT_EQ(model.Ranges().FMaxValue[3], 2.0f);
     EXPECT_EQ(model.FrameRequest().RandomStream, FrameRandomSeed(model.WindowStream(), 3));
-    EXPECT_FALSE(model.ShowTimestep(UniformData(RectilinearGrid(4, 4), {3.0f, 4.0f}), 4));
+    EXPECT_FALSE(model.ShowTimestep(UniformData(RectilinearGrid(4, 4, 0, 1, 0, 1), {3.0f, 4.0f}), 4));
     EXPECT_EQ(model.Timestep(), 3);
     EXPECT_FLOAT_EQ(model.Ranges().FMaxMagnitude, 1.0f);
 }
