@@ -24,9 +24,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <exception>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,7 +255,7 @@ private:
     void CreateArrowItems();
     void CreateStreamlineItems();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
-                         bool checkable = false, bool checked = false);
+                         bool checkable = false);
     // A switch of the model's, checked as the model says.
     QAction* AddToggleItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
                            TViewToggle toggle);

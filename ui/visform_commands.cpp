@@ -65,11 +65,9 @@ void TQuorvelForm::SetColorChooser(TColorChooser chooser) { ColorChooser() = std
 void TQuorvelForm::SetTextAsker(TTextAsker asker) { TextAsker() = std::move(asker); }
 
 QAction* TQuorvelForm::AddMenuItem(QMenu* menu, const QString& caption,
-                                   void (TQuorvelForm::*handler)(), bool checkable,
-                                   bool checked) {
+                                   void (TQuorvelForm::*handler)(), bool checkable) {
     QAction* item = menu != nullptr ? menu->addAction(caption) : new QAction(caption, this);
     item->setCheckable(checkable);
-    item->setChecked(checked);
     connect(item, &QAction::triggered, this, [this, item, handler](bool nowChecked) {
         // Qt has already toggled a check item that is not a radio item; the
         // handler toggles it itself, as it does when called from code.
