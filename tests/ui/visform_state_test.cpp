@@ -141,60 +141,6 @@ TEST(VisFormState, AGridWithoutExtentInXIsShownAsALine) {
     EXPECT_EQ(form->Model().View().FUnitToScreen, MatScale(Vector2(518.0f, 518.0f)));
 }
 
-struct TRangeRow {
-    const char* Name;
-    int32_t AdditionalFields;
-    float FieldLow, FieldHigh;  // component 3 runs between these
-    float ExpectedMin3, ExpectedMax3;
-};
-
-inline void PrintTo(const TRangeRow& row, std::ostream* out) { *out << row.Name; }
-
-class VisFormRanges : public ::testing::TestWithParam<TRangeRow> {};
-
-TEST_P(VisFormRanges, StartFromZeroAndCoverEveryRecord) {
-    const TRangeRow& row = GetParam();
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(4, 2, 0.0f, 1.0f, 0.0f, 1.0f, row.AdditionalFields);
-    form->SetGrid(grid);
-    const int32_t stride = RecordStride(grid);
-    form->UpdateDataSet(MakeData(grid, [&](int32_t i, int32_t j) {
-        std::vector<float> record(static_cast<std::size_t>(stride));
-        const float t = static_cast<float>(i + 4 * j) / 7.0f;
-        for (int32_t c = 0; c < stride; ++c) record[static_cast<std::size_t>(c)] = 1.0f + c;
-        if (stride > 3) record[3] = row.FieldLow + t * (row.FieldHigh - row.FieldLow);
-        return record;
-    }));
-    EXPECT_FLOAT_EQ(form->Model().Ranges().FMinValue[3], row.ExpectedMin3);
-    EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxValue[3], row.ExpectedMax3);
-    for (int32_t c = 0; c < 10; ++c) {
-        EXPECT_EQ(form->Model().Ranges().FMinValue[c], c == 3 ? row.ExpectedMin3 : 0.0f) << "component " << c;
-        if (c == 3) continue;
-        EXPECT_EQ(form->Model().Ranges().FMaxValue[c], c < stride ? 1.0f + c : 0.0f) << "component " << c;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, VisFormRanges,
-    ::testing::Values(TRangeRow{"Positive", 1, 2.0f, 5.0f, 0.0f, 5.0f},
-                      TRangeRow{"Negative", 1, -3.0f, -1.0f, -3.0f, 0.0f},
-                      TRangeRow{"NoAdditionalField", 0, 0.0f, 0.0f, 0.0f, 0.0f},
-                      TRangeRow{"EightAdditionalFields", 8, 2.0f, 5.0f, 0.0f, 5.0f}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(VisFormState, LargestMagnitudeIsKeptAcrossTimesteps) {
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(2, 2, 0.0f, 1.0f, 0.0f, 1.0f);
-    form->SetGrid(grid);
-    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t) {
-        return i == 0 ? std::vector<float>{0.6f, 0.8f, 0, 0} : std::vector<float>{1.8f, 2.4f, 0, 0};
-    }));
-    EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxMagnitude, 3.0f);
-    form->UpdateDataSet(UniformData(grid, {1.2f, 1.6f, 0, 0}));
-    EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxMagnitude, 3.0f);
-    EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxValue[0], 1.2f);
-}
-
 TEST(VisFormState, AnArrayOfTheWrongSizeIsSkipped) {
     auto form = MakeForm();
     const TGridData grid = RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 1.0f);

@@ -116,6 +116,46 @@ TEST(VisualisationModel, ATimestepThatDoesNotFitTheGridIsRefused) {
     EXPECT_FLOAT_EQ(model.Ranges().FMaxMagnitude, 1.0f);
 }
 
+struct TRangeRow {
+    const char* Name;
+    int32_t AdditionalFields;
+    float FieldLow, FieldHigh;  // component 3 runs between these
+    float ExpectedMin3, ExpectedMax3;
+};
+
+class VisualisationModelRanges : public ::testing::TestWithParam<TRangeRow> {};
+
+TEST_P(VisualisationModelRanges, StartFromZeroAndCoverEveryRecordOfTheTimestepShown) {
+    const TRangeRow& row = GetParam();
+    TVisualisationModel model;
+    model.SetExtent(kExtent);
+    const TGridData grid = RectilinearGrid(4, 2, 0.0f, 1.0f, 0.0f, 1.0f, row.AdditionalFields);
+    model.SetGrid(grid);
+    const int32_t stride = RecordStride(grid);
+    ASSERT_TRUE(model.ShowTimestep(view_test::MakeData(grid, [&](int32_t i, int32_t j) {
+        std::vector<float> record(static_cast<std::size_t>(stride));
+        const float t = static_cast<float>(i + 4 * j) / 7.0f;
+        for (int32_t c = 0; c < stride; ++c) record[static_cast<std::size_t>(c)] = 1.0f + c;
+        if (stride > 3) record[3] = row.FieldLow + t * (row.FieldHigh - row.FieldLow);
+        return record;
+    }), 0));
+    const TDataRanges& ranges = model.FrameRequest().Ranges;
+    EXPECT_FLOAT_EQ(ranges.FMinValue[3], row.ExpectedMin3);
+    EXPECT_FLOAT_EQ(ranges.FMaxValue[3], row.ExpectedMax3);
+    for (int32_t c = 0; c < kRangeComponents; ++c) {
+        EXPECT_EQ(ranges.FMinValue[c], c == 3 ? row.ExpectedMin3 : 0.0f) << "component " << c;
+        if (c == 3) continue;
+        EXPECT_EQ(ranges.FMaxValue[c], c < stride ? 1.0f + c : 0.0f) << "component " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, VisualisationModelRanges,
+                         ::testing::Values(TRangeRow{"Positive", 1, 2.0f, 5.0f, 0.0f, 5.0f},
+                                           TRangeRow{"Negative", 1, -3.0f, -1.0f, -3.0f, 0.0f},
+                                           TRangeRow{"NoAdditionalField", 0, 0.0f, 0.0f, 0.0f, 0.0f},
+                                           TRangeRow{"EightAdditionalFields", 8, 2.0f, 5.0f, 0.0f, 5.0f}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(VisualisationModel, AHeldScaleKeepsTheWidestRangeUntilTheFieldChanges) {
     TGridModel shown;
     TVisualisationModel& model = shown.Model;
