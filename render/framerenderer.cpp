@@ -16,7 +16,7 @@
 #include "render/frame.h"
 #include "render/frameoverlays.h"
 #include "render/streamlinedisplay.h"
-#include "view/emptyregions.h"
+#include "streamlines/emptyregions.h"
 #include "view/gridmaps.h"
 #include "view/streamlineexport.h"
 
@@ -190,6 +190,23 @@ TFrameMaps MapFrame(const TFrameRequest& request, const QImage& bitmap) {
     return maps;
 }
 
+// The grid point whose arrow the area centred on a frame pixel shows:
+// through the index maps, or the base point of the pixel's cell (none where
+// no cell lies).
+struct TArrowPoints {
+    const TCellRaster* Raster;  // null: through Maps
+    const TFrameMaps* Maps;
+
+    std::optional<TPoint> At(TPoint centre) const {
+        if (Raster == nullptr)
+            return MakePoint(Maps->Columns[static_cast<std::size_t>(centre.x)],
+                             Maps->Rows[static_cast<std::size_t>(centre.y)]);
+        const int32_t base = Raster->BasePoint(centre.x, centre.y);
+        if (base == kNoCellPixel) return std::nullopt;
+        return Raster->CellOf(base);
+    }
+};
+
 std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& request,
                                         TPoint IndexMin, TPoint IndexMax, TEngineShares shares) {
     const TFrameSettings& s = request.Settings;
@@ -218,15 +235,6 @@ auto AlongsideBackground(std::future<void> background, TWork work) {
 
 }  // namespace
 
-QColor ColorToQColor(TColor Color) {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
-                  static_cast<int>((Color >> 16) & 0xFF));
-}
-
-uint32_t ColorToBGR(TColor Color) {
-    return ((Color >> 16) & 0xFF) | (((Color >> 8) & 0xFF) << 8) | ((Color & 0xFF) << 16);
-}
-
 QImage TFrameRenderer::ComposeRaw() const {
     const int factor = FRequest.SuperSampleFactor;
     const TViewState& view = FRequest.View;
@@ -236,7 +244,7 @@ QImage TFrameRenderer::ComposeRaw() const {
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
     // A frame without streamlines leaves no placement behind.
-    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
+    if (FCaches.Placed && !IsStreamlineMode(mode)) FCaches.Placed->Keep(nullptr);
     DrawLayer(frame);
     if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
@@ -323,15 +331,15 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
-    if (!FRequest.KeptBackground) {
+    if (!FCaches.KeptBackground) {
         PaintBackground(Bitmap);
         return;
     }
     TKeptBackground::TKey key = BackgroundKey(Bitmap);
-    if (FRequest.KeptBackground->CopyTo(key, Bitmap)) return;
+    if (FCaches.KeptBackground->CopyTo(key, Bitmap)) return;
     PaintBackground(Bitmap);
     // A layer cut short by a stop is not kept.
-    if (!Cancelled()) FRequest.KeptBackground->Keep(std::move(key), Bitmap);
+    if (!Cancelled()) FCaches.KeptBackground->Keep(std::move(key), Bitmap);
 }
 
 void TFrameRenderer::PaintBackground(QImage& Bitmap) const {
@@ -373,48 +381,57 @@ const TCellRaster& TFrameRenderer::Raster(const QImage& Bitmap, bool WithLocal) 
     return *FRaster;
 }
 
+namespace {
+
+// Frame row r of the background through the cell raster, smooth or blocky.
+// Neighbouring pixels mostly share a cell, with the pixel before or with
+// the one above: a blocky colour is worked out once per cell. blended holds
+// paint.Records.Needed values.
+void PaintCellRow(QImage& Bitmap, int r, const TCellRaster& raster, const TBackgroundPaint& paint, bool smooth,
+                  std::vector<float>& blended) {
+    const int width = Bitmap.width();
+    const std::size_t rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+    const int32_t* bases = raster.BasePoints.data() + rowStart;
+    uchar* line = Bitmap.scanLine(r);
+    const bool copyAbove = r > 0 && !smooth;
+    const uchar* lineAbove = copyAbove ? Bitmap.constScanLine(r - 1) : nullptr;
+    const int32_t* basesAbove = copyAbove ? bases - width : nullptr;
+    int32_t lastBase = kNoCellPixel;
+    uint32_t colour = kGreyBGR;
+    for (int c = 0; c < width; ++c) {
+        const int32_t base = bases[c];
+        if (base == kNoCellPixel) {
+            PutPixel(line, c, kGreyBGR);
+            continue;
+        }
+        if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
+            std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
+                        lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
+            continue;
+        }
+        if (smooth) {
+            const std::size_t n = rowStart + static_cast<std::size_t>(c);
+            PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
+            continue;
+        }
+        if (base != lastBase) {
+            lastBase = base;
+            const TPoint cell = raster.CellOf(base);
+            const float* record = paint.Records.At(cell.x, cell.y);
+            colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
+        }
+        PutPixel(line, c, colour);
+    }
+}
+
+}  // namespace
+
 void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
     const bool smooth = FRequest.Settings.SmoothBackground;
     const TCellRaster& raster = Raster(Bitmap, smooth);
     const TBackgroundPaint paint = BackgroundPaintOf(FRequest, BackgroundColoured(), BackgroundScale());
     std::vector<float> blended(paint.Records.Needed);
-    const int width = Bitmap.width();
-    const int height = Bitmap.height();
-    const int32_t* basePoints = raster.BasePoints.data();
-    for (int r = 0; r < height; ++r) {
-        uchar* line = Bitmap.scanLine(r);
-        // Neighbouring pixels mostly share a cell, with the pixel before or
-        // with the one above: a blocky colour is worked out once per cell.
-        const uchar* lineAbove = r > 0 && !smooth ? Bitmap.constScanLine(r - 1) : nullptr;
-        const int32_t* basesAbove = basePoints - width;
-        int32_t lastBase = kNoCellPixel;
-        uint32_t colour = kGreyBGR;
-        for (int c = 0; c < width; ++c, ++basePoints) {
-            const int32_t base = *basePoints;
-            if (base == kNoCellPixel) {
-                PutPixel(line, c, kGreyBGR);
-                continue;
-            }
-            if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
-                std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
-                            lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
-                continue;
-            }
-            if (smooth) {
-                const std::size_t n = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(c);
-                PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
-                continue;
-            }
-            if (base != lastBase) {
-                lastBase = base;
-                const TPoint cell = raster.CellOf(base);
-                const float* record = paint.Records.At(cell.x, cell.y);
-                colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
-            }
-            PutPixel(line, c, colour);
-        }
-    }
+    for (int r = 0; r < Bitmap.height(); ++r) PaintCellRow(Bitmap, r, raster, paint, smooth, blended);
 }
 
 void TFrameRenderer::DrawDataGrid(QImage& Bitmap) const {
@@ -441,13 +458,10 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
     const int height = Bitmap.height();
     const bool throughCells = ThroughCells();
     const TFrameMaps maps = throughCells ? TFrameMaps{} : MapFrame(FRequest, Bitmap);
-    const TCellRaster* raster = throughCells ? &Raster(Bitmap, false) : nullptr;
-    const TGridData& grid = FRequest.Grid;
-    const TDataSet& data = FRequest.Data;
+    const TArrowPoints points{throughCells ? &Raster(Bitmap, false) : nullptr, &maps};
 
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    const bool variable = FRequest.Settings.VariableArrowLength;
     // With y up the frame mirrors the grid's y, and the arrows with it.
     const float ySign = FRequest.View.GridToFrame().m[1][1] < 0.0f ? -1.0f : 1.0f;
     for (int64_t top = 0; top < height; top += side) {
@@ -457,31 +471,27 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
         for (int64_t left = 0; left < width; left += side) {
             const int64_t x = left + side / 2;
             if (x >= width) break;
-            int32_t i, j;
-            if (raster != nullptr) {
-                // No arrow where no cell lies.
-                const int32_t base = raster->BasePoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
-                if (base == kNoCellPixel) continue;
-                const TPoint cell = raster->CellOf(base);
-                i = cell.x, j = cell.y;
-            } else {
-                i = maps.Columns[static_cast<std::size_t>(x)];
-                j = maps.Rows[static_cast<std::size_t>(y)];
-            }
-            const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            // No arrow without data, nor where the vector has no direction.
-            if (IsZeroVector(v) || !IsFiniteVector(v)) continue;
-            const float fraction = variable
-                                       ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
-                                       : kFixedArrowFraction;
-            // The arrow points along the plane, its length tells the speed.
-            const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
-            DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)),
-                      Vector2(along.x, ySign * along.y),
-                      StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
-                      FRequest.Settings.ArrowColor);
+            const TPoint centre = MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            if (const std::optional<TPoint> point = points.At(centre))
+                DrawAreaArrow(canvas, centre, *point, side, ySign);
         }
     }
+}
+
+void TFrameRenderer::DrawAreaArrow(QPainter& Canvas, TPoint Centre, TPoint Point, int64_t Side, float YSign) const {
+    const TGridData& grid = FRequest.Grid;
+    const TDataSet& data = FRequest.Data;
+    const int32_t i = Point.x, j = Point.y;
+    const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
+    // No arrow without data, nor where the vector has no direction.
+    if (IsZeroVector(v) || !IsFiniteVector(v)) return;
+    const float fraction = FRequest.Settings.VariableArrowLength
+                               ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
+                               : kFixedArrowFraction;
+    // The arrow points along the plane, its length tells the speed.
+    const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
+    DrawArrow(Canvas, Centre, Vector2(along.x, YSign * along.y),
+              StoreFloat(static_cast<double>(Side) * fraction, "in the arrow length"), FRequest.Settings.ArrowColor);
 }
 
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour) {
@@ -531,6 +541,14 @@ bool DrawsSomething(const TIntegrator& engine) {
     return false;
 }
 
+// What the frame of a placement says over its streamlines: why it has none,
+// or that the clicked seed started none; nothing otherwise.
+std::string PlacementNotice(const TIntegrator& engine, bool clickFailed) {
+    if (!DrawsSomething(engine)) return kNoStreamlineHereText;
+    if (clickFailed) return kNoStreamlineAtClickText;
+    return {};
+}
+
 }  // namespace
 
 TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const {
@@ -556,29 +574,33 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
     const TPoint indexMin = region.Min, indexMax = region.Max;
     TFrameRandom random(FRequest.RandomStream);
     const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
-    const auto makeEngine = [&] {
-        return std::shared_ptr<TIntegrator>(
-            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
-    };
-    TPlacement placement;
-    placement.Engine = makeEngine();
-    const bool coherent = !UseClickSeed && FRequest.CoherentSeeds && !FRequest.CoherentSeeds->empty();
-    if (coherent) {
-        if (!placement.Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return {};
-        // None of them free any more (the view moved): a fresh start.
-        if (placement.Engine->StreamlineCount() == 0) placement.Engine = makeEngine();
-    }
-    TIntegrator& engine = *placement.Engine;
-    if (engine.StreamlineCount() == 0 && !engine.ComputeStreamlines(seed, FControl)) return {};
-    const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
-    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
-        if (!engine.PlaceFurther(SeedFor(Bitmap, false, random), FControl)) return {};
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
-    if (!DrawsSomething(engine))
-        placement.Notice = kNoStreamlineHereText;
-    else if (clickFailed)
-        placement.Notice = kNoStreamlineAtClickText;
-    return placement;
+    const TEngineSpec spec{Kind, indexMin, indexMax};
+    std::shared_ptr<TIntegrator> engine = NewEngine(spec);
+    if (!UseClickSeed && !PlaceCoherentSeeds(engine, spec)) return {};
+    if (engine->StreamlineCount() == 0 && !engine->ComputeStreamlines(seed, FControl)) return {};
+    const bool clickFailed = UseClickSeed && !DrawsSomething(*engine);
+    if (!PlaceFallbackSeeds(*engine, Bitmap, random)) return {};
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
+    return {engine, PlacementNotice(*engine, clickFailed)};
+}
+
+std::shared_ptr<TIntegrator> TFrameRenderer::NewEngine(const TEngineSpec& Spec) const {
+    return MakeEngine(Spec.Kind, FRequest, Spec.IndexMin, Spec.IndexMax,
+                      EngineShares(Survey(), FCaches.PlacementMemory));
+}
+
+bool TFrameRenderer::PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const {
+    if (!FRequest.CoherentSeeds || FRequest.CoherentSeeds->empty()) return true;
+    if (!Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return false;
+    // None of them free any more (the view moved): a fresh start.
+    if (Engine->StreamlineCount() == 0) Engine = NewEngine(Spec);
+    return true;
+}
+
+bool TFrameRenderer::PlaceFallbackSeeds(TIntegrator& Engine, const QImage& Bitmap, TFrameRandom& Random) const {
+    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(Engine); ++tries)
+        if (!Engine.PlaceFurther(SeedFor(Bitmap, false, Random), FControl)) return false;
+    return true;
 }
 
 // The background and the placement need nothing of each other: the
@@ -605,7 +627,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     if (!engine || Cancelled()) return;
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (FCaches.Placed) FCaches.Placed->Keep(engine, placement.Notice);
     if (StyledLines(FRequest.Settings))
         DrawStyledStreamlines(Bitmap, *engine);
     else
@@ -679,7 +701,7 @@ void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& en
     const auto colourOf = [&](const TStreamSample& sample) {
         const float* record = paint.Records.At(sample.I, sample.J);
         const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
-        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+        return std::isfinite(value) ? BGRToQColor(paint.Scale.ColourOfValue(value)) : plain;
     };
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
         DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
@@ -690,7 +712,7 @@ void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const 
     const std::shared_ptr<const TTimedLines> traced =
         AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
     if (Cancelled()) return;
-    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    if (FCaches.Placed) FCaches.Placed->KeepTimed(traced);
     PaintLines(Bitmap, LinesOf(*traced));
     PaintSeedMarks(Bitmap);
 }

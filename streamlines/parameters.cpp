@@ -4,7 +4,7 @@
 
 #include "geometry/floatops.h"
 #include "geometry/numberformat.h"
-#include "streamlines/ess.h"
+#include "streamlines/sepgrid.h"
 
 std::optional<std::string> CheckDt(float dt) {
     if (dt == 0.0f) return "dt must not be 0.";

@@ -1,4 +1,4 @@
-// The separation grid of the streamline engine.
+#include "streamlines/sepgrid.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "geometry/floatops.h"
 #include "geometry/numberformat.h"
-#include "streamlines/ess.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

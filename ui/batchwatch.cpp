@@ -68,9 +68,9 @@ bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TP
     return !BatchInterruptRequested();
 }
 
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+std::optional<QImage> ComposeWatched(const TFrameRequest& request, const TFrameCaches& caches,
                                      const std::function<void(const std::string&)>& report) {
-    TFrameJob job(request);
+    TFrameJob job(request, caches);
     const bool finished =
         AwaitWatched([&](std::chrono::milliseconds timeout) { return job.WaitFor(timeout); }, *job.Control(), report);
     if (job.Error()) std::rethrow_exception(job.Error());

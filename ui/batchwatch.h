@@ -14,6 +14,7 @@
 #include <string>
 
 #include "geometry/error.h"
+#include "render/framecaches.h"
 #include "streamlines/control.h"
 #include "view/framerequest.h"
 
@@ -62,5 +63,5 @@ bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TP
 // Composes request's frame on a worker thread, watched as AwaitWatched
 // does. Raises the composition's error; returns nullopt when it was
 // interrupted.
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
+std::optional<QImage> ComposeWatched(const TFrameRequest& request, const TFrameCaches& caches,
                                      const std::function<void(const std::string&)>& report);

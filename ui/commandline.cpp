@@ -28,7 +28,6 @@
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "render/framerenderer.h"
-#include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
 #include "ui/timelinewriter.h"
 #include "ui/videofile.h"
@@ -983,10 +982,8 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
     model.FitToPage();
     TakeViewOptions(model, grid, view);
     TFrameRequest request = model.FrameRequest(view.Seed.has_value());
-    // The background's scale comes with the timesteps shown (ShowLoaded), and
-    // the placement is kept only where the command asks for it (PlacedFor).
+    // The background's scale comes with the timesteps shown (ShowLoaded).
     request.BackgroundScale.reset();
-    request.Placed.reset();
     return request;
 }
 
@@ -1040,15 +1037,15 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
-    request.Placed = PlacedFor(command);
+    const TFrameCaches caches{.Placed = PlacedFor(command)};
     TProgressLine line(warnings);
     const std::optional<QImage> frame =
-        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+        ComposeWatched(request, caches, [&](const std::string& work) { line.Show("Rendering: " + work); });
     line.End();
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
+    if (caches.Placed) ExportPlaced(*caches.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
@@ -1065,7 +1062,6 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     LabelRequest(request, command.View, *source);
-    request.Placed = PlacedFor(command);
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);

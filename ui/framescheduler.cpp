@@ -44,13 +44,13 @@ TFrameScheduler::~TFrameScheduler() {
     FJobs.clear();
 }
 
-void TFrameScheduler::Draw(TFrameRequest request, bool paintLater) {
-    Start(std::move(request), paintLater);
+void TFrameScheduler::Draw(TFrameRequest request, TFrameCaches caches, bool paintLater) {
+    Start(std::move(request), std::move(caches), paintLater);
     if (paintLater && !FWaits.empty()) return;
     Await();
 }
 
-void TFrameScheduler::Start(TFrameRequest request, bool paintLater) {
+void TFrameScheduler::Start(TFrameRequest request, TFrameCaches caches, bool paintLater) {
     if (FCurrentJob != 0)
         FJobs.at(FCurrentJob)->Cancel();  // superseded: its frame is never shown
     else
@@ -62,7 +62,7 @@ void TFrameScheduler::Start(TFrameRequest request, bool paintLater) {
     auto finished = [this, id] {
         QMetaObject::invokeMethod(this, [this, id] { Collect(id); }, Qt::QueuedConnection);
     };
-    FJobs.emplace(id, std::make_unique<TFrameJob>(std::move(request), std::move(finished)));
+    FJobs.emplace(id, std::make_unique<TFrameJob>(std::move(request), std::move(caches), std::move(finished)));
     FCurrentJob = id;
     FCurrentPaintLater = paintLater;
 }

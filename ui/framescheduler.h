@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "streamlines/control.h"
+#include "render/framecaches.h"
 #include "view/framerequest.h"
 
 class QTimer;
@@ -47,10 +48,11 @@ public:
     TFrameScheduler(QWidget* window, TShowFrame show);
     ~TFrameScheduler() override;
 
-    // Starts composing request in place of any composition under way, then
-    // waits for it unless paintLater and a wait further down the stack takes
-    // it over. Rethrows the error the awaited composition raised.
-    void Draw(TFrameRequest request, bool paintLater);
+    // Starts composing request with the window's caches in place of any
+    // composition under way, then waits for it unless paintLater and a wait
+    // further down the stack takes it over. Rethrows the error the awaited
+    // composition raised.
+    void Draw(TFrameRequest request, TFrameCaches caches, bool paintLater);
     // A composition is awaited.
     bool Drawing() const { return FCurrentJob != 0; }
     // Stops it: the earlier picture stays, with "Drawing cancelled" over it.
@@ -72,7 +74,7 @@ protected:
 
 private:
     struct TWait;
-    void Start(TFrameRequest request, bool paintLater);
+    void Start(TFrameRequest request, TFrameCaches caches, bool paintLater);
     void Await();
     // Runs on the GUI thread once job id has finished: shows its frame if it
     // is still the one awaited, and lets its thread go.

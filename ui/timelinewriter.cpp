@@ -106,12 +106,12 @@ public:
         task.Timestep = timestep;
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
-        own.Placed = task.Placed;
         own.CoherentSeeds = FLastSeeds;
-        task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
+        const TFrameCaches caches{.Placed = task.Placed, .PlacementMemory = FPlacementMemory};
+        task.Made = std::async(std::launch::async, [this, own = std::move(own), caches, timestep, loaded,
                                                        control = task.Control]() mutable {
             if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
-            return MakeFrame(own, *control, timestep);
+            return MakeFrame(own, caches, *control, timestep);
         });
         FPending.push_back(std::move(task));
     }
@@ -134,9 +134,9 @@ private:
         FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
     }
 
-    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
-                                        int timestep) const {
-        const TFrameRenderer renderer(request, &control);
+    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, const TFrameCaches& caches,
+                                        TPlacementControl& control, int timestep) const {
+        const TFrameRenderer renderer(request, caches, &control);
         QImage frame = renderer.Compose();
         if (renderer.Cancelled()) return std::nullopt;
         if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
@@ -178,6 +178,8 @@ private:
     int FJobs;
     TVideoFile* FVideo;
     std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
+    // The frames of a series reuse the memory of the placements before.
+    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
     int FWritten = 0;
     std::deque<TFrameTask> FPending;  // in timestep order
 };

@@ -47,12 +47,6 @@ uint32_t NextWindowStream() {
 
 }  // namespace
 
-TColor QColorToColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8) |
-           (static_cast<TColor>(rgb.blue()) << 16);
-}
-
 TQuorvelForm::TQuorvelForm(QWidget* parent)
     : QWidget(parent),
       FModel(NextWindowStream(), NewWindowChoices()),
@@ -282,13 +276,11 @@ void TQuorvelForm::ShowFrame(QImage frame, bool paintLater) {
         repaint();
 }
 
-TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) {
-    TFrameRequest request = Sized().FrameRequest(useClickSeed);
-    request.KeptBackground = FKeptBackground;
-    return request;
-}
+TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) { return Sized().FrameRequest(useClickSeed); }
 
-void TQuorvelForm::DrawFrame(TFrameRequest request) { FScheduler->Draw(std::move(request), FPaintLater); }
+void TQuorvelForm::DrawFrame(TFrameRequest request) {
+    FScheduler->Draw(std::move(request), FrameCaches(), FPaintLater);
+}
 
 bool TQuorvelForm::Drawing() const { return FScheduler->Drawing(); }
 

@@ -132,6 +132,8 @@ public:
     // caches the window keeps from frame to frame; useClickSeed asks for
     // the Ctrl-click frame.
     TFrameRequest FrameRequest(bool useClickSeed = false);
+    // What the window keeps for its renderer from frame to frame.
+    TFrameCaches FrameCaches() const;
     // The last composed frame (W x H) and what the window shows right now
     // (the frame, moved by a pan in progress or crossed by the rubber band).
     const QImage& Frame() const { return FFrame; }
@@ -376,5 +378,3 @@ QString FormatReadoutNumber(float value);
 inline const QString kNoDataText = QStringLiteral("no data");
 // FormatReadoutNumber, or kNoDataText for a value that is not finite.
 QString FormatReadoutValue(float value);
-// QColor -> TColor (ColorToQColor is the way back).
-TColor QColorToColor(const QColor& color);

@@ -3,7 +3,10 @@
 // (shared, immutable arrays), the view, the data ranges, the display mode,
 // colours and parameters, and the seed of a Ctrl-click. A request is built
 // once and never changed, so a frame can be composed from it on any thread
-// while the window it came from goes on changing its own state.
+// while the window it came from goes on changing its own state. Nothing in
+// it is written to: what a window keeps for its renderer from frame to frame
+// (the background layer, placement memory, where the streamlines drawn go)
+// travels beside the request, not in it.
 
 #include <array>
 #include <cstdint>
@@ -25,16 +28,6 @@
 #include "view/colourmap.h"
 #include "view/framerandom.h"
 #include "view/viewstate.h"
-
-class TPlacedStreamlines;
-
-// Platform colour: red in the lowest byte, green in the next, blue in the third.
-using TColor = uint32_t;
-
-inline constexpr TColor kLimeColor = 0x00FF00;
-inline constexpr TColor kYellowColor = 0x00FFFF;
-inline constexpr TColor kRedColor = 0x0000FF;
-inline constexpr TColor kBlackColor = 0x000000;
 
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
 
@@ -152,22 +145,12 @@ std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridS
 TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
                            std::shared_ptr<TPlacementMemoryPool> memory);
 
-// The background layer a window keeps from frame to frame (defined with the
-// renderer, render/keptbackground.h).
-class TKeptBackground;
-
 struct TFrameRequest {
     TGridData Grid;           // shares the points
     TDataSet Data;            // shares the timestep's values; may be empty
     bool GridSet = false;     // without a grid the frame stays white
     // The survey of Grid (SurveyGrid); null: the renderer surveys the grid itself.
     std::shared_ptr<const TGridSurvey> Survey;
-    // The placement memory of the window (or series) the frame is drawn for,
-    // handed from placement to placement; null: each placement allocates.
-    std::shared_ptr<TPlacementMemoryPool> PlacementMemory;
-    // The background layer of the window's latest frame; null: every frame
-    // draws its background.
-    std::shared_ptr<TKeptBackground> KeptBackground;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;
@@ -207,9 +190,4 @@ struct TFrameRequest {
     bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
-    // Where the renderer of a streamline frame leaves the placement it drew
-    // (view/streamlineexport.h), and a frame of any other mode leaves none;
-    // null: nowhere. The one part of a request written to, by design: the
-    // window that built the request reads the placement from it afterwards.
-    std::shared_ptr<TPlacedStreamlines> Placed;
 };

@@ -382,7 +382,6 @@ TFrameRequest TVisualisationModel::FrameRequest(bool useClickSeed) const {
     request.Data = FData;
     request.GridSet = FGridSet;
     request.Survey = FGridSurvey;
-    request.PlacementMemory = FPlacementMemory;
     request.View = FView;
     request.View.FWidth = FExtent.Width;
     request.View.FHeight = FExtent.Height;
@@ -403,7 +402,6 @@ TFrameRequest TVisualisationModel::FrameRequest(bool useClickSeed) const {
     request.Timestep = FTimestep;
     request.ReleaseTimestep = FReleaseTimestep;
     request.ParticleSeeds = FParticleSeeds;
-    request.Placed = FPlaced;
     if (FCoherentAnimation)
         if (const std::shared_ptr<const TIntegrator> last = FPlaced->Last())
             request.CoherentSeeds = std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*last));

@@ -228,7 +228,9 @@ public:
     std::shared_ptr<const TIntegrator> PlacedStreamlines() const { return FPlaced->Last(); }
     std::shared_ptr<const TTimedLines> PlacedTimedLines() const { return FPlaced->LastTimed(); }
     std::string PlacementNotice() const { return FPlaced->Notice(); }
-    // Placement memory handed from frame to frame.
+    // What the window hands its renderer beside each request: where the
+    // frames leave their placements, and the placement memory they share.
+    const std::shared_ptr<TPlacedStreamlines>& Placed() const { return FPlaced; }
     const std::shared_ptr<TPlacementMemoryPool>& PlacementMemory() const { return FPlacementMemory; }
 
 private:

@@ -12,7 +12,6 @@
 #include "tools/fields.h"
 #include "ui/commandline.h"
 #include "ui/filenames.h"
-#include "ui/opendataset.h"
 
 namespace {
 
@@ -55,9 +54,9 @@ TEST(FileNames, DataSetUnderLatin1NamesIsRendered) {
     options.DimY = 6;
     options.Timesteps = 2;
     const std::string grid = WriteDataSet(options, latin1Folder + "/gr\xef" "d");
-    const std::vector<TTimestepFile> found = FindTimestepFiles(FromFileName(grid));
+    const std::vector<TTimestepFile> found = FindTimestepFiles(grid, PlatformFileNameText());
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(ToFileName(found[1].Caption), latin1Folder + "/gr\xef" "d" "0001.dat");
+    EXPECT_EQ(found[1].Path, latin1Folder + "/gr\xef" "d" "0001.dat");
 
     const std::string frame = latin1Folder + "/fr\xe2" "me.png";
     std::ostringstream out, err;

@@ -50,7 +50,7 @@ TEST(FrameScheduler, ADrawReturnsWithTheFrameOfItsRequestShown) {
         shown.PaintLater.push_back(paintLater);
     });
     const TFrameRequest request = GyreRequest(TDisplayMode::RungeKutta, 0.05f);
-    scheduler.Draw(request, false);
+    scheduler.Draw(request, {}, false);
     ASSERT_EQ(shown.Frames.size(), 1u);
     EXPECT_EQ(shown.Frames[0], TFrameRenderer(request).Compose());
     EXPECT_FALSE(shown.PaintLater[0]);
@@ -68,7 +68,7 @@ TEST(FrameScheduler, ACancelledDrawShowsNothingAndSaysSo) {
         EXPECT_TRUE(scheduler.Drawing());
         scheduler.Cancel();
     });
-    scheduler.Draw(GyreRequest(TDisplayMode::RungeKutta, 0.0006f), false);
+    scheduler.Draw(GyreRequest(TDisplayMode::RungeKutta, 0.0006f), {}, false);
     EXPECT_TRUE(shown.Frames.empty());
     EXPECT_FALSE(scheduler.Drawing());
     EXPECT_EQ(scheduler.Notice(), QString::fromLatin1(kDrawingCancelledText));

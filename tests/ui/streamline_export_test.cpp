@@ -233,9 +233,10 @@ TEST_F(ExportCommandTest, RenderWritesTheSamplesOfItsFrame) {
         const TGridData grid = LoadGrid(FGrid, false, false);
         TFrameRequest request = ViewRequest(grid, command.View);
         request.Data = LoadDataSet(shell_test::TimestepPath(FGrid, 0), grid, false, false);
-        request.Placed = std::make_shared<TPlacedStreamlines>();
-        EXPECT_EQ(TFrameRenderer(request).Compose(), QImage(File("frame.png")).convertToFormat(QImage::Format_BGR888));
-        const std::shared_ptr<const TIntegrator> placed = request.Placed->Last();
+        const TFrameCaches caches{.Placed = std::make_shared<TPlacedStreamlines>()};
+        EXPECT_EQ(TFrameRenderer(request, caches).Compose(),
+                  QImage(File("frame.png")).convertToFormat(QImage::Format_BGR888));
+        const std::shared_ptr<const TIntegrator> placed = caches.Placed->Last();
         ASSERT_NE(placed, nullptr);
         EXPECT_GT(placed->StreamlineCount(), 5u);
         EXPECT_EQ(ReadBack(FFolder.File(name)), ExpectedIn(name, *placed)) << name;

@@ -50,7 +50,8 @@ TEST(VisFormRender, TheSameRequestDrawsTheSameFrameOnTwoThreadsAtOnce) {
     form->RungeKuttaIntegration1Click();
     const QImage shown = form->Frame();
     const TFrameRequest request = form->FrameRequest();
-    auto compose = [&request] { return TFrameRenderer(request).Compose(); };
+    const TFrameCaches caches = form->FrameCaches();
+    auto compose = [&request, &caches] { return TFrameRenderer(request, caches).Compose(); };
     std::future<QImage> first = std::async(std::launch::async, compose);
     std::future<QImage> second = std::async(std::launch::async, compose);
     const QImage a = first.get();
@@ -59,15 +60,6 @@ TEST(VisFormRender, TheSameRequestDrawsTheSameFrameOnTwoThreadsAtOnce) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, shown);
     EXPECT_GT(CountPixels(a, [](TRgb c) { return c == kBlack; }), 100);
-}
-
-TEST(VisFormRender, ColorToBGRReversesTheByteOrder) {
-    EXPECT_EQ(ColorToBGR(0x00FF00), 0x00FF00u);
-    EXPECT_EQ(ColorToBGR(0x0000FF), 0xFF0000u);
-    EXPECT_EQ(ColorToBGR(0x123456), 0x563412u);
-    EXPECT_EQ(ColorToBGR(0xAB123456), 0x563412u);  // the fourth byte carries nothing
-    EXPECT_EQ(QColorToColor(QColor(1, 2, 3)), 0x030201u);
-    EXPECT_EQ(ColorToQColor(0x030201), QColor(1, 2, 3));
 }
 
 TEST(VisFormRender, ReductionAveragesEachBlockRoundingHalfUp) {
