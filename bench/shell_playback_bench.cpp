@@ -56,8 +56,8 @@ void OpenView(TForm1& main, bool streamlines) {
     TQuorvelForm& view = *main.ChildForms().at(0);
     view.Enable1Click();
     if (streamlines) {
-        view.FDSep = kGyreWidth * kDSepPerWidth;
-        view.FDt = view.FDSep / kStepsPerDSep;
+        view.Model().SetDSep(kGyreWidth * kDSepPerWidth);
+        view.Model().SetDt(view.Model().Settings().DSep / kStepsPerDSep);
         view.RungeKuttaIntegration1Click();
     } else {
         view.ArrowPlot1Click();

@@ -390,13 +390,9 @@ TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFra
 
 TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
                                                             bool UseClickSeed) const {
-    TPoint indexMin, indexMax;
-    if (ThroughCells()) {
-        VisibleCellRange(Raster(Bitmap, false), indexMin, indexMax);
-    } else {
-        const TFrameMaps maps = MapFrame(FRequest, Bitmap);
-        VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
-    }
+    const TIndexRegion region = VisibleRegion(FRequest.Grid, *Survey(), FRequest.View.GridToFrame(), Bitmap.width(),
+                                              Bitmap.height(), ThroughCells() ? &Raster(Bitmap, false) : nullptr);
+    const TPoint indexMin = region.Min, indexMax = region.Max;
     TFrameRandom random(FRequest.RandomStream);
     const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
     const TEngineSpec spec{Kind, indexMin, indexMax};

@@ -432,7 +432,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             ReportFailures([&] {
-                std::optional<TProbe> probe = ProbeAt(*form, at);
+                std::optional<TProbe> probe = ProbeAt(form->Model(), at.x(), at.y());
                 if (!probe) return;
                 if (probe->Inside) probe->Time = ShownDate();
                 ShowProbe(ProbeText(*probe));
@@ -545,7 +545,7 @@ void TForm1::FillSummary() {
 }
 
 void TForm1::ShowSeams(const TQuorvelForm& form) {
-    const QString seams = form.FGridSurvey ? QString::fromStdString(form.FGridSurvey->SeamsText())
+    const QString seams = form.Model().GridSurvey() ? QString::fromStdString(form.Model().GridSurvey()->SeamsText())
                                            : QStringLiteral("none");
     const QString text = QStringLiteral("Joined seams: ") + seams;
     GroupBox1->setToolTip(text);
@@ -810,15 +810,15 @@ TQuorvelForm* TForm1::ActiveForm() const {
 
 void TForm1::ExportStreamlines1Click() {
     TQuorvelForm* form = ActiveForm();
-    if (form && IsParticleMode(form->DisplayMode())) {
+    if (form && IsParticleMode(form->Model().DisplayMode())) {
         ExportParticleLines(*form);
         return;
     }
-    if (!form || !IsStreamlineMode(form->DisplayMode()))
+    if (!form || !IsStreamlineMode(form->Model().DisplayMode()))
         throw EQuorvelError(
             "Export Streamlines writes the streamlines of the active window: choose Euler "
             "Integration or Runge Kutta Integration in its Visualisation menu first.");
-    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = form->Model().PlacedStreamlines();
     if (!placed)
         throw EQuorvelError("The active window has not drawn its streamlines yet: there is nothing to export.");
     const QString path = FChooseExportFile ? FChooseExportFile(this) : ChooseExportFileWithDialog(this);
@@ -828,7 +828,7 @@ void TForm1::ExportStreamlines1Click() {
 }
 
 void TForm1::ExportParticleLines(const TQuorvelForm& form) {
-    const std::shared_ptr<const TTimedLines> traced = form.PlacedTimedLines();
+    const std::shared_ptr<const TTimedLines> traced = form.Model().PlacedTimedLines();
     if (!traced)
         throw EQuorvelError("The active window has not drawn its lines yet: there is nothing to export.");
     const QString path = FChooseExportFile ? FChooseExportFile(this) : ChooseExportFileWithDialog(this);

@@ -149,9 +149,9 @@ TEST_F(ShellTest, OpeningThroughTheDialogTakesOverTheDataSet) {
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 1);
-    EXPECT_EQ(forms[0]->FFileList, &FForm.Session().FileList());
-    EXPECT_EQ(forms[0]->FGrid.Points, FForm.Session().Grid().Points);
-    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 0)));
+    EXPECT_EQ(forms[0]->Model().FileList(), &FForm.Session().FileList());
+    EXPECT_EQ(forms[0]->Model().Grid().Points, FForm.Session().Grid().Points);
+    EXPECT_TRUE(SameValues(forms[0]->Model().Data(), LoadStep(grid, 0)));
     EXPECT_TRUE(forms[0]->isVisible());
 }
 
@@ -267,8 +267,8 @@ TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
     EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 10);
     EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 6);
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FGridSet);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().GridSet());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
     Control<QSlider>(FForm, "Timebar")->setValue(7);
     EXPECT_TRUE(FForm.Session().Data().Empty());
 }
@@ -291,14 +291,14 @@ TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) 
     EXPECT_EQ(opened, "Opened Timesteps: 10");
     EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 5");
     EXPECT_TRUE(SameValues(FForm.Session().Data(), LoadStep(five, 4)));
-    EXPECT_TRUE(earlier->FData.SameArray(FForm.Session().Data()));
+    EXPECT_TRUE(earlier->Model().Data().SameArray(FForm.Session().Data()));
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0], earlier);
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(five, 4)));  // where the track bar stands
+    EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(five, 4)));  // where the track bar stands
     // The earlier window sees the refilled list: the same object.
-    EXPECT_EQ(earlier->FFileList, &FForm.Session().FileList());
+    EXPECT_EQ(earlier->Model().FileList(), &FForm.Session().FileList());
 }
 
 TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
@@ -322,7 +322,7 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
     // The new window, at the track bar's timestep, stays open without data.
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
-    EXPECT_TRUE(forms[1]->FData.Empty());
+    EXPECT_TRUE(forms[1]->Model().Data().Empty());
 }
 
 TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEveryWindow) {
@@ -333,13 +333,13 @@ TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEver
     FForm.NewWindow1Click();
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 3);
-    EXPECT_TRUE(SameValues(forms[0]->FData, LoadStep(grid, 2)));
-    EXPECT_TRUE(SameValues(forms[1]->FData, LoadStep(grid, 2)));
-    EXPECT_TRUE(SameValues(forms[2]->FData, LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[0]->Model().Data(), LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(grid, 2)));
+    EXPECT_TRUE(SameValues(forms[2]->Model().Data(), LoadStep(grid, 2)));
 
     Control<QSlider>(FForm, "Timebar")->setValue(3);
     EXPECT_TRUE(SameValues(FForm.Session().Data(), LoadStep(grid, 3)));
-    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->FData.SameArray(FForm.Session().Data()));
+    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->Model().Data().SameArray(FForm.Session().Data()));
 }
 
 TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
@@ -407,7 +407,7 @@ TEST_F(ShellTest, WrongSizeTimestepShowsTheMessageAndEveryWindowKeepsItsData) {
     EXPECT_EQ(log.Messages(), QStringList{MessageOf(TimestepPath(grid, 2))});
     EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
     EXPECT_TRUE(FForm.Session().Data().SameArray(before));
-    for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(before));
+    for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->Model().Data().SameArray(before));
 }
 
 TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
@@ -423,7 +423,7 @@ TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
     EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 2");
     EXPECT_TRUE(Control<QAction>(FForm, "NewWindow1")->isEnabled());
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    EXPECT_TRUE(FForm.ChildForms()[0]->FData.Empty());
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
 }
 
 struct TSizeRow {

@@ -57,7 +57,7 @@ protected:
 
     float WindowValue(int window, int32_t i, int32_t j, int32_t component) const {
         const TQuorvelForm* form = FForm.ChildForms().at(window);
-        return DataValue(form->FGrid, form->FData, i, j, component);
+        return DataValue(form->Model().Grid(), form->Model().Data(), i, j, component);
     }
 
     TVelocityAnswer FAnswer;
@@ -86,12 +86,12 @@ TEST_F(NetCDFShellTest, GeographicDataOpensNorthUpAndSaysHowItWasTurned) {
     Open(path);
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     const TQuorvelForm* form = FForm.ChildForms().front();
-    EXPECT_TRUE(form->YAxisUp1->isChecked());
-    EXPECT_TRUE(form->FViewState.FYUp);
+    EXPECT_TRUE(form->Model().Toggle(TViewToggle::YAxisUp));
+    EXPECT_TRUE(form->Model().View().FYUp);
     EXPECT_EQ(Control<QLabel>(FForm, "NotesLabel")->text(), "Velocity turned from the grid's axes to east/north by \"angle\"");
 
     Open(NetCDFTestFile("curvilinear"));  // x and y without units: not geographic
-    EXPECT_FALSE(FForm.ChildForms().back()->FViewState.FYUp);
+    EXPECT_FALSE(FForm.ChildForms().back()->Model().View().FYUp);
     EXPECT_EQ(Control<QLabel>(FForm, "NotesLabel")->text(), "");
 }
 
@@ -101,7 +101,7 @@ TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
     Control<QSlider>(FForm, "Timebar")->setValue(1);
     for (int window = 0; window < 2; ++window) EXPECT_FLOAT_EQ(WindowValue(window, 2, 1, 0), 112);
     EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
-    EXPECT_TRUE(FForm.ChildForms()[0]->FData.SameArray(FForm.ChildForms()[1]->FData));
+    EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().SameArray(FForm.ChildForms()[1]->Model().Data()));
 }
 
 TEST_F(NetCDFShellTest, AmbiguousVelocityIsAskedFor) {

@@ -57,7 +57,7 @@ TEST_F(PlaybackTest, EachTickShowsTheNextTimestepInEveryWindow) {
         playback.Tick();
         EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), expected);
         EXPECT_TRUE(SameValues(FForm.Session().Data(), Step(expected)));
-        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->FData.SameArray(FForm.Session().Data()));
+        for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->Model().Data().SameArray(FForm.Session().Data()));
         EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), QStringLiteral("Timestep %1 of 4, t = %2")
                                                .arg(expected)
                                                .arg(times[expected]));

@@ -135,7 +135,7 @@ TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
     Control<QSlider>(FForm, "Timebar")->setValue(4);
     EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
     const TQuorvelForm& window = *FForm.ChildForms().constFirst();
-    EXPECT_FLOAT_EQ(DataValue(window.FGrid, window.FData, 0, 0, 0), 4.0f);
+    EXPECT_FLOAT_EQ(DataValue(window.Model().Grid(), window.Model().Data(), 0, 0, 0), 4.0f);
 }
 
 TEST_F(SeveralFilesShellTest, ProbeEndsWithTheDateShown) {

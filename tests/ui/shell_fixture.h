@@ -38,12 +38,19 @@ inline std::string TimestepPath(const std::string& gridPath, int n) {
 }
 
 // The main window's control or action of that designer name; a test of a
-// missing one fails (the exception ends the test with its message).
+// missing one fails (the exception ends the test with its message). The
+// visualisation windows inside the client area carry designer names of their
+// own (their legend's Label1 ... Label4), so their controls are passed over.
 template <class T>
 T* Control(const QObject& owner, const char* name) {
-    T* found = owner.findChild<T*>(QString::fromLatin1(name));
-    if (!found) throw std::runtime_error(std::string("no control named ") + name);
-    return found;
+    const auto insideSubWindow = [&owner](const QObject* object) {
+        for (const QObject* up = object->parent(); up && up != &owner; up = up->parent())
+            if (up->inherits("QMdiSubWindow")) return true;
+        return false;
+    };
+    for (T* found : owner.findChildren<T*>(QString::fromLatin1(name)))
+        if (!insideSubWindow(found)) return found;
+    throw std::runtime_error(std::string("no control named ") + name);
 }
 
 inline bool SameValues(const TDataSet& a, const TDataSet& b) {

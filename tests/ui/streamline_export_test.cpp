@@ -74,7 +74,7 @@ TEST_P(WindowExport, DrawingTheFileGivesTheFrameAgain) {
     const auto form = GyreForm();
     form->RungeKuttaIntegration1Click();
     const QImage frame = form->ComposeRawFrame();
-    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = form->Model().PlacedStreamlines();
     ASSERT_NE(placed, nullptr);
     ASSERT_GT(placed->StreamlineCount(), 5u);
 
@@ -89,12 +89,12 @@ TEST_P(WindowExport, DrawingTheFileGivesTheFrameAgain) {
     form->DrawBackground(redrawn);
     QPainter canvas(&redrawn);
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    const QColor colour = ColorToQColor(form->FStreamlineColor);
+    const QColor colour = ColorToQColor(form->Model().Settings().StreamlineColor);
     canvas.setPen(QPen(colour, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const auto& line : read) {
         std::vector<TStreamSample> samples;
         for (const TReadSample& s : line) samples.push_back({0, 0, Vector2(s.X, s.Y), {}, tsRunning});
-        DrawStreamline(canvas, form->GridToFrame(), samples, false, form->FGlyphSize);
+        DrawStreamline(canvas, form->Model().GridToFrame(), samples, false, form->Model().Settings().GlyphSize);
     }
     canvas.end();
     EXPECT_EQ(redrawn, frame);
@@ -107,13 +107,13 @@ TEST(WindowExport, EveryFrameKeepsItsOwnPlacementAndOtherModesNone) {
     const auto form = GyreForm();
     form->EulerIntegration1Click();
     form->ComposeFrame();
-    const std::shared_ptr<const TIntegrator> first = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> first = form->Model().PlacedStreamlines();
     ASSERT_NE(first, nullptr);
     form->ComposeFrame();
-    EXPECT_NE(form->PlacedStreamlines(), first);  // a new seed, a new placement
+    EXPECT_NE(form->Model().PlacedStreamlines(), first);  // a new seed, a new placement
     form->ArrowPlot1Click();
     form->ComposeFrame();
-    EXPECT_EQ(form->PlacedStreamlines(), nullptr);
+    EXPECT_EQ(form->Model().PlacedStreamlines(), nullptr);
 }
 
 TEST(StreamlineFileNames, CaptureFramesNumberTheirFiles) {
@@ -156,7 +156,7 @@ TEST_F(ExportMenuTest, NeedsAWindowThatShowsStreamlines) {
 TEST_F(ExportMenuTest, WritesTheActiveWindowsStreamlines) {
     shell_test::TMessageLog log;
     FView->RungeKuttaIntegration1Click();
-    const std::shared_ptr<const TIntegrator> placed = FView->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = FView->Model().PlacedStreamlines();
     ASSERT_NE(placed, nullptr);
     for (const char* name : {"lines.csv", "lines.vtk"}) {
         FChosen = Path(name);
@@ -183,7 +183,7 @@ TEST_F(ParticleExportMenuTest, WritesTheActiveWindowsPathlinesWithTheirTimes) {
     FView->Pathlines1Click();
     FView->AddParticleSeed(FView->width() / 2, FView->height() / 2);
     shell_test::Control<QSlider>(FForm, "Timebar")->setValue(2);
-    const std::shared_ptr<const TTimedLines> traced = FView->PlacedTimedLines();
+    const std::shared_ptr<const TTimedLines> traced = FView->Model().PlacedTimedLines();
     ASSERT_NE(traced, nullptr);
     ASSERT_EQ(traced->Lines.size(), 1u);
     FChosen = Path("path.csv");
