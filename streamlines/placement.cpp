@@ -115,6 +115,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
 // float: a guess that changes no value. A guess of the current cell, the
 // common case on a coarse grid, fetches nothing.
 void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
+    if (!FCells->WorthPrefetching()) return;
     const int32_t i0 = State.Cur.I, j0 = State.Cur.J;
     const TVector2 base = FCells->Point(i0, j0);
     const TVector2 alongI = VecSub(FCells->Point(i0 + 1, j0), base);
