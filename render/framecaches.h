@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "render/keptbackground.h"
-#include "streamlines/ess.h"
+#include "streamlines/memory.h"
 #include "view/streamlineexport.h"
 
 struct TFrameCaches {

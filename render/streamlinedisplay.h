@@ -13,7 +13,7 @@
 
 #include "dataset/cellraster.h"
 #include "dataset/vis.h"
-#include "streamlines/ess.h"
+#include "streamlines/tracesample.h"
 #include "view/framerandom.h"
 #include "view/visibleregion.h"
 

@@ -16,8 +16,8 @@
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
-#include "streamlines/ess.h"
 #include "streamlines/pathlines.h"
+#include "streamlines/tracesample.h"
 #include "view/backgroundfield.h"
 #include "view/colourmap.h"
 #include "view/dataranges.h"
