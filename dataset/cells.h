@@ -163,9 +163,11 @@ public:
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
     TCellWalk Locate(TVector2 p) const;
     // Grid points from which on a trace pays for fetching its cells ahead:
-    // with fewer, the points and records of a grid mostly stay in cache,
-    // and working out which cells to fetch costs more than it saves.
-    static constexpr std::size_t kPrefetchPoints = std::size_t{1} << 20;
+    // with fewer, the points and records of a grid (a few megabytes) stay in
+    // a core's caches, and working out which cells to fetch costs more than
+    // it saves. A grid of 1024 x 512 points already gains on a busy machine,
+    // whose other work leaves little of the shared cache.
+    static constexpr std::size_t kPrefetchPoints = std::size_t{1} << 18;
     bool WorthPrefetching() const { return FDimX * (static_cast<std::size_t>(FCellsJ) + 1) >= kPrefetchPoints; }
     // Asks the processor to fetch what a walk reads of cell (i, j), its two
     // rows of corners and its shape, ahead of the walk; the indices are
