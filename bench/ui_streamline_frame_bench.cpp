@@ -62,7 +62,6 @@ TFrameRequest RungeKuttaRequest(const TFieldData& gyre = WideGyre()) {
     request.Grid = gyre.Grid;
     request.Data = gyre.Data;
     request.Survey = SurveyGrid(gyre.Grid);
-    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
     request.GridSet = true;
     request.SuperSampleFactor = 2;
     request.View.PlaceGrid(request.Grid);
@@ -90,15 +89,17 @@ void RungeKuttaFrame(benchmark::State& state) {
     static std::map<std::pair<int64_t, int64_t>, TFieldData> gyres;
     const auto key = std::make_pair(state.range(0), state.range(1));
     if (!gyres.contains(key)) gyres.emplace(key, MakeGyre(static_cast<int32_t>(key.first), key.second != 0));
-    TFrameRequest request = RungeKuttaRequest(gyres.at(key));
-    if (state.range(2) != 0) request.KeptBackground = std::make_shared<TKeptBackground>();
+    const TFrameRequest request = RungeKuttaRequest(gyres.at(key));
+    // A window's caches: placement memory, and the background layer when asked for.
+    TFrameCaches caches{.PlacementMemory = std::make_shared<TPlacementMemoryPool>()};
+    if (state.range(2) != 0) caches.KeptBackground = std::make_shared<TKeptBackground>();
     // The window's first frame of a grid builds what it keeps (the cells of
     // a curved grid, the cell raster of the view); the frames after it are
     // timed.
-    (void)TFrameRenderer(request).ComposeRaw();
+    (void)TFrameRenderer(request, caches).ComposeRaw();
     QSize size;
     for (auto _ : state) {
-        QImage frame = TFrameRenderer(request).ComposeRaw();
+        QImage frame = TFrameRenderer(request, caches).ComposeRaw();
         size = frame.size();
         benchmark::DoNotOptimize(frame.constBits());
     }

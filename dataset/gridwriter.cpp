@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "dataset/filereplace.h"
 #include "geometry/error.h"
+#include "geometry/numberformat.h"
 
 namespace {
 
@@ -21,17 +21,6 @@ static_assert(std::endian::native == std::endian::little,
               "the files hold little-endian floats, written straight from memory");
 
 constexpr int kMinimumTimestepDigits = 4;
-
-// The shortest decimal text of value without exponent, or with `decimals`
-// decimals when given.
-std::string FixedText(float value, int decimals = -1) {
-    std::array<char, 128> text{};
-    const auto result = decimals < 0
-                            ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
-                            : std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                            decimals);
-    return std::string(text.data(), result.ptr);
-}
 
 void WriteFile(const std::string& FileName, const char* bytes, std::size_t count,
                const std::string& header = {}) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "dataset/netcdf_levels.h"
 #include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
+#include "geometry/numberformat.h"
 
 // The file's structure, read the same way by every part of the source.
 using namespace netcdf_file;
@@ -282,7 +282,7 @@ void RequireWritten(const TCatalog& catalog, const TVar& var) {
 // A count as a whole number while it has one; in powers of ten beyond.
 std::string CountText(double count) {
     constexpr double kLargestWholeText = 1e18;
-    return count < kLargestWholeText ? std::to_string(static_cast<unsigned long long>(count)) : FormatNumber(count);
+    return count < kLargestWholeText ? std::to_string(static_cast<unsigned long long>(count)) : ShortestText(count);
 }
 
 // The bytes one timestep of component's plane declares, within what the file
@@ -338,7 +338,7 @@ std::vector<double> ReadSlab(const TCatalog& catalog, const TVar& var, const std
 
 float ToStoredFloat(double value, const std::string& fileName, const std::string& varName) {
     if (std::fabs(value) > kLargestFloat && std::isfinite(value))
-        Fail(fileName, "variable " + Quoted(varName) + " holds " + FormatNumber(value) +
+        Fail(fileName, "variable " + Quoted(varName) + " holds " + ShortestText(value) +
                            ", beyond the range of a 32-bit float");
     return static_cast<float>(value);
 }
@@ -370,19 +370,11 @@ constexpr double kLargestLongitude = 720.0;
 constexpr double kHalfTurnDegrees = 180.0;
 constexpr double kTurnDegrees = 360.0;
 
-// Coordinates are kept as 32-bit floats (ToStoredFloat has checked that they
-// fit), and are named as such: 1e+20, not the digits of its double.
-std::string FloatText(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value));
-    return std::string(text.data(), result.ptr);
-}
-
 void CheckLongitudeRange(const TCatalog& catalog, const TVar& var, const std::vector<double>& longitudes) {
     for (double longitude : longitudes)
         if (std::fabs(longitude) > kLargestLongitude)
-            Fail(catalog.Name(), "longitude " + FloatText(longitude) + " of variable " + Quoted(var.Name) +
-                                     " lies beyond " + FormatNumber(kLargestLongitude) +
+            Fail(catalog.Name(), "longitude " + ShortestText(static_cast<float>(longitude)) + " of variable " + Quoted(var.Name) +
+                                     " lies beyond " + ShortestText(kLargestLongitude) +
                                      " degrees east or west");
 }
 
@@ -431,7 +423,7 @@ void CheckCoordinateSpread(const TCatalog& catalog, const TVar& var, const std::
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     if (low != values.end() && *low == *high)
         Fail(catalog.Name(), "coordinate variable " + Quoted(var.Name) + " holds the one value " +
-                                 FormatNumber(*low) + " at every point: the grid has no extent along it");
+                                 ShortestText(*low) + " at every point: the grid has no extent along it");
 }
 
 // Grid point (i, j) at position (i, j): the grid of a file without coordinates.
@@ -1356,7 +1348,7 @@ std::string TNetCDFSource::TimestepLabel(std::size_t index) const {
     if (const std::optional<TCFDate> date = TimestepDate(index)) return FormatDate(*date);
     if (index < layout.Time.Texts.size() && !layout.Time.Texts[index].empty()) return layout.Time.Texts[index];
     if (index < layout.Time.Values.size() && std::isfinite(layout.Time.Values[index]))
-        return FormatNumber(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
+        return ShortestText(layout.Time.Values[index]) + (layout.Time.Units.empty() ? "" : " " + layout.Time.Units);
     return "Timestep " + std::to_string(index);
 }
 

@@ -3,7 +3,6 @@
 #include "dataset/netcdf_probe.h"
 
 #include <cctype>
-#include <charconv>
 #include <sstream>
 
 namespace netcdf_file {
@@ -27,12 +26,6 @@ bool StartsWith(const std::string& text, const std::string& start) {
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string FormatNumber(double value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
 }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& text) {

@@ -39,9 +39,6 @@ bool StartsWith(const std::string& text, const std::string& start);
 
 bool EndsWith(const std::string& text, const std::string& end);
 
-// The shortest text that reads back as the same value.
-std::string FormatNumber(double value);
-
 [[noreturn]] void Fail(const std::string& fileName, const std::string& text);
 
 void Check(int status, const std::string& fileName, const std::string& what);

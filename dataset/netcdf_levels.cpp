@@ -1,8 +1,8 @@
 #include "dataset/netcdf_levels.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
+
+#include "geometry/numberformat.h"
 
 namespace netcdf_file {
 
@@ -43,12 +43,9 @@ bool IsDimensionless(const std::string& units) {
            units == "level" || units == "layer";
 }
 
+// A coordinate named as the type it is stored in: a float by its own digits.
 std::string Shortest(double value, nc_type type) {
-    std::array<char, 64> text{};
-    const auto result = type == NC_FLOAT
-                            ? std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value))
-                            : std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
+    return type == NC_FLOAT ? ShortestText(static_cast<float>(value)) : ShortestText(value);
 }
 
 int SurfaceOf(TVertical kind, const std::vector<double>& values) {

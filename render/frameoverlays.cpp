@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geometry/floatops.h"
+#include "render/colours.h"
 #include "render/frame.h"
-#include "render/framerenderer.h"
 #include "view/scaleticks.h"
 
 namespace {
@@ -148,17 +148,22 @@ void PutBarColumn(QImage& frame, const QRect& bar, int x, uint32_t colour) {
         PutPixel(frame.scanLine(y), column, colour);
 }
 
-// The blend's bar: the negative half from the low to the medium colour, the
-// positive half from the medium to the high colour, numbered at its
-// minimum, 0 and its maximum.
-void DrawBlendBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange range) {
-    const TFrameSettings& settings = request.Settings;
+// Black antialiased text in the overlay font of a frame k times as large.
+void SetUpText(QPainter& canvas, int k) {
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    canvas.setFont(OverlayFont(k));
+    canvas.setPen(QColor(0, 0, 0));
+}
+
+// The colours of the blend's bar: the negative half from the low to the
+// medium colour, the positive half from the medium to the high colour, each
+// half that the range has taking its share of the bar's width.
+void PaintBlendColumns(QImage& frame, const QRect& bar, const TFrameSettings& settings, TValueRange range) {
     const uint32_t low = ColorToBGR(settings.LowColor);
     const uint32_t medium = ColorToBGR(settings.MediumColor);
     const uint32_t high = ColorToBGR(settings.HighColor);
     const bool negative = range.Min < 0.0f;
     const bool positive = range.Max > 0.0f;
-    // Each half that the range has takes its share of the bar's width.
     const int zeroAt = negative && positive ? bar.width() / 2 : (negative ? bar.width() : 0);
     const int last = std::max(bar.width() - 1, 1);
     for (int x = 0; x < bar.width(); ++x) {
@@ -170,12 +175,17 @@ void DrawBlendBar(QImage& frame, const QRect& bar, const TFrameRequest& request,
                               static_cast<float>(x - zeroAt) / std::max(last - zeroAt, 1));
         PutBarColumn(frame, bar, x, colour);
     }
+}
 
+// The blend's bar, numbered at its minimum, 0 and its maximum.
+void DrawBlendBar(QImage& frame, const QRect& bar, const TFrameRequest& request, TValueRange range) {
+    const TFrameSettings& settings = request.Settings;
+    PaintBlendColumns(frame, bar, settings, range);
+    const bool negative = range.Min < 0.0f;
+    const bool positive = range.Max > 0.0f;
     const int k = request.SuperSampleFactor;
     QPainter canvas(&frame);
-    canvas.setRenderHint(QPainter::TextAntialiasing, true);
-    canvas.setFont(OverlayFont(k));
-    canvas.setPen(QColor(0, 0, 0));
+    SetUpText(canvas, k);
     const QRect text(bar.left(), bar.bottom() + 1 + kTextGap * k, bar.width(),
                      QFontMetrics(OverlayFont(k)).height());
     if (negative) canvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, Text(range.Min));
@@ -200,11 +210,9 @@ void DrawMapBar(QImage& frame, const QRect& bar, const TFrameRequest& request, T
 
     const int k = request.SuperSampleFactor;
     QPainter canvas(&frame);
-    canvas.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = OverlayFont(k);
-    canvas.setFont(font);
-    canvas.setPen(QPen(QColor(0, 0, 0), k));
-    const QFontMetrics metrics(font);
+    SetUpText(canvas, k);
+    canvas.setPen(QPen(QColor(0, 0, 0), k));  // the ticks are k frame pixels wide
+    const QFontMetrics metrics(OverlayFont(k));
     const int textTop = bar.bottom() + 1 + (kTickLength + kTextGap) * k;
     const std::vector<double> ticks = RoundTicks(span, kMostTicks);
     const double step = TickStep(ticks);
@@ -234,9 +242,7 @@ void DrawColourBar(QImage& frame, const TFrameRequest& request, TValueRange rang
         FillPanel(canvas, Scaled(BarPanel(request), k));
         const QString title = BarTitle(request);
         if (!title.isEmpty()) {
-            canvas.setRenderHint(QPainter::TextAntialiasing, true);
-            canvas.setFont(OverlayFont(k));
-            canvas.setPen(QColor(0, 0, 0));
+            SetUpText(canvas, k);
             const QFontMetrics metrics(OverlayFont(k));
             const QRect line(bar.left(), bar.top() - TitleHeight(request) * k, bar.width(), metrics.height());
             canvas.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
@@ -255,9 +261,7 @@ namespace {
 void DrawTextPanel(QImage& frame, int k, const QRect& panel, const QString& text) {
     QPainter canvas(&frame);
     FillPanel(canvas, Scaled(panel, k));
-    canvas.setRenderHint(QPainter::TextAntialiasing, true);
-    canvas.setFont(OverlayFont(k));
-    canvas.setPen(QColor(0, 0, 0));
+    SetUpText(canvas, k);
     canvas.drawText(Scaled(panel, k), Qt::AlignCenter, text);
 }
 
@@ -291,6 +295,62 @@ void DrawLabel(QPainter& canvas, const QRect& place, const QString& text) {
     canvas.drawText(place, Qt::AlignCenter, text);
 }
 
+// The labels of both axes: one that would cover a label drawn before is left out.
+class TAxisLabels {
+public:
+    explicit TAxisLabels(QPainter& canvas) : FCanvas(canvas) {}
+    void Place(const QRect& rect, const QString& text) {
+        if (std::any_of(FPlaced.begin(), FPlaced.end(), [&](const QRect& other) { return other.intersects(rect); }))
+            return;
+        FPlaced.push_back(rect);
+        DrawLabel(FCanvas, rect, text);
+    }
+
+private:
+    QPainter& FCanvas;
+    std::vector<QRect> FPlaced;  // in frame pixels, in the order drawn
+};
+
+// Where the axes go: the visible grid box in frame pixels, the grid
+// coordinates it spans, and the tick's and the labels' sizes in frame pixels.
+struct TAxisLayout {
+    QRect Box;
+    TValueRange Xs, Ys;
+    int Tick, Pad, Line;
+    const QFontMetrics& Metrics;
+};
+
+// The ticks of y along the left edge, each label to the right of its tick.
+void DrawYTicks(QPainter& canvas, TAxisLabels& labels, const TFrameRequest& request, const TAxisLayout& axes,
+                const std::vector<double>& ticks) {
+    const QRect& box = axes.Box;
+    const int k = request.SuperSampleFactor;
+    for (const double y : ticks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(axes.Xs.Min, static_cast<float>(y))).y);
+        canvas.drawLine(QPoint(box.left(), at), QPoint(box.left() + axes.Tick, at));
+        const QString text = QString::fromStdString(AxisTickText(y, TickStep(ticks), false, request.Geographic));
+        const int top = std::clamp(at - axes.Metrics.height() / 2, box.top() + k, box.bottom() - axes.Metrics.height());
+        labels.Place(QRect(box.left() + axes.Tick + axes.Pad, top, axes.Metrics.horizontalAdvance(text) + 2 * axes.Pad,
+                           axes.Line),
+                     text);
+    }
+}
+
+// The ticks of x along the lower edge, each label above its tick.
+void DrawXTicks(QPainter& canvas, TAxisLabels& labels, const TFrameRequest& request, const TAxisLayout& axes,
+                const std::vector<double>& ticks) {
+    const QRect& box = axes.Box;
+    const int k = request.SuperSampleFactor;
+    for (const double x : ticks) {
+        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(static_cast<float>(x), axes.Ys.Min)).x);
+        canvas.drawLine(QPoint(at, box.bottom()), QPoint(at, box.bottom() - axes.Tick));
+        const QString text = QString::fromStdString(AxisTickText(x, TickStep(ticks), true, request.Geographic));
+        const int width = axes.Metrics.horizontalAdvance(text) + 2 * axes.Pad;
+        const int left = std::clamp(at - width / 2, box.left() + k, box.right() - width);
+        labels.Place(QRect(left, box.bottom() - axes.Tick - axes.Line - axes.Pad, width, axes.Line), text);
+    }
+}
+
 }  // namespace
 
 std::string AxisTickText(double value, double step, bool alongX, bool geographic) {
@@ -310,41 +370,17 @@ void DrawAxes(QImage& frame, const TFrameRequest& request) {
     const TValueRange ys{std::min(corner1.y, corner2.y), std::max(corner1.y, corner2.y)};
 
     QPainter canvas(&frame);
-    canvas.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = OverlayFont(k);
-    canvas.setFont(font);
-    const QFontMetrics metrics(font);
-    canvas.setPen(QPen(QColor(0, 0, 0), k));
+    SetUpText(canvas, k);
+    const QFontMetrics metrics(OverlayFont(k));
+    canvas.setPen(QPen(QColor(0, 0, 0), k));  // the outline and the ticks are k frame pixels wide
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(box.adjusted(0, 0, -1, -1));  // the outline on the box's own edge pixels
-    const int tick = kAxisTickLength * k;
-    const int pad = kLabelPadding * k;
-    // As many ticks as their labels have room for; the labels of y first,
-    // and a label that would cover one drawn before is left out.
-    const int line = metrics.height();
-    const std::vector<double> yTicks = RoundTicks(ys, std::clamp(box.height() / (2 * line), 2, kMostAxisTicks));
+    const TAxisLayout axes{box, xs, ys, kAxisTickLength * k, kLabelPadding * k, metrics.height(), metrics};
+    // As many ticks as their labels have room for; the labels of y first.
+    const std::vector<double> yTicks = RoundTicks(ys, std::clamp(box.height() / (2 * axes.Line), 2, kMostAxisTicks));
     const std::vector<double> xTicks =
-        RoundTicks(xs, std::clamp(box.width() / (kLineHeightsAcrossXLabel * line), 2, kMostAxisTicks));
-    std::vector<QRect> labels;
-    const auto place = [&](const QRect& rect, const QString& text) {
-        if (std::any_of(labels.begin(), labels.end(), [&](const QRect& other) { return other.intersects(rect); }))
-            return;
-        labels.push_back(rect);
-        DrawLabel(canvas, rect, text);
-    };
-    for (const double y : yTicks) {
-        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(xs.Min, static_cast<float>(y))).y);
-        canvas.drawLine(QPoint(box.left(), at), QPoint(box.left() + tick, at));
-        const QString text = QString::fromStdString(AxisTickText(y, TickStep(yTicks), false, request.Geographic));
-        const int top = std::clamp(at - metrics.height() / 2, box.top() + k, box.bottom() - metrics.height());
-        place(QRect(box.left() + tick + pad, top, metrics.horizontalAdvance(text) + 2 * pad, line), text);
-    }
-    for (const double x : xTicks) {
-        const int at = RoundToInt(request.View.GridToFramePixel(Vector2(static_cast<float>(x), ys.Min)).x);
-        canvas.drawLine(QPoint(at, box.bottom()), QPoint(at, box.bottom() - tick));
-        const QString text = QString::fromStdString(AxisTickText(x, TickStep(xTicks), true, request.Geographic));
-        const int width = metrics.horizontalAdvance(text) + 2 * pad;
-        const int left = std::clamp(at - width / 2, box.left() + k, box.right() - width);
-        place(QRect(left, box.bottom() - tick - line - pad, width, line), text);
-    }
+        RoundTicks(xs, std::clamp(box.width() / (kLineHeightsAcrossXLabel * axes.Line), 2, kMostAxisTicks));
+    TAxisLabels labels(canvas);
+    DrawYTicks(canvas, labels, request, axes, yTicks);
+    DrawXTicks(canvas, labels, request, axes, xTicks);
 }

@@ -8,15 +8,15 @@
 #include <cstddef>
 #include <cstring>
 #include <future>
-#include <limits>
 #include <memory>
 
 #include "dataset/geographic.h"
 #include "geometry/floatops.h"
+#include "render/backgroundpaint.h"
 #include "render/frame.h"
 #include "render/frameoverlays.h"
 #include "render/streamlinedisplay.h"
-#include "view/emptyregions.h"
+#include "streamlines/emptyregions.h"
 #include "view/gridmaps.h"
 #include "view/streamlineexport.h"
 
@@ -26,7 +26,6 @@ constexpr float kFixedArrowFraction = 0.8f;
 constexpr double kVariableArrowSpan = 0.85;
 constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
-constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 // The ring that marks a seed of pathlines and streaklines, in window pixels,
 // and the farthest frame coordinate one is drawn at.
 constexpr int kSeedMarkRadius = 3;
@@ -44,139 +43,6 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
                       kContext);
 }
 
-constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
-constexpr uint32_t kWhiteBGR = 0xFFFFFF;
-
-// The background's colour scale. In the blend, the span's minimum shows the
-// low colour, 0 the medium colour and the maximum the high colour; a table
-// map runs from its first colour at the minimum to its last at the maximum.
-struct TBackgroundScale {
-    uint32_t Low, Medium, High;
-    bool Coloured;  // Enable checked and a field to colour
-    float MinValue, MaxValue;
-    int32_t Field;
-    TColourMap Map;
-    // The span is a range the user fixed: values beyond it take the colours
-    // of its ends. Any other span holds every value it colours.
-    bool Fixed;
-
-    // The colour of the pixels whose base grid point holds record. A point
-    // without data (a velocity component, or the value shown, that is no
-    // finite number) is grey like the outside of the grid; a component that
-    // is exactly zero is data like any other (a uniform flow along x, a
-    // symmetry line, a no-slip wall).
-    uint32_t ColourOf(const float* record) const {
-        if (!HasVelocity(record)) return kGreyBGR;
-        if (!Coloured) return kWhiteBGR;
-        const float v = BackgroundValue(record, Field);
-        if (!std::isfinite(v)) return kGreyBGR;
-        return ColourOfValue(v);
-    }
-
-    // The colour of a finite value.
-    uint32_t ColourOfValue(float v) const {
-        if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
-        if (Fixed) v = std::clamp(v, MinValue, MaxValue);
-        return BlendedColour(v);
-    }
-
-    uint32_t BlendedColour(float v) const {
-        constexpr const char* kContext = "in the background scale";
-        if (v >= 0.0f) {
-            // A field that is nowhere positive shows its zeros in the medium colour.
-            if (MaxValue == 0.0f && v == 0.0f) return Medium;
-            return BlendBGR(Medium, High, DivideChecked(v, MaxValue, kContext));
-        }
-        return BlendBGR(Low, Medium,
-                     DivideChecked(static_cast<double>(v) - MinValue, 0.0 - MinValue, kContext));
-    }
-};
-
-// The records of the first layer of a timestep, found by grid index.
-struct TRecordTable {
-    const float* Values;
-    std::size_t Length;
-    std::size_t Stride;
-    int32_t DimX, DimY;
-    std::size_t Needed;  // leading values of a record that must be present
-
-    // The record of grid point (i, j), or nullptr outside the grid or the array.
-    const float* At(int32_t i, int32_t j) const {
-        if (i < 0 || i >= DimX || j < 0 || j >= DimY) return nullptr;
-        const std::size_t first = (static_cast<std::size_t>(i) +
-                                   static_cast<std::size_t>(j) * static_cast<std::size_t>(DimX)) *
-                                  Stride;
-        return first + Needed <= Length ? Values + first : nullptr;
-    }
-};
-
-// One frame row of grid row j. Neighbouring columns mostly share a grid
-// column, so a colour is worked out once per change of the column entry.
-void PaintBackgroundRow(uchar* line, const std::vector<int32_t>& columns, int32_t j,
-                        const TRecordTable& records, const TBackgroundScale& scale) {
-    int32_t lastColumn = kNoColumn;
-    uint32_t colour = kGreyBGR;
-    const int width = static_cast<int>(columns.size());
-    for (int c = 0; c < width; ++c) {
-        const int32_t i = columns[static_cast<std::size_t>(c)];
-        if (i != lastColumn) {
-            lastColumn = i;
-            const float* record = records.At(i, j);
-            colour = record != nullptr ? scale.ColourOf(record) : kGreyBGR;
-        }
-        PutPixel(line, c, colour);
-    }
-}
-
-// What the background's colours are made of.
-struct TBackgroundPaint {
-    TBackgroundScale Scale;
-    TRecordTable Records;
-};
-
-// What the colours of field are made of, over range.
-TBackgroundPaint PaintOf(const TFrameRequest& request, int32_t field, bool coloured, TValueRange range) {
-    const TGridData& grid = request.Grid;
-    const TFrameSettings& settings = request.Settings;
-    // Without the chosen field there is nothing to colour: the inside stays white.
-    const TBackgroundScale scale{ColorToBGR(settings.LowColor),
-                                 ColorToBGR(settings.MediumColor),
-                                 ColorToBGR(settings.HighColor),
-                                 coloured,
-                                 range.Min,
-                                 range.Max,
-                                 field,
-                                 settings.ColourMap,
-                                 settings.FixedRange.has_value()};
-    const TRecordTable records{request.Data.Values(), request.Data.Length(),
-                               static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
-                               grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(field) : 2u};
-    return {scale, records};
-}
-
-TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
-    return PaintOf(request, request.Settings.BackgroundField, coloured, range);
-}
-
-// The colour of a pixel at cell coordinates local of cell: the record's
-// leading values blended from the cell's four corners. Grey where a corner
-// has no record or a value that is not finite. blended holds Records.Needed values.
-uint32_t SmoothColour(const TBackgroundPaint& paint, TPoint cell, TVector2 local, std::vector<float>& blended) {
-    const TRecordTable& records = paint.Records;
-    const float* v00 = records.At(cell.x, cell.y);
-    const float* v10 = records.At(cell.x + 1, cell.y);
-    const float* v11 = records.At(cell.x + 1, cell.y + 1);
-    const float* v01 = records.At(cell.x, cell.y + 1);
-    if (!v00 || !v10 || !v11 || !v01) return kGreyBGR;
-    for (std::size_t k = 0; k < records.Needed; ++k) {
-        const std::optional<float> value = BlendCorners(v00[k], v10[k], v11[k], v01[k], local);
-        if (!value) return kGreyBGR;
-        blended[k] = *value;
-    }
-    return paint.Scale.ColourOf(blended.data());
-}
-
 // The column and row maps of a frame through the request's view.
 struct TFrameMaps {
     std::vector<int32_t> Columns;
@@ -189,6 +55,23 @@ TFrameMaps MapFrame(const TFrameRequest& request, const QImage& bitmap) {
     MapScreenToGrid(request.Grid, request.View.FrameToGrid(), maps.Columns, maps.Rows);
     return maps;
 }
+
+// The grid point whose arrow the area centred on a frame pixel shows:
+// through the index maps, or the base point of the pixel's cell (none where
+// no cell lies).
+struct TArrowPoints {
+    const TCellRaster* Raster;  // null: through Maps
+    const TFrameMaps* Maps;
+
+    std::optional<TPoint> At(TPoint centre) const {
+        if (Raster == nullptr)
+            return MakePoint(Maps->Columns[static_cast<std::size_t>(centre.x)],
+                             Maps->Rows[static_cast<std::size_t>(centre.y)]);
+        const int32_t base = Raster->BasePoint(centre.x, centre.y);
+        if (base == kNoCellPixel) return std::nullopt;
+        return Raster->CellOf(base);
+    }
+};
 
 std::unique_ptr<TIntegrator> MakeEngine(uint8_t Kind, const TFrameRequest& request,
                                         TPoint IndexMin, TPoint IndexMax, TEngineShares shares) {
@@ -218,15 +101,6 @@ auto AlongsideBackground(std::future<void> background, TWork work) {
 
 }  // namespace
 
-QColor ColorToQColor(TColor Color) {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
-                  static_cast<int>((Color >> 16) & 0xFF));
-}
-
-uint32_t ColorToBGR(TColor Color) {
-    return ((Color >> 16) & 0xFF) | (((Color >> 8) & 0xFF) << 8) | ((Color & 0xFF) << 16);
-}
-
 QImage TFrameRenderer::ComposeRaw() const {
     const int factor = FRequest.SuperSampleFactor;
     const TViewState& view = FRequest.View;
@@ -236,7 +110,7 @@ QImage TFrameRenderer::ComposeRaw() const {
     if (!FRequest.GridSet || frame.isNull()) return frame;
     const TDisplayMode mode = FRequest.Settings.Mode;
     // A frame without streamlines leaves no placement behind.
-    if (FRequest.Placed && !IsStreamlineMode(mode)) FRequest.Placed->Keep(nullptr);
+    if (FCaches.Placed && !IsStreamlineMode(mode)) FCaches.Placed->Keep(nullptr);
     DrawLayer(frame);
     if (FRequest.Settings.Axes && !Cancelled()) DrawAxes(frame, FRequest);
     // The background's scale belongs to every frame that shows the background.
@@ -323,15 +197,15 @@ TKeptBackground::TKey TFrameRenderer::BackgroundKey(const QImage& Bitmap) const 
 }
 
 void TFrameRenderer::DrawBackground(QImage& Bitmap) const {
-    if (!FRequest.KeptBackground) {
+    if (!FCaches.KeptBackground) {
         PaintBackground(Bitmap);
         return;
     }
     TKeptBackground::TKey key = BackgroundKey(Bitmap);
-    if (FRequest.KeptBackground->CopyTo(key, Bitmap)) return;
+    if (FCaches.KeptBackground->CopyTo(key, Bitmap)) return;
     PaintBackground(Bitmap);
     // A layer cut short by a stop is not kept.
-    if (!Cancelled()) FRequest.KeptBackground->Keep(std::move(key), Bitmap);
+    if (!Cancelled()) FCaches.KeptBackground->Keep(std::move(key), Bitmap);
 }
 
 void TFrameRenderer::PaintBackground(QImage& Bitmap) const {
@@ -378,43 +252,7 @@ void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
     const TCellRaster& raster = Raster(Bitmap, smooth);
     const TBackgroundPaint paint = BackgroundPaintOf(FRequest, BackgroundColoured(), BackgroundScale());
     std::vector<float> blended(paint.Records.Needed);
-    const int width = Bitmap.width();
-    const int height = Bitmap.height();
-    const int32_t* basePoints = raster.BasePoints.data();
-    for (int r = 0; r < height; ++r) {
-        uchar* line = Bitmap.scanLine(r);
-        // Neighbouring pixels mostly share a cell, with the pixel before or
-        // with the one above: a blocky colour is worked out once per cell.
-        const uchar* lineAbove = r > 0 && !smooth ? Bitmap.constScanLine(r - 1) : nullptr;
-        const int32_t* basesAbove = basePoints - width;
-        int32_t lastBase = kNoCellPixel;
-        uint32_t colour = kGreyBGR;
-        for (int c = 0; c < width; ++c, ++basePoints) {
-            const int32_t base = *basePoints;
-            if (base == kNoCellPixel) {
-                PutPixel(line, c, kGreyBGR);
-                continue;
-            }
-            if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
-                std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
-                            lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
-                continue;
-            }
-            if (smooth) {
-                const std::size_t n = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(c);
-                PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
-                continue;
-            }
-            if (base != lastBase) {
-                lastBase = base;
-                const TPoint cell = raster.CellOf(base);
-                const float* record = paint.Records.At(cell.x, cell.y);
-                colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
-            }
-            PutPixel(line, c, colour);
-        }
-    }
+    for (int r = 0; r < Bitmap.height(); ++r) PaintCellRow(Bitmap, r, raster, paint, smooth, blended);
 }
 
 void TFrameRenderer::DrawDataGrid(QImage& Bitmap) const {
@@ -441,13 +279,10 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
     const int height = Bitmap.height();
     const bool throughCells = ThroughCells();
     const TFrameMaps maps = throughCells ? TFrameMaps{} : MapFrame(FRequest, Bitmap);
-    const TCellRaster* raster = throughCells ? &Raster(Bitmap, false) : nullptr;
-    const TGridData& grid = FRequest.Grid;
-    const TDataSet& data = FRequest.Data;
+    const TArrowPoints points{throughCells ? &Raster(Bitmap, false) : nullptr, &maps};
 
     QPainter canvas(&Bitmap);
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    const bool variable = FRequest.Settings.VariableArrowLength;
     // With y up the frame mirrors the grid's y, and the arrows with it.
     const float ySign = FRequest.View.GridToFrame().m[1][1] < 0.0f ? -1.0f : 1.0f;
     for (int64_t top = 0; top < height; top += side) {
@@ -457,31 +292,27 @@ void TFrameRenderer::DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const {
         for (int64_t left = 0; left < width; left += side) {
             const int64_t x = left + side / 2;
             if (x >= width) break;
-            int32_t i, j;
-            if (raster != nullptr) {
-                // No arrow where no cell lies.
-                const int32_t base = raster->BasePoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
-                if (base == kNoCellPixel) continue;
-                const TPoint cell = raster->CellOf(base);
-                i = cell.x, j = cell.y;
-            } else {
-                i = maps.Columns[static_cast<std::size_t>(x)];
-                j = maps.Rows[static_cast<std::size_t>(y)];
-            }
-            const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
-            // No arrow without data, nor where the vector has no direction.
-            if (IsZeroVector(v) || !IsFiniteVector(v)) continue;
-            const float fraction = variable
-                                       ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
-                                       : kFixedArrowFraction;
-            // The arrow points along the plane, its length tells the speed.
-            const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
-            DrawArrow(canvas, MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y)),
-                      Vector2(along.x, ySign * along.y),
-                      StoreFloat(static_cast<double>(side) * fraction, "in the arrow length"),
-                      FRequest.Settings.ArrowColor);
+            const TPoint centre = MakePoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            if (const std::optional<TPoint> point = points.At(centre))
+                DrawAreaArrow(canvas, centre, *point, side, ySign);
         }
     }
+}
+
+void TFrameRenderer::DrawAreaArrow(QPainter& Canvas, TPoint Centre, TPoint Point, int64_t Side, float YSign) const {
+    const TGridData& grid = FRequest.Grid;
+    const TDataSet& data = FRequest.Data;
+    const int32_t i = Point.x, j = Point.y;
+    const TVector2 v = Vector2(DataValue(grid, data, i, j, 0), DataValue(grid, data, i, j, 1));
+    // No arrow without data, nor where the vector has no direction.
+    if (IsZeroVector(v) || !IsFiniteVector(v)) return;
+    const float fraction = FRequest.Settings.VariableArrowLength
+                               ? VariableArrowFraction(v, FRequest.Ranges.FMaxMagnitude)
+                               : kFixedArrowFraction;
+    // The arrow points along the plane, its length tells the speed.
+    const TVector2 along = grid.Geographic ? Geographic::PlaneVelocity(v, GridPoint(grid, i, j).y) : v;
+    DrawArrow(Canvas, Centre, Vector2(along.x, YSign * along.y),
+              StoreFloat(static_cast<double>(Side) * fraction, "in the arrow length"), FRequest.Settings.ArrowColor);
 }
 
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour) {
@@ -531,6 +362,14 @@ bool DrawsSomething(const TIntegrator& engine) {
     return false;
 }
 
+// What the frame of a placement says over its streamlines: why it has none,
+// or that the clicked seed started none; nothing otherwise.
+std::string PlacementNotice(const TIntegrator& engine, bool clickFailed) {
+    if (!DrawsSomething(engine)) return kNoStreamlineHereText;
+    if (clickFailed) return kNoStreamlineAtClickText;
+    return {};
+}
+
 }  // namespace
 
 TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFrameRandom& random) const {
@@ -551,38 +390,38 @@ TSeedPoint TFrameRenderer::SeedFor(const QImage& Bitmap, bool UseClickSeed, TFra
 
 TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap, uint8_t Kind,
                                                             bool UseClickSeed) const {
-    TPoint indexMin, indexMax;
-    if (ThroughCells()) {
-        VisibleCellRange(Raster(Bitmap, false), indexMin, indexMax);
-    } else {
-        const TFrameMaps maps = MapFrame(FRequest, Bitmap);
-        VisibleIndexRange(FRequest.Grid, maps.Columns, maps.Rows, indexMin, indexMax);
-    }
+    const TIndexRegion region = VisibleRegion(FRequest.Grid, *Survey(), FRequest.View.GridToFrame(), Bitmap.width(),
+                                              Bitmap.height(), ThroughCells() ? &Raster(Bitmap, false) : nullptr);
+    const TPoint indexMin = region.Min, indexMax = region.Max;
     TFrameRandom random(FRequest.RandomStream);
     const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
-    const auto makeEngine = [&] {
-        return std::shared_ptr<TIntegrator>(
-            MakeEngine(Kind, FRequest, indexMin, indexMax, EngineShares(Survey(), FRequest.PlacementMemory)));
-    };
-    TPlacement placement;
-    placement.Engine = makeEngine();
-    const bool coherent = !UseClickSeed && FRequest.CoherentSeeds && !FRequest.CoherentSeeds->empty();
-    if (coherent) {
-        if (!placement.Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return {};
-        // None of them free any more (the view moved): a fresh start.
-        if (placement.Engine->StreamlineCount() == 0) placement.Engine = makeEngine();
-    }
-    TIntegrator& engine = *placement.Engine;
-    if (engine.StreamlineCount() == 0 && !engine.ComputeStreamlines(seed, FControl)) return {};
-    const bool clickFailed = UseClickSeed && !DrawsSomething(engine);
-    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(engine); ++tries)
-        if (!engine.PlaceFurther(SeedFor(Bitmap, false, random), FControl)) return {};
-    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(engine, FControl);
-    if (!DrawsSomething(engine))
-        placement.Notice = kNoStreamlineHereText;
-    else if (clickFailed)
-        placement.Notice = kNoStreamlineAtClickText;
-    return placement;
+    const TEngineSpec spec{Kind, indexMin, indexMax};
+    std::shared_ptr<TIntegrator> engine = NewEngine(spec);
+    if (!UseClickSeed && !PlaceCoherentSeeds(engine, spec)) return {};
+    if (engine->StreamlineCount() == 0 && !engine->ComputeStreamlines(seed, FControl)) return {};
+    const bool clickFailed = UseClickSeed && !DrawsSomething(*engine);
+    if (!PlaceFallbackSeeds(*engine, Bitmap, random)) return {};
+    if (FRequest.Settings.FillEmptyRegions) FillEmptyRegions(*engine, FControl);
+    return {engine, PlacementNotice(*engine, clickFailed)};
+}
+
+std::shared_ptr<TIntegrator> TFrameRenderer::NewEngine(const TEngineSpec& Spec) const {
+    return MakeEngine(Spec.Kind, FRequest, Spec.IndexMin, Spec.IndexMax,
+                      EngineShares(Survey(), FCaches.PlacementMemory));
+}
+
+bool TFrameRenderer::PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const {
+    if (!FRequest.CoherentSeeds || FRequest.CoherentSeeds->empty()) return true;
+    if (!Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return false;
+    // None of them free any more (the view moved): a fresh start.
+    if (Engine->StreamlineCount() == 0) Engine = NewEngine(Spec);
+    return true;
+}
+
+bool TFrameRenderer::PlaceFallbackSeeds(TIntegrator& Engine, const QImage& Bitmap, TFrameRandom& Random) const {
+    for (int tries = 0; tries < kMaxFallbackSeeds && NeedsAnotherSeed(Engine); ++tries)
+        if (!Engine.PlaceFurther(SeedFor(Bitmap, false, Random), FControl)) return false;
+    return true;
 }
 
 // The background and the placement need nothing of each other: the
@@ -609,7 +448,7 @@ void TFrameRenderer::DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClick
     if (!engine || Cancelled()) return;
     // Only a complete placement gets here (one cut short draws no frame
     // anyone keeps): its streamlines are handed on.
-    if (FRequest.Placed) FRequest.Placed->Keep(engine, placement.Notice);
+    if (FCaches.Placed) FCaches.Placed->Keep(engine, placement.Notice);
     if (StyledLines(FRequest.Settings))
         DrawStyledStreamlines(Bitmap, *engine);
     else
@@ -683,7 +522,7 @@ void TFrameRenderer::DrawStyledStreamlines(QImage& Bitmap, const TIntegrator& en
     const auto colourOf = [&](const TStreamSample& sample) {
         const float* record = paint.Records.At(sample.I, sample.J);
         const float value = record != nullptr ? BackgroundValue(record, field) : NAN;
-        return std::isfinite(value) ? QColor::fromRgb(paint.Scale.ColourOfValue(value)) : plain;
+        return std::isfinite(value) ? BGRToQColor(paint.Scale.ColourOfValue(value)) : plain;
     };
     for (std::size_t n = 0; n < engine.StreamlineCount(); ++n)
         DrawColouredStreamline(canvas, toFrame, engine.Streamline(n), settings.GlyphMapping, settings.GlyphSize,
@@ -694,7 +533,7 @@ void TFrameRenderer::DrawParticleLines(QImage& Bitmap, TDisplayMode Mode) const 
     const std::shared_ptr<const TTimedLines> traced =
         AlongsideBackground(StartBackground(Bitmap), [&] { return TraceParticles(Mode); });
     if (Cancelled()) return;
-    if (FRequest.Placed) FRequest.Placed->KeepTimed(traced);
+    if (FCaches.Placed) FCaches.Placed->KeepTimed(traced);
     PaintLines(Bitmap, LinesOf(*traced));
     PaintSeedMarks(Bitmap);
 }

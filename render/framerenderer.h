@@ -5,8 +5,9 @@
 // nothing but its request and draws with QImage and QPainter only, so a frame
 // can be composed on any thread; a placement control, when given, lets
 // another thread stop a long streamline placement and watch its progress.
-// The streamlines a frame is drawn with are left in the request's Placed
-// holder, when it has one.
+// The caches handed beside the request (render/framecaches.h) make frames
+// sooner, never different, and the streamlines a frame is drawn with are
+// left in their Placed holder, when they have one.
 //
 // Frames are QImage::Format_BGR888 (see render/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
@@ -26,12 +27,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/cellraster.h"
 #include "streamlines/control.h"
+#include "render/colours.h"
+#include "render/framecaches.h"
 #include "render/keptbackground.h"
-#include "view/colourmap.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
 
@@ -51,6 +54,9 @@ public:
     // Request and control must outlive the renderer; control may be null.
     explicit TFrameRenderer(const TFrameRequest& request, TPlacementControl* control = nullptr)
         : FRequest(request), FControl(control) {}
+    // The same, drawn with the caches of the window (or series) the frame is for.
+    TFrameRenderer(const TFrameRequest& request, TFrameCaches caches, TPlacementControl* control = nullptr)
+        : FRequest(request), FCaches(std::move(caches)), FControl(control) {}
 
     QImage Compose() const;     // W x H
     QImage ComposeRaw() const;  // k*W x k*H
@@ -89,6 +95,10 @@ private:
     // drawn after the background.
     const TCellRaster& Raster(const QImage& Bitmap, bool WithLocal) const;
     void DrawCellBackground(QImage& Bitmap) const;
+    // The arrow of grid point Point in the area of Side frame pixels centred
+    // on Centre; none without data or direction. YSign mirrors y for a frame
+    // with y up.
+    void DrawAreaArrow(QPainter& Canvas, TPoint Centre, TPoint Point, int64_t Side, float YSign) const;
     // Draws the background of Bitmap on another thread.
     std::future<void> StartBackground(QImage& Bitmap) const;
     // The seed under the clicked pixel, or a random one, of a frame the size of Bitmap.
@@ -100,6 +110,19 @@ private:
         std::string Notice;
     };
     TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
+    // The integrator and the index rectangle of a frame's placements.
+    struct TEngineSpec {
+        uint8_t Kind;
+        TPoint IndexMin, IndexMax;
+    };
+    std::shared_ptr<TIntegrator> NewEngine(const TEngineSpec& Spec) const;
+    // Coherent animation: the request's seeds of the frame before start the
+    // first streamlines; Engine starts afresh when none of them is free any
+    // more. False when the placement was stopped.
+    bool PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const;
+    // Further random seeds after a first streamline too short to seed any
+    // other; false when the placement was stopped.
+    bool PlaceFallbackSeeds(TIntegrator& Engine, const QImage& Bitmap, TFrameRandom& Random) const;
     void PaintBackground(QImage& Bitmap) const;
     // Streamlines coloured by a field, antialiased or of another width than
     // one window pixel, through QPainter.
@@ -112,6 +135,7 @@ private:
     TKeptBackground::TKey BackgroundKey(const QImage& Bitmap) const;
 
     const TFrameRequest& FRequest;
+    const TFrameCaches FCaches;
     TPlacementControl* FControl;
     mutable std::shared_ptr<const TGridSurvey> FSurvey;
     mutable std::optional<bool> FThroughCells;
@@ -125,7 +149,3 @@ bool StyledLines(const TFrameSettings& settings);
 // One arrow of the arrow plot, centred on Position (frame pixels), along V,
 // Length frame pixels long, in Colour.
 void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length, TColor Colour);
-
-// Colour as a frame pixel: blue in the lowest byte, then green, then red.
-uint32_t ColorToBGR(TColor Color);
-QColor ColorToQColor(TColor Color);

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "geometry/numberformat.h"
 
 namespace {
 
@@ -37,12 +38,15 @@ double SamplesOf(const TBoxExtent& Box, double DSep, double Dt) {
     return FillLength(Box, DSep) / Dt;
 }
 
+// Significant digits of the numbers a budget message names, and of the
+// counts too large to name in full.
+constexpr int kMessageDigits = 6;
+constexpr int kRoundedCountDigits = 3;
+
 // value rounded up to two significant digits, as text.
 std::string RoundedUp(double value) {
     const double scale = std::pow(10.0, std::floor(std::log10(value)) - 1.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", std::ceil(value / scale - 1e-9) * scale);
-    return text;
+    return SignificantText(std::ceil(value / scale - 1e-9) * scale, kMessageDigits);
 }
 
 double RoundedToThreeDigits(double value) {
@@ -50,17 +54,9 @@ double RoundedToThreeDigits(double value) {
     return std::round(value / scale) * scale;
 }
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
+std::string Number(double value) { return SignificantText(value, kMessageDigits); }
 
-std::string Count(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, value < 1e15 ? "%.0f" : "%.3g", value);
-    return text;
-}
+std::string Count(double value) { return CountText(value, kRoundedCountDigits); }
 
 // The smallest dSep whose fill with dt = dSep / 8 keeps within the budget.
 double FittingDSep(const TBoxExtent& Box) {

@@ -3,12 +3,14 @@
 // of grid indices of one timestep.
 //
 // Three pieces work together:
-//  - TDSepGrid, a uniform grid of square cells dSep wide over an axis-aligned
-//    box in grid coordinates, answers "is a sample of some streamline near this
-//    point?" by looking at the 3 x 3 cells around the point only;
-//  - TIntegrator steps along the normalised velocity (one step is exactly |dt|
-//    long in grid coordinates, whatever the speed), keeping track of the grid
-//    cell of the moving position without searching;
+//  - TDSepGrid (streamlines/sepgrid.h), a uniform grid of square cells dSep
+//    wide over an axis-aligned box in grid coordinates, answers "is a sample
+//    of some streamline near this point?" by looking at the 3 x 3 cells
+//    around the point only;
+//  - TIntegrator steps along the normalised velocity with its step scheme
+//    (streamlines/stepscheme.h; one step is exactly |dt| long in grid
+//    coordinates, whatever the speed), keeping track of the grid cell of the
+//    moving position without searching;
 //  - ComputeStreamlines traces a first streamline from a seed in both
 //    directions, then proposes seeds 1.125 dSep to the left and right of every
 //    sample and traces every free one, streamline after streamline.
@@ -27,11 +29,8 @@
 // leaves the grid (or enters a cell without data) ends there.
 
 #include <cstddef>
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,319 +39,12 @@
 #include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
+#include "streamlines/chunkstore.h"
 #include "streamlines/control.h"
-
-// Outcome of the step taken from a streamline sample. Value 1 is not used.
-enum TTraceStatus : uint8_t {
-    tsRunning = 0,       // the trace goes on (or its next position was refused by the separation grid)
-    tsOutOfRange = 2,    // the seed's base grid point lies outside the working region
-    tsZeroVelocity = 3,  // a normalised velocity of the step, or at the seed, is exactly (0, 0)
-    tsTurned = 4,        // the accumulated turning angle of the half-streamline reached pi
-    // The half-streamline was stopped because it made no progress: a step
-    // returned to one of the last two positions (it did not move, as with
-    // dt = 0 or dt below the float spacing of the coordinates, or it went
-    // back to where it was one step before, as where two opposite flows meet
-    // and the direction reverses exactly at every step), the steps of a whole
-    // progress window got nowhere (see TIntegrator::ProgressWindow), or the
-    // half reached its step limit (TIntegrator::StepLimit).
-    tsStalled = 5,
-};
-
-// One sample of a streamline.
-struct TStreamSample {
-    int32_t I = 0;         // base grid point of the cell that holds Pos
-    int32_t J = 0;
-    TVector2 Pos;          // grid coordinates
-    TVector2 Normal;       // unit normal of the arrival direction, turned by +90 degrees (left)
-    TTraceStatus Status = tsRunning;  // outcome of the step taken from this sample
-};
-
-// A point with its base grid point: a seed, a seed candidate, an entry of the
-// rejected list, or the current-cell record of a trace (whose Pos then holds
-// the coordinates of the base grid point, or the seed position before the
-// first step of a half-streamline). Only x and y of Pos are read.
-struct TSeedPoint {
-    int32_t I = 0;
-    int32_t J = 0;
-    TVector3 Pos;
-};
-
-// One recorded point of the separation grid: the number of the streamline
-// that recorded it (0 for the first streamline of a run) and the point.
-struct TSepEntry {
-    int32_t Id = 0;
-    TVector2 Pos;
-};
-
-// Contiguous runs of plain values carved out of a few large chunks. A run
-// never moves once handed out and growing the store copies nothing, so memory
-// is written once; chunks double in size up to kLargestChunk values (a larger
-// request gets a chunk of its own). Values are left uninitialised. Reset
-// forgets every run but keeps the chunks, which the next runs are carved from
-// again: a store that serves placement after placement faults its memory in
-// once, not once per placement.
-template <class T>
-class TChunkStore {
-public:
-    static constexpr std::size_t kFirstChunk = 4096;
-    static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
-
-    T* Allocate(std::size_t count) {
-        if (count > FFree) NextChunk(count);
-        T* run = FNext;
-        FNext += count;
-        FFree -= count;
-        return run;
-    }
-    void Reset() {
-        FInUse = 0;
-        FNext = nullptr;
-        FFree = 0;
-    }
-    std::size_t CapacityBytes() const {
-        std::size_t values = 0;
-        for (const TChunk& chunk : FChunks) values += chunk.Size;
-        return values * sizeof(T);
-    }
-
-private:
-    struct TChunk {
-        std::unique_ptr<T[]> Values;
-        std::size_t Size = 0;
-    };
-    void NextChunk(std::size_t count) {
-        // Kept chunks first, in order; one too small for the request is passed over.
-        while (FInUse < FChunks.size()) {
-            TChunk& kept = FChunks[FInUse++];
-            if (kept.Size >= count) return Use(kept);
-        }
-        FChunkSize = FChunks.empty() ? kFirstChunk : std::min(FChunkSize * 2, kLargestChunk);
-        const std::size_t size = std::max(count, FChunkSize);
-        FChunks.push_back({std::make_unique_for_overwrite<T[]>(size), size});
-        FInUse = FChunks.size();
-        Use(FChunks.back());
-    }
-    void Use(TChunk& chunk) {
-        FNext = chunk.Values.get();
-        FFree = chunk.Size;
-    }
-
-    std::vector<TChunk> FChunks;
-    std::size_t FInUse = 0;  // chunks handed out since the last Reset
-    T* FNext = nullptr;
-    std::size_t FFree = 0;
-    std::size_t FChunkSize = 0;
-};
-
-// Uniform grid of square cells, each dSep wide, over the box [BoxMin, BoxMax]
-// (grid coordinates, all bounds inclusive). Every recorded point is kept with
-// the number of its streamline; entries are never removed or moved.
-//
-// Two tests: the tracing test (TryInsert) fails when a point of another
-// streamline lies within dSep * dTest and records the point when it passes;
-// the seed test (IsValidSeed) fails when a point of any streamline lies within
-// dSep and records nothing. A point at exactly the threshold distance blocks.
-//
-// A box with max below min in x or y (an empty working region), a NaN corner
-// or a negative dSep gives a grid that contains no point: one cell, every test
-// false. dSep = 0 raises the division-by-zero error; a dSep so small that the
-// box would need more than kMaxSeparationCells cells raises an error too.
-//
-// Both tests keep what they found for the next call (the entries near the
-// traced streamline, the entries that blocked recent seeds), even the const
-// seed test: a grid serves one caller at a time.
-class TDSepGrid {
-public:
-    static constexpr std::size_t kMaxSeparationCells = std::size_t{1} << 23;
-
-    enum class TThreshold { Seed, Tracing };
-
-    TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner);
-
-    // The grid's buffers, to be handed on to the next grid of the same kind
-    // (see TPlacementMemory) so that it need not allocate them again.
-    struct TMemory;
-    TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCorner, TMemory&& Reuse);
-    // Moves the buffers out; the grid is empty of cells afterwards and must
-    // not be used again.
-    TMemory ReleaseMemory();
-    // Cells point into the grid's own store: it moves, it is not copied.
-    TDSepGrid(const TDSepGrid&) = delete;
-    TDSepGrid& operator=(const TDSepGrid&) = delete;
-    TDSepGrid(TDSepGrid&&) = default;
-    TDSepGrid& operator=(TDSepGrid&&) = default;
-
-    // True when P lies in the box, bounds included; a NaN coordinate is outside.
-    bool Contains(TVector2 P) const;
-    // (column, row) of a point that Contains accepts; always a valid cell then.
-    TPoint CellOf(TVector2 P) const;
-    // False when an entry of a streamline other than Id lies within the chosen
-    // threshold of P in the 3 x 3 cells around Cell (rows, then columns, each
-    // from low to high). Id -1 skips no entry.
-    bool IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold) const;
-    // The tracing test; records P for streamline Id (0 or more) when it passes.
-    bool TryInsert(int32_t Id, TVector2 P);
-    // The seed test; records nothing.
-    bool IsValidSeed(TVector2 P) const;
-
-    float DSep() const { return FDSep; }
-    float InvDSep() const { return FInvDSep; }
-    float DTest() const { return FDTest; }
-    float SepDistSqr() const { return FSepDistSqr; }
-    float TestDistSqr() const { return FTestDistSqr; }
-    TVector2 BoxMin() const { return FBoxMin; }
-    TVector2 BoxMax() const { return FBoxMax; }
-    uint32_t Columns() const { return FColumns; }
-    uint32_t Rows() const { return FRows; }
-    // True when the box contains no point (inverted or NaN box, negative dSep).
-    bool IsEmpty() const { return FEmpty; }
-    // Number of points recorded so far.
-    std::size_t EntryCount() const { return FEntryCount; }
-    // Bytes of memory the grid holds (cells, entries, buffers).
-    std::size_t MemoryBytes() const;
-    // The entries of one cell in insertion order; empty for a cell outside the grid.
-    std::span<const TSepEntry> CellEntries(TPoint Cell) const;
-
-private:
-    // The entries of one cell: a block of Capacity(Count) slots from FStore,
-    // Capacity(n) = max(kFirstBlock, bit_ceil(n)). A full block is copied to
-    // one twice its size and goes back to FSpareBlocks for another cell, so
-    // each cell's entries stay contiguous without one allocation per entry.
-    // Entries RunStart .. Count - 1 all belong to the streamline that recorded
-    // the last entry. The engine records streamline after streamline, so a
-    // growing streamline's own entries form that run in every cell it crossed;
-    // the tracing test skips them anyway and need not look at them.
-    struct TSepCell {
-        TSepEntry* Entries = nullptr;
-        uint32_t Count = 0;
-        uint32_t RunStart = 0;
-    };
-    static constexpr uint32_t kFirstBlock = 4;
-    static constexpr int kBlockSizes = 33;  // capacities 2^0 .. 2^32
-
-    // Cells FirstColumn .. LastColumn x FirstRow .. LastRow, all inside the grid.
-    struct TBlock {
-        uint32_t FirstColumn, LastColumn, FirstRow, LastRow;
-        bool operator==(const TBlock&) const = default;
-    };
-    // Positions of entries, x and y apart, padded with NaN (which never
-    // blocks) to a whole number of kScanLanes so that a scan runs in fixed
-    // groups.
-    struct TPositions {
-        static constexpr std::size_t kScanLanes = 8;
-        std::vector<float> X, Y;
-        void Clear() { X.clear(), Y.clear(); }
-        void Add(TVector2 P) { X.push_back(P.x), Y.push_back(P.y); }
-        void Pad();
-        // True when a position lies within Limit (a squared distance, as
-        // VecDistSqr measures it) of P.
-        bool AnyWithin(TVector2 P, float Limit) const;
-    };
-
-    TSepEntry* NewBlock(std::size_t Capacity);
-    void SetupCells();
-    double CellCoordinate(float Value, float Min) const;
-    // The cells around (U, V) (cell coordinates of a point in the box) that a
-    // test reaching Reach cells can find an entry in.
-    TBlock BlockAround(double U, double V, double Reach) const;
-    bool CellIsFree(const TSepCell& Cell, int32_t Id, TVector2 P, float Limit) const;
-    // The seed test over Block, the cell (Column, Row) first: true when an
-    // entry blocks, which is then kept in FSeedBlockers.
-    bool FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t Row, TVector2 P) const;
-    bool CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
-    // True when a remembered blocker lies in the 3 x 3 block around
-    // (Column, Row) and within dSep of P.
-    bool KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const;
-    void Append(TSepCell& Cell, TSepEntry Entry);
-
-    float FDSep = 0;
-    float FInvDSep = 0;
-    float FDTest = 0;
-    float FSepDistSqr = 0;
-    float FTestDistSqr = 0;
-    TVector2 FBoxMin;
-    TVector2 FBoxMax;
-    uint32_t FColumns = 1;
-    uint32_t FRows = 1;
-    bool FEmpty = false;
-    double FSeedReach = 0;     // how far, in cells, the seed test can find an entry
-    double FTracingReach = 0;  // the same for the tracing test
-    std::size_t FEntryCount = 0;
-    std::vector<TSepCell> FCells;  // FColumns * FRows cells, row after row
-    TChunkStore<TSepEntry> FStore;  // the cells' blocks
-    std::array<std::vector<TSepEntry*>, kBlockSizes> FSpareBlocks;  // outgrown blocks by log2 capacity
-    // The entries that blocked the latest seed tests, with their cells.
-    // Candidates come in two runs along a streamline, one on either side, and
-    // the entry that blocked one candidate usually blocks the next on its
-    // side, so these are tried before any cell is scanned; entries never
-    // move, so each stays an entry of its cell. A new blocker replaces the
-    // one that served longer ago.
-    struct TSeedBlocker {
-        TVector2 Pos;
-        uint32_t Column = 0;
-        uint32_t Row = 0;
-        bool Valid = false;
-    };
-    static constexpr std::size_t kSeedBlockers = 2;
-    mutable std::array<TSeedBlocker, kSeedBlockers> FSeedBlockers;
-    mutable std::size_t FLatestBlocker = 0;
-    // What the tracing test of streamline Id scans in Block: the entries of
-    // other streamlines there. While a streamline is traced only its own
-    // entries are recorded, so the copy stays complete until an entry of
-    // another streamline arrives (which clears Valid) or the block changes.
-    struct TTracingNeighbours {
-        bool Valid = false;
-        int32_t Id = 0;
-        TBlock Block{};
-        TPositions Others;
-    };
-    TTracingNeighbours FNeighbours;
-    void GatherNeighbours(int32_t Id, const TBlock& Block);
-
-public:
-    struct TMemory {
-        std::vector<TSepCell> Cells;
-        TChunkStore<TSepEntry> Store;
-        std::array<std::vector<TSepEntry*>, kBlockSizes> SpareBlocks;
-        TPositions Others;
-        std::size_t CapacityBytes() const;
-    };
-};
-
-// The buffers one placement fills: its samples, its separation grid and its
-// half-streamlines. A window draws frame after frame, each with a new
-// placement of about the same size; handing the buffers of the last one to
-// the next spares it the allocation and, above all, the page faults of
-// writing fresh memory.
-struct TPlacementMemory {
-    TChunkStore<TStreamSample> Samples;
-    std::vector<std::span<const TStreamSample>> Streamlines;
-    std::vector<TSeedPoint> Rejected;
-    std::vector<TStreamSample> Forward, Backward;
-    TDSepGrid::TMemory SepGrid;
-    std::size_t CapacityBytes() const;
-};
-
-// Placement memory kept between the placements of one window (or of one
-// series of frames). An engine takes a memory when it is built and gives it
-// back when it is destroyed, so two engines alive at once (a kept placement
-// and the next one) never share one. A pool keeps at most kKeptMemories,
-// none larger than kLargestKeptBytes: one huge placement does not pin its
-// memory for good.
-class TPlacementMemoryPool {
-public:
-    static constexpr std::size_t kKeptMemories = 2;
-    static constexpr std::size_t kLargestKeptBytes = std::size_t{256} << 20;
-
-    // A kept memory, or an empty one when none is kept. Safe from any thread.
-    TPlacementMemory Take();
-    void GiveBack(TPlacementMemory&& Memory);
-    std::size_t KeptCount() const;
-
-private:
-    mutable std::mutex FLock;
-    std::vector<TPlacementMemory> FKept;  // guarded by FLock
-};
+#include "streamlines/memory.h"
+#include "streamlines/sepgrid.h"
+#include "streamlines/stepscheme.h"
+#include "streamlines/tracesample.h"
 
 // What an engine can share with others: the grid's cells (a grid that is not
 // axis-aligned rectilinear), the grid's axes (one that is), both built once
@@ -365,9 +57,6 @@ struct TEngineShares {
     // its first a period east, dataset/longitudewrap.h); 0 for none.
     float PeriodX = 0;
 };
-
-// A half-streamline: the samples of one trace from the seed outwards.
-using THalfStreamline = std::vector<TStreamSample>;
 
 // The streamline engine for one placement run over one timestep. It holds a
 // copy of the grid description (sharing its points), a share of the timestep
@@ -393,8 +82,11 @@ using THalfStreamline = std::vector<TStreamSample>;
 // then the bounding box of the working region's grid points, a seed counts
 // only where a cell holds it, and a half also ends, with tsRunning on its
 // last sample, when a step would take it out of every cell. The sample's
-// (I, J) is then the base grid point of the cell that holds it. Euler steps
-// for TEulerIntegrator, midpoint steps for every other class.
+// (I, J) is then the base grid point of the cell that holds it.
+//
+// TIntegrator holds all of this and the results; the step scheme comes with
+// TStreamlineEngine below, so that whoever only reads a placement holds a
+// TIntegrator whatever its scheme.
 class TIntegrator {
 public:
     // A half-streamline may hold kStepLimitPerimeters box perimeters' worth of
@@ -424,7 +116,8 @@ public:
     TIntegrator(const TIntegrator&) = delete;
     TIntegrator& operator=(const TIntegrator&) = delete;
 
-    // One integration step of signed length H from Pos, sampling the field in
+    // One step of the engine's scheme, of signed length H from Pos, reading
+    // the grid's points and sampling the field in
     // the cell of Cell's base grid point spanned towards Dir. Vel receives the
     // unit direction of the move, Pos the new position. tsRunning or
     // tsZeroVelocity. A step that overflows the float range raises an error.
@@ -530,25 +223,39 @@ public:
     std::size_t ProgressWindow() const { return FProgressWindow; }
 
 protected:
+    struct TTraceState;
+    // One half-streamline traced from State with the engine's step scheme
+    // (TraceHalfWith), into Half.
+    virtual void TraceHalf(TTraceState& State, float H, THalfStreamline& Half) = 0;
+    // The tracing loop with the steps of TScheme, on the grid's cells, axes
+    // or points, whichever the engine has.
+    template <class TScheme>
+    void TraceHalfWith(TTraceState& State, float H, THalfStreamline& Half);
+    // One step of TScheme read through the grid's points, as Step takes it.
+    template <class TScheme>
+    TTraceStatus StepWith(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel, TVector2& Pos) const;
+
     // The pieces of a step, defined inline in streamlines/stepping.h for the
     // engine's own sources. Each reads the grid through a reader: the
     // grid's points (TPointReader) or the grid's axes (TAxesReader), which
-    // give the same coordinates.
+    // give the same coordinates; a TStepField hands a step scheme the
+    // velocity and the cell walk through one reader.
     struct TPointReader;
     struct TAxesReader;
+    template <class TReader>
+    struct TStepField;
     // Velocity at P interpolated over the cell of base grid point (I, J)
-    // spanned towards Dir; a zero component of Dir collapses the cell.
+    // spanned towards Dir, whose components are each -1, 0 or +1 (signs of
+    // differences, as every step takes them); a zero component collapses
+    // the cell.
     template <class TReader>
     inline TVector2 CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
     // LocateCell.
     template <class TReader>
     inline TPoint FindCell(const TReader& Reader, TVector2 P, TPoint Start, TPoint Dir) const;
     TPointReader PointReader() const;
-    // P + Direction * H, raising the overflow error instead of an infinity.
-    static inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H);
 
 private:
-    struct TTraceState;
     // The separation grid's box, worked out once before the members that depend on it.
     struct TWorkingBox {
         TVector3 Low, High;
@@ -561,13 +268,9 @@ private:
     // True when the step just taken from the last sample of Half stalls the
     // half (see tsStalled); counts the steps towards the next progress check.
     bool MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const;
-    // The tracing loop, with the step of the engine's own class called
-    // directly (TStepper::Advance) or through Step for any other subclass.
-    template <class TReader, class TStepper>
-    void TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H, THalfStreamline& Half);
-    // TraceSteps with the step of this engine's class.
-    template <class TReader>
-    void TraceWith(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
+    // The tracing loop on the axis-aligned path, each step one of TScheme.
+    template <class TScheme, class TReader>
+    void TraceSteps(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
     // The placement through the grid's cells (see the class comment).
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
@@ -637,32 +340,25 @@ private:
     float FPeriodX = 0;  // see TEngineShares; 0 unless the region spans the period
 };
 
-// Explicit Euler step along the normalised field.
-class TEulerIntegrator : public TIntegrator {
+// The placement engine with step scheme TStepScheme (streamlines/stepscheme.h):
+// the scheme is a type, not a subclass, so that the tracing loop calls its
+// step directly, inline, once per step.
+template <class TStepScheme>
+class TStreamlineEngine final : public TIntegrator {
 public:
     using TIntegrator::TIntegrator;
     TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                       TVector2& Pos) const override;
 
 private:
-    friend class TIntegrator;
-    // Step itself, inline in streamlines/stepping.h.
-    template <class TReader>
-    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
-                                TVector2& Vel, TVector2& Pos) const;
+    void TraceHalf(TTraceState& State, float H, THalfStreamline& Half) override;
 };
 
-// Second-order (midpoint) Runge-Kutta step along the normalised field.
-class TRungeKutta2Integrator : public TIntegrator {
-public:
-    using TIntegrator::TIntegrator;
-    TTraceStatus Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                      TVector2& Pos) const override;
+// The engine's two schemes are built once, with the engine's sources.
+extern template class TStreamlineEngine<TEulerStep>;
+extern template class TStreamlineEngine<TMidpointStep>;
 
-private:
-    friend class TIntegrator;
-    // Step itself, inline in streamlines/stepping.h.
-    template <class TReader>
-    inline TTraceStatus Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
-                                TVector2& Vel, TVector2& Pos) const;
-};
+// Explicit Euler steps along the normalised field.
+using TEulerIntegrator = TStreamlineEngine<TEulerStep>;
+// Second-order (midpoint) Runge-Kutta steps along the normalised field.
+using TRungeKutta2Integrator = TStreamlineEngine<TMidpointStep>;

@@ -1,4 +1,4 @@
-// The streamline engine's construction, its cell walk and its two steps.
+// The streamline engine's construction and its cell walk.
 
 #include <algorithm>
 #include <cmath>
@@ -139,14 +139,4 @@ void EngineStep::RaiseStepOverflow() {
 
 TPoint TIntegrator::LocateCell(TVector2 P, TPoint Start, TPoint Dir) const {
     return FindCell(PointReader(), P, Start, Dir);
-}
-
-TTraceStatus TEulerIntegrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                    TVector2& Pos) const {
-    return Advance(PointReader(), Cell, Dir, H, Vel, Pos);
-}
-
-TTraceStatus TRungeKutta2Integrator::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                          TVector2& Pos) const {
-    return Advance(PointReader(), Cell, Dir, H, Vel, Pos);
 }

@@ -1,35 +1,10 @@
 #include "streamlines/parameters.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "geometry/floatops.h"
-#include "streamlines/ess.h"
-
-namespace {
-
-// The shortest decimal text that reads back as the same float.
-std::string ShortestText(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string CountText(double count) {
-    constexpr double kLargestPrinted = 1e15;
-    char text[32];
-    std::snprintf(text, sizeof text, count < kLargestPrinted ? "%.0f" : "%.6g", count);
-    return text;
-}
-
-// Cells along one axis as the separation grid counts them: the extent times
-// 1 / dSep (rounded to float), truncated, plus one.
-double CellsAlong(float low, float high, float inverseDSep) {
-    return std::trunc((static_cast<double>(high) - low) * inverseDSep) + 1.0;
-}
-
-}  // namespace
+#include "geometry/numberformat.h"
+#include "streamlines/sepgrid.h"
 
 std::optional<std::string> CheckDt(float dt) {
     if (dt == 0.0f) return "dt must not be 0.";
@@ -68,14 +43,10 @@ std::optional<std::string> CheckDSepForRegion(float dSep, TVector2 regionMin, TV
     if (const auto refused = CheckDSep(dSep)) return refused;
     // An empty or inverted region needs a single cell.
     if (!(regionMax.x >= regionMin.x) || !(regionMax.y >= regionMin.y)) return std::nullopt;
+    // The grid rounds 1 / dSep to float; one too large for a float gives
+    // infinitely many cells here, refused all the same.
     const float inverse = static_cast<float>(1.0 / dSep);
-    const double columns = CellsAlong(regionMin.x, regionMax.x, inverse);
-    const double rows = CellsAlong(regionMin.y, regionMax.y, inverse);
-    const double limit = static_cast<double>(TDSepGrid::kMaxSeparationCells);
-    if (columns <= limit && rows <= limit && columns * rows <= limit) return std::nullopt;
-    return "dSep " + ShortestText(dSep) + " is too small for the visible region: it would need " +
-           CountText(columns) + " x " + CountText(rows) + " separation cells, more than " +
-           std::to_string(TDSepGrid::kMaxSeparationCells);
+    return TDSepGrid::TooManyCells(dSep, TDSepGrid::CountCells(inverse, regionMin, regionMax));
 }
 
 std::optional<std::string> DtWarning(float dt, float dSep, float dTest) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "geometry/error.h"
+#include "geometry/numberformat.h"
 
 namespace {
 
@@ -26,11 +26,9 @@ struct TParticle {
     TTraceStatus Status = tsRunning;  // tsRunning while it moves on
 };
 
-std::string TimeText(double t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", t);
-    return text;
-}
+// Times as printf's %g names them.
+constexpr int kTimeDigits = 6;
+std::string TimeText(double t) { return SignificantText(t, kTimeDigits); }
 
 // The largest finite speed of a timestep.
 double LargestSpeed(const TGridData& grid, const TDataSet& data) {

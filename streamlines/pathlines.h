@@ -27,7 +27,7 @@
 #include "dataset/cells.h"
 #include "dataset/vis.h"
 #include "streamlines/control.h"
-#include "streamlines/ess.h"
+#include "streamlines/tracesample.h"
 
 inline constexpr int32_t kLeastStepsPerTimestep = 4;
 inline constexpr double kCellFraction = 0.5;

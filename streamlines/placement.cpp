@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <typeinfo>
 
 #include "streamlines/arccos.h"
 #include "streamlines/budget.h"
@@ -92,7 +91,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
         step.Found = {TWalkOutcome::Inside, cell, State.Local};
         if (step.Status == tsZeroVelocity) return step;
     } else {
-        const TVector2 mid = MoveAlong(State.P, k1, H * 0.5f);
+        const TVector2 mid = EngineStep::MoveAlong(State.P, k1, H * 0.5f);
         const TCellWalk midCell = FindInCells(cell, mid);
         if (midCell.Outcome != TWalkOutcome::Inside) {
             step.LeftGrid = true;
@@ -103,7 +102,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
         if (EngineStep::IsZero(direction)) step.Status = tsZeroVelocity;
         step.Direction = direction;
     }
-    step.Pos = MoveAlong(State.P, direction, H);
+    step.Pos = EngineStep::MoveAlong(State.P, direction, H);
     step.Found = FindInCells(walkFrom, step.Pos);
     step.LeftGrid = step.Found.Outcome != TWalkOutcome::Inside;
     return step;
@@ -138,6 +137,16 @@ void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
     };
     fetch(1.0f);
     fetch(1.5f);
+}
+
+// After a step from the last sample of Half to State.P.
+inline bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
+    const std::size_t steps = Half.size();
+    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
+    if (steps >= FStepLimit) return true;
+    if (--State.StepsToProgressCheck > 0) return false;
+    State.StepsToProgressCheck = FProgressWindow;
+    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 // The sample at the current position, appended to Half with everything but
@@ -215,14 +224,14 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
 // Each pass records the sample at the current position (already accepted by
 // the separation grid), takes one step from it and gives the sample the
 // status of that step.
-template <class TReader, class TStepper>
-void TIntegrator::TraceSteps(const TReader& Reader, const TStepper& Stepper, TTraceState& State, float H,
-                             THalfStreamline& Half) {
+template <class TScheme, class TReader>
+void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half) {
+    const TStepField<TReader> field{*this, Reader};
     while (State.Status == tsRunning) {
         TStreamSample* const recorded = RecordSample(State, Half);
         if (recorded == nullptr) break;
         TStreamSample& sample = *recorded;
-        State.Status = Stepper(State.Cur, State.D, H, State.N, State.P);
+        State.Status = TScheme::Advance(field, State.Cur, State.D, H, State.N, State.P);
         Reader.PrefetchAhead(State.P, State.N, H);
         State.W = TurnedAngle(State.W, State.V, State.N);
         if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
@@ -235,54 +244,36 @@ void TIntegrator::TraceSteps(const TReader& Reader, const TStepper& Stepper, TTr
     }
 }
 
-// After a step from the last sample of Half to State.P.
-bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
-    const std::size_t steps = Half.size();
-    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
-    if (steps >= FStepLimit) return true;
-    if (--State.StepsToProgressCheck > 0) return false;
-    State.StepsToProgressCheck = FProgressWindow;
-    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
-}
-
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
     Half.clear();
     TTraceState state = StartTrace(Seed);
+    TraceHalf(state, H, Half);
+}
+
+template <class TScheme>
+void TIntegrator::TraceHalfWith(TTraceState& State, float H, THalfStreamline& Half) {
     if (FCells) {
-        TraceInCells(state, H, typeid(*this) != typeid(TEulerIntegrator), Half);
-        return;
-    }
-    if (FAxes) {
-        TraceWith(TAxesReader{FSampler, *FAxes}, state, H, Half);
+        TraceInCells(State, H, TScheme::kMidpoint, Half);
+    } else if (FAxes) {
+        TraceSteps<TScheme>(TAxesReader{FSampler, *FAxes}, State, H, Half);
     } else {
-        TraceWith(PointReader(), state, H, Half);
+        TraceSteps<TScheme>(PointReader(), State, H, Half);
     }
 }
 
-template <class TReader>
-void TIntegrator::TraceWith(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half) {
-    // The engine's own classes step without a virtual call per step; any
-    // other subclass steps through Step.
-    if (typeid(*this) == typeid(TRungeKutta2Integrator)) {
-        const auto& engine = static_cast<const TRungeKutta2Integrator&>(*this);
-        TraceSteps(Reader,
-                   [&engine, &Reader](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
-                                      TVector2& Pos) { return engine.Advance(Reader, Cell, Dir, Length, Vel, Pos); },
-                   State, H, Half);
-    } else if (typeid(*this) == typeid(TEulerIntegrator)) {
-        const auto& engine = static_cast<const TEulerIntegrator&>(*this);
-        TraceSteps(Reader,
-                   [&engine, &Reader](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel,
-                                      TVector2& Pos) { return engine.Advance(Reader, Cell, Dir, Length, Vel, Pos); },
-                   State, H, Half);
-    } else {
-        TraceSteps(Reader,
-                   [this](const TSeedPoint& Cell, TPoint Dir, float Length, TVector2& Vel, TVector2& Pos) {
-                       return Step(Cell, Dir, Length, Vel, Pos);
-                   },
-                   State, H, Half);
-    }
+template <class TStepScheme>
+TTraceStatus TStreamlineEngine<TStepScheme>::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
+                                                  TVector2& Pos) const {
+    return StepWith<TStepScheme>(Cell, Dir, H, Vel, Pos);
 }
+
+template <class TStepScheme>
+void TStreamlineEngine<TStepScheme>::TraceHalf(TTraceState& State, float H, THalfStreamline& Half) {
+    TraceHalfWith<TStepScheme>(State, H, Half);
+}
+
+template class TStreamlineEngine<TEulerStep>;
+template class TStreamlineEngine<TMidpointStep>;
 
 THalfStreamline TIntegrator::Trace(const TSeedPoint& Seed, float H) {
     THalfStreamline half;

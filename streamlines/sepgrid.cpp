@@ -1,39 +1,19 @@
-// The separation grid of the streamline engine.
+#include "streamlines/sepgrid.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "streamlines/ess.h"
+#include "geometry/floatops.h"
+#include "geometry/numberformat.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// The shortest decimal text that reads back as the same float.
-std::string FormatFloat(float value) {
-    char text[32];
-    for (int digits = 6; digits < 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) return text;
-    }
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
-// A cell count in full while it is of a printable size.
-std::string FormatCount(double count) {
-    constexpr double kLargestPrinted = 1e15;
-    char text[32];
-    std::snprintf(text, sizeof text, count < kLargestPrinted ? "%.0f" : "%.6g", count);
-    return text;
-}
 
 // One cell count along an axis: the extent times 1 / dSep, truncated, plus one.
 double CellCount(double scaledExtent) { return std::trunc(scaledExtent) + 1.0; }
@@ -114,34 +94,31 @@ std::size_t TDSepGrid::MemoryBytes() const { return BufferBytes(FCells, FStore, 
 
 std::size_t TDSepGrid::TMemory::CapacityBytes() const { return BufferBytes(Cells, Store, SpareBlocks, Others); }
 
-double TDSepGrid::CellCoordinate(float Value, float Min) const {
-    return (static_cast<double>(Value) - Min) * FInvDSep;
+TDSepGrid::TCellCounts TDSepGrid::CountCells(float InvDSep, TVector2 BoxMin, TVector2 BoxMax) {
+    // The extent goes through the same expression as CellOf, so a point on
+    // the upper bound lands in the last column or row.
+    return {CellCount(CellCoordinate(BoxMax.x, BoxMin.x, InvDSep)),
+            CellCount(CellCoordinate(BoxMax.y, BoxMin.y, InvDSep))};
+}
+
+std::optional<std::string> TDSepGrid::TooManyCells(float DSep, const TCellCounts& Counts) {
+    const double limit = static_cast<double>(kMaxSeparationCells);
+    if (Counts.Columns <= limit && Counts.Rows <= limit && Counts.Columns * Counts.Rows <= limit) return std::nullopt;
+    return "dSep " + ShortestText(DSep) + " is too small for the visible region: it would need " +
+           CountText(Counts.Columns) + " x " + CountText(Counts.Rows) + " separation cells, more than " +
+           std::to_string(kMaxSeparationCells);
 }
 
 void TDSepGrid::SetupCells() {
     if (FEmpty) {
         FColumns = FRows = 1;
     } else {
-        // The extent goes through the same expression as CellOf, so a point
-        // on the upper bound lands in the last column or row.
-        const double columns = CellCount(CellCoordinate(FBoxMax.x, FBoxMin.x));
-        const double rows = CellCount(CellCoordinate(FBoxMax.y, FBoxMin.y));
-        const double limit = static_cast<double>(kMaxSeparationCells);
-        if (!(columns <= limit && rows <= limit && columns * rows <= limit)) {
-            throw EQuorvelError("dSep " + FormatFloat(FDSep) +
-                                " is too small for the visible region: it would need " +
-                                FormatCount(columns) + " x " + FormatCount(rows) +
-                                " separation cells, more than " + std::to_string(kMaxSeparationCells));
-        }
-        FColumns = static_cast<uint32_t>(columns);
-        FRows = static_cast<uint32_t>(rows);
+        const TCellCounts counts = CountCells(FInvDSep, FBoxMin, FBoxMax);
+        if (const auto refused = TooManyCells(FDSep, counts)) throw EQuorvelError(*refused);
+        FColumns = static_cast<uint32_t>(counts.Columns);
+        FRows = static_cast<uint32_t>(counts.Rows);
     }
     FCells.assign(static_cast<std::size_t>(FColumns) * FRows, TSepCell{});
-}
-
-bool TDSepGrid::Contains(TVector2 P) const {
-    return !FEmpty && FBoxMin.x <= P.x && P.x <= FBoxMax.x && FBoxMin.y <= P.y &&
-           P.y <= FBoxMax.y;
 }
 
 namespace {
@@ -156,8 +133,8 @@ int32_t TruncateCellCoordinate(double value) {
 }  // namespace
 
 TPoint TDSepGrid::CellOf(TVector2 P) const {
-    return {TruncateCellCoordinate(CellCoordinate(P.x, FBoxMin.x)),
-            TruncateCellCoordinate(CellCoordinate(P.y, FBoxMin.y))};
+    return {TruncateCellCoordinate(CellCoordinate(P.x, FBoxMin.x, FInvDSep)),
+            TruncateCellCoordinate(CellCoordinate(P.y, FBoxMin.y, FInvDSep))};
 }
 
 std::span<const TSepEntry> TDSepGrid::CellEntries(TPoint Cell) const {
@@ -191,8 +168,8 @@ bool TDSepGrid::IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold
     // A reach of a cell or more (the seed test) touches the whole block.
     const double reach = seedTest ? FSeedReach : FTracingReach;
     if (reach < 1.0) {
-        NarrowToReach(CellCoordinate(P.x, FBoxMin.x), reach, firstColumn, lastColumn);
-        NarrowToReach(CellCoordinate(P.y, FBoxMin.y), reach, firstRow, lastRow);
+        NarrowToReach(CellCoordinate(P.x, FBoxMin.x, FInvDSep), reach, firstColumn, lastColumn);
+        NarrowToReach(CellCoordinate(P.y, FBoxMin.y, FInvDSep), reach, firstRow, lastRow);
     }
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
@@ -211,7 +188,7 @@ TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
     return block;
 }
 
-void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
+inline void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     // Blocks hold kFirstBlock, then every power of two entries.
     const bool blockFull =
         Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
@@ -327,8 +304,8 @@ void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block) {
 bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
     // Negative numbers are reserved for "no streamline" (the seed test).
     if (Id < 0 || !Contains(P)) return false;
-    const double u = CellCoordinate(P.x, FBoxMin.x);
-    const double v = CellCoordinate(P.y, FBoxMin.y);
+    const double u = CellCoordinate(P.x, FBoxMin.x, FInvDSep);
+    const double v = CellCoordinate(P.y, FBoxMin.y, FInvDSep);
     const TBlock block = BlockAround(u, v, FTracingReach);
     if (!FNeighbours.Valid || FNeighbours.Id != Id || !(FNeighbours.Block == block))
         GatherNeighbours(Id, block);
@@ -343,7 +320,7 @@ bool TDSepGrid::CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) co
     for (uint32_t n = 0; n < cell.Count; ++n) {
         if (VecDistSqr(P, cell.Entries[n].Pos) <= FSepDistSqr) {
             FLatestBlocker = (FLatestBlocker + 1) % kSeedBlockers;
-            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row, true};
+            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row};
             return true;
         }
     }
@@ -359,32 +336,4 @@ bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t R
         }
     }
     return false;
-}
-
-bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
-    // A remembered blocker counts when its cell lies in the 3 x 3 block
-    // around (Column, Row), as any entry the seed test examines does.
-    const auto near = [](uint32_t a, uint32_t b) { return a + 1 >= b && a <= b + 1; };
-    for (std::size_t n = 0; n < kSeedBlockers; ++n) {
-        const std::size_t slot = (FLatestBlocker + kSeedBlockers - n) % kSeedBlockers;
-        const TSeedBlocker& known = FSeedBlockers[slot];
-        if (known.Valid && near(known.Column, Column) && near(known.Row, Row) &&
-            VecDistSqr(P, known.Pos) <= FSepDistSqr) {
-            FLatestBlocker = slot;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TDSepGrid::IsValidSeed(TVector2 P) const {
-    if (!Contains(P)) return false;
-    const double u = CellCoordinate(P.x, FBoxMin.x);
-    const double v = CellCoordinate(P.y, FBoxMin.y);
-    const auto column = static_cast<uint32_t>(u);
-    const auto row = static_cast<uint32_t>(v);
-    // Every entry counts for the seed test, whatever its streamline; the
-    // answer does not depend on the order in which the block is searched.
-    if (KnownSeedBlocker(column, row, P)) return false;
-    return !FindSeedBlocker(BlockAround(u, v, FSeedReach), column, row, P);
 }

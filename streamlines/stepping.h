@@ -1,7 +1,7 @@
 #pragma once
-// The engine's cell walk and its two steps, inline for the engine's own
-// sources: the virtual Step overrides call them, and so does the tracing
-// loop, directly and once per step, without a virtual call in between.
+// The engine's cell walk and the field its step schemes read, inline for the
+// engine's own sources: Step calls them, and so does the tracing loop,
+// directly and once per step, without a virtual call in between.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "dataset/geographic.h"
 #include "streamlines/ess.h"
+#include "streamlines/stepscheme.h"
 
 namespace EngineStep {
 
@@ -36,9 +37,6 @@ int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, 
     }
     return static_cast<int32_t>(index);
 }
-
-// Raises the overflow error of a step that leaves the float range.
-[[noreturn]] void RaiseStepOverflow();
 
 }  // namespace EngineStep
 
@@ -88,8 +86,7 @@ inline TIntegrator::TPointReader TIntegrator::PointReader() const { return TPoin
 
 template <class TReader>
 inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
-    using EngineStep::Sign;
-    const TVector2 v = Reader.Velocity(I, J, Sign(Dir.x), Sign(Dir.y), P);
+    const TVector2 v = Reader.Velocity(I, J, Dir.x, Dir.y, P);
     // A NaN or infinite velocity at a corner the interpolation uses marks
     // missing data (land, walls) and carries into the result: there is no
     // flow to follow, as where the field vanishes. Finite data is untouched.
@@ -98,13 +95,6 @@ inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int3
     if (FGrid.Geographic) [[unlikely]]
         return Geographic::PlaneVelocity(v, P.y);
     return v;
-}
-
-inline TVector2 TIntegrator::MoveAlong(TVector2 P, TVector2 Direction, float H) {
-    const TVector2 moved = VecAdd(P, VecScale(Direction, H));
-    if (std::isinf(moved.x) || std::isinf(moved.y)) [[unlikely]]
-        EngineStep::RaiseStepOverflow();
-    return moved;
 }
 
 template <class TReader>
@@ -129,29 +119,21 @@ inline TPoint TIntegrator::FindCell(const TReader& Reader, TVector2 P, TPoint St
     return cell;
 }
 
+// What a step scheme reads: the velocity and the cell walk through Reader.
 template <class TReader>
-inline TTraceStatus TEulerIntegrator::Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir, float H,
-                                              TVector2& Vel, TVector2& Pos) const {
-    Vel = VecNormalize(CellVelocity(Reader, Cell.I, Cell.J, Dir, Pos));
-    if (EngineStep::IsZero(Vel)) return tsZeroVelocity;
-    Pos = MoveAlong(Pos, Vel, H);
-    return tsRunning;
-}
+struct TIntegrator::TStepField {
+    const TIntegrator& Engine;
+    const TReader& Reader;
+    TVector2 Velocity(int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
+        return Engine.CellVelocity(Reader, I, J, Dir, P);
+    }
+    TPoint FindCell(TVector2 P, TPoint Start, TPoint Dir) const { return Engine.FindCell(Reader, P, Start, Dir); }
+};
 
-template <class TReader>
-inline TTraceStatus TRungeKutta2Integrator::Advance(const TReader& Reader, const TSeedPoint& Cell, TPoint Dir,
-                                                    float H, TVector2& Vel, TVector2& Pos) const {
-    const TVector2 k1 = VecNormalize(CellVelocity(Reader, Cell.I, Cell.J, Dir, Pos));
-    TTraceStatus status = EngineStep::IsZero(k1) ? tsZeroVelocity : tsRunning;
-    const float halfStep = H * 0.5f;
-    const TVector2 mid = MoveAlong(Pos, k1, halfStep);
-    // The midpoint's cell is walked from the current cell, its direction taken
-    // against the current-cell record (the seed position before the first step).
-    const TPoint midDir{SignOfDifference(mid.x, Cell.Pos.x), SignOfDifference(mid.y, Cell.Pos.y)};
-    const TPoint midCell = FindCell(Reader, mid, TPoint{Cell.I, Cell.J}, midDir);
-    const TVector2 k2 = VecNormalize(CellVelocity(Reader, midCell.x, midCell.y, midDir, mid));
-    Vel = k2;
-    if (EngineStep::IsZero(k2)) status = tsZeroVelocity;
-    Pos = MoveAlong(Pos, k2, H);
-    return status;
+template <class TScheme>
+TTraceStatus TIntegrator::StepWith(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel, TVector2& Pos) const {
+    using EngineStep::Sign;
+    const TPointReader reader = PointReader();
+    return TScheme::Advance(TStepField<TPointReader>{*this, reader}, Cell, TPoint{Sign(Dir.x), Sign(Dir.y)}, H, Vel,
+                            Pos);
 }

@@ -4,21 +4,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <climits>
-#include <deque>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,17 +25,16 @@
 #include "ui/capture.h"
 #include "dataset/datasetinfo.h"
 #include "ui/datasourcefile.h"
-#include "ui/framejob.h"
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "render/framerenderer.h"
-#include "ui/opendataset.h"
 #include "ui/streamlinefile.h"
+#include "ui/timelinewriter.h"
 #include "ui/videofile.h"
-#include "view/coherentseeds.h"
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
+#include "view/visualisationmodel.h"
 #include "view/timeseries.h"
 
 namespace {
@@ -52,87 +44,6 @@ constexpr int kLargestFrameSide = 16384;
 // and half a minute; a composed frame (window size times supersampling)
 // stays within 1 GiB of 32-bit pixels.
 constexpr qint64 kLargestFramePixels = qint64{1} << 28;
-
-// Set by Ctrl-C; render and capture look at it while they compose.
-std::atomic<bool> gInterruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void RequestInterruptOnSignal(int) {
-    gInterruptRequested.store(true, std::memory_order_relaxed);
-}
-
-// Work shorter than kQuietWork shows no progress; longer work reports every
-// kProgressInterval. An interrupt is looked for every kInterruptPoll.
-constexpr std::chrono::seconds kQuietWork(1);
-constexpr std::chrono::milliseconds kProgressInterval(500);
-constexpr std::chrono::milliseconds kInterruptPoll(100);
-
-// Raised out of render and capture when they were interrupted; the message
-// says what was left written.
-class EInterrupted : public EQuorvelError {
-public:
-    using EQuorvelError::EQuorvelError;
-};
-
-// A progress line rewritten in place with '\r'; a shorter text blanks what
-// is left of the longer one before it.
-class TProgressLine {
-public:
-    explicit TProgressLine(std::ostream& out) : FOut(out) {}
-
-    void Show(const std::string& text) {
-        FOut << '\r' << text;
-        if (text.size() < FLength) FOut << std::string(FLength - text.size(), ' ');
-        FLength = text.size();
-        FOut << std::flush;
-    }
-    // Ends the line, if one was shown, so that what follows starts on its own.
-    void End() {
-        if (FLength > 0) FOut << '\n';
-        FLength = 0;
-    }
-
-private:
-    std::ostream& FOut;
-    std::size_t FLength = 0;
-};
-
-std::string PlacementProgress(const TPlacementControl& control) {
-    if (control.EstimatedSamples() == 0) return "composing the frame";
-    return "placing streamlines, " + std::to_string(control.SamplesPlaced()) + " of about " +
-           std::to_string(control.EstimatedSamples()) + " samples";
-}
-
-// Waits, through wait, for work that control steers, while watching for an
-// interrupt and, once the work takes longer than kQuietWork, reporting its
-// progress through report. False when it was interrupted (control is then
-// told to stop).
-bool AwaitWatched(const std::function<bool(std::chrono::milliseconds)>& wait, TPlacementControl& control,
-                  const std::function<void(const std::string&)>& report) {
-    auto nextReport = std::chrono::steady_clock::now() + kQuietWork;
-    while (!wait(kInterruptPoll)) {
-        if (gInterruptRequested.load(std::memory_order_relaxed)) {
-            control.Cancel();
-        } else if (std::chrono::steady_clock::now() >= nextReport) {
-            report(PlacementProgress(control));
-            nextReport += kProgressInterval;
-        }
-    }
-    return !gInterruptRequested.load(std::memory_order_relaxed);
-}
-
-// Composes request's frame on a worker thread, watched as AwaitWatched
-// does. Raises the composition's error; returns nullopt when it was
-// interrupted.
-std::optional<QImage> ComposeWatched(const TFrameRequest& request,
-                                     const std::function<void(const std::string&)>& report) {
-    TFrameJob job(request);
-    const bool finished =
-        AwaitWatched([&](std::chrono::milliseconds timeout) { return job.WaitFor(timeout); }, *job.Control(), report);
-    if (job.Error()) std::rethrow_exception(job.Error());
-    if (!finished || job.Cancelled()) return std::nullopt;
-    return job.Frame();
-}
 
 const QString kRenderCommand = QStringLiteral("render");
 // Every argument after this one is a file name, even one that begins with '-'.
@@ -415,29 +326,52 @@ bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOpti
     return true;
 }
 
-// A view option of render and capture; false when option is none of them.
-bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
-    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view)) return true;
-    if (option == QLatin1String("--mode")) {
-        view.Mode = ParseMode(reader.Value(option));
-    } else if (option == QLatin1String("--size")) {
-        view.Size = ParseSize(reader.Value(option));
-    } else if (option == QLatin1String("--seed")) {
-        view.Seed = ParseSeed(reader.Value(option));
-    } else if (option == QLatin1String("--dt")) {
-        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
-    } else if (option == QLatin1String("--dsep")) {
-        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
-    } else if (option == QLatin1String("--dtest")) {
-        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
-    } else if (option == QLatin1String("--glyph-size")) {
-        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
-    } else if (option == QLatin1String("--field")) {
-        view.Field = ParseField(reader.Value(option));
-    } else if (option == QLatin1String("--y-up") || option == QLatin1String("--y-down")) {
+// The view options without a value.
+struct TViewFlag {
+    const char* Name;
+    bool TViewOptions::*Member;
+};
+constexpr TViewFlag kViewFlags[] = {
+    {"--supersample", &TViewOptions::SuperSample}, {"--background", &TViewOptions::Background},
+    {"--fixed-arrows", &TViewOptions::FixedArrows}, {"--glyphs", &TViewOptions::Glyphs},
+    {"--hold-scale", &TViewOptions::HoldScale},     {"--fill", &TViewOptions::Fill},
+    {"--stamp-time", &TViewOptions::StampTime},     {"--smooth", &TViewOptions::Smooth},
+    {"--axes", &TViewOptions::Axes},               {"--coherent", &TViewOptions::Coherent},
+};
+
+// A view option without a value; false when option is none of them.
+bool ParseViewFlag(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    for (const TViewFlag& flag : kViewFlags) {
+        if (option != QLatin1String(flag.Name)) continue;
         reader.NoValue(option);
-        view.YUp = option == QLatin1String("--y-up");
-    } else if (option == QLatin1String("--seed-at")) {
+        view.*flag.Member = true;
+        return true;
+    }
+    if (option != QLatin1String("--y-up") && option != QLatin1String("--y-down")) return false;
+    reader.NoValue(option);
+    view.YUp = option == QLatin1String("--y-up");
+    return true;
+}
+
+// The streamline parameters; false when option is none of them.
+bool ParseParameterOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--dt"))
+        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
+    else if (option == QLatin1String("--dsep"))
+        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
+    else if (option == QLatin1String("--dtest"))
+        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
+    else if (option == QLatin1String("--glyph-size"))
+        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
+    else
+        return false;
+    return true;
+}
+
+// The seeds and the release of pathlines and streaklines; false when option
+// is none of them.
+bool ParseParticleOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--seed-at")) {
         view.ParticleSeeds.push_back(ParseSeedAt(reader.Value(option)));
     } else if (option == QLatin1String("--rake")) {
         const std::vector<TVector2> rake = ParseRake(reader.Value(option));
@@ -445,31 +379,27 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--from-timestep")) {
         view.ReleaseTimestep = ParseCount(option, reader.Value(option));
     } else {
-        bool* flag = nullptr;
-        if (option == QLatin1String("--supersample"))
-            flag = &view.SuperSample;
-        else if (option == QLatin1String("--background"))
-            flag = &view.Background;
-        else if (option == QLatin1String("--fixed-arrows"))
-            flag = &view.FixedArrows;
-        else if (option == QLatin1String("--glyphs"))
-            flag = &view.Glyphs;
-        else if (option == QLatin1String("--hold-scale"))
-            flag = &view.HoldScale;
-        else if (option == QLatin1String("--fill"))
-            flag = &view.Fill;
-        else if (option == QLatin1String("--stamp-time"))
-            flag = &view.StampTime;
-        else if (option == QLatin1String("--smooth"))
-            flag = &view.Smooth;
-        else if (option == QLatin1String("--axes"))
-            flag = &view.Axes;
-        else if (option == QLatin1String("--coherent"))
-            flag = &view.Coherent;
-        if (!flag) return false;
-        reader.NoValue(option);
-        *flag = true;
+        return false;
     }
+    return true;
+}
+
+// A view option of render and capture; false when option is none of them.
+bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view) ||
+        ParseViewFlag(option, reader, view) || ParseParameterOption(option, reader, view) ||
+        ParseParticleOption(option, reader, view))
+        return true;
+    if (option == QLatin1String("--mode"))
+        view.Mode = ParseMode(reader.Value(option));
+    else if (option == QLatin1String("--size"))
+        view.Size = ParseSize(reader.Value(option));
+    else if (option == QLatin1String("--seed"))
+        view.Seed = ParseSeed(reader.Value(option));
+    else if (option == QLatin1String("--field"))
+        view.Field = ParseField(reader.Value(option));
+    else
+        return false;
     return true;
 }
 
@@ -531,23 +461,21 @@ void CheckParticleOptions(const TViewOptions& view) {
         Refuse(QStringLiteral("--from-timestep needs --mode pathlines or --mode streaklines"));
 }
 
-void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
-    const QString name = command.Command == TCommandKind::Render ? kRenderCommand : kCaptureCommand;
-    if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a grid file"));
-    if (command.Output.isEmpty()) Refuse(name + QStringLiteral(" needs -o"));
-    if (command.Command == TCommandKind::Render) {
-        const QString suffix = QFileInfo(command.Output).suffix().toLower();
-        if (suffix != QLatin1String(kPngSuffix) && suffix != QLatin1String(kBitmapSuffix))
-            Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not ") +
-                   Quoted(command.Output));
-        if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
-        if (command.Timesteps) Refuse(QStringLiteral("--timesteps belongs to capture"));
-        if (command.Jobs != 0) Refuse(QStringLiteral("--jobs belongs to capture"));
-        if (command.View.Coherent) Refuse(QStringLiteral("--coherent belongs to capture: it links a frame to the one before"));
-    } else if (timestepGiven) {
-        Refuse(QStringLiteral("--timestep belongs to render"));
-    }
-    const TViewOptions& view = command.View;
+// The options that only render takes: its output names a frame file.
+void CheckRenderOptions(const TCommandLine& command) {
+    const QString suffix = QFileInfo(command.Output).suffix().toLower();
+    if (suffix != QLatin1String(kPngSuffix) && suffix != QLatin1String(kBitmapSuffix))
+        Refuse(QStringLiteral("-o needs a file name ending in .png or .bmp, not ") +
+               Quoted(command.Output));
+    if (command.Png) Refuse(QStringLiteral("--png belongs to capture"));
+    if (command.Timesteps) Refuse(QStringLiteral("--timesteps belongs to capture"));
+    if (command.Jobs != 0) Refuse(QStringLiteral("--jobs belongs to capture"));
+    if (command.View.Coherent)
+        Refuse(QStringLiteral("--coherent belongs to capture: it links a frame to the one before"));
+}
+
+// A composed frame (window size times supersampling) within kLargestFramePixels.
+void CheckFrameSize(const TViewOptions& view) {
     const int factor = view.SuperSample ? 2 : 1;
     const qint64 pixels = qint64{view.Size.width()} * factor * view.Size.height() * factor;
     if (pixels > kLargestFramePixels)
@@ -557,6 +485,19 @@ void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
                    .arg(view.SuperSample ? QStringLiteral(" with --supersample") : QString())
                    .arg(pixels)
                    .arg(kLargestFramePixels));
+}
+
+void CheckBatchCommand(const TCommandLine& command, bool timestepGiven) {
+    const QString name = command.Command == TCommandKind::Render ? kRenderCommand : kCaptureCommand;
+    if (command.GridFile.isEmpty()) Refuse(name + QStringLiteral(" needs a grid file"));
+    if (command.Output.isEmpty()) Refuse(name + QStringLiteral(" needs -o"));
+    if (command.Command == TCommandKind::Render) {
+        CheckRenderOptions(command);
+    } else if (timestepGiven) {
+        Refuse(QStringLiteral("--timestep belongs to render"));
+    }
+    const TViewOptions& view = command.View;
+    CheckFrameSize(view);
     CheckParticleOptions(view);
     if (!command.ExportStreamlines.isEmpty()) {
         if (!IsStreamlineMode(view.Mode) && !IsParticleMode(view.Mode))
@@ -726,62 +667,6 @@ std::string StampOf(const TDataSource& source, int timestep) {
            source.TimestepLabel(static_cast<std::size_t>(timestep));
 }
 
-// Makes data, timestep of source, the one request shows.
-void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
-                TDataSet data) {
-    request.Data = std::move(data);
-    request.Timestep = timestep;
-    request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
-    request.Ranges.Update(request.Grid, request.Data);
-    if (view.HoldScale)
-        request.BackgroundScale = HoldRange(
-            request.BackgroundScale,
-            FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
-    if (view.StampTime) request.Stamp = StampOf(source, timestep);
-}
-
-// Makes timestep the one request shows; an index beyond the timesteps shows
-// none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                  int timestep) {
-    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    ShowLoaded(request, view, source, timestep, LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep)));
-}
-
-// Timesteps taken one after the other, each loaded (and measured) on a
-// worker of its own a few timesteps ahead: reading a timestep of a large
-// grid takes longer than starting its frame.
-class TTimestepsAhead {
-public:
-    static constexpr int kAhead = 2;
-
-    TTimestepsAhead(const TDataSource& source, int first, int end) : FSource(source), FNext(first), FEnd(end) {
-        LoadAhead();
-    }
-
-    // The next timestep in order; raises its load's error.
-    TDataSet TakeNext() {
-        std::future<TDataSet> next = std::move(FLoads.front());
-        FLoads.pop_front();
-        LoadAhead();
-        return next.get();
-    }
-
-private:
-    void LoadAhead() {
-        for (; FNext < FEnd && static_cast<int>(FLoads.size()) < kAhead; ++FNext)
-            FLoads.push_back(std::async(std::launch::async, [&source = FSource, timestep = FNext] {
-                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
-            }));
-    }
-
-    const TDataSource& FSource;
-    int FNext;
-    int FEnd;
-    std::deque<std::future<TDataSet>> FLoads;  // of the timesteps before FNext, in order
-};
-
-
 // Pathlines and streaklines read every timestep of the data set up to the
 // frame's; their release must be one of them.
 void AttachSeries(TFrameRequest& request, const TCommandLine& command,
@@ -824,30 +709,16 @@ void WriteHelp(const TCommandLine& command, std::ostream& out) {
     out << UsageText(command.HelpFor).toStdString();
 }
 
-// Writes the streamlines a frame was drawn with, kept in holder, to path.
-void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
-    if (const std::shared_ptr<const TTimedLines> traced = holder.LastTimed()) {
-        SaveStreamlines(*traced, path);
-        return;
-    }
-    const std::shared_ptr<const TIntegrator> placed = holder.Last();
-    if (!placed) throw EQuorvelError("The frame has no streamlines to export");
-    SaveStreamlines(*placed, path);
+// Makes the folder of an image series when it is missing, and removes the
+// temporaries an earlier, killed capture left beside the output.
+void PrepareCaptureOutput(const QString& output, bool toVideo) {
+    std::error_code folderError;
+    if (!toVideo) std::filesystem::create_directories(ToFileName(output), folderError);
+    if (folderError)
+        Refuse(QStringLiteral("Cannot create folder ") + Quoted(output) + QStringLiteral(": ") +
+               QString::fromStdString(folderError.message()));
+    RemoveStaleFrameTemporaries(output);
 }
-
-// A holder for the streamlines of the frames when they are exported, or
-// when a coherent animation seeds each frame from them.
-std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
-    const bool kept = !command.ExportStreamlines.isEmpty() || command.View.Coherent;
-    return kept ? std::make_shared<TPlacedStreamlines>() : nullptr;
-}
-
-// The timesteps a capture writes: First up to, not including, End.
-struct TFrameSpan {
-    int First = 0;
-    int End = 0;
-    int Count() const { return End - First; }
-};
 
 TFrameSpan SpanOf(const TCommandLine& command, const TDataSource& source) {
     const int count = static_cast<int>(std::min<std::size_t>(source.TimestepCount(), INT_MAX));
@@ -863,164 +734,6 @@ TFrameSpan SpanOf(const TCommandLine& command, const TDataSource& source) {
     return {first, end};
 }
 
-int JobsOf(const TCommandLine& command) {
-    // A coherent frame follows from the one before it.
-    if (command.View.Coherent) return 1;
-    if (command.Jobs > 0) return command.Jobs;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// True when a frame depends on the timesteps before it: the arrows' length
-// is measured against the largest velocity so far, and a held scale spans
-// every background range so far.
-bool FollowsEarlierTimesteps(const TViewOptions& view) {
-    return view.HoldScale || (view.Mode == TDisplayMode::ArrowPlot && !view.FixedArrows);
-}
-
-// One frame of a capture made on a thread of its own: its timestep loaded
-// (unless its request already holds it), composed, encoded and written
-// beside its file; the main thread gives the files their names in timestep
-// order, so that a failure leaves the frames before it and none after.
-struct TMadeFrame {
-    std::optional<TStagedFile> File;  // a frame of an image series
-    QImage Image;                     // a frame of a video, encoded in order
-};
-
-struct TFrameTask {
-    int Timestep = 0;
-    std::shared_ptr<TPlacementControl> Control = std::make_shared<TPlacementControl>();
-    std::shared_ptr<TPlacedStreamlines> Placed;
-    std::future<std::optional<TMadeFrame>> Made;  // none when cancelled
-};
-
-// The frames of a capture, made by up to Jobs frame tasks at once and
-// written in timestep order as each finishes. Every frame is a function of
-// its request (the request's random stream included), so the files are the
-// same for any number of jobs.
-class TTimelineWriter {
-public:
-    // video: where the frames go when the capture writes a video; null for
-    // an image series.
-    TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
-                    TProgressLine& line, TVideoFile* video)
-        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
-          FVideo(video) {}
-    ~TTimelineWriter() {
-        // Every task is told to stop before the first is waited for.
-        for (TFrameTask& task : FPending) task.Control->Cancel();
-    }
-
-    // Starts the frame of timestep from request, once fewer than Jobs
-    // frames are on their way; loaded: request already shows timestep.
-    void Start(const TFrameRequest& request, int timestep, bool loaded) {
-        while (static_cast<int>(FPending.size()) >= FJobs) FinishOldest();
-        TFrameTask task;
-        task.Timestep = timestep;
-        task.Placed = PlacedFor(FCommand);
-        TFrameRequest own = request;
-        own.Placed = task.Placed;
-        own.CoherentSeeds = FLastSeeds;
-        task.Made = std::async(std::launch::async, [this, own = std::move(own), timestep, loaded,
-                                                       control = task.Control]() mutable {
-            if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
-            return MakeFrame(own, *control, timestep);
-        });
-        FPending.push_back(std::move(task));
-    }
-
-    void FinishAll() {
-        while (!FPending.empty()) FinishOldest();
-    }
-
-private:
-    // Raises the interruption, naming the frames written.
-    [[noreturn]] void Interrupted() const {
-        if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
-        throw EInterrupted("Interrupted: " + std::to_string(FWritten) + " of " + std::to_string(FSpan.Count()) +
-                           " frames written to " + FCommand.Output.toStdString());
-    }
-
-    // The seeds the next frame of a coherent animation starts from.
-    void KeepSeeds(const TPlacedStreamlines& placed) {
-        const std::shared_ptr<const TIntegrator> engine = placed.Last();
-        FLastSeeds = engine ? std::make_shared<const std::vector<TSeedPoint>>(CoherentSeedsOf(*engine)) : nullptr;
-    }
-
-    std::optional<TMadeFrame> MakeFrame(const TFrameRequest& request, TPlacementControl& control,
-                                        int timestep) const {
-        const TFrameRenderer renderer(request, &control);
-        QImage frame = renderer.Compose();
-        if (renderer.Cancelled()) return std::nullopt;
-        if (FVideo) return TMadeFrame{std::nullopt, std::move(frame)};
-        const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
-        const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
-        return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
-    }
-
-    std::string Heading(int timestep) const {
-        return "Writing frame " + std::to_string(timestep - FSpan.First + 1) + " of " +
-               std::to_string(FSpan.Count());
-    }
-
-    void FinishOldest() {
-        TFrameTask& oldest = FPending.front();
-        const std::string heading = Heading(oldest.Timestep);
-        FLine.Show(heading);
-        const auto wait = [&](std::chrono::milliseconds timeout) {
-            return oldest.Made.wait_for(timeout) == std::future_status::ready;
-        };
-        const bool finished =
-            AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
-        std::optional<TMadeFrame> made = oldest.Made.get();  // raises the frame's error
-        if (!finished || !made) Interrupted();
-        if (FVideo) FVideo->AddFrame(made->Image);
-        else made->File->Commit();
-        if (oldest.Placed && !FCommand.ExportStreamlines.isEmpty())
-            ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
-        if (oldest.Placed && FCommand.View.Coherent) KeepSeeds(*oldest.Placed);
-        FPending.pop_front();
-        ++FWritten;
-    }
-
-    const TCommandLine& FCommand;
-    const TDataSource& FSource;
-    TFrameSpan FSpan;
-    QString FSuffix;
-    TProgressLine& FLine;
-    int FJobs;
-    TVideoFile* FVideo;
-    std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
-    int FWritten = 0;
-    std::deque<TFrameTask> FPending;  // in timestep order
-};
-
-// One frame per timestep of span into capture's folder; with an export
-// file, one streamline file per frame. Frames that depend on the timesteps
-// before them get their timestep here, request following the timesteps
-// from the first; every other frame loads its own.
-void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
-                   TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
-    const bool follows = FollowsEarlierTimesteps(command.View);
-    std::optional<TTimestepsAhead> ahead;
-    if (follows) ahead.emplace(source, 0, span.End);
-    if (follows)
-        for (int timestep = 0; timestep < span.First; ++timestep)
-            ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
-    TTimelineWriter writer(command, source, span, suffix, line, video);
-    for (int timestep = span.First; timestep < span.End; ++timestep) {
-        try {
-            if (follows) ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
-        } catch (...) {
-            // The frames before the one that failed are written all the same.
-            writer.FinishAll();
-            throw;
-        }
-        writer.Start(request, timestep, follows);
-        // Waiting for the frames started notices the interrupt and says so.
-        if (gInterruptRequested.load(std::memory_order_relaxed)) writer.FinishAll();
-    }
-    writer.FinishAll();
-}
 
 }  // namespace
 
@@ -1257,24 +970,74 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
     return settings;
 }
 
+namespace {
+
+// The options as a window's model takes them from its menu: the frame is
+// the one a window of the frame's size shows.
+void TakeViewOptions(TVisualisationModel& model, const TGridData& grid, const TViewOptions& view) {
+    const TFrameSettings settings = SettingsOf(view, grid, GridBoundsOf(grid));
+    model.TakeDrawing(settings);
+    model.SelectBackgroundField(settings.BackgroundField);
+    model.SetToggle(TViewToggle::SmoothBackground, settings.SmoothBackground);
+    model.SelectColourMap(settings.ColourMap);
+    model.SetFixedRange(settings.FixedRange);
+    model.SelectLineColour(settings.LineColourField);
+    if (view.Seed) model.SetClickSeed(view.Seed->x(), view.Seed->y());
+    model.SetParticleSeeds(view.ParticleSeeds, view.ReleaseTimestep);
+}
+
+}  // namespace
+
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
-    TFrameRequest request;
-    request.SuperSampleFactor = view.SuperSample ? 2 : 1;
-    request.View.FYUp = view.YUp.value_or(grid.Geographic);
-    request.View.PlaceGrid(grid);
-    request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    TVisualisationModel model(kFirstWindowStream);
+    model.SetExtent({view.Size.width(), view.Size.height()});
+    model.SetToggle(TViewToggle::SuperSampling, view.SuperSample);
+    const bool yUp = view.YUp.value_or(grid.Geographic);
+    model.SetToggle(TViewToggle::YAxisUp, yUp);
+    model.SetGrid(grid);
+    // A window shows geographic data north up unless told otherwise.
+    if (model.Toggle(TViewToggle::YAxisUp) != yUp) model.SetToggle(TViewToggle::YAxisUp, yUp);
     // Framed as Fit To Page frames a window: the whole box, centred, with a margin.
-    request.View.FitToPage(view.Size.width(), view.Size.height());
-    request.Grid = grid;
-    request.Survey = SurveyGrid(grid);
-    // The frames of a series reuse the memory of the placement before.
-    request.PlacementMemory = std::make_shared<TPlacementMemoryPool>();
-    request.GridSet = true;
-    request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
-    if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
-    request.ParticleSeeds = view.ParticleSeeds;
-    request.ReleaseTimestep = view.ReleaseTimestep;
+    model.FitToPage();
+    TakeViewOptions(model, grid, view);
+    TFrameRequest request = model.FrameRequest(view.Seed.has_value());
+    // The background's scale comes with the timesteps shown (ShowLoaded).
+    request.BackgroundScale.reset();
     return request;
+}
+
+void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
+                TDataSet data) {
+    request.Data = std::move(data);
+    request.Timestep = timestep;
+    request.RandomStream = FrameRandomSeed(kFirstWindowStream, timestep);
+    request.Ranges.Update(request.Grid, request.Data);
+    if (view.HoldScale)
+        request.BackgroundScale = HoldRange(
+            request.BackgroundScale,
+            FieldExtent(request.Grid, request.Data, request.Settings.BackgroundField));
+    if (view.StampTime) request.Stamp = StampOf(source, timestep);
+}
+
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
+                  int timestep) {
+    if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
+    ShowLoaded(request, view, source, timestep, LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep)));
+}
+
+void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {
+    if (const std::shared_ptr<const TTimedLines> traced = holder.LastTimed()) {
+        SaveStreamlines(*traced, path);
+        return;
+    }
+    const std::shared_ptr<const TIntegrator> placed = holder.Last();
+    if (!placed) throw EQuorvelError("The frame has no streamlines to export");
+    SaveStreamlines(*placed, path);
+}
+
+std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command) {
+    const bool kept = !command.ExportStreamlines.isEmpty() || command.View.Coherent;
+    return kept ? std::make_shared<TPlacedStreamlines>() : nullptr;
 }
 
 void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
@@ -1293,27 +1056,22 @@ void RenderFrame(const TCommandLine& command, std::ostream& warnings) {
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, warnings);
     ShowTimestep(request, command.View, *source, command.Timestep);
-    request.Placed = PlacedFor(command);
+    const TFrameCaches caches{.Placed = PlacedFor(command)};
     TProgressLine line(warnings);
     const std::optional<QImage> frame =
-        ComposeWatched(request, [&](const std::string& work) { line.Show("Rendering: " + work); });
+        ComposeWatched(request, caches, [&](const std::string& work) { line.Show("Rendering: " + work); });
     line.End();
     if (!frame)
         throw EInterrupted("Interrupted: " + command.Output.toStdString() + " was not written");
     SaveFrame(*frame, command.Output);
-    if (request.Placed) ExportPlaced(*request.Placed, command.ExportStreamlines);
+    if (caches.Placed) ExportPlaced(*caches.Placed, command.ExportStreamlines);
 }
 
 int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     const std::shared_ptr<const TDataSource> source = OpenCommandDataSet(command);
     RequireTimesteps(*source, command);
     const bool toVideo = IsVideoFile(command.Output);
-    std::error_code folderError;
-    if (!toVideo) std::filesystem::create_directories(ToFileName(command.Output), folderError);
-    if (folderError)
-        Refuse(QStringLiteral("Cannot create folder ") + Quoted(command.Output) + QStringLiteral(": ") +
-               QString::fromStdString(folderError.message()));
-    RemoveStaleFrameTemporaries(command.Output);
+    PrepareCaptureOutput(command.Output, toVideo);
     const QString suffix = QString::fromLatin1(command.Png ? kPngSuffix : kBitmapSuffix);
     const TFrameSpan span = SpanOf(command, *source);
 
@@ -1323,7 +1081,6 @@ int CaptureFrames(const TCommandLine& command, std::ostream& progress) {
     CheckField(source->Grid(), command.View);
     TFrameRequest request = ViewRequest(source->Grid(), command.View);
     LabelRequest(request, command.View, *source);
-    request.Placed = PlacedFor(command);
     AttachSeries(request, command, source);
     WarnAboutParameters(command.View, request.Settings, progress);
     TProgressLine line(progress);
@@ -1376,6 +1133,24 @@ QStringList DataSetFiles(const TCommandLine& command) {
     return {command.GridFile};
 }
 
+namespace {
+
+// Render, capture, convert or info, raising what fails.
+void RunDataSetCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
+    if (command.Command == TCommandKind::Render) {
+        RenderFrame(command, err);
+    } else if (command.Command == TCommandKind::Capture) {
+        CaptureFrames(command, err);
+    } else if (command.Command == TCommandKind::Info) {
+        WriteDataSetInfo(command, out);
+    } else {
+        const int written = ConvertDataSet(command);
+        out << "Wrote " << command.Output.toStdString() << " and " << written << " timestep files\n";
+    }
+}
+
+}  // namespace
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
@@ -1393,19 +1168,9 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
         break;
     }
     // Opening and loading a data set stop at Ctrl-C as composing does.
-    WatchLoadStop(&gInterruptRequested);
+    WatchLoadStop(BatchInterruptFlag());
     try {
-        if (command.Command == TCommandKind::Render) {
-            RenderFrame(command, err);
-        } else if (command.Command == TCommandKind::Capture) {
-            CaptureFrames(command, err);
-        } else if (command.Command == TCommandKind::Info) {
-            WriteDataSetInfo(command, out);
-        } else {
-            const int written = ConvertDataSet(command);
-            out << "Wrote " << command.Output.toStdString() << " and " << written
-                << " timestep files\n";
-        }
+        RunDataSetCommand(command, out, err);
     } catch (const EInterrupted& interrupted) {
         err << "quorvel: " << interrupted.what() << '\n';
         return kExitInterrupted;
@@ -1418,12 +1183,3 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     }
     return kExitSuccess;
 }
-
-void InterruptBatchOnSignals() {
-    std::signal(SIGINT, RequestInterruptOnSignal);
-    std::signal(SIGTERM, RequestInterruptOnSignal);
-}
-
-void RequestBatchInterrupt() { gInterruptRequested.store(true, std::memory_order_relaxed); }
-
-void ClearBatchInterrupt() { gInterruptRequested.store(false, std::memory_order_relaxed); }

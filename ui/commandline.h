@@ -21,15 +21,19 @@
 #include <QStringList>
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 #include <string>
 
+#include "dataset/datasource.h"
 #include "dataset/netcdf.h"
 #include "dataset/vis.h"
+#include "ui/batchwatch.h"  // the interrupt of render and capture
 #include "ui/videofile.h"
 #include "view/framerequest.h"
+#include "view/streamlineexport.h"
 
 enum class TCommandKind { Interactive, Render, Capture, Convert, Info, Help, Version };
 
@@ -115,6 +119,21 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
 // timestep yet. Raises for a grid the window would refuse.
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 
+// Makes data, timestep of source, the one request shows: its ranges,
+// random stream and stamp, and with a held scale the widest background
+// range so far.
+void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
+                TDataSet data);
+// Makes timestep the one request shows, loading it; an index beyond the
+// timesteps shows none, as a window does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep);
+
+// A holder for the streamlines of the frames when they are exported, or
+// when a coherent animation seeds each frame from them; null otherwise.
+std::shared_ptr<TPlacedStreamlines> PlacedFor(const TCommandLine& command);
+// Writes the streamlines a frame was drawn with, kept in holder, to path.
+void ExportPlaced(const TPlacedStreamlines& holder, const QString& path);
+
 // Writes the frame of render's timestep to its output file; a warning about
 // its parameters, and the progress of work that takes longer than a second,
 // go to warnings.
@@ -152,12 +171,3 @@ inline constexpr int kExitInterrupted = 130;  // as a shell reports a command en
 // render and capture. Returns the exit code: kExitInterrupted, with a message
 // of what was written, when render or capture were interrupted.
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
-
-// Interrupting render and capture: they compose on a worker thread and stop
-// it as soon as an interrupt is requested, leaving no partial file (frames
-// are written whole or not at all). A request stays until it is cleared.
-// Ctrl-C (SIGINT) and SIGTERM request it once this has been called.
-void InterruptBatchOnSignals();
-// Safe from any thread and from a signal handler.
-void RequestBatchInterrupt();
-void ClearBatchInterrupt();

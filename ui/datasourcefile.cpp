@@ -9,7 +9,8 @@
 #include "dataset/longitudewrap.h"
 #include "dataset/netcdf_series.h"
 #include "geometry/error.h"
-#include "ui/opendataset.h"
+#include "dataset/timestepfiles.h"
+#include "ui/filenames.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ std::shared_ptr<const TDataSource> OpenDataSourceFile(const QString& path, bool 
     }
     TGridData grid = LoadGrid(fileName, Reverse, Hurricane);
     std::vector<std::string> files;
-    for (const TTimestepFile& file : FindTimestepFiles(path)) files.push_back(ToFileName(file.Caption));
+    for (const TTimestepFile& file : FindTimestepFiles(fileName, PlatformFileNameText()))
+        files.push_back(file.Path);
     return WrapLongitudes(std::make_shared<TFileDataSource>(fileName, std::move(grid), std::move(files),
                                                             Reverse, Hurricane));
 }

@@ -1,6 +1,9 @@
 #include "ui/filenames.h"
 
 #include <QByteArray>
+#include <QCollator>
+
+#include <memory>
 
 namespace {
 
@@ -71,3 +74,18 @@ std::string ToFileName(const QString& text) {
     flushRun(text.size());
     return name;
 }
+
+TFileNameText PlatformFileNameText() {
+    auto collator = std::make_shared<QCollator>();  // the user's locale
+    collator->setCaseSensitivity(Qt::CaseSensitive);
+    collator->setNumericMode(false);
+    TFileNameText text;
+    text.StartsWithIgnoringCase = [](const std::string& name, const std::string& prefix) {
+        return FromFileName(name).startsWith(FromFileName(prefix), Qt::CaseInsensitive);
+    };
+    text.Before = [collator](const std::string& a, const std::string& b) {
+        return collator->compare(FromFileName(a), FromFileName(b)) < 0;
+    };
+    return text;
+}
+

@@ -12,5 +12,13 @@
 
 #include <string>
 
+#include "dataset/timestepfiles.h"
+
 QString FromFileName(const std::string& name);
 std::string ToFileName(const QString& text);
+
+// File names compared as the user's platform compares them as text: case
+// ignored as Unicode folds it, ordered with the user's locale-aware,
+// case-sensitive collation, digits compared as text (run10 before run2).
+TFileNameText PlatformFileNameText();
+

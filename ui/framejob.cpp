@@ -5,7 +5,10 @@
 #include "render/framerenderer.h"
 
 TFrameJob::TFrameJob(TFrameRequest request, std::function<void()> finished)
-    : FRequest(std::move(request)), FFinishedCallback(std::move(finished)) {
+    : TFrameJob(std::move(request), TFrameCaches{}, std::move(finished)) {}
+
+TFrameJob::TFrameJob(TFrameRequest request, TFrameCaches caches, std::function<void()> finished)
+    : FRequest(std::move(request)), FCaches(std::move(caches)), FFinishedCallback(std::move(finished)) {
     FThread = std::thread([this] { Run(); });
 }
 
@@ -16,7 +19,7 @@ TFrameJob::~TFrameJob() {
 
 void TFrameJob::Run() {
     try {
-        const TFrameRenderer renderer(FRequest, FControl.get());
+        const TFrameRenderer renderer(FRequest, FCaches, FControl.get());
         QImage frame = renderer.Compose();
         FCancelled = renderer.Cancelled();
         if (!FCancelled) FFrame = std::move(frame);

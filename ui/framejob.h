@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "render/framecaches.h"
 #include "streamlines/control.h"
 #include "view/framerequest.h"
 
@@ -23,6 +24,8 @@ public:
     // Starts composing at once. finished, when given, runs on the worker
     // thread as the last thing it does, after the result is in place.
     explicit TFrameJob(TFrameRequest request, std::function<void()> finished = {});
+    // The same, drawn with the caches of the window it is for.
+    TFrameJob(TFrameRequest request, TFrameCaches caches, std::function<void()> finished = {});
     ~TFrameJob();
     TFrameJob(const TFrameJob&) = delete;
     TFrameJob& operator=(const TFrameJob&) = delete;
@@ -47,6 +50,7 @@ private:
     void Run();
 
     const TFrameRequest FRequest;
+    const TFrameCaches FCaches;
     const std::shared_ptr<TPlacementControl> FControl = std::make_shared<TPlacementControl>();
     std::function<void()> FFinishedCallback;
     mutable std::mutex FLock;

@@ -1,7 +1,6 @@
 #include "ui/opendataset.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -15,7 +14,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "ui/application.h"
 #include "ui/datasourcefile.h"
@@ -63,58 +61,7 @@ QRect Place(const TPlacement& placement, QSize growth) {
     return area;
 }
 
-bool IsTimestepName(const QString& name, const QString& stemName) {
-    return name.size() >= stemName.size() + kTimestepSuffix.size() &&
-           name.startsWith(stemName, Qt::CaseInsensitive) &&
-           name.endsWith(kTimestepSuffix, Qt::CaseInsensitive);
-}
-
-QCollator CaptionCollator() {
-    QCollator collator;  // the user's locale
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    collator.setNumericMode(false);
-    return collator;
-}
-
 }  // namespace
-
-QString RemoveExtension(const QString& fileText) {
-    const qsizetype nameStart = fileText.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = fileText.lastIndexOf(QLatin1Char('.'));
-    return dot >= nameStart ? fileText.left(dot) : fileText;
-}
-
-QString DirectoryPart(const QString& fileText) {
-    return fileText.left(fileText.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText) {
-    const QString directory = DirectoryPart(gridFileText);
-    const QString stemName = RemoveExtension(gridFileText).mid(directory.size());
-    // Listed with the file system's own names, so that a name that is not
-    // valid UTF-8 is found and opened as it is. No wildcards: '[' and ']' in
-    // the grid file's name would read as a character class. Ordinary,
-    // visible files only: dot files, folders (and links to them), broken
-    // links, sockets, pipes and devices stay out.
-    const std::filesystem::path folder(directory.isEmpty() ? std::string(".") : ToFileName(directory));
-    std::vector<TTimestepFile> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const QString name = FromFileName(entry.path().filename().string());
-        std::error_code statusError;
-        if (name.startsWith(QLatin1Char('.')) || !entry.is_regular_file(statusError)) continue;
-        if (!IsTimestepName(name, stemName)) continue;
-        const std::uintmax_t size = entry.file_size(statusError);
-        if (statusError) continue;
-        found.push_back({directory + name, static_cast<int64_t>(size)});
-    }
-    const QCollator collator = CaptionCollator();
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const TTimestepFile& a, const TTimestepFile& b) {
-                         return collator.compare(a.Caption, b.Caption) < 0;
-                     });
-    return found;
-}
 
 QStringList ChooseGridFilesWithDialog(QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent);
@@ -297,18 +244,18 @@ void TOpenDataSetDialog::TakeNetCDF(const QStringList& paths, std::shared_ptr<co
 }
 
 void TOpenDataSetDialog::BitBtn2Click() {
-    const QString gridFileText = GridFileEdit->text();
-    const std::vector<TTimestepFile> found = FindTimestepFiles(gridFileText);
+    const std::string gridFileText = ToFileName(GridFileEdit->text());
+    const std::vector<TTimestepFile> found = FindTimestepFiles(gridFileText, PlatformFileNameText());
     if (found.empty()) {
         ShowMessage(QStringLiteral("No timestep files found: nothing matches %1.")
-                        .arg(RemoveExtension(gridFileText) + QLatin1Char('*') + kTimestepSuffix));
+                        .arg(FromFileName(RemoveExtension(gridFileText)) + QLatin1Char('*') + kTimestepSuffix));
         return;
     }
     FSource.reset();  // the files found make the data set
     DataFileList->clear();
     for (const TTimestepFile& file : found) {
         auto* item = new QTreeWidgetItem(DataFileList);
-        item->setText(0, file.Caption);
+        item->setText(0, FromFileName(file.Path));
         item->setText(1, QString::number(file.Size) + kBytesSuffix);
     }
     OkClick();

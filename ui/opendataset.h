@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,30 +25,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-
-// One timestep file found beside a grid file.
-struct TTimestepFile {
-    QString Caption;   // the directory part of the grid file's text, then the file's name
-    int64_t Size = 0;  // bytes
-};
-
-// The grid file's text without its extension: the last '.' of the file-name
-// part and everything after it go; a name without '.' is kept whole.
-QString RemoveExtension(const QString& fileText);
-// The directory part of a file's text, with its trailing separator; empty
-// for a bare name.
-QString DirectoryPart(const QString& fileText);
-
-// Finds the timestep files of the grid file named by gridFileText: the
-// ordinary, visible files (no directories, no dot files, no links to
-// directories) in its folder whose names begin with its name without
-// extension and end in ".dat", both ignoring case. Names are compared
-// literally: '*', '?' and brackets in them are ordinary characters. The
-// result is ordered as DataFileList keeps its items: by caption, with the
-// user's locale-aware, case-sensitive text comparison, digits compared as
-// text (run10 before run2).
-std::vector<TTimestepFile> FindTimestepFiles(const QString& gridFileText);
-
 
 class TOpenDataSetDialog : public QDialog {
     Q_OBJECT

@@ -8,7 +8,9 @@
 // for signed fields, is symmetric about zero, white at 0.
 //
 // Colours are frame pixels: blue in the lowest byte, then green, then red,
-// which is how a colour reads written as 0xRRGGBB.
+// which is how a colour reads written as 0xRRGGBB. A window's colour
+// settings (TColor) keep the platform's order instead; the renderer
+// converts between the two and to QColor.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,15 @@
 #include <string_view>
 
 #include "view/backgroundfield.h"
+
+// A colour setting in the platform's order: red in the lowest byte, green in
+// the next, blue in the third.
+using TColor = uint32_t;
+
+inline constexpr TColor kLimeColor = 0x00FF00;
+inline constexpr TColor kYellowColor = 0x00FFFF;
+inline constexpr TColor kRedColor = 0x0000FF;
+inline constexpr TColor kBlackColor = 0x000000;
 
 enum class TColourMap { Blend, Viridis, Cividis, Balance };
 

@@ -3,38 +3,27 @@
 // (shared, immutable arrays), the view, the data ranges, the display mode,
 // colours and parameters, and the seed of a Ctrl-click. A request is built
 // once and never changed, so a frame can be composed from it on any thread
-// while the window it came from goes on changing its own state.
+// while the window it came from goes on changing its own state. Nothing in
+// it is written to: what a window keeps for its renderer from frame to frame
+// (the background layer, placement memory, where the streamlines drawn go)
+// travels beside the request, not in it.
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dataset/axes.h"
-#include "dataset/cellraster.h"
-#include "dataset/cells.h"
-#include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
 #include "streamlines/pathlines.h"
 #include "view/backgroundfield.h"
 #include "view/colourmap.h"
+#include "view/dataranges.h"
 #include "view/framerandom.h"
+#include "view/gridsurvey.h"
 #include "view/viewstate.h"
-
-class TPlacedStreamlines;
-
-// Platform colour: red in the lowest byte, green in the next, blue in the third.
-using TColor = uint32_t;
-
-inline constexpr TColor kLimeColor = 0x00FF00;
-inline constexpr TColor kYellowColor = 0x00FFFF;
-inline constexpr TColor kRedColor = 0x0000FF;
-inline constexpr TColor kBlackColor = 0x000000;
 
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
 
@@ -49,22 +38,6 @@ inline bool IsStreamlineMode(TDisplayMode mode) {
 inline bool IsParticleMode(TDisplayMode mode) {
     return mode == TDisplayMode::Pathlines || mode == TDisplayMode::Streaklines;
 }
-
-// Record components whose ranges are kept.
-inline constexpr int32_t kRangeComponents = 10;
-
-// The ranges of a timestep's values that the colour scale and the variable
-// arrow length are measured against. Values that are no finite number mark
-// grid points without data and are left out; the largest velocity is taken
-// over the points whose two velocity components are both finite.
-struct TDataRanges {
-    float FMaxValue[kRangeComponents] = {};  // per record component, never below 0
-    float FMinValue[kRangeComponents] = {};  // per record component, never above 0
-    float FMaxMagnitude = 0;                 // over every timestep given so far
-
-    // Takes data's ranges; FMaxMagnitude only ever grows.
-    void Update(const TGridData& grid, const TDataSet& data);
-};
 
 // How a view draws: what a window's menu sets, with a new window's defaults.
 struct TFrameSettings {
@@ -104,70 +77,12 @@ struct TFrameSettings {
     std::optional<TValueRange> FixedRange;
 };
 
-// What drawing needs of a grid's shape, worked out once per grid and shared
-// by every frame drawn from it: whether the index maps of axis-aligned
-// rectilinear grids are exact for it, and its cells for every other grid
-// (and for the smooth background on any grid). The cells are built when
-// first asked for, so an axis-aligned grid drawn blocky never pays for them.
-struct TGridSurvey {
-    explicit TGridSurvey(const TGridData& grid)
-        : AxisAligned(IsAxisAlignedRectilinear(grid)),
-          Axes(AxisAligned ? AxesOfAxisAlignedGrid(grid) : nullptr),
-          PeriodX(PeriodInX(grid)),
-          FGrid(grid) {}
-    bool AxisAligned;
-    // The axes of an axis-aligned grid; null for any other.
-    std::shared_ptr<const TGridAxes> Axes;
-    // The period in x of a global longitude grid (dataset/longitudewrap.h); 0 for none.
-    float PeriodX;
-    // The grid's cells; safe to call from any thread.
-    const TGridCells& Cells() const;
-    // The boundary edges the grid's cells join (none on an axis-aligned grid,
-    // which is never looked at through cells), in words: "none", or
-    // "i = 0 with i = 128 (47 edges)".
-    std::string SeamsText() const;
-
-    // The cell raster of a frame (see RasteriseCells). The latest one is
-    // kept, so that the next frame of the same view and size (a new
-    // timestep, a new colour) reuses it; safe to call from any thread.
-    std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
-                                              bool WithLocal) const;
-
-private:
-    TGridData FGrid;
-    mutable std::once_flag FCellsBuilt;
-    mutable std::unique_ptr<const TGridCells> FCells;  // once FCellsBuilt
-    mutable std::mutex FKeptLock;
-    mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
-    mutable TMatrix3 FKeptTransform;                   // what FKept was made for
-};
-
-// The survey of grid, to be shared.
-std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid);
-// The grid's cells for the streamline engine: null where the axis-aligned
-// path is exact.
-std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey);
-// What the engine shares with a placement on the surveyed grid: its cells or
-// its axes, and the memory pool.
-TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
-                           std::shared_ptr<TPlacementMemoryPool> memory);
-
-// The background layer a window keeps from frame to frame (defined with the
-// renderer, render/keptbackground.h).
-class TKeptBackground;
-
 struct TFrameRequest {
     TGridData Grid;           // shares the points
     TDataSet Data;            // shares the timestep's values; may be empty
     bool GridSet = false;     // without a grid the frame stays white
     // The survey of Grid (SurveyGrid); null: the renderer surveys the grid itself.
     std::shared_ptr<const TGridSurvey> Survey;
-    // The placement memory of the window (or series) the frame is drawn for,
-    // handed from placement to placement; null: each placement allocates.
-    std::shared_ptr<TPlacementMemoryPool> PlacementMemory;
-    // The background layer of the window's latest frame; null: every frame
-    // draws its background.
-    std::shared_ptr<TKeptBackground> KeptBackground;
     TViewState View;          // transforms and W x H
     int32_t SuperSampleFactor = 1;  // k: the raw frame is k*W x k*H
     TDataRanges Ranges;
@@ -207,9 +122,4 @@ struct TFrameRequest {
     bool Geographic = false;
     // A line of text stamped into the frame's bottom-left corner; empty: none.
     std::string Stamp;
-    // Where the renderer of a streamline frame leaves the placement it drew
-    // (view/streamlineexport.h), and a frame of any other mode leaves none;
-    // null: nowhere. The one part of a request written to, by design: the
-    // window that built the request reads the placement from it afterwards.
-    std::shared_ptr<TPlacedStreamlines> Placed;
 };

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "streamlines/ess.h"
+#include "streamlines/sepgrid.h"
 #include "streamlines/parameters.h"
 
 namespace {

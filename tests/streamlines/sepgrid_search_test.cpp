@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "streamlines/ess.h"
+#include "streamlines/sepgrid.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "streamlines/ess.h"
+#include "streamlines/sepgrid.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "tools/fields.h"
 #include "ui/commandline.h"
 #include "ui/filenames.h"
-#include "ui/opendataset.h"
 
 namespace {
 
@@ -55,9 +54,9 @@ TEST(FileNames, DataSetUnderLatin1NamesIsRendered) {
     options.DimY = 6;
     options.Timesteps = 2;
     const std::string grid = WriteDataSet(options, latin1Folder + "/gr\xef" "d");
-    const std::vector<TTimestepFile> found = FindTimestepFiles(FromFileName(grid));
+    const std::vector<TTimestepFile> found = FindTimestepFiles(grid, PlatformFileNameText());
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(ToFileName(found[1].Caption), latin1Folder + "/gr\xef" "d" "0001.dat");
+    EXPECT_EQ(found[1].Path, latin1Folder + "/gr\xef" "d" "0001.dat");
 
     const std::string frame = latin1Folder + "/fr\xe2" "me.png";
     std::ostringstream out, err;
@@ -68,5 +67,32 @@ TEST(FileNames, DataSetUnderLatin1NamesIsRendered) {
     ASSERT_EQ(code, kExitSuccess) << err.str();
     EXPECT_TRUE(std::filesystem::exists(frame));
 }
+
+// The platform's rules fold case beyond ASCII, as the plain ones do not, and
+// carry names that are not valid UTF-8 through unchanged.
+struct TFoldRow {
+    const char* Name;
+    std::string FileName;
+    std::string Prefix;
+    bool Platform;
+    bool Plain;
+};
+
+class FileNameFoldTest : public ::testing::TestWithParam<TFoldRow> {};
+
+TEST_P(FileNameFoldTest, PrefixIgnoringCase) {
+    EXPECT_EQ(PlatformFileNameText().StartsWithIgnoringCase(GetParam().FileName, GetParam().Prefix),
+              GetParam().Platform);
+    EXPECT_EQ(PlainFileNameText().StartsWithIgnoringCase(GetParam().FileName, GetParam().Prefix),
+              GetParam().Plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileNameFoldTest,
+    ::testing::Values(TFoldRow{"Ascii", "RUN0001.DAT", "run", true, true},
+                      TFoldRow{"Accented", "\xc3\x89T\xc3\x89" "0001.dat", "\xc3\xa9t\xc3\xa9", true, false},
+                      TFoldRow{"Latin1Bytes", "GR\xef" "D0001.dat", "gr\xef" "d", true, true},
+                      TFoldRow{"OtherName", "flow0001.dat", "run", false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -418,30 +418,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaptionOrderTest,
                                                      {"runa.dat", "runä.dat", "runz.dat"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-struct TStemRow {
-    const char* Name;
-    const char* Text;
-    const char* Stem;
-    const char* Directory;
-};
-
-class FileTextTest : public ::testing::TestWithParam<TStemRow> {};
-
-TEST_P(FileTextTest, ExtensionAndDirectory) {
-    EXPECT_EQ(RemoveExtension(QString::fromUtf8(GetParam().Text)),
-              QString::fromUtf8(GetParam().Stem));
-    EXPECT_EQ(DirectoryPart(QString::fromUtf8(GetParam().Text)),
-              QString::fromUtf8(GetParam().Directory));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FileTextTest,
-    ::testing::Values(TStemRow{"Plain", "/d/flow.gri", "/d/flow", "/d/"},
-                      TStemRow{"NoExtension", "/d/flow", "/d/flow", "/d/"},
-                      TStemRow{"DotInFolder", "/d.x/flow", "/d.x/flow", "/d.x/"},
-                      TStemRow{"LastDotOnly", "/d/a.b.gri", "/d/a.b", "/d/"},
-                      TStemRow{"BareName", "flow.gri", "flow", ""},
-                      TStemRow{"DotFile", "/d/.gri", "/d/", "/d/"}, TStemRow{"Empty", "", "", ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
 }  // namespace

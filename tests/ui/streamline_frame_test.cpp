@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "geometry/error.h"
 #include "tools/fields.h"
 #include "render/frame.h"
@@ -50,9 +50,9 @@ int DifferingBackgroundPixels(const QImage& frame, const QImage& background) {
 
 // The streamline layer seeded at a fixed pixel, so that every drawing
 // places the same streamlines.
-QImage StreamlineLayer(const TFrameRequest& request) {
+QImage StreamlineLayer(const TFrameRequest& request, const TFrameCaches& caches = {}) {
     QImage frame = NewFrame(QSize(request.View.FWidth, request.View.FHeight));
-    TFrameRenderer(request).DrawStreamlines(frame, kRungeKuttaKind, true);
+    TFrameRenderer(request, caches).DrawStreamlines(frame, kRungeKuttaKind, true);
     return frame;
 }
 
@@ -69,9 +69,9 @@ TEST_P(StreamlineFrame, HoldsTheBackgroundUnderItsStreamlines) {
     EXPECT_NE(frame, background) << "the streamlines must show";
 
     // The same frame again, through a layer kept by the first of two frames.
-    request.KeptBackground = std::make_shared<TKeptBackground>();
-    EXPECT_TRUE(StreamlineLayer(request) == frame);
-    EXPECT_TRUE(StreamlineLayer(request) == frame);
+    const TFrameCaches caches{.KeptBackground = std::make_shared<TKeptBackground>()};
+    EXPECT_TRUE(StreamlineLayer(request, caches) == frame);
+    EXPECT_TRUE(StreamlineLayer(request, caches) == frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, StreamlineFrame, ::testing::Values(false, true),

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/framerenderer.h"
 #include "render/keptbackground.h"
@@ -46,15 +46,13 @@ class KeptBackground : public ::testing::TestWithParam<std::tuple<bool, TChange>
 TEST_P(KeptBackground, FrameIsTheFrameDrawnWithoutIt) {
     const auto& [curved, change] = GetParam();
     const TFieldData field = Gyre(curved, 0);
-    const auto kept = std::make_shared<TKeptBackground>();
+    const TFrameCaches caches{.KeptBackground = std::make_shared<TKeptBackground>()};
     TFrameRequest request = ArrowRequest(field);
-    request.KeptBackground = kept;
-    const QImage first = TFrameRenderer(request).ComposeRaw();
+    const QImage first = TFrameRenderer(request, caches).ComposeRaw();
 
     const TFieldData next = Gyre(curved, 1);  // alive as long as the changed request
     change.Apply(request, next);
-    const QImage withKept = TFrameRenderer(request).ComposeRaw();
-    request.KeptBackground = nullptr;
+    const QImage withKept = TFrameRenderer(request, caches).ComposeRaw();
     const QImage painted = TFrameRenderer(request).ComposeRaw();
     ASSERT_EQ(withKept, painted);
     if (change.Name == "Nothing") EXPECT_EQ(withKept, first);

@@ -1,4 +1,4 @@
-#include "view/emptyregions.h"
+#include "streamlines/emptyregions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "streamlines/emptyregions.h"
 #include "streamlines/ess.h"
-#include "view/emptyregions.h"
 
 namespace {
 
