@@ -57,12 +57,14 @@ enum class TCellSide : uint8_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
 // What point tests and scan conversion need of a cell's shape, worked out
 // once per grid: both survive every affine map (a map that flips the plane
-// flips the orientation).
+// flips the orientation). One byte, so that the shapes of a large grid take
+// a third of the memory (and cache) three bytes would.
 struct TCellShape {
-    int8_t Orientation = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
-    int8_t Reflex = -1;      // the corner whose turn goes against the orientation, -1 when convex
-    bool Finite = false;     // all four corners finite: the cell has data
+    int8_t Orientation : 2 = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
+    int8_t Reflex : 3 = -1;      // the corner whose turn goes against the orientation, -1 when convex
+    bool Finite : 1 = false;     // all four corners finite: the cell has data
 };
+static_assert(sizeof(TCellShape) == 1);
 TCellShape ShapeOf(const TCellQuad& quad);
 
 // Bilinear map from cell coordinates to grid coordinates.
