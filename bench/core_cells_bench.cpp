@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/large_bent_gyre.h"
 #include "dataset/cellraster.h"
 #include "tools/fields.h"
 
@@ -134,13 +135,7 @@ BENCHMARK(BuildCells)->Arg(kRotatedGyre)->Arg(kAnnulus)->Unit(benchmark::kMillis
 // The same for the bent 4096 x 2048 gyre that a large curved render surveys:
 // range(0) 0 without the bucket index (a frame that only draws cells), 1 with it.
 void BuildLargeCells(benchmark::State& state) {
-    static const TGridData grid = [] {
-        TFieldOptions options;
-        options.DimX = 4096;
-        options.DimY = 2048;
-        options.Timesteps = 1;
-        return LoadField(options, 0).Grid;
-    }();
+    const TGridData& grid = LargeBentGyre().Grid;
     for (auto _ : state) {
         TGridCells cells(grid);
         if (state.range(0) == 1) benchmark::DoNotOptimize(cells.Locate(Vector2(0.5f, 0.5f)));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/large_bent_gyre.h"
 #include "dataset/vis.h"
 #include "tools/fields.h"
 #include "render/frame.h"
@@ -120,13 +121,7 @@ BENCHMARK(BackgroundPerPixel)
 // frame of a newly opened data set does; the survey's workers make the
 // real time the one to read.
 void LargeCurvedFirstFrame(benchmark::State& state) {
-    static const TFieldData field = [] {
-        TFieldOptions options;
-        options.DimX = 4096;
-        options.DimY = 2048;
-        options.Timesteps = 1;
-        return LoadField(options, 0);
-    }();
+    const TFieldData& field = LargeBentGyre();
     TFrameRequest request;
     request.Grid = field.Grid;
     request.Data = field.Data;

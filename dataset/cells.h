@@ -57,12 +57,14 @@ enum class TCellSide : uint8_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
 // What point tests and scan conversion need of a cell's shape, worked out
 // once per grid: both survive every affine map (a map that flips the plane
-// flips the orientation).
+// flips the orientation). One byte, so that the shapes of a large grid take
+// a third of the memory (and cache) three bytes would.
 struct TCellShape {
-    int8_t Orientation = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
-    int8_t Reflex = -1;      // the corner whose turn goes against the orientation, -1 when convex
-    bool Finite = false;     // all four corners finite: the cell has data
+    int8_t Orientation : 2 = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
+    int8_t Reflex : 3 = -1;      // the corner whose turn goes against the orientation, -1 when convex
+    bool Finite : 1 = false;     // all four corners finite: the cell has data
 };
+static_assert(sizeof(TCellShape) == 1);
 TCellShape ShapeOf(const TCellQuad& quad);
 
 // Bilinear map from cell coordinates to grid coordinates.
@@ -163,9 +165,11 @@ public:
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
     TCellWalk Locate(TVector2 p) const;
     // Grid points from which on a trace pays for fetching its cells ahead:
-    // with fewer, the points and records of a grid mostly stay in cache,
-    // and working out which cells to fetch costs more than it saves.
-    static constexpr std::size_t kPrefetchPoints = std::size_t{1} << 20;
+    // with fewer, the points and records of a grid (a few megabytes) stay in
+    // a core's caches, and working out which cells to fetch costs more than
+    // it saves. A grid of 1024 x 512 points already gains on a busy machine,
+    // whose other work leaves little of the shared cache.
+    static constexpr std::size_t kPrefetchPoints = std::size_t{1} << 18;
     bool WorthPrefetching() const { return FDimX * (static_cast<std::size_t>(FCellsJ) + 1) >= kPrefetchPoints; }
     // Asks the processor to fetch what a walk reads of cell (i, j), its two
     // rows of corners and its shape, ahead of the walk; the indices are
