@@ -274,7 +274,12 @@ private:
                 continue;
             }
             const bool queueFull = FPending.size() >= QueueLength();
-            if (!queueFull && FRunning->WaitBelow(FJobs, std::chrono::milliseconds(0))) return;
+            // The oldest frame may have been made since it was looked at; it
+            // is written first, so that a coherent frame follows the one
+            // before it.
+            if (!queueFull && FRunning->WaitBelow(FJobs, std::chrono::milliseconds(0)) && !IsMade(FPending.front()))
+                return;
+            if (IsMade(FPending.front())) continue;
             AwaitOldest(!queueFull);
         }
     }

@@ -189,9 +189,9 @@ void TQuorvelForm::PaintLegend() {
         paint(Shape3, ColorToQColor(FModel.Colour(TColourSlot::Low)));
         return;
     }
-    paint(Shape1, QColor::fromRgb(ColourMapBGR(map, 1.0f)));
-    paint(Shape2, QColor::fromRgb(ColourMapBGR(map, 0.5f)));
-    paint(Shape3, QColor::fromRgb(ColourMapBGR(map, 0.0f)));
+    paint(Shape1, BGRToQColor(ColourMapBGR(map, 1.0f)));
+    paint(Shape2, BGRToQColor(ColourMapBGR(map, 0.5f)));
+    paint(Shape3, BGRToQColor(ColourMapBGR(map, 0.0f)));
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
