@@ -3,7 +3,8 @@
 // (Runge-Kutta streamlines over the background in a 1024 x 512 view) into a
 // scratch folder, so the items per second are the frames per second of the
 // capture. Beside it, the encoding of one such frame as a single PNG and as
-// a frame of a series.
+// a frame of a series, and the same series captured by the main window
+// (File > Capture Video To...) from its first window, 614 x 518.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include "tools/fields.h"
 #include "ui/capture.h"
 #include "ui/commandline.h"
+#include "ui/main.h"
+#include "ui/messages.h"
+#include "ui/visform.h"
 
 namespace {
 
@@ -76,6 +80,25 @@ void EncodePngFrame(benchmark::State& state) {
                    " bytes");
 }
 
+// range(0): 1 for PNG images, 0 for BMP.
+void CaptureWindowSeries(benchmark::State& state) {
+    const TMessagePresenter shown = SetMessagePresenter([](const QString&) {});
+    {
+        TForm1 main;
+        main.show();
+        main.OpenGridFile(QString::fromStdString(SeriesPath()), false, false);
+        TQuorvelForm& view = *main.ChildForms().at(0);
+        view.Enable1Click();
+        view.RungeKuttaIntegration1Click();
+        const QString suffix = QString::fromLatin1(state.range(0) == 1 ? kPngSuffix : kBitmapSuffix);
+        std::filesystem::create_directories(ScratchFolder() / "window");
+        for (auto _ : state) main.CaptureTimeline(QString::fromStdString((ScratchFolder() / "window").string()), suffix);
+    }
+    SetMessagePresenter(shown);
+    state.SetItemsProcessed(state.iterations() * kTimesteps);
+    state.SetLabel(state.range(0) == 1 ? "PNG, frames/s = items/s" : "BMP, frames/s = items/s");
+}
+
 // The series takes 300 MB: it goes when the benchmarks end.
 const struct TScratchCleanup {
     ~TScratchCleanup() {
@@ -88,5 +111,6 @@ BENCHMARK(CaptureSeries)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(EncodePngFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaptureWindowSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
