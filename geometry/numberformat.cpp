@@ -4,13 +4,18 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 // Room for the longest text of any formatter here: a fixed double of the
 // largest magnitude with its decimals.
 constexpr std::size_t kTextRoom = 400;
+constexpr int kReadoutSignificantDigits = 5;
+constexpr int kReadoutDecimals = 2;
 
 template <class... TArgs>
 std::string CharsText(TArgs... args) {
@@ -43,4 +48,29 @@ std::string CountText(double count, int beyondDigits) {
     else
         std::snprintf(text.data(), text.size(), "%.*g", beyondDigits, count);
     return text.data();
+}
+
+namespace {
+
+std::string WithDecimalPoint(std::string text, std::string_view decimalPoint) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, decimalPoint);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadoutText(float value, std::string_view decimalPoint) {
+    const double number = static_cast<double>(value) + 0.0;  // no "-0.00"
+    if (std::isnan(number)) return "nan";
+    if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
+    std::array<char, kTextRoom> digits{};
+    std::snprintf(digits.data(), digits.size(), "%.*e", kReadoutSignificantDigits - 1, number);
+    const char* exponent = std::strchr(digits.data(), 'e');
+    std::array<char, kTextRoom> text{};
+    if (exponent != nullptr && std::atoi(exponent + 1) >= kReadoutSignificantDigits)
+        std::snprintf(text.data(), text.size(), "%.*E", kReadoutSignificantDigits - 1, number);
+    else
+        std::snprintf(text.data(), text.size(), "%.*f", kReadoutDecimals, std::strtod(digits.data(), nullptr) + 0.0);
+    return WithDecimalPoint(text.data(), decimalPoint);
 }

@@ -128,20 +128,6 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
     return seed;
 }
 
-void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Columns,
-                       const std::vector<int32_t>& Rows, TPoint& IndexMin, TPoint& IndexMax) {
-    if (Columns.empty() || Rows.empty()) {
-        IndexMin = MakePoint(0, 0);
-        IndexMax = MakePoint(-1, -1);
-        return;
-    }
-    // A mirrored axis (y up) has its lowest index at the far end of its map.
-    const auto [firstColumn, lastColumn] = std::minmax(Columns.front(), Columns.back());
-    const auto [firstRow, lastRow] = std::minmax(Rows.front(), Rows.back());
-    IndexMin = MakePoint(std::max(firstColumn, 0), std::max(firstRow, 0));
-    IndexMax = MakePoint(std::min(lastColumn, Grid.DimX - 1), std::min(lastRow, Grid.DimY - 1));
-}
-
 TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int64_t X, int64_t Y) {
     constexpr float kNowhere = std::numeric_limits<float>::quiet_NaN();
     const TSeedPoint nowhere{-1, -1, Vector3(kNowhere, kNowhere, 1.0f)};
@@ -171,26 +157,6 @@ TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const 
         if (IsFiniteVector(velocity) && !IsZeroVector(velocity)) break;
     }
     return seed;
-}
-
-void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& IndexMax) {
-    int32_t lowI = std::numeric_limits<int32_t>::max(), lowJ = lowI, highI = -1, highJ = -1;
-    int32_t last = kNoCellPixel;
-    for (const int32_t base : Raster.BasePoints) {
-        if (base == kNoCellPixel || base == last) continue;
-        last = base;
-        const TPoint cell = Raster.CellOf(base);
-        lowI = std::min(lowI, cell.x), highI = std::max(highI, cell.x);
-        lowJ = std::min(lowJ, cell.y), highJ = std::max(highJ, cell.y);
-    }
-    if (highI < 0) {
-        IndexMin = MakePoint(0, 0);
-        IndexMax = MakePoint(-1, -1);
-        return;
-    }
-    // A cell reaches to the grid points one further along i and j.
-    IndexMin = MakePoint(lowI, lowJ);
-    IndexMax = MakePoint(highI + 1, highJ + 1);
 }
 
 void DrawGlyph(QPainter& Canvas, const TMatrix3& GridToFrame, const TStreamSample& A,

@@ -15,6 +15,7 @@
 #include "dataset/vis.h"
 #include "streamlines/ess.h"
 #include "view/framerandom.h"
+#include "view/visibleregion.h"
 
 // Most random pixels tried for a seed with non-zero velocity in one pass.
 inline constexpr int32_t kMaxSeedAttempts = 100001;
@@ -31,9 +32,6 @@ TSeedPoint RandomSeed(const TGridData& Grid, const TDataSet& Data,
                       const std::vector<int32_t>& Columns, const std::vector<int32_t>& Rows,
                       TFrameRandom& Random);
 
-// The index rectangle the maps show, clamped to the grid (may be empty).
-void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Columns,
-                       const std::vector<int32_t>& Rows, TPoint& IndexMin, TPoint& IndexMax);
 
 // The same three through a cell raster, for grids that are not axis-aligned
 // rectilinear: the base grid point of the cell under the pixel. A pixel in
@@ -42,9 +40,6 @@ void VisibleIndexRange(const TGridData& Grid, const std::vector<int32_t>& Column
 TSeedPoint SeedAtCellPixel(const TGridData& Grid, const TCellRaster& Raster, int64_t X, int64_t Y);
 TSeedPoint RandomSeedInCells(const TGridData& Grid, const TDataSet& Data, const TCellRaster& Raster,
                              TFrameRandom& Random);
-// The index rectangle of the grid points of every cell the raster shows;
-// empty (IndexMax below IndexMin) when it shows none.
-void VisibleCellRange(const TCellRaster& Raster, TPoint& IndexMin, TPoint& IndexMax);
 
 // Draws one streamline through GridToFrame with the painter's pen (and, for
 // glyphs, its brush). Glyphs: one right triangle per segment after the first,

@@ -34,6 +34,7 @@
 #include "view/streamlineexport.h"
 #include "view/suitedparameters.h"
 #include "view/timestepcaption.h"
+#include "view/visualisationmodel.h"
 #include "view/timeseries.h"
 
 namespace {
@@ -969,21 +970,39 @@ TFrameSettings SettingsOf(const TViewOptions& view, const TGridData& grid, const
     return settings;
 }
 
+namespace {
+
+// The options as a window's model takes them from its menu: the frame is
+// the one a window of the frame's size shows.
+void TakeViewOptions(TVisualisationModel& model, const TGridData& grid, const TViewOptions& view) {
+    const TFrameSettings settings = SettingsOf(view, grid, GridBoundsOf(grid));
+    model.TakeDrawing(settings);
+    model.SelectBackgroundField(settings.BackgroundField);
+    model.SetToggle(TViewToggle::SmoothBackground, settings.SmoothBackground);
+    model.SelectColourMap(settings.ColourMap);
+    model.SetFixedRange(settings.FixedRange);
+    model.SelectLineColour(settings.LineColourField);
+    if (view.Seed) model.SetClickSeed(view.Seed->x(), view.Seed->y());
+    model.SetParticleSeeds(view.ParticleSeeds, view.ReleaseTimestep);
+}
+
+}  // namespace
+
 TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view) {
-    TFrameRequest request;
-    request.SuperSampleFactor = view.SuperSample ? 2 : 1;
-    request.View.FYUp = view.YUp.value_or(grid.Geographic);
-    request.View.PlaceGrid(grid);
-    request.View.Fit(view.Size.width(), view.Size.height(), request.SuperSampleFactor);
+    TVisualisationModel model(kFirstWindowStream);
+    model.SetExtent({view.Size.width(), view.Size.height()});
+    model.SetToggle(TViewToggle::SuperSampling, view.SuperSample);
+    const bool yUp = view.YUp.value_or(grid.Geographic);
+    model.SetToggle(TViewToggle::YAxisUp, yUp);
+    model.SetGrid(grid);
+    // A window shows geographic data north up unless told otherwise.
+    if (model.Toggle(TViewToggle::YAxisUp) != yUp) model.SetToggle(TViewToggle::YAxisUp, yUp);
     // Framed as Fit To Page frames a window: the whole box, centred, with a margin.
-    request.View.FitToPage(view.Size.width(), view.Size.height());
-    request.Grid = grid;
-    request.Survey = SurveyGrid(grid);
-    request.GridSet = true;
-    request.Settings = SettingsOf(view, grid, GridBoundsOf(grid));
-    if (view.Seed) request.ClickSeed = MakePoint(view.Seed->x(), view.Seed->y());
-    request.ParticleSeeds = view.ParticleSeeds;
-    request.ReleaseTimestep = view.ReleaseTimestep;
+    model.FitToPage();
+    TakeViewOptions(model, grid, view);
+    TFrameRequest request = model.FrameRequest(view.Seed.has_value());
+    // The background's scale comes with the timesteps shown (ShowLoaded).
+    request.BackgroundScale.reset();
     return request;
 }
 

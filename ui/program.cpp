@@ -2,7 +2,6 @@
 // needs no window (help, version, render, capture) or shows the main window
 // and runs the event loop until it closes.
 
-#include <QAction>
 #include <QStringList>
 #include <QTimer>
 
@@ -32,37 +31,25 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 // The first window takes the view options as if chosen from its menu.
 void ApplyViewOptions(TQuorvelForm& form, const TViewOptions& view) {
+    const TVisualisationModel& model = form.Model();
     // The window has suited its streamline parameters to its grid; given
     // values replace them.
-    const TFrameSettings settings = SettingsOf(view, form.FGrid, form.FViewState.Bounds());
+    const TFrameSettings settings = SettingsOf(view, model.Grid(), model.View().Bounds());
     // The menu commands redraw: they run while the window still draws its
     // quick first picture, so that a long drawing is made once, at the end.
-    if (view.YUp.value_or(form.FGrid.Geographic) != form.YAxisUp1->isChecked()) form.YAxisUp1Click();
-    if (HasBackgroundField(form.FGrid, settings.BackgroundField))
+    if (view.YUp.value_or(model.Grid().Geographic) != model.Toggle(TViewToggle::YAxisUp)) form.YAxisUp1Click();
+    if (HasBackgroundField(model.Grid(), settings.BackgroundField))
         form.SelectBackgroundField(settings.BackgroundField);
-    if (view.HoldScale != form.HoldScale1->isChecked()) form.HoldScale1Click();
+    if (view.HoldScale != model.Toggle(TViewToggle::HoldScale)) form.HoldScale1Click();
     form.SelectColourMap(settings.ColourMap);
     form.SetFixedRange(settings.FixedRange);
-    if (HasBackgroundField(form.FGrid, settings.LineColourField) || settings.LineColourField == kPlainLines)
+    if (HasBackgroundField(model.Grid(), settings.LineColourField) || settings.LineColourField == kPlainLines)
         form.SelectLineColour(settings.LineColourField);
-    form.AntialiasLines1->setChecked(settings.AntialiasLines);
-    form.Axes1->setChecked(settings.Axes);
-    form.FLineWidth = settings.LineWidth;
-    QAction* modeItems[] = {form.DataGrid1,         form.ArrowPlot1, form.EulerIntegration1,
-                            form.RungeKuttaIntegration1, form.Pathlines1, form.Streaklines1};
-    modeItems[static_cast<int>(settings.Mode)]->setChecked(true);
-    form.Enable1->setChecked(settings.Background);
-    form.VariableArrowLength1->setChecked(settings.VariableArrowLength);
-    form.GlyphMapping1->setChecked(settings.GlyphMapping);
-    form.N2x2SSAntialiasing1->setChecked(view.SuperSample);
-    form.FDt = settings.Dt;
-    form.FDSep = settings.DSep;
-    form.FDTest = settings.DTest;
-    form.FGlyphSize = settings.GlyphSize;
-    form.FillEmptyRegions1->setChecked(settings.FillEmptyRegions);
-    form.CoherentAnimation1->setChecked(view.Coherent);
-    form.FParticleSeeds = view.ParticleSeeds;
-    form.FReleaseTimestep = view.ReleaseTimestep;
+    TVisualisationModel& options = form.Model();
+    options.TakeDrawing(settings);
+    options.SetToggle(TViewToggle::SuperSampling, view.SuperSample);
+    options.SetToggle(TViewToggle::CoherentAnimation, view.Coherent);
+    options.SetParticleSeeds(view.ParticleSeeds, view.ReleaseTimestep);
 }
 
 // A data set of many NetCDF files (a year of hourly files) keeps each one
@@ -129,7 +116,7 @@ int main(int argc, char** argv) {
 
     TForm1 Form1;
     if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
-    Form1.FFitFirstView = true;
+    Form1.FitFirstViewToScreen();
     Form1.show();
     if (!command.GridFile.isEmpty()) {
         // Opened from the event loop, so that a failure is shown like any other.

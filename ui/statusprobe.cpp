@@ -3,27 +3,18 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
-
-#include "dataset/cells.h"
 
 #include "dataset/vis.h"
+#include "geometry/numberformat.h"
 #include "view/backgroundfield.h"
 #include "ui/visform.h"
 
 namespace {
 
-constexpr int32_t kFirstAdditionalField = 3;  // after u, v, w
 constexpr int kProbeDigits = 5;
 const QString kSeparator = QStringLiteral("   ");
-
-// The base grid point of a cell of the grid.
-bool InsideGrid(const TGridData& grid, int32_t i, int32_t j) {
-    return i >= 0 && j >= 0 && i < grid.DimX - 1 && j < grid.DimY - 1;
-}
 
 // " m s⁻¹" after a number; nothing without units.
 QString UnitsAfter(const std::string& units) {
@@ -44,37 +35,8 @@ QString FieldUnits(const TFieldLabels& labels, std::size_t field) {
 }  // namespace
 
 QString ProbeNumber(float value) {
-    QString text = QString::number(static_cast<double>(value) + 0.0, 'g', kProbeDigits);
+    QString text = QString::fromStdString(SignificantText(static_cast<double>(value) + 0.0, kProbeDigits));
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
-std::optional<TProbe> ProbeAt(const TQuorvelForm& form, QPoint at) {
-    if (!form.FGridSet) return std::nullopt;
-    const QSize outer = form.OuterSize();
-    if (outer.width() <= 0 || outer.height() <= 0) return std::nullopt;
-    const TQuorvelForm::TPointed pointed = form.PointedGridPoint(at.x(), at.y());
-    TProbe probe;
-    probe.I = pointed.Base.x;
-    probe.J = pointed.Base.y;
-    probe.Position = GridPoint(form.FGrid, probe.I, probe.J);
-    probe.Inside = InsideGrid(form.FGrid, probe.I, probe.J);
-    if (!probe.Inside) return probe;
-    probe.Labels = form.Labels();
-    probe.HasData = !form.FData.Empty();
-    if (!probe.HasData) return probe;
-    // Inside a cell of a grid that is not axis-aligned, the values at the
-    // pointer itself; else those of the base grid point.
-    const TCellField field(form.FGrid, form.FData);
-    auto value = [&](int32_t k) {
-        if (!pointed.Local) return DataValue(form.FGrid, form.FData, probe.I, probe.J, k);
-        return field.Value(pointed.Base, *pointed.Local, k).value_or(std::numeric_limits<float>::quiet_NaN());
-    };
-    probe.U = value(0);
-    probe.V = value(1);
-    probe.Speed = static_cast<float>(std::hypot(static_cast<double>(probe.U), probe.V));
-    for (int32_t extra = 0; extra < form.FGrid.AdditionalFields; ++extra)
-        probe.Fields.push_back(value(kFirstAdditionalField + extra));
-    return probe;
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// The visualisation window: creation, the data it is given, its transforms
-// and the way a composed frame reaches the screen.
+// The visualisation window: creation, the legend, the data it hands to its
+// model and the way a composed frame reaches the screen.
 
 #include "ui/visform.h"
 
@@ -28,8 +28,9 @@
 #include "dataset/recordranges.h"
 #include "geometry/floatops.h"
 #include "ui/application.h"
-#include "ui/drawingpanel.h"
 #include "render/frame.h"
+#include "render/keptbackground.h"
+#include "ui/framescheduler.h"
 #include "ui/handcursor.h"
 #include "view/suitedparameters.h"
 
@@ -37,15 +38,6 @@ namespace {
 
 constexpr QSize kInitialOuterSize(614, 518);
 constexpr const char* kInitialCaption = "QuorvelForm";
-
-// The state SetGrid replaces, kept so that a failure can restore it.
-struct TGridState {
-    TGridData Grid;
-    std::shared_ptr<const TGridSurvey> Survey;
-    bool GridSet;
-    TViewState View;
-    TFrameSettings Parameters;  // dt, dSep, dTest and the glyph size
-};
 
 // The number of the next window opened.
 uint32_t NextWindowStream() {
@@ -55,7 +47,10 @@ uint32_t NextWindowStream() {
 
 }  // namespace
 
-TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent), FWindowStream(NextWindowStream()) {
+TQuorvelForm::TQuorvelForm(QWidget* parent)
+    : QWidget(parent),
+      FModel(NextWindowStream(), NewWindowChoices()),
+      FKeptBackground(std::make_shared<TKeptBackground>()) {
     setWindowTitle(kInitialCaption);
     setFont(FormFont());
     QPalette background = palette();
@@ -66,15 +61,13 @@ TQuorvelForm::TQuorvelForm(QWidget* parent) : QWidget(parent), FWindowStream(Nex
     setFocusPolicy(Qt::StrongFocus);
     CreateLegend();
     CreateMenus();
-    CreateDrawingPanel();
+    FScheduler = std::make_unique<TFrameScheduler>(
+        this, [this](QImage frame, bool paintLater) { ShowFrame(std::move(frame), paintLater); });
+    FModel.Observe([this] { UpdateMenus(); });
     FormCreate();
 }
 
-TQuorvelForm::~TQuorvelForm() {
-    // Every worker is told to stop before the first is waited for.
-    for (auto& entry : FJobs) entry.second->Cancel();
-    FJobs.clear();
-}
+TQuorvelForm::~TQuorvelForm() = default;
 
 TQuorvelForm* TQuorvelForm::CreateChild(QMdiArea* area) {
     auto* form = new TQuorvelForm;
@@ -88,20 +81,26 @@ void TQuorvelForm::FormCreate() {
     FDragStartX = -1;
     setCursor(Qt::ArrowCursor);
     HandCursor();  // built once, up front, like a loaded resource
-    const TFrameSettings defaults;
-    FGridSet = false;
-    FArrowAreaSize = defaults.ArrowAreaSize;
-    FLowColor = defaults.LowColor;
-    FMediumColor = defaults.MediumColor;
-    FHighColor = defaults.HighColor;
-    FArrowColor = defaults.ArrowColor;
-    FStreamlineColor = defaults.StreamlineColor;
-    FSuperSample = MatScale(Vector2(1.0f, 1.0f));
-    FViewState.SetYUp(YAxisUp1->isChecked());
-    FDt = defaults.Dt;
-    FDSep = defaults.DSep;
-    FDTest = defaults.DTest;
-    FGlyphSize = defaults.GlyphSize;
+    UpdateMenus();
+}
+
+TVisualisationModel& TQuorvelForm::Model() { return Sized(); }
+
+TWindowExtent TQuorvelForm::Extent() const {
+    const QSize outer = OuterSize();
+    TWindowExtent extent{outer.width(), outer.height()};
+    if (!FRenderSize.isValid()) {
+        // The frame is laid over the outer size; the window shows its client part.
+        extent.ShowsAll = false;
+        extent.VisibleWidth = width();
+        extent.VisibleHeight = height();
+    }
+    return extent;
+}
+
+TVisualisationModel& TQuorvelForm::Sized() {
+    FModel.SetExtent(Extent());
+    return FModel;
 }
 
 namespace {
@@ -162,12 +161,14 @@ void TQuorvelForm::FitLegend() {
 
 void TQuorvelForm::NameLegend() {
     // The first field of our own files is the pressure the legend was made for.
-    const std::string title = BackgroundTitle(FBackgroundField, FLabels);
-    const QString name = FBackgroundField == kFirstField && title.empty()
+    const int32_t field = FModel.BackgroundField();
+    const std::string title = BackgroundTitle(field, FModel.Labels());
+    const QString name = field == kFirstField && title.empty()
                              ? QStringLiteral("Pressure")
-                             : QString::fromStdString(title.empty() ? BackgroundFieldName(FBackgroundField) : title);
+                             : QString::fromStdString(title.empty() ? BackgroundFieldName(field) : title);
     // Viridis and cividis put the middle of the range, not zero, in the middle.
-    const bool zeroInMiddle = FColourMap == TColourMap::Blend || FColourMap == TColourMap::Balance;
+    const TColourMap map = FModel.ColourMap();
+    const bool zeroInMiddle = map == TColourMap::Blend || map == TColourMap::Balance;
     Label2->setText(QStringLiteral("High ") + name);
     Label3->setText((zeroInMiddle ? QStringLiteral("Zero ") : QStringLiteral("Middle ")) + name);
     Label4->setText(QStringLiteral("Low ") + name);
@@ -181,110 +182,49 @@ void TQuorvelForm::PaintLegend() {
         fill.setColor(QPalette::Window, colour);
         square->setPalette(fill);
     };
-    if (FColourMap == TColourMap::Blend) {
-        paint(Shape1, ColorToQColor(FHighColor));
-        paint(Shape2, ColorToQColor(FMediumColor));
-        paint(Shape3, ColorToQColor(FLowColor));
+    const TColourMap map = FModel.ColourMap();
+    if (map == TColourMap::Blend) {
+        paint(Shape1, ColorToQColor(FModel.Colour(TColourSlot::High)));
+        paint(Shape2, ColorToQColor(FModel.Colour(TColourSlot::Medium)));
+        paint(Shape3, ColorToQColor(FModel.Colour(TColourSlot::Low)));
         return;
     }
-    paint(Shape1, QColor::fromRgb(ColourMapBGR(FColourMap, 1.0f)));
-    paint(Shape2, QColor::fromRgb(ColourMapBGR(FColourMap, 0.5f)));
-    paint(Shape3, QColor::fromRgb(ColourMapBGR(FColourMap, 0.0f)));
+    paint(Shape1, QColor::fromRgb(ColourMapBGR(map, 1.0f)));
+    paint(Shape2, QColor::fromRgb(ColourMapBGR(map, 0.5f)));
+    paint(Shape3, QColor::fromRgb(ColourMapBGR(map, 0.0f)));
 }
 
 void TQuorvelForm::SetGrid(const TGridData& grid) {
-    const TGridState earlier{FGrid, FGridSurvey, FGridSet, FViewState, StreamlineParameters()};
-    // Both raise before anything of the window changes.
-    TViewState placed = FViewState;
-    // Geographic data is shown north up, whichever way the file stores it.
-    if (grid.Geographic) placed.FYUp = true;
-    placed.PlaceGrid(grid);
-    TFrameSettings suited;
-    SuitParametersToView(suited, placed.Bounds(), OuterSize().width(), OuterSize().height());
-    FViewState = placed;
-    FGrid = grid;
-    FGridSurvey = SurveyGrid(grid);
-    FGridSet = true;
-    SetStreamlineParameters(suited);
-    const int32_t earlierField = FBackgroundField;
-    FBackgroundField = DefaultBackgroundField(grid);
-    FHeldScale.reset();
+    const TVisualisationModel::TGridState earlier = FModel.GridState();
+    Sized().SetGrid(grid);
     try {
-        FormResize();
+        Redraw();
     } catch (...) {
-        FGrid = earlier.Grid;
-        FGridSurvey = earlier.Survey;
-        FGridSet = earlier.GridSet;
-        FViewState = earlier.View;
-        SetStreamlineParameters(earlier.Parameters);
-        FBackgroundField = earlierField;
+        FModel.RestoreGridState(earlier);
         throw;
     }
-    YAxisUp1->setChecked(FViewState.FYUp);
     FillFieldMenu();
 }
 
-TFrameSettings TQuorvelForm::StreamlineParameters() const {
-    TFrameSettings settings;
-    settings.Dt = FDt;
-    settings.DSep = FDSep;
-    settings.DTest = FDTest;
-    settings.GlyphSize = FGlyphSize;
-    return settings;
-}
+void TQuorvelForm::SetFileList(const std::vector<std::string>* list) { FModel.SetFileList(list); }
 
-void TQuorvelForm::SetStreamlineParameters(const TFrameSettings& settings) {
-    FDt = settings.Dt;
-    FDSep = settings.DSep;
-    FDTest = settings.DTest;
-    FGlyphSize = settings.GlyphSize;
+void TQuorvelForm::SetTimeSeries(std::shared_ptr<const TTimeSeries> series) {
+    FModel.SetTimeSeries(std::move(series));
 }
-
-void TQuorvelForm::SetFileList(const std::vector<std::string>* list) { FFileList = list; }
 
 void TQuorvelForm::LoadTimestep(int index, bool Reverse, bool Hurricane) {
-    if (FFileList == nullptr || index < 0 || static_cast<std::size_t>(index) >= FFileList->size())
-        return;
-    TDataSet data = LoadDataSet((*FFileList)[static_cast<std::size_t>(index)], FGrid, Reverse,
-                                Hurricane);
-    FData = WithRanges(std::move(data), RecordStride(FGrid));
-    FTimestep = index;
-    UpdateDataRanges();
-    Redraw();
-}
-
-bool TQuorvelForm::FitsGrid(const TDataSet& data) const {
-    const std::size_t expected = static_cast<std::size_t>(std::max(FGrid.DimX, 0)) *
-                                 static_cast<std::size_t>(std::max(FGrid.DimY, 0)) *
-                                 static_cast<std::size_t>(std::max(FGrid.DimZ, 0)) *
-                                 static_cast<std::size_t>(std::max(RecordStride(FGrid), 0));
-    return data.Length() == expected;
+    if (Sized().LoadTimestep(index, Reverse, Hurricane)) Redraw();
 }
 
 void TQuorvelForm::UpdateDataSet(const TDataSet& data, int timestep) {
-    if (!FitsGrid(data)) return;
-    FData = data;
-    FTimestep = timestep;
-    UpdateDataRanges();
-    Redraw();
+    if (Sized().ShowTimestep(data, timestep)) Redraw();
 }
 
-void TQuorvelForm::UpdateDataRanges() {
-    FRanges.Update(FGrid, FData);
-    if (HoldScale1->isChecked())
-        FHeldScale = HoldRange(FHeldScale, ShownScale());
-}
-
-TGridBounds TQuorvelForm::GridBounds() const { return GridBoundsOf(FGrid); }
-
-float TQuorvelForm::GridAspect() const { return FViewState.GridAspect(); }
-
-int TQuorvelForm::SuperSampleFactor() const { return N2x2SSAntialiasing1->isChecked() ? 2 : 1; }
+void TQuorvelForm::UpdateDataRanges() { Sized().UpdateDataRanges(); }
 
 void TQuorvelForm::FormResize() {
-    if (!FGridSet) return;
-    const QSize outer = OuterSize();
-    FViewState.Fit(outer.width(), outer.height(), SuperSampleFactor());
+    if (!FModel.GridSet()) return;
+    Sized().LayOutView();
     Redraw();
 }
 
@@ -296,28 +236,13 @@ void TQuorvelForm::FormClose() {
 }
 
 void TQuorvelForm::ResetView() {
-    FViewState.ResetView();
+    Sized().ResetView();
     Redraw();
 }
 
 void TQuorvelForm::FitToWindow1Click() {
-    // The frame is laid over the outer size; the window shows its client
-    // part (as FrameRequest tells the overlays), headless all of it.
-    const QSize outer = OuterSize();
-    const QSize visible = FRenderSize.isValid() ? outer : size().boundedTo(outer);
-    FViewState.FitToPage(visible.width(), visible.height());
+    Sized().FitToPage();
     Redraw();
-}
-
-TMatrix3 TQuorvelForm::GridToFrame() const { return FViewState.GridToFrame(); }
-
-TMatrix3 TQuorvelForm::WindowToGrid() const { return FViewState.WindowToGrid(); }
-
-TViewState& TQuorvelForm::SizedView() {
-    const QSize outer = OuterSize();
-    FViewState.FWidth = outer.width();
-    FViewState.FHeight = outer.height();
-    return FViewState;
 }
 
 QSize TQuorvelForm::OuterSize() const {
@@ -338,16 +263,37 @@ QRect TQuorvelForm::ClientRect() const {
 
 // Showing a frame.
 
-void TQuorvelForm::ShowFrame(QImage frame) {
+void TQuorvelForm::ShowFrame(QImage frame, bool paintLater) {
     FFrame = std::move(frame);
     FScreen = FFrame.convertToFormat(QImage::Format_RGB32);
     emit FrameShown();
+    // A frame whose seeds started nothing says so in the caption too.
+    const std::string notice = FModel.PlacementNotice();
+    if (!notice.empty()) setWindowTitle(QString::fromStdString(notice));
+    if (paintLater)
+        update();
+    else
+        repaint();
 }
+
+TFrameRequest TQuorvelForm::FrameRequest(bool useClickSeed) { return Sized().FrameRequest(useClickSeed); }
+
+void TQuorvelForm::DrawFrame(TFrameRequest request) {
+    FScheduler->Draw(std::move(request), FrameCaches(), FPaintLater);
+}
+
+bool TQuorvelForm::Drawing() const { return FScheduler->Drawing(); }
+
+void TQuorvelForm::CancelDrawing() { FScheduler->Cancel(); }
+
+std::shared_ptr<TPlacementControl> TQuorvelForm::DrawingControl() const { return FScheduler->Control(); }
+
+QString TQuorvelForm::DrawingNotice() const { return FScheduler->Notice(); }
 
 void TQuorvelForm::FormPaint() { DrawFrame(FrameRequest(false)); }
 
 void TQuorvelForm::Redraw() {
-    if (ForceRepaint1->isChecked())
+    if (FModel.Toggle(TViewToggle::ForceRepaint))
         Repaint();
     else
         FormPaint();
@@ -369,7 +315,7 @@ void TQuorvelForm::paintEvent(QPaintEvent*) {
 // the screen. The new frame is composed at once and reaches the screen with
 // the next paint event; every other redraw still paints before it returns.
 void TQuorvelForm::resizeEvent(QResizeEvent*) {
-    FDrawingPanel->Place();
+    FScheduler->PlacePanel();
     const QScopedValueRollback paintLater(FPaintLater, true);
     ReportFailures([&] { FormResize(); });
 }
@@ -385,11 +331,10 @@ QSize TQuorvelForm::sizeHint() const {
 }
 
 void TQuorvelForm::closeEvent(QCloseEvent* event) {
-    if (!FWaits.empty()) {
+    if (FScheduler->Waiting()) {
         // A wait for a frame is on the stack and the window must outlive it:
         // the drawing stops, and the window closes once the wait has ended.
-        CancelDrawing();
-        FCloseWhenDrawn = true;
+        FScheduler->CloseWhenDone();
         event->ignore();
         return;
     }
@@ -433,10 +378,6 @@ void TQuorvelForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TQuorvelForm::eventFilter(QObject* watched, QEvent* event) {
-    if (IsDrawingCancelKey(watched, event)) {
-        CancelDrawing();
-        return true;
-    }
     if (watched == Label1 && event->type() == QEvent::MouseMove) {
         ReportFailures([&] { Label1MouseMove(); });
         return true;

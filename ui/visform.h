@@ -1,20 +1,20 @@
 #pragma once
 // The visualisation window: one view of the loaded data set inside the main
-// window's MDI area. It keeps its own copy of the grid description (sharing
-// the points), a share of the current timestep, a view state (view/viewstate.h)
-// carrying its transforms, its colours and parameters, and its menu. Every
-// picture is a frame request built from that state and composed by the frame
-// renderer (render/framerenderer.h) on a worker thread (ui/framejob.h); the paint
-// event only copies the result. While a frame composes, the GUI goes on
-// running: a newer frame cancels the one it replaces, a long composition
-// shows its progress with Cancel (and Esc), and a cancel leaves the earlier
-// picture with "Drawing cancelled" over it.
+// window's MDI area. What it shows and every command on it live in its
+// model (view/visualisationmodel.h); the window holds its widgets and menu,
+// turns input into the model's commands and sets the menu's check marks
+// from the model in one UpdateMenus. Every picture is the model's frame
+// request composed by the frame renderer (render/framerenderer.h) on a worker
+// thread, scheduled by ui/framescheduler.h; the paint event only copies the
+// result. While a frame composes, the GUI goes on running: a newer frame
+// cancels the one it replaces, a long composition shows its progress with
+// Cancel (and Esc), and a cancel leaves the earlier picture with "Drawing
+// cancelled" over it.
 //
 // W x H, the size all view arithmetic uses, is the sub-window's outer size
 // (frame and caption included), or the render size set for headless use.
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -24,20 +24,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <exception>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
-#include "ui/framejob.h"
 #include "render/framerenderer.h"
 #include "view/framerequest.h"
 #include "view/streamlineexport.h"
 #include "view/viewstate.h"
+#include "view/visualisationmodel.h"
 
 class QAction;
 class QActionGroup;
@@ -47,17 +45,12 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPainter;
-class QTimer;
-class TDrawingPanel;
+class TFrameScheduler;
+class TKeptBackground;
 
-// Choices a new window starts with: each window's own toggle makes the
+// The choices a new window starts with: each window's own toggle makes the
 // next new window start the same way. Program settings read and set them
 // once at start and at the end to keep them across runs.
-struct TNewWindowChoices {
-    bool YAxisUp = false;
-    bool FillEmptyRegions = false;
-    bool SmoothBackground = false;
-};
 TNewWindowChoices NewWindowChoices();
 void SetNewWindowChoices(const TNewWindowChoices& choices);
 
@@ -79,6 +72,11 @@ public:
     // 614 x 518, caption "QuorvelForm"; not shown yet.
     static TQuorvelForm* CreateChild(QMdiArea* area);
 
+    // What the window shows and every command on it; the model's W x H is
+    // the window's present one.
+    TVisualisationModel& Model();
+    const TVisualisationModel& Model() const { return FModel; }
+
     // Takes a copy of the grid, derives bounds, FGridToUnit and the base view,
     // suits dt, dSep, dTest and the glyph size to the grid's extent, then runs
     // FormResize. Raises EQuorvelError for a grid without points or without
@@ -88,18 +86,16 @@ public:
     // What the data set calls its fields and their units (the colour bar's
     // title); a window without them names the fields "Field 1", ...
     void SetLabels(TFieldLabels labels);
-    const TFieldLabels& Labels() const { return FLabels; }
     // The timesteps pathlines and streaklines follow (shared).
-    void SetTimeSeries(std::shared_ptr<const TTimeSeries> series) { FSeries = std::move(series); }
+    void SetTimeSeries(std::shared_ptr<const TTimeSeries> series);
     void LoadTimestep(int index, bool Reverse, bool Hurricane);
     // Shares data, the values of timestep, and redraws; an array that does
     // not fit this window's grid exactly is skipped and the window keeps its
     // data and picture.
     void UpdateDataSet(const TDataSet& data, int timestep = 0);
-    bool FitsGrid(const TDataSet& data) const;
     void UpdateDataRanges();
-    TGridBounds GridBounds() const;
-    float GridAspect() const;
+    TGridBounds GridBounds() const { return FModel.GridBounds(); }
+    float GridAspect() const { return FModel.GridAspect(); }
 
     // Makes the current state visible before returning: composes the frame on
     // a worker thread and shows it, painting the window at once. While it
@@ -110,7 +106,7 @@ public:
     void Repaint();
 
     // The composition a Redraw waits for.
-    bool Drawing() const { return FCurrentJob != 0; }
+    bool Drawing() const;
     // Stops it: the earlier picture stays, with "Drawing cancelled" over it.
     void CancelDrawing();
     // Its placement control (progress, cancel); null when none is composing.
@@ -129,46 +125,31 @@ public:
     // Frame composition. The raw frame is k*W x k*H (k = 2 with 2x2SS),
     // Format_BGR888, white with the selected layer; ComposeFrame reduces it
     // to W x H by averaging each 2 x 2 block. useClickSeed composes the
-    // Ctrl-click frame: the streamline layer alone, seeded at FSeedX/FSeedY.
-    QImage ComposeFrame(bool useClickSeed = false) const;
-    QImage ComposeRawFrame(bool useClickSeed = false) const;
-    // Everything the frame of the current state depends on; useClickSeed
-    // asks for the Ctrl-click frame.
-    TFrameRequest FrameRequest(bool useClickSeed = false) const;
+    // Ctrl-click frame: the streamline layer alone, seeded at the click seed.
+    QImage ComposeFrame(bool useClickSeed = false);
+    QImage ComposeRawFrame(bool useClickSeed = false);
+    // Everything the frame of the current state depends on, with the
+    // caches the window keeps from frame to frame; useClickSeed asks for
+    // the Ctrl-click frame.
+    TFrameRequest FrameRequest(bool useClickSeed = false);
     // What the window keeps for its renderer from frame to frame.
-    TFrameCaches FrameCaches() const { return {FKeptBackground, FPlaced, FPlacementMemory}; }
+    TFrameCaches FrameCaches() const;
     // The last composed frame (W x H) and what the window shows right now
     // (the frame, moved by a pan in progress or crossed by the rubber band).
     const QImage& Frame() const { return FFrame; }
     const QImage& ShownFrame() const { return FScreen; }
 
-    int SuperSampleFactor() const;
-    TDisplayMode DisplayMode() const;
     QList<QAction*> MergedMenuActions() const;  // "&Visualisation", then FitToWindow1
 
     // Drawing on a frame (Format_BGR888) from the window's state, through
     // the frame renderer.
     void MapScreenToGrid(const TMatrix3& Inverse, std::vector<int32_t>& Columns,
                          std::vector<int32_t>& Rows) const;
-    void DrawBackground(QImage& Bitmap) const;
-    void DrawDataGrid(QImage& Bitmap) const;
-    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize) const;
+    void DrawBackground(QImage& Bitmap);
+    void DrawDataGrid(QImage& Bitmap);
+    void DrawArrowPlot(QImage& Bitmap, int32_t AreaSize);
     void DrawArrow(QPainter& Canvas, TPoint Position, TVector2 V, float Length) const;
-    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
-    // What the pointer at window pixel (X, Y) reads (X and Y clamped into
-    // W x H): the base grid point of the index maps on an axis-aligned
-    // rectilinear grid; on any other grid that of the cell holding the
-    // pixel's grid position, with the position's cell coordinates in Local,
-    // or (-1, -1) without Local where no cell holds it. Needs a grid.
-    struct TPointed {
-        TPoint Base;
-        std::optional<TVector2> Local;
-    };
-    TPointed PointedGridPoint(int X, int Y) const;
-    // ((FSuperSample * FUnitToScreen) * FView) * FGridToUnit
-    TMatrix3 GridToFrame() const;
-    // MatInverse of ((FUnitToScreen * FView) * FGridToUnit): window pixel to grid.
-    TMatrix3 WindowToGrid() const;
+    void DrawStreamlines(QImage& Bitmap, uint8_t Kind, bool UseClickSeed);
 
     // Replaceable dialogs (tests install their own; empty restores the platform's).
     static void SetColorChooser(TColorChooser chooser);
@@ -193,6 +174,14 @@ public:
     void ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
     // A seed of pathlines and streaklines under window pixel (X, Y).
     void AddParticleSeed(int X, int Y);
+    // The drag under way: the window pixel it began at (StartX = -1: none)
+    // and the button that began it.
+    struct TDragState {
+        int32_t StartX;
+        int32_t StartY;
+        Qt::MouseButton Button;
+    };
+    TDragState Drag() const { return {FDragStartX, FDragStartY, FDragButton}; }
 
     void DataGrid1Click();
     void ArrowPlot1Click();
@@ -232,73 +221,85 @@ public:
     void SetLineWidth1Click();
     // Colours the streamlines by field, or (kPlainLines) in the streamline colour.
     void SelectLineColour(int32_t field);
-    int32_t LineColourField() const { return FLineColourField; }
     void SelectColourMap(TColourMap map);
-    TColourMap ColourMap() const { return FColourMap; }
-    // The range fixed for the background's colours; nullopt: the held or shown one.
-    const std::optional<TValueRange>& FixedRange() const { return FFixedRange; }
     void SetFixedRange(std::optional<TValueRange> range);
     // Colours the background by field (view/backgroundfield.h).
     void SelectBackgroundField(int32_t field);
-    int32_t BackgroundField() const { return FBackgroundField; }
-    // The range the background's colours span in the next frame: the fixed,
-    // held or shown range as the colour map spans it (ColourSpan).
-    TValueRange BackgroundScale() const;
-    // The extent of the background field over the timestep shown.
-    TValueRange ShownScale() const;
-    // The streamlines of the last frame composed in a streamline mode, as
-    // placed; null when the last frame had none.
-    std::shared_ptr<const TIntegrator> PlacedStreamlines() const;
-    // The pathlines or streaklines of the latest frame; null when it had none.
-    std::shared_ptr<const TTimedLines> PlacedTimedLines() const { return FPlaced->LastTimed(); }
 
-    // Window state.
-    TGridData FGrid;
-    // What drawing needs of FGrid's shape, surveyed once when the grid is set.
-    std::shared_ptr<const TGridSurvey> FGridSurvey;
-    // Placement memory kept from frame to frame (see TPlacementMemoryPool).
-    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
+signals:
+    // A newly composed frame has become the window's picture.
+    void FrameShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateLegend();
+    // The legend's box as wide as its captions need.
+    void FitLegend();
+    // The legend's captions name the background's field ("High Pressure", "High Speed |v|").
+    void NameLegend();
+    // The legend's squares in the colours of the map's high, middle and low ends.
+    void PaintLegend();
+    void CreateMenus();
+    void CreateModeItems();
+    void CreateBackgroundMenu();
+    void CreateArrowItems();
+    void CreateStreamlineItems();
+    QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                         bool checkable = false);
+    // A switch of the model's, checked as the model says.
+    QAction* AddToggleItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                           TViewToggle toggle);
+    // Sets every check mark of the menu from the model.
+    void UpdateMenus();
+    void NameParts();
+    // Shows a composed frame: keeps it and hands it to the screen.
+    void ShowFrame(QImage frame, bool paintLater);
+    // Asks for the colour of slot; inLegend: one of the legend's three.
+    void ChooseColor(TColourSlot slot, bool inLegend);
+    // Shows why a number was refused, or the warning about the one accepted.
+    void ReportParameter(const TParameterOutcome& outcome);
+    // A prompt with the grid's extent as a hint, once there is a grid.
+    QString PromptWithExtent(const QString& prompt) const;
+    void SelectMode(TDisplayMode mode);
+    // Flips a switch of the model.
+    void Flip(TViewToggle toggle);
+    void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void ScrollScreen(int dx, int dy);
+    void DrawFrame(TFrameRequest request);
+    void RestoreScreen();  // shows the kept frame again, without composing
+    // The model with the window's present W x H.
+    TVisualisationModel& Sized();
+    TWindowExtent Extent() const;
+    void ShowReadout(int X, int Y);
+    QRect ClientRect() const;
+
+    // Fills menu with one radio item per field (after "Streamline Color"
+    // withPlain), chosen checked, each calling select.
+    void FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
+                          const std::function<void(int32_t)>& select);
+    // The Colour Map submenu, one radio item per map.
+    void CreateColourMapMenu();
+    // The Field submenu's items for the grid's additional fields.
+    void FillFieldMenu();
+
+    TVisualisationModel FModel;
     // The background of the latest frame (see TKeptBackground).
-    const std::shared_ptr<TKeptBackground> FKeptBackground = std::make_shared<TKeptBackground>();
-    const std::vector<std::string>* FFileList = nullptr;  // timestep file names, not owned
-    TDataSet FData;
-    bool FGridSet = false;
-    // The view: bounding box, transforms and W x H. The fields below name its parts.
-    TViewState FViewState;
-    float& FMinX = FViewState.FMinX;
-    float& FMaxX = FViewState.FMaxX;
-    float& FMinY = FViewState.FMinY;
-    float& FMaxY = FViewState.FMaxY;
-    TMatrix3& FGridToUnit = FViewState.FGridToUnit;
-    TMatrix3& FView = FViewState.FView;
-    TMatrix3& FUnitToScreen = FViewState.FUnitToScreen;
-    TMatrix3& FSuperSample = FViewState.FSuperSample;
-    // The current timestep's ranges; the fields below name its parts.
-    TDataRanges FRanges;
-    float (&FMaxValue)[kRangeComponents] = FRanges.FMaxValue;  // never below 0
-    float (&FMinValue)[kRangeComponents] = FRanges.FMinValue;  // never above 0
-    float& FMaxMagnitude = FRanges.FMaxMagnitude;  // over every timestep this window was given
+    const std::shared_ptr<TKeptBackground> FKeptBackground;
     int32_t FDragStartX = -1, FDragStartY = 0;  // FDragStartX = -1: no drag
     int32_t FDragX = 0, FDragY = 0;
     Qt::MouseButton FDragButton = Qt::LeftButton;
-    TColor FLowColor = 0;
-    TColor FMediumColor = 0;
-    TColor FHighColor = 0;
-    TColor FArrowColor = 0;
-    TColor FStreamlineColor = 0;
-    float FArrowAreaSize = 0;
-    float FDt = 0;
-    float FDSep = 0;
-    float FDTest = 0;
-    float FGlyphSize = 0;
-    float FLineWidth = 1.0f;  // streamline width, window pixels
-    int32_t FSeedX = 0, FSeedY = 0;
-    // Pathlines and streaklines: the data set's timesteps, the seeds
-    // (grid coordinates, one per Ctrl-click) and the timestep they are
-    // released at.
-    std::shared_ptr<const TTimeSeries> FSeries;
-    std::vector<TVector2> FParticleSeeds;
-    int32_t FReleaseTimestep = 0;
 
     // Legend.
     QLabel* Label1 = nullptr;
@@ -319,7 +320,6 @@ public:
     QAction* Pathlines1 = nullptr;
     QAction* Streaklines1 = nullptr;
     QAction* ClearParticleSeeds1 = nullptr;
-    // Each frame re-seeds its streamlines from the window's frame before.
     QAction* CoherentAnimation1 = nullptr;
     QMenu* Background1 = nullptr;
     QAction* Enable1 = nullptr;
@@ -350,130 +350,23 @@ public:
     QAction* ForceRepaint1 = nullptr;
     QAction* N2x2SSAntialiasing1 = nullptr;
     QAction* FitToWindow1 = nullptr;
-
-signals:
-    // A newly composed frame has become the window's picture.
-    void FrameShown();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateLegend();
-    // The legend's box as wide as its captions need.
-    void FitLegend();
-    // The legend's captions name the background's field ("High Pressure", "High Speed |v|").
-    void NameLegend();
-    // The legend's squares in the colours of the map's high, middle and low ends.
-    void PaintLegend();
-    void CreateMenus();
-    QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
-                         bool checkable = false, bool checked = false);
-    // Shows a composed frame: keeps it and hands it to the screen.
-    void ShowFrame(QImage frame);
-    // Asks for field's colour; inLegend: one of the legend's three.
-    void ChooseColor(TColor& field, bool inLegend);
-    // Stores value in field unless refused says why not (shown); true when field changed.
-    bool StoreChecked(float& field, float value, const std::optional<std::string>& refused);
-    void AcceptParameter(float& field, float value, const std::optional<std::string>& refused);
-    // dSep refused as the next drawing would refuse it, for the visible region.
-    std::optional<std::string> CheckDSepForView(float dSep) const;
-    // dt, dSep, dTest and the glyph size as one value, and back.
-    TFrameSettings StreamlineParameters() const;
-    void SetStreamlineParameters(const TFrameSettings& settings);
-    // A prompt with the grid's extent as a hint, once there is a grid.
-    QString PromptWithExtent(const QString& prompt) const;
-    void SelectMode(QAction* item);
-    void DrawRubberBand(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
-    void ScrollScreen(int dx, int dy);
-
-    // Drawing on a worker thread (ui/visform_drawing.cpp).
-    struct TDrawingWait;
-    // Starts composing request in place of any composition under way, then
-    // waits for it unless a wait further down the stack takes it over.
-    void DrawFrame(TFrameRequest request);
-    void StartDrawing(TFrameRequest request);
-    void AwaitDrawing();
-    // Runs on the GUI thread once job id has finished: shows its frame if it
-    // is still the one awaited, and lets its thread go.
-    void CollectDrawing(uint64_t id);
-    void WakeDrawingWaits();
-    void UpdateDrawingProgress();
-    void CreateDrawingPanel();
-    bool IsDrawingCancelKey(QObject* watched, QEvent* event) const;
-    void RestoreScreen();  // shows the kept frame again, without composing
-    // The view state laid over the current W x H, for the view operations.
-    TViewState& SizedView();
-    void ShowReadout(int X, int Y);
-    QRect ClientRect() const;
-
-    // Fills menu with one radio item per field (after "Streamline Color"
-    // withPlain), chosen checked, each calling select.
-    void FillFieldChoices(QMenu* menu, QActionGroup* group, bool withPlain, int32_t chosen,
-                          const std::function<void(int32_t)>& select);
-    // The Colour Map submenu, one radio item per map.
-    void CreateColourMapMenu();
-    // The Field submenu's items for the grid's additional fields.
-    void FillFieldMenu();
+    // The radio items of the display modes and the switches, with what they stand for.
+    std::vector<std::pair<QAction*, TDisplayMode>> FModeItems;
+    std::vector<std::pair<QAction*, TViewToggle>> FToggleItems;
 
     QActionGroup* FModeGroup = nullptr;
     QActionGroup* FFieldGroup = nullptr;
-    int32_t FBackgroundField = kFirstField;
-    TFieldLabels FLabels;
     QActionGroup* FLineColourGroup = nullptr;
-    int32_t FLineColourField = kPlainLines;
     QActionGroup* FColourMapGroup = nullptr;
-    TColourMap FColourMap = TColourMap::Blend;
-    std::optional<TValueRange> FFixedRange;
-    // The widest range seen since Hold Scale was switched on or the field chosen.
-    std::optional<TValueRange> FHeldScale;
-    // ShownScale, kept with the timestep (whose values it shares, so they
-    // cannot be replaced at the same address) and field it was worked out
-    // for: a scan of a large timestep for every frame would cost more than
-    // the rest of the frame.
-    struct TShownScale {
-        TDataSet Data;
-        int32_t Field = 0;
-        int32_t Stride = 0;
-        TValueRange Range;
-    };
-    mutable std::optional<TShownScale> FShownScale;
-    // Where the frames' renderers leave their streamlines (see FrameRequest).
-    std::shared_ptr<TPlacedStreamlines> FPlaced = std::make_shared<TPlacedStreamlines>();
-    // The window's number among the windows opened so far (the first is
-    // kFirstWindowStream) and the timestep it shows: together they start the
-    // generator of each frame's random seed.
-    uint32_t FWindowStream = 0;
-    int32_t FTimestep = 0;
     QAction* FVisualisationAction = nullptr;
     QSize FRenderSize;          // headless W x H; invalid when the window's own size is used
     QImage FFrame;              // last composed frame, W x H, Format_BGR888
     QImage FScreen;             // what the window shows, W x H, Format_RGB32
     QColor FLastColor = Qt::black;  // last colour chosen in this window's colour dialog
     bool FPaintLater = false;      // in resize or show: the next paint event shows the frame
-
-    // Compositions whose threads have not been let go, by serial number;
-    // all but the awaited one are cancelled.
-    std::map<uint64_t, std::unique_ptr<TFrameJob>> FJobs;
-    uint64_t FJobSerial = 0;
-    uint64_t FCurrentJob = 0;          // the awaited composition; 0: none
-    bool FCurrentPaintLater = false;   // its frame reaches the screen with the next paint event
-    std::vector<TDrawingWait*> FWaits;  // the waits on the stack, innermost last
-    std::exception_ptr FDrawError;     // raised by the awaited composition, for its waiter
-    bool FCloseWhenDrawn = false;      // a close came while a wait was on the stack
-    QElapsedTimer FDrawingClock;       // since the GUI has been waiting for a frame
-    QTimer* FProgressTimer = nullptr;
-    TDrawingPanel* FDrawingPanel = nullptr;
+    // Composes the frames on worker threads; destroyed first, so that no
+    // worker outlives the window.
+    std::unique_ptr<TFrameScheduler> FScheduler;
 };
 
 // One number of the readout caption: two decimals after rounding to five

@@ -1,11 +1,14 @@
 // The window's menu, its command handlers, the colour dialog and the number
-// entry. Every setting is a field or a check mark of this window only.
+// entry. Every setting lives in the window's model; the menu's check marks
+// are set from it.
 
 #include <QAction>
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QFrame>
+#include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -62,11 +65,9 @@ void TQuorvelForm::SetColorChooser(TColorChooser chooser) { ColorChooser() = std
 void TQuorvelForm::SetTextAsker(TTextAsker asker) { TextAsker() = std::move(asker); }
 
 QAction* TQuorvelForm::AddMenuItem(QMenu* menu, const QString& caption,
-                                   void (TQuorvelForm::*handler)(), bool checkable,
-                                   bool checked) {
+                                   void (TQuorvelForm::*handler)(), bool checkable) {
     QAction* item = menu != nullptr ? menu->addAction(caption) : new QAction(caption, this);
     item->setCheckable(checkable);
-    item->setChecked(checked);
     connect(item, &QAction::triggered, this, [this, item, handler](bool nowChecked) {
         // Qt has already toggled a check item that is not a radio item; the
         // handler toggles it itself, as it does when called from code.
@@ -75,89 +76,139 @@ QAction* TQuorvelForm::AddMenuItem(QMenu* menu, const QString& caption,
             (this->*handler)();
         } catch (const EQuorvelError& error) {
             // Errors must not cross Qt's signal delivery: report them here.
+            // A command stopped halfway may have changed the model already.
+            UpdateMenus();
             ShowMessage(QString::fromStdString(error.what()));
         }
     });
     return item;
 }
 
+QAction* TQuorvelForm::AddToggleItem(QMenu* menu, const QString& caption, void (TQuorvelForm::*handler)(),
+                                     TViewToggle toggle) {
+    QAction* item = AddMenuItem(menu, caption, handler, true);
+    FToggleItems.emplace_back(item, toggle);  // checked as the model says (UpdateMenus)
+    return item;
+}
+
 void TQuorvelForm::CreateMenus() {
     Visualisation1 = new QMenu("&Visualisation", this);
+    CreateModeItems();
+    Visualisation1->addSeparator();
+    CreateBackgroundMenu();
+    CreateArrowItems();
+    Visualisation1->addSeparator();
+    CreateStreamlineItems();
+    Visualisation1->addSeparator();
+    YAxisUp1 = AddToggleItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, TViewToggle::YAxisUp);
+    ForceRepaint1 = AddToggleItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
+                                  TViewToggle::ForceRepaint);
+    N2x2SSAntialiasing1 = AddToggleItem(Visualisation1, "2x2SS Antialiasing",
+                                        &TQuorvelForm::N2x2SSAntialiasing1Click, TViewToggle::SuperSampling);
+    FitToWindow1 = AddMenuItem(nullptr, "Fit To &Page", &TQuorvelForm::FitToWindow1Click);
+    FVisualisationAction = Visualisation1->menuAction();
+    NameParts();
+}
+
+void TQuorvelForm::CreateModeItems() {
     FModeGroup = new QActionGroup(this);
     FModeGroup->setExclusive(true);
-    auto radio = [this](const QString& caption, void (TQuorvelForm::*handler)(), bool checked) {
-        QAction* item = AddMenuItem(Visualisation1, caption, handler, true, checked);
+    auto radio = [this](const QString& caption, void (TQuorvelForm::*handler)(), TDisplayMode mode) {
+        QAction* item = AddMenuItem(Visualisation1, caption, handler, true);
         FModeGroup->addAction(item);
+        FModeItems.emplace_back(item, mode);
         return item;
     };
-    DataGrid1 = radio("&Data Grid", &TQuorvelForm::DataGrid1Click, true);
-    ArrowPlot1 = radio("&Arrow Plot", &TQuorvelForm::ArrowPlot1Click, false);
-    EulerIntegration1 = radio("&Euler Integration", &TQuorvelForm::EulerIntegration1Click, false);
+    DataGrid1 = radio("&Data Grid", &TQuorvelForm::DataGrid1Click, TDisplayMode::DataGrid);
+    ArrowPlot1 = radio("&Arrow Plot", &TQuorvelForm::ArrowPlot1Click, TDisplayMode::ArrowPlot);
+    EulerIntegration1 = radio("&Euler Integration", &TQuorvelForm::EulerIntegration1Click, TDisplayMode::Euler);
     RungeKuttaIntegration1 =
-        radio("&Runge Kutta Integration", &TQuorvelForm::RungeKuttaIntegration1Click, false);
-    Pathlines1 = radio("&Pathlines", &TQuorvelForm::Pathlines1Click, false);
-    Streaklines1 = radio("&Streaklines", &TQuorvelForm::Streaklines1Click, false);
+        radio("&Runge Kutta Integration", &TQuorvelForm::RungeKuttaIntegration1Click, TDisplayMode::RungeKutta);
+    Pathlines1 = radio("&Pathlines", &TQuorvelForm::Pathlines1Click, TDisplayMode::Pathlines);
+    Streaklines1 = radio("&Streaklines", &TQuorvelForm::Streaklines1Click, TDisplayMode::Streaklines);
     ClearParticleSeeds1 =
         AddMenuItem(Visualisation1, "Clear Particle Seeds", &TQuorvelForm::ClearParticleSeeds1Click);
-    Visualisation1->addSeparator();
+}
 
+void TQuorvelForm::CreateBackgroundMenu() {
     Background1 = Visualisation1->addMenu("&Background");
-    Enable1 = AddMenuItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, true, false);
+    Enable1 = AddToggleItem(Background1, "&Enable", &TQuorvelForm::Enable1Click, TViewToggle::Background);
     Field1 = Background1->addMenu("&Field");
     FFieldGroup = new QActionGroup(this);
     FFieldGroup->setExclusive(true);
-    HoldScale1 =
-        AddMenuItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, true, false);
+    HoldScale1 = AddToggleItem(Background1, "Hold Scale", &TQuorvelForm::HoldScale1Click, TViewToggle::HoldScale);
     SetRange1 = AddMenuItem(Background1, "Set &Range...", &TQuorvelForm::SetRange1Click);
     CreateColourMapMenu();
-    SmoothBackground1 = AddMenuItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
-                                    true, NewWindowChoices().SmoothBackground);
+    SmoothBackground1 = AddToggleItem(Background1, "Smooth Background", &TQuorvelForm::SmoothBackground1Click,
+                                      TViewToggle::SmoothBackground);
     Background1->addSeparator();
     LowColor1 = AddMenuItem(Background1, "&Low Color", &TQuorvelForm::LowColor1Click);
     MediumColor1 = AddMenuItem(Background1, "&Medium Color", &TQuorvelForm::MediumColor1Click);
     HighColor1 = AddMenuItem(Background1, "&High Color", &TQuorvelForm::HighColor1Click);
+}
 
-    ArrowAreaSize1 =
-        AddMenuItem(Visualisation1, "&Arrow Area Size", &TQuorvelForm::ArrowAreaSize1Click);
-    VariableArrowLength1 = AddMenuItem(Visualisation1, "Variable Arrow Length",
-                                       &TQuorvelForm::VariableArrowLength1Click, true, true);
+void TQuorvelForm::CreateArrowItems() {
+    ArrowAreaSize1 = AddMenuItem(Visualisation1, "&Arrow Area Size", &TQuorvelForm::ArrowAreaSize1Click);
+    VariableArrowLength1 = AddToggleItem(Visualisation1, "Variable Arrow Length",
+                                         &TQuorvelForm::VariableArrowLength1Click, TViewToggle::VariableArrowLength);
     ArrowColor1 = AddMenuItem(Visualisation1, "Arrow Color", &TQuorvelForm::ArrowColor1Click);
-    Visualisation1->addSeparator();
+}
+
+void TQuorvelForm::CreateStreamlineItems() {
     Setdt1 = AddMenuItem(Visualisation1, "Set dt", &TQuorvelForm::Setdt1Click);
     SetdSep1 = AddMenuItem(Visualisation1, "Set dSep", &TQuorvelForm::SetdSep1Click);
     SetdTest1 = AddMenuItem(Visualisation1, "Set dTest", &TQuorvelForm::SetdTest1Click);
-    StreamlineColor1 =
-        AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
+    StreamlineColor1 = AddMenuItem(Visualisation1, "Streamline Color", &TQuorvelForm::StreamlineColor1Click);
     LineColour1 = Visualisation1->addMenu("Colour Streamlines &By");
     FLineColourGroup = new QActionGroup(this);
     FLineColourGroup->setExclusive(true);
-    AntialiasLines1 = AddMenuItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
-                                  true, false);
+    AntialiasLines1 = AddToggleItem(Visualisation1, "Antialiased Streamlines", &TQuorvelForm::AntialiasLines1Click,
+                                    TViewToggle::AntialiasLines);
     SetLineWidth1 = AddMenuItem(Visualisation1, "Set Line Width", &TQuorvelForm::SetLineWidth1Click);
     FillFieldMenu();
-    Axes1 = AddMenuItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, true, false);
-    GlyphMapping1 = AddMenuItem(Visualisation1, "&Glyph Mapping",
-                                &TQuorvelForm::GlyphMapping1Click, true, false);
-    SetGlyphSize1 =
-        AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
-    SuitParameters1 = AddMenuItem(Visualisation1, "Suit Parameters To Grid",
-                                  &TQuorvelForm::SuitParameters1Click);
-    const TNewWindowChoices choices = NewWindowChoices();
-    FillEmptyRegions1 = AddMenuItem(Visualisation1, "Fill Empty Regions",
-                                    &TQuorvelForm::FillEmptyRegions1Click, true,
-                                    choices.FillEmptyRegions);
-    CoherentAnimation1 = AddMenuItem(Visualisation1, "Coherent Animation",
-                                     &TQuorvelForm::CoherentAnimation1Click, true, false);
-    Visualisation1->addSeparator();
-    YAxisUp1 = AddMenuItem(Visualisation1, "Y Axis Up", &TQuorvelForm::YAxisUp1Click, true,
-                           choices.YAxisUp);
-    ForceRepaint1 = AddMenuItem(Visualisation1, "Force-Repaint", &TQuorvelForm::ForceRepaint1Click,
-                                true, false);
-    N2x2SSAntialiasing1 = AddMenuItem(Visualisation1, "2x2SS Antialiasing",
-                                      &TQuorvelForm::N2x2SSAntialiasing1Click, true, false);
+    Axes1 = AddToggleItem(Visualisation1, "A&xes", &TQuorvelForm::Axes1Click, TViewToggle::Axes);
+    GlyphMapping1 =
+        AddToggleItem(Visualisation1, "&Glyph Mapping", &TQuorvelForm::GlyphMapping1Click, TViewToggle::GlyphMapping);
+    SetGlyphSize1 = AddMenuItem(Visualisation1, "Set Glyph Size", &TQuorvelForm::SetGlyphSize1Click);
+    SuitParameters1 =
+        AddMenuItem(Visualisation1, "Suit Parameters To Grid", &TQuorvelForm::SuitParameters1Click);
+    FillEmptyRegions1 = AddToggleItem(Visualisation1, "Fill Empty Regions", &TQuorvelForm::FillEmptyRegions1Click,
+                                      TViewToggle::FillEmptyRegions);
+    CoherentAnimation1 = AddToggleItem(Visualisation1, "Coherent Animation", &TQuorvelForm::CoherentAnimation1Click,
+                                       TViewToggle::CoherentAnimation);
+}
 
-    FitToWindow1 = AddMenuItem(nullptr, "Fit To &Page", &TQuorvelForm::FitToWindow1Click);
-    FVisualisationAction = Visualisation1->menuAction();
+void TQuorvelForm::NameParts() {
+    // Named as their handlers are, so that a test finds the part it clicks or reads.
+    const std::pair<QObject*, const char*> names[] = {
+        {Visualisation1, "Visualisation1"}, {DataGrid1, "DataGrid1"}, {ArrowPlot1, "ArrowPlot1"},
+        {EulerIntegration1, "EulerIntegration1"}, {RungeKuttaIntegration1, "RungeKuttaIntegration1"},
+        {Pathlines1, "Pathlines1"}, {Streaklines1, "Streaklines1"}, {ClearParticleSeeds1, "ClearParticleSeeds1"},
+        {CoherentAnimation1, "CoherentAnimation1"}, {Background1, "Background1"}, {Enable1, "Enable1"},
+        {LowColor1, "LowColor1"}, {MediumColor1, "MediumColor1"}, {HighColor1, "HighColor1"},
+        {ArrowAreaSize1, "ArrowAreaSize1"}, {VariableArrowLength1, "VariableArrowLength1"},
+        {ArrowColor1, "ArrowColor1"}, {Setdt1, "Setdt1"}, {SetdSep1, "SetdSep1"}, {SetdTest1, "SetdTest1"},
+        {StreamlineColor1, "StreamlineColor1"}, {GlyphMapping1, "GlyphMapping1"},
+        {SetGlyphSize1, "SetGlyphSize1"}, {SuitParameters1, "SuitParameters1"},
+        {FillEmptyRegions1, "FillEmptyRegions1"}, {YAxisUp1, "YAxisUp1"}, {Field1, "Field1"},
+        {HoldScale1, "HoldScale1"}, {SetRange1, "SetRange1"}, {LineColour1, "LineColour1"},
+        {AntialiasLines1, "AntialiasLines1"}, {SetLineWidth1, "SetLineWidth1"}, {Axes1, "Axes1"},
+        {ColourMap1, "ColourMap1"}, {SmoothBackground1, "SmoothBackground1"}, {ForceRepaint1, "ForceRepaint1"},
+        {N2x2SSAntialiasing1, "N2x2SSAntialiasing1"}, {FitToWindow1, "FitToWindow1"},
+        {Label1, "Label1"}, {GroupBox1, "GroupBox1"}, {Shape1, "Shape1"}, {Shape2, "Shape2"},
+        {Shape3, "Shape3"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"}};
+    for (const auto& [part, name] : names) part->setObjectName(QString::fromLatin1(name));
+}
+
+void TQuorvelForm::UpdateMenus() {
+    for (const auto& [item, mode] : FModeItems) item->setChecked(FModel.DisplayMode() == mode);
+    for (const auto& [item, toggle] : FToggleItems) item->setChecked(FModel.Toggle(toggle));
+    const auto check = [](QActionGroup* group, int chosen) {
+        for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == chosen);
+    };
+    check(FFieldGroup, FModel.BackgroundField());
+    check(FLineColourGroup, FModel.LineColourField());
+    check(FColourMapGroup, static_cast<int>(FModel.ColourMap()));
 }
 
 QList<QAction*> TQuorvelForm::MergedMenuActions() const {
@@ -166,94 +217,96 @@ QList<QAction*> TQuorvelForm::MergedMenuActions() const {
 
 // Display modes.
 
-void TQuorvelForm::SelectMode(QAction* item) {
-    item->setChecked(true);  // the group unchecks the other three
+void TQuorvelForm::SelectMode(TDisplayMode mode) {
+    Sized().SelectMode(mode);
     Redraw();
 }
 
-void TQuorvelForm::DataGrid1Click() { SelectMode(DataGrid1); }
-void TQuorvelForm::ArrowPlot1Click() { SelectMode(ArrowPlot1); }
-void TQuorvelForm::EulerIntegration1Click() { SelectMode(EulerIntegration1); }
-void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(RungeKuttaIntegration1); }
-void TQuorvelForm::Pathlines1Click() { SelectMode(Pathlines1); }
-void TQuorvelForm::Streaklines1Click() { SelectMode(Streaklines1); }
+void TQuorvelForm::DataGrid1Click() { SelectMode(TDisplayMode::DataGrid); }
+void TQuorvelForm::ArrowPlot1Click() { SelectMode(TDisplayMode::ArrowPlot); }
+void TQuorvelForm::EulerIntegration1Click() { SelectMode(TDisplayMode::Euler); }
+void TQuorvelForm::RungeKuttaIntegration1Click() { SelectMode(TDisplayMode::RungeKutta); }
+void TQuorvelForm::Pathlines1Click() { SelectMode(TDisplayMode::Pathlines); }
+void TQuorvelForm::Streaklines1Click() { SelectMode(TDisplayMode::Streaklines); }
+
+void TQuorvelForm::Flip(TViewToggle toggle) { Sized().SetToggle(toggle, !FModel.Toggle(toggle)); }
 
 void TQuorvelForm::CoherentAnimation1Click() {
     // Takes effect with the next frame: the one shown stays.
-    CoherentAnimation1->setChecked(!CoherentAnimation1->isChecked());
+    Flip(TViewToggle::CoherentAnimation);
 }
 
 void TQuorvelForm::ClearParticleSeeds1Click() {
-    FParticleSeeds.clear();
+    Sized().ClearParticleSeeds();
     Redraw();
 }
 
 // Switches.
 
 void TQuorvelForm::Enable1Click() {
-    Enable1->setChecked(!Enable1->isChecked());
+    Flip(TViewToggle::Background);
     Redraw();
 }
 
 void TQuorvelForm::VariableArrowLength1Click() {
-    VariableArrowLength1->setChecked(!VariableArrowLength1->isChecked());
+    Flip(TViewToggle::VariableArrowLength);
     Repaint();
 }
 
 void TQuorvelForm::GlyphMapping1Click() {
-    GlyphMapping1->setChecked(!GlyphMapping1->isChecked());
+    Flip(TViewToggle::GlyphMapping);
     Repaint();
 }
 
 void TQuorvelForm::Axes1Click() {
-    Axes1->setChecked(!Axes1->isChecked());
-    if (FGridSet) Redraw();
+    Flip(TViewToggle::Axes);
+    if (FModel.GridSet()) Redraw();
 }
 
 void TQuorvelForm::AntialiasLines1Click() {
-    AntialiasLines1->setChecked(!AntialiasLines1->isChecked());
+    Flip(TViewToggle::AntialiasLines);
     Repaint();
 }
 
 void TQuorvelForm::SetLineWidth1Click() {
-    const float width = AskFloat("Please enter the width of the streamlines", "pixels:", FLineWidth);
-    StoreChecked(FLineWidth, width, CheckLineWidth(width));
+    const float width =
+        AskFloat("Please enter the width of the streamlines", "pixels:", FModel.Settings().LineWidth);
+    ReportParameter({Sized().SetLineWidth(width), std::nullopt});
     Repaint();
 }
 
 void TQuorvelForm::SelectLineColour(int32_t field) {
-    FLineColourField = field;
-    for (QAction* item : FLineColourGroup->actions()) item->setChecked(item->data().toInt() == field);
-    if (FGridSet) Repaint();
+    Sized().SelectLineColour(field);
+    if (FModel.GridSet()) Repaint();
 }
 
 void TQuorvelForm::ForceRepaint1Click() {
     // Changes only how later redraws reach the screen.
-    ForceRepaint1->setChecked(!ForceRepaint1->isChecked());
+    Flip(TViewToggle::ForceRepaint);
 }
 
 void TQuorvelForm::N2x2SSAntialiasing1Click() {
-    N2x2SSAntialiasing1->setChecked(!N2x2SSAntialiasing1->isChecked());
-    FormResize();
+    Flip(TViewToggle::SuperSampling);  // lays the view out again
+    if (FModel.GridSet()) Redraw();
 }
 
 // Colours.
 
-void TQuorvelForm::ChooseColor(TColor& field, bool inLegend) {
+void TQuorvelForm::ChooseColor(TColourSlot slot, bool inLegend) {
     const TColorChooser& chooser = ColorChooser() ? ColorChooser() : PlatformColorDialog;
     const std::optional<QColor> chosen = chooser(this, FLastColor);
     if (!chosen || !chosen->isValid()) return;
     FLastColor = *chosen;
-    field = QColorToColor(*chosen);
+    Sized().SetColour(slot, QColorToColor(*chosen));
     if (inLegend) PaintLegend();
     Repaint();
 }
 
-void TQuorvelForm::LowColor1Click() { ChooseColor(FLowColor, true); }
-void TQuorvelForm::MediumColor1Click() { ChooseColor(FMediumColor, true); }
-void TQuorvelForm::HighColor1Click() { ChooseColor(FHighColor, true); }
-void TQuorvelForm::ArrowColor1Click() { ChooseColor(FArrowColor, false); }
-void TQuorvelForm::StreamlineColor1Click() { ChooseColor(FStreamlineColor, false); }
+void TQuorvelForm::LowColor1Click() { ChooseColor(TColourSlot::Low, true); }
+void TQuorvelForm::MediumColor1Click() { ChooseColor(TColourSlot::Medium, true); }
+void TQuorvelForm::HighColor1Click() { ChooseColor(TColourSlot::High, true); }
+void TQuorvelForm::ArrowColor1Click() { ChooseColor(TColourSlot::Arrow, false); }
+void TQuorvelForm::StreamlineColor1Click() { ChooseColor(TColourSlot::Streamline, false); }
 
 // Numbers.
 
@@ -279,99 +332,53 @@ float TQuorvelForm::AskFloat(const QString& Caption, const QString& Prompt, floa
     return static_cast<float>(number);
 }
 
-// Stores value in field unless refused says why not; an accepted
-// streamline parameter that makes the step far too long is warned about.
-bool TQuorvelForm::StoreChecked(float& field, float value, const std::optional<std::string>& refused) {
-    if (refused) {
-        ShowMessage(QString::fromStdString(*refused));
-        return false;
-    }
-    const bool changed = field != value;
-    field = value;
-    return changed;
-}
-
-void TQuorvelForm::AcceptParameter(float& field, float value,
-                                   const std::optional<std::string>& refused) {
-    if (!StoreChecked(field, value, refused)) return;
-    if (const auto warning = DtWarning(FDt, FDSep, FDTest))
-        ShowMessage(QString::fromStdString(*warning));
-}
-
-std::optional<std::string> TQuorvelForm::CheckDSepForView(float dSep) const {
-    if (const auto refused = CheckDSep(dSep)) return refused;
-    if (!FGridSet) return std::nullopt;
-    // The region the next drawing's separation grid covers: the corners of
-    // the visible index rectangle.
-    const int factor = SuperSampleFactor();
-    if (FGridSurvey && !FGridSurvey->AxisAligned) {
-        // Through cells: the box of the grid points of the cells in view.
-        TCellRaster raster;
-        RasteriseCells(FGridSurvey->Cells(), GridToFrame(), OuterSize().width() * factor,
-                       OuterSize().height() * factor, false, raster);
-        TPoint indexMin, indexMax;
-        VisibleCellRange(raster, indexMin, indexMax);
-        TVector2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
-        for (int32_t j = indexMin.y; j <= indexMax.y; ++j)
-            for (int32_t i = indexMin.x; i <= indexMax.x; ++i) {
-                const TVector3 p = GridPoint(FGrid, i, j);
-                if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-            }
-        return CheckDSepForRegion(dSep, low, high);
-    }
-    std::vector<int32_t> columns(static_cast<std::size_t>(OuterSize().width() * factor));
-    std::vector<int32_t> rows(static_cast<std::size_t>(OuterSize().height() * factor));
-    ::MapScreenToGrid(FGrid, MatInverse(GridToFrame()), columns, rows);
-    TPoint indexMin, indexMax;
-    VisibleIndexRange(FGrid, columns, rows, indexMin, indexMax);
-    const TVector3 low = GridPoint(FGrid, indexMin.x, indexMin.y);
-    const TVector3 high = GridPoint(FGrid, indexMax.x, indexMax.y);
-    return CheckDSepForRegion(dSep, {low.x, low.y}, {high.x, high.y});
+void TQuorvelForm::ReportParameter(const TParameterOutcome& outcome) {
+    if (outcome.Refused) ShowMessage(QString::fromStdString(*outcome.Refused));
+    if (outcome.Warning) ShowMessage(QString::fromStdString(*outcome.Warning));
 }
 
 void TQuorvelForm::ArrowAreaSize1Click() {
-    const float size = AskFloat("Please enter the desired arrow size", "size:", FArrowAreaSize);
-    StoreChecked(FArrowAreaSize, size, CheckArrowAreaSize(size));
+    const float size =
+        AskFloat("Please enter the desired arrow size", "size:", FModel.Settings().ArrowAreaSize);
+    ReportParameter({Sized().SetArrowAreaSize(size), std::nullopt});
     Redraw();
 }
 
 void TQuorvelForm::Setdt1Click() {
-    const float dt = AskFloat("Please enter the desired value for dt", PromptWithExtent("size"), FDt);
-    AcceptParameter(FDt, dt, CheckDt(dt));
+    const float dt =
+        AskFloat("Please enter the desired value for dt", PromptWithExtent("size"), FModel.Settings().Dt);
+    ReportParameter(Sized().SetDt(dt));
     Repaint();
 }
 
 void TQuorvelForm::SetdSep1Click() {
-    const float dSep = AskFloat("Please enter the desired value for dSep", PromptWithExtent("size"), FDSep);
-    AcceptParameter(FDSep, dSep, CheckDSepForView(dSep));
+    const float dSep =
+        AskFloat("Please enter the desired value for dSep", PromptWithExtent("size"), FModel.Settings().DSep);
+    ReportParameter(Sized().SetDSep(dSep));
     Repaint();
 }
 
 void TQuorvelForm::SetdTest1Click() {
-    const float dTest = AskFloat("Please enter the desired value for dTest", "size:", FDTest);
-    AcceptParameter(FDTest, dTest, CheckDTest(dTest));
+    const float dTest = AskFloat("Please enter the desired value for dTest", "size:", FModel.Settings().DTest);
+    ReportParameter(Sized().SetDTest(dTest));
     Repaint();
 }
 
 void TQuorvelForm::SetGlyphSize1Click() {
-    const float size = AskFloat("Please enter the desired Glyph Size",
-                                PromptWithExtent("size relativ to DT"), FGlyphSize);
-    AcceptParameter(FGlyphSize, size, CheckGlyphSize(size));
+    const float size = AskFloat("Please enter the desired Glyph Size", PromptWithExtent("size relativ to DT"),
+                                FModel.Settings().GlyphSize);
+    ReportParameter(Sized().SetGlyphSize(size));
     Repaint();
 }
 
 QString TQuorvelForm::PromptWithExtent(const QString& prompt) const {
-    if (!FGridSet) return prompt + QLatin1Char(':');
+    if (!FModel.GridSet()) return prompt + QLatin1Char(':');
     return prompt + QStringLiteral(" (grid: %1):")
-                        .arg(QString::fromStdString(GridExtentText(FViewState.Bounds())));
+                        .arg(QString::fromStdString(GridExtentText(FModel.View().Bounds())));
 }
 
 void TQuorvelForm::SuitParameters1Click() {
-    TFrameSettings suited;  // without a grid, a new window's numbers
-    if (FGridSet) SuitParametersToView(suited, FViewState.Bounds(), OuterSize().width(), OuterSize().height());
-    SetStreamlineParameters(suited);
+    Sized().SuitParameters();
     Repaint();
 }
 
@@ -391,32 +398,30 @@ TNewWindowChoices NewWindowChoices() { return ChoicesForNewWindows(); }
 void SetNewWindowChoices(const TNewWindowChoices& choices) { ChoicesForNewWindows() = choices; }
 
 void TQuorvelForm::FillEmptyRegions1Click() {
-    FillEmptyRegions1->setChecked(!FillEmptyRegions1->isChecked());
-    ChoicesForNewWindows().FillEmptyRegions = FillEmptyRegions1->isChecked();
+    Flip(TViewToggle::FillEmptyRegions);
+    ChoicesForNewWindows().FillEmptyRegions = FModel.Toggle(TViewToggle::FillEmptyRegions);
     Redraw();
 }
 
 void TQuorvelForm::SmoothBackground1Click() {
-    SmoothBackground1->setChecked(!SmoothBackground1->isChecked());
-    ChoicesForNewWindows().SmoothBackground = SmoothBackground1->isChecked();
-    if (FGridSet) Redraw();
+    Flip(TViewToggle::SmoothBackground);
+    ChoicesForNewWindows().SmoothBackground = FModel.Toggle(TViewToggle::SmoothBackground);
+    if (FModel.GridSet()) Redraw();
 }
 
 void TQuorvelForm::YAxisUp1Click() {
-    YAxisUp1->setChecked(!YAxisUp1->isChecked());
-    ChoicesForNewWindows().YAxisUp = YAxisUp1->isChecked();
-    // The mirrored picture starts whole, as after Fit To Page.
-    FViewState.SetYUp(YAxisUp1->isChecked());
-    if (FGridSet) Redraw();
+    Flip(TViewToggle::YAxisUp);  // the mirrored picture starts whole, as after Fit To Page
+    ChoicesForNewWindows().YAxisUp = FModel.Toggle(TViewToggle::YAxisUp);
+    if (FModel.GridSet()) Redraw();
 }
 
 // The background field.
 
 void TQuorvelForm::FillFieldMenu() {
-    FillFieldChoices(Field1, FFieldGroup, false, FBackgroundField,
+    FillFieldChoices(Field1, FFieldGroup, false, FModel.BackgroundField(),
                      [this](int32_t field) { SelectBackgroundField(field); });
     // Streamlines in their own colour, or coloured like a background.
-    FillFieldChoices(LineColour1, FLineColourGroup, true, FLineColourField,
+    FillFieldChoices(LineColour1, FLineColourGroup, true, FModel.LineColourField(),
                      [this](int32_t field) { SelectLineColour(field); });
 }
 
@@ -437,26 +442,21 @@ void TQuorvelForm::FillFieldChoices(QMenu* menu, QActionGroup* group, bool withP
     };
     if (withPlain) add(kPlainLines, QStringLiteral("&Streamline Color"));
     const auto caption = [this](int32_t field) {
-        const std::string title = BackgroundTitle(field, FLabels);
+        const std::string title = BackgroundTitle(field, FModel.Labels());
         return QString::fromStdString(title.empty() ? BackgroundFieldName(field) : title);
     };
-    for (int32_t field = kFirstField; field <= FGrid.AdditionalFields; ++field) add(field, caption(field));
+    for (int32_t field = kFirstField; field <= FModel.Grid().AdditionalFields; ++field) add(field, caption(field));
     add(kSpeedField, caption(kSpeedField));
 }
 
 void TQuorvelForm::SelectBackgroundField(int32_t field) {
-    FBackgroundField = field;
-    for (QAction* item : FFieldGroup->actions()) item->setChecked(item->data().toInt() == field);
-    FHeldScale.reset();  // a held range belongs to the field it was seen in
+    Sized().SelectBackgroundField(field);  // a held range belongs to the field it was seen in
     NameLegend();
-    UpdateDataRanges();
     Redraw();
 }
 
 void TQuorvelForm::HoldScale1Click() {
-    HoldScale1->setChecked(!HoldScale1->isChecked());
-    FHeldScale.reset();  // holding starts from the timestep shown
-    UpdateDataRanges();
+    Flip(TViewToggle::HoldScale);  // holding starts from the timestep shown
     Redraw();
 }
 
@@ -467,7 +467,7 @@ void TQuorvelForm::CreateColourMapMenu() {
     for (const TColourMapName& entry : kColourMapNames) {
         QAction* item = ColourMap1->addAction(QString::fromUtf8(entry.Caption));
         item->setCheckable(true);
-        item->setChecked(entry.Map == FColourMap);
+        item->setChecked(entry.Map == FModel.ColourMap());
         item->setData(static_cast<int>(entry.Map));
         FColourMapGroup->addAction(item);
         const TColourMap map = entry.Map;
@@ -476,29 +476,25 @@ void TQuorvelForm::CreateColourMapMenu() {
 }
 
 void TQuorvelForm::SelectColourMap(TColourMap map) {
-    FColourMap = map;
-    for (QAction* item : FColourMapGroup->actions())
-        item->setChecked(item->data().toInt() == static_cast<int>(map));
+    Sized().SelectColourMap(map);
     NameLegend();
-    if (FGridSet) Redraw();
+    if (FModel.GridSet()) Redraw();
 }
 
 void TQuorvelForm::SetLabels(TFieldLabels labels) {
-    FLabels = std::move(labels);
+    FModel.SetLabels(std::move(labels));
     FillFieldMenu();  // the menus and the legend name the fields as the data set does
     NameLegend();
 }
 
 void TQuorvelForm::SetFixedRange(std::optional<TValueRange> range) {
-    FFixedRange = range;
-    if (FGridSet) Redraw();
+    Sized().SetFixedRange(range);
+    if (FModel.GridSet()) Redraw();
 }
 
 void TQuorvelForm::SetRange1Click() {
     // The range in force, as the field's values span it (not widened for the map).
-    const TValueRange shown = FFixedRange ? *FFixedRange
-                              : HoldScale1->isChecked() && FHeldScale ? *FHeldScale
-                                                                     : ShownScale();
+    const TValueRange shown = FModel.RangeInForce();
     constexpr int kRangeDigits = 6;
     const QString text = QString::number(static_cast<double>(shown.Min), 'g', kRangeDigits) + QLatin1Char(',') +
                          QString::number(static_cast<double>(shown.Max), 'g', kRangeDigits);
@@ -515,19 +511,4 @@ void TQuorvelForm::SetRange1Click() {
     } catch (const EQuorvelError& refused) {
         ShowMessage(QString::fromStdString(refused.what()));
     }
-}
-
-TValueRange TQuorvelForm::BackgroundScale() const {
-    if (FFixedRange) return ColourSpan(FColourMap, *FFixedRange);
-    if (HoldScale1->isChecked() && FHeldScale) return ColourSpan(FColourMap, *FHeldScale);
-    return ColourSpan(FColourMap, ShownScale());
-}
-
-TValueRange TQuorvelForm::ShownScale() const {
-    const int32_t stride = RecordStride(FGrid);
-    const bool kept = FShownScale && FShownScale->Data.Values() == FData.Values() &&
-                      FShownScale->Data.Length() == FData.Length() && FShownScale->Field == FBackgroundField &&
-                      FShownScale->Stride == stride;
-    if (!kept) FShownScale = TShownScale{FData, FBackgroundField, stride, FieldExtent(FGrid, FData, FBackgroundField)};
-    return FShownScale->Range;
 }

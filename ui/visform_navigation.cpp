@@ -1,6 +1,6 @@
 // Navigation: rubber-band zoom, right-drag pan, wheel and key zoom, arrow-key
 // pan, the legend and the cursor readout in the caption. Every gesture ends
-// in a new FView and a Redraw; nothing else of the window changes here.
+// in a command on the model's view and a Redraw.
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -10,36 +10,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "geometry/floatops.h"
+#include "geometry/numberformat.h"
 #include "ui/handcursor.h"
 #include "ui/visform.h"
 
 namespace {
 
 constexpr int kRubberBandWidth = 3;
-constexpr int kReadoutSignificantDigits = 5;
-constexpr int kReadoutDecimals = 2;
 
 }  // namespace
 
 QString FormatReadoutNumber(float value) {
-    // Rounded to five significant digits first; more than five digits before
-    // the point switch to scientific notation.
-    const double number = static_cast<double>(value) + 0.0;  // no "-0.00"
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*e", kReadoutSignificantDigits - 1, number);
-    const char* exponent = std::strchr(digits, 'e');
-    QString text;
-    if (exponent != nullptr && std::atoi(exponent + 1) >= kReadoutSignificantDigits)
-        text = QString::number(number, 'E', kReadoutSignificantDigits - 1);
-    else
-        text = QString::number(std::strtod(digits, nullptr) + 0.0, 'f', kReadoutDecimals);
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return QString::fromStdString(ReadoutText(value, QString(QLocale().decimalPoint()).toStdString()));
 }
 
 QString FormatReadoutValue(float value) {
@@ -51,13 +36,12 @@ void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
     if (Shift.testFlag(Qt::ControlModifier)) {
         // A Ctrl-click seeds the streamlines, or adds a seed of pathlines
         // and streaklines; it is no navigation gesture.
-        if (IsParticleMode(DisplayMode())) {
+        if (IsParticleMode(FModel.DisplayMode())) {
             AddParticleSeed(X, Y);
             return;
         }
-        if (!EulerIntegration1->isChecked() && !RungeKuttaIntegration1->isChecked()) return;
-        FSeedX = X;
-        FSeedY = Y;
+        if (!IsStreamlineMode(FModel.DisplayMode())) return;
+        Sized().SetClickSeed(X, Y);
         DrawFrame(FrameRequest(true));
         return;
     }
@@ -73,11 +57,7 @@ void TQuorvelForm::FormMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
 }
 
 void TQuorvelForm::AddParticleSeed(int X, int Y) {
-    if (!FGridSet) return;
-    const TVector3 grid =
-        MatTransform(WindowToGrid(), Vector3(static_cast<float>(X), static_cast<float>(Y), 1.0f));
-    FParticleSeeds.push_back(Vector2(grid.x, grid.y));
-    Redraw();
+    if (Sized().AddParticleSeed(X, Y)) Redraw();
 }
 
 void TQuorvelForm::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
@@ -98,33 +78,17 @@ void TQuorvelForm::FormMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     ShowReadout(X, Y);
 }
 
-TQuorvelForm::TPointed TQuorvelForm::PointedGridPoint(int X, int Y) const {
-    const QSize outer = OuterSize();
-    // Outside W x H the nearest pixel stands in.
-    const int x = std::clamp(X, 0, std::max(outer.width() - 1, 0));
-    const int y = std::clamp(Y, 0, std::max(outer.height() - 1, 0));
-    if (FGridSurvey && !FGridSurvey->AxisAligned) {
-        const TVector3 p = MatTransform(WindowToGrid(), Vector3(static_cast<float>(x), static_cast<float>(y), 1.0f));
-        const TCellWalk found = FGridSurvey->Cells().Locate(Vector2(p.x, p.y));
-        if (found.Outcome != TWalkOutcome::Inside) return {MakePoint(-1, -1), std::nullopt};
-        return {found.Cell, found.Local};
-    }
-    std::vector<int32_t> columns(static_cast<std::size_t>(std::max(outer.width(), 1)));
-    std::vector<int32_t> rows(static_cast<std::size_t>(std::max(outer.height(), 1)));
-    MapScreenToGrid(WindowToGrid(), columns, rows);
-    return {MakePoint(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]), std::nullopt};
-}
-
 void TQuorvelForm::ShowReadout(int X, int Y) {
-    if (!FGridSet) return;  // no transforms to read through yet
+    if (!FModel.GridSet()) return;  // no transforms to read through yet
     const QSize outer = OuterSize();
     if (outer.width() <= 0 || outer.height() <= 0) return;
-    const TPoint base = PointedGridPoint(X, Y).Base;
+    const TPoint base = Sized().PointedGridPoint(X, Y).Base;
     const int32_t i = base.x;
     const int32_t j = base.y;
-    const TVector3 p = GridPoint(FGrid, i, j);
-    const float u = DataValue(FGrid, FData, i, j, 0);
-    const float v = DataValue(FGrid, FData, i, j, 1);
+    const TGridData& grid = FModel.Grid();
+    const TVector3 p = GridPoint(grid, i, j);
+    const float u = DataValue(grid, FModel.Data(), i, j, 0);
+    const float v = DataValue(grid, FModel.Data(), i, j, 1);
     const QString position = QStringLiteral("GridPos: %1 : %2 / Vector: ")
                                  .arg(FormatReadoutNumber(p.x), FormatReadoutNumber(p.y));
     if (!IsFiniteVector(Vector2(u, v))) {
@@ -148,7 +112,7 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
             RestoreScreen();  // pixels moved away and back are shown as they were
             return;
         }
-        SizedView().PanByPixels(X - startX, Y - startY);
+        Sized().PanByPixels(X - startX, Y - startY);
         Redraw();
     } else if (FDragButton == Qt::LeftButton) {
         DrawRubberBand(startX, startY, FDragX, FDragY);
@@ -158,19 +122,18 @@ void TQuorvelForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, in
 }
 
 void TQuorvelForm::ZoomToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-    if (!FGridSet) return;  // no view to change yet
-    if (SizedView().ZoomToRect({Left, Top, Right, Bottom})) Redraw();
+    if (Sized().ZoomToRect({Left, Top, Right, Bottom})) Redraw();
 }
 
 void TQuorvelForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint) {
     // The pointer position plays no part: the zoom is about the window's centre.
-    const TPixelRect rect = SizedView().WheelZoomRect(WheelDelta);
+    const TPixelRect rect = Sized().WheelZoomRect(WheelDelta);
     ZoomToRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 void TQuorvelForm::FormKeyPress(QChar Key) {
     if (Key != QLatin1Char('+') && Key != QLatin1Char('-')) return;
-    const TPixelRect rect = SizedView().KeyZoomRect(Key == QLatin1Char('+'));
+    const TPixelRect rect = Sized().KeyZoomRect(Key == QLatin1Char('+'));
     ZoomToRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
@@ -183,7 +146,7 @@ void TQuorvelForm::FormKeyUp(int Key, Qt::KeyboardModifiers) {
     case Qt::Key_Down: direction = TPanDirection::Down; break;
     default: return;
     }
-    SizedView().PanStep(direction);
+    Sized().PanStep(direction);
     Redraw();
 }
 

@@ -40,7 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         TTextRow{"CountInFull", CountText(1000000001.0), "1000000001"},
         TTextRow{"CountBeyondFull", CountText(2e15), "2e+15"},
         TTextRow{"CountBeyondFullThreeDigits", CountText(1.23456e16, 3), "1.23e+16"},
-        TTextRow{"CountInfinite", CountText(std::numeric_limits<double>::infinity()), "inf"}),
+        TTextRow{"CountInfinite", CountText(std::numeric_limits<double>::infinity()), "inf"},
+        // Readouts: two decimals after rounding to five significant digits.
+        TTextRow{"ReadoutOneAndAHalf", ReadoutText(1.5f), "1.50"},
+        TTextRow{"ReadoutMinusTwo", ReadoutText(-2.0f), "-2.00"},
+        TTextRow{"ReadoutQuarter", ReadoutText(0.25f), "0.25"},
+        TTextRow{"ReadoutZero", ReadoutText(0.0f), "0.00"},
+        TTextRow{"ReadoutNegativeZero", ReadoutText(-0.0f), "0.00"},
+        TTextRow{"ReadoutSmall", ReadoutText(0.001f), "0.00"},
+        TTextRow{"ReadoutThreeDigits", ReadoutText(123.456f), "123.46"},
+        TTextRow{"ReadoutFiveDigitsRoundedToFiveSignificant", ReadoutText(12345.678f), "12346.00"},
+        TTextRow{"ReadoutSixDigitsAreScientific", ReadoutText(123456.0f), "1.2346E+05"},
+        TTextRow{"ReadoutNegativeSixDigits", ReadoutText(-654321.0f), "-6.5432E+05"},
+        TTextRow{"ReadoutDecimalComma", ReadoutText(1.5f, ","), "1,50"},
+        TTextRow{"ReadoutInfinite", ReadoutText(-std::numeric_limits<float>::infinity()), "-inf"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

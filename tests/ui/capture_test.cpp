@@ -31,6 +31,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::TimestepPath;
 using shell_test::SmallField;
@@ -40,7 +41,7 @@ class CaptureTest : public ShellTest {
 protected:
     CaptureTest() {
         std::filesystem::create_directory(Path("frames"));
-        FForm.FCaptureFolder = FromFileName(Path("frames"));
+        FForm.Session().SetCaptureFolder(Path("frames"));
     }
 
     // The names of the files in the capture folder, sorted.
@@ -61,7 +62,7 @@ TEST_F(CaptureTest, CaptureToAChosenFolderAndFormatSaysWhereTheImagesWent) {
     Open(WriteSet("gyre", SmallField(2)));
     std::filesystem::create_directory(Path("chosen"));
     const QString folder = FromFileName(Path("chosen"));
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{folder, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(QImage(folder + "/video00.png").size() == QSize(784, 544));
@@ -75,7 +76,7 @@ TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
     Open(WriteSet("gyre", SmallField(3)));
     std::filesystem::create_directory(Path("chosen"));
     const QString folder = FromFileName(Path("chosen"));
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, false, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{folder, false, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     const TVideoInfo video = ReadVideo(Path("chosen/video.mp4"));
@@ -90,15 +91,15 @@ TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
 // folder instead, and keeps it for the next capture.
 TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
     Open(WriteSet("gyre", SmallField(2)));
-    FForm.FCaptureFolder.clear();
-    FForm.FProgramFolder = FromFileName(Path("missing/folder"));
+    FForm.Session().SetCaptureFolder({});  // none chosen
+    FForm.Session().SetProgramFolder(Path("missing/folder"));
     std::filesystem::create_directory(Path("chosen"));
     int asked = 0;
     QString answer;
-    FForm.FChooseCaptureFolder = [&](QWidget*) {
+    FForm.SetCaptureFolderChooser([&](QWidget*) {
         ++asked;
         return answer;
-    };
+    });
     TMessageLog log;
     FForm.CaptureVideo1Click();  // cancelled: nothing happens
     EXPECT_EQ(asked, 1);
@@ -112,7 +113,7 @@ TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
 }
 
 TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
-    FForm.FChooseCaptureTarget = [](QWidget*) { return std::optional<TCaptureTarget>(); };
+    FForm.SetCaptureTargetChooser([](QWidget*) { return std::optional<TCaptureTarget>(); });
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(FForm.statusBar()->currentMessage().isEmpty());
@@ -126,7 +127,7 @@ TEST_F(CaptureTest, WithoutDataSetWritesElevenFramesOfTheWindow) {
                                         "video04.bmp", "video05.bmp", "video06.bmp", "video07.bmp",
                                         "video08.bmp", "video09.bmp", "video10.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
-    EXPECT_EQ(FForm.Timebar->value(), 10);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 10);
     EXPECT_EQ(Frame("video00.bmp").size(), QSize(784, 544));
     // An uncompressed bitmap of 24 bits per pixel.
     std::ifstream file(Path("frames/video00.bmp"), std::ios::binary);
@@ -166,25 +167,25 @@ TEST_F(CaptureTest, OneFramePerTimestepShowingEachTimestep) {
     Open(grid);
     TQuorvelForm* form = FForm.ChildForms().at(0);
     form->ArrowPlot1Click();
-    FForm.Timebar->setValue(2);  // the capture starts again from the minimum
+    Control<QSlider>(FForm, "Timebar")->setValue(2);  // the capture starts again from the minimum
 
     // The pictures the window shows at each position, as the capture sets it.
     std::vector<QImage> shown;
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm,
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm,
                      [&] { shown.push_back(form->ShownFrame()); });
     TMessageLog log;
     FForm.CaptureVideo1Click();
 
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
-    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
     ASSERT_EQ(shown.size(), 3u);
 
     // Each frame holds the window's picture of its timestep at the window's place.
     const QPoint origin = form->mapTo(&FForm, QPoint(0, 0)) +
                           (FForm.geometry().topLeft() - FForm.frameGeometry().topLeft());
     // The part of the window inside the client area, in window pixels.
-    const QWidget* viewport = FForm.ClientArea->viewport();
+    const QWidget* viewport = Control<QMdiArea>(FForm, "ClientArea")->viewport();
     const QRect visible =
         form->rect().intersected(QRect(form->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
     for (int n = 0; n < 3; ++n) {
@@ -221,12 +222,12 @@ TEST_F(CaptureTest, FailingTimestepEndsTheCaptureKeepingEarlierFrames) {
     }
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp"}));
     EXPECT_TRUE(log.Messages().isEmpty());
-    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
     EXPECT_EQ(OuterSize(&FForm), QSize(784, 544));  // the enlarged size stays
 }
 
 TEST_F(CaptureTest, UnwritableFolderIsAnError) {
-    FForm.FCaptureFolder = FromFileName(Path("missing"));
+    FForm.Session().SetCaptureFolder(Path("missing"));
     TMessageLog log;
     try {
         FForm.CaptureVideo1Click();
@@ -240,7 +241,7 @@ TEST_F(CaptureTest, UnwritableFolderIsAnError) {
 }
 
 TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm, [&](int position) {
         if (position != 3) return;
         auto* progress = FForm.findChild<QProgressDialog*>();
         ASSERT_NE(progress, nullptr);
@@ -251,17 +252,17 @@ TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp",
                                                    "video03.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: 4 of 11 timeline images written."});
-    EXPECT_EQ(FForm.Timebar->value(), 3);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 3);
 }
 
 TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm, [&](int position) {
         if (position != 3) return;
         auto* progress = FForm.findChild<QProgressDialog*>();
         ASSERT_NE(progress, nullptr);
         progress->cancel();
     });
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{FForm.FCaptureFolder, false, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{FromFileName(FForm.Session().CaptureFolder()), false, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(Written().empty());  // neither the video nor its temporary file
@@ -270,8 +271,8 @@ TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
 }
 
 TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {
-    FForm.FCaptureFolder.clear();
-    EXPECT_EQ(FForm.CaptureFolder(), QCoreApplication::applicationDirPath());
+    FForm.Session().SetCaptureFolder({});  // none chosen
+    EXPECT_EQ(FromFileName(FForm.Session().CaptureFolder()), QCoreApplication::applicationDirPath());
 }
 
 struct TNameRow {

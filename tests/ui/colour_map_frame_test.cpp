@@ -34,7 +34,7 @@ std::unique_ptr<TQuorvelForm> RampForm(TColourMap map, std::optional<TValueRange
     const TGridData grid = RampGrid();
     form->SetGrid(grid);
     // Arrow areas larger than the window: the background alone.
-    form->FArrowAreaSize = 2.0f * static_cast<float>(kWindow.width());
+    form->Model().SetArrowAreaSize(2.0f * static_cast<float>(kWindow.width()));
     form->ArrowPlot1Click();
     form->Enable1Click();
     form->SelectColourMap(map);
@@ -50,7 +50,7 @@ TRgb Rgb(uint32_t rrggbb) {
 
 // The colour of the cell whose base grid point is (i, 2).
 TRgb CellColour(const TQuorvelForm& form, int i) {
-    const TVector3 p = MatTransform(MatInverse(form.WindowToGrid()), Vector3(i + 0.15f, 2.15f, 1.0f));
+    const TVector3 p = MatTransform(MatInverse(form.Model().WindowToGrid()), Vector3(i + 0.15f, 2.15f, 1.0f));
     return PixelAt(form.Frame(), RoundToInt(p.x), RoundToInt(p.y));
 }
 
@@ -100,7 +100,7 @@ TEST(ColourMapFrame, HoldScaleKeepsTheWidestExtentInTheMap) {
     auto form = RampForm(TColourMap::Viridis, std::nullopt);
     form->HoldScale1Click();
     form->UpdateDataSet(Ramp(RampGrid(), 14.0f, 18.0f));
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{12, 20}));
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{12, 20}));
     // 14 of the held 12 ... 20.
     EXPECT_EQ(CellColour(*form, 0), Rgb(ColourMapBGR(TColourMap::Viridis, 0.25f)));
     // Without holding, 14 ... 18 is the whole span again.
@@ -112,7 +112,7 @@ TEST(ColourMapFrame, AFixedRangeWinsOverTheHeldScale) {
     auto form = RampForm(TColourMap::Viridis, std::nullopt);
     form->HoldScale1Click();
     form->SetFixedRange(TValueRange{16, 20});
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{16, 20}));
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{16, 20}));
     EXPECT_EQ(CellColour(*form, 0), kViridisFirst);
     EXPECT_EQ(CellColour(*form, 2), kViridisFirst);
     form->SetFixedRange(std::nullopt);
@@ -121,10 +121,10 @@ TEST(ColourMapFrame, AFixedRangeWinsOverTheHeldScale) {
 
 TEST(ColourMapFrame, TheMenuChoosesTheMap) {
     auto form = RampForm(TColourMap::Blend, std::nullopt);
-    form->ColourMap1->actions()[1]->trigger();
-    EXPECT_EQ(form->ColourMap(), TColourMap::Viridis);
-    EXPECT_TRUE(form->ColourMap1->actions()[1]->isChecked());
-    EXPECT_FALSE(form->ColourMap1->actions()[0]->isChecked());
+    Part<QMenu>(*form, "ColourMap1")->actions()[1]->trigger();
+    EXPECT_EQ(form->Model().ColourMap(), TColourMap::Viridis);
+    EXPECT_TRUE(Part<QMenu>(*form, "ColourMap1")->actions()[1]->isChecked());
+    EXPECT_FALSE(Part<QMenu>(*form, "ColourMap1")->actions()[0]->isChecked());
     EXPECT_EQ(CellColour(*form, 4), kViridisLast);
 }
 

@@ -24,6 +24,9 @@ using namespace visform_test;
 
 namespace {
 
+// The probe at window pixel at of form.
+std::optional<TProbe> ProbeAt(TQuorvelForm& form, QPoint at) { return ProbeAt(form.Model(), at.x(), at.y()); }
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A 9 x 9 grid over [0, 8] x [0, 8] in a 512 x 512 window: one cell is
@@ -75,12 +78,12 @@ constexpr int kPatchInsideLast = (kPatchLast + 1) * kCell - 16;
 
 TEST(NoData, RangesLeaveThePatchOut) {
     const auto form = PatchForm();
-    EXPECT_EQ(form->FMaxValue[3], 16.0f);  // at (8, 8)
-    EXPECT_EQ(form->FMinValue[3], 0.0f);
-    EXPECT_FLOAT_EQ(form->FMaxMagnitude, std::hypot(1.0f, 0.5f));
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0, 16}));
+    EXPECT_EQ(form->Model().Ranges().FMaxValue[3], 16.0f);  // at (8, 8)
+    EXPECT_EQ(form->Model().Ranges().FMinValue[3], 0.0f);
+    EXPECT_FLOAT_EQ(form->Model().Ranges().FMaxMagnitude, std::hypot(1.0f, 0.5f));
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0, 16}));
     form->HoldScale1Click();
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0, 16}));
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0, 16}));
 }
 
 TEST(NoData, BackgroundIsGreyWhereThereIsNoData) {
@@ -124,9 +127,9 @@ TEST_P(NoDataStreamlines, EndOnReachingThePatch) {
     EXPECT_GT(CountPixels(frame, [](TRgb c) { return c == kBlack; }), 0);
     // The cells beside the patch read its corners: a trace stops within a
     // step of its edge, as where the flow vanishes, and none passes through.
-    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = form->Model().PlacedStreamlines();
     ASSERT_NE(placed, nullptr);
-    const float margin = 2 * form->FDt;
+    const float margin = 2 * form->Model().Settings().Dt;
     int stopped = 0;
     for (std::size_t n = 0; n < placed->StreamlineCount(); ++n) {
         const auto line = placed->Streamline(n);
@@ -167,10 +170,10 @@ TEST(NoData, ADataSetWithoutAnyDataShowsAnEmptyPicture) {
     const TGridData grid = PatchGrid();
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {kNaN, kNaN, kNaN, kNaN}));
-    EXPECT_EQ(form->FMaxMagnitude, 0.0f);
-    EXPECT_EQ(form->FMaxValue[3], 0.0f);
-    EXPECT_EQ(form->FMinValue[3], 0.0f);
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0, 0}));
+    EXPECT_EQ(form->Model().Ranges().FMaxMagnitude, 0.0f);
+    EXPECT_EQ(form->Model().Ranges().FMaxValue[3], 0.0f);
+    EXPECT_EQ(form->Model().Ranges().FMinValue[3], 0.0f);
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0, 0}));
     form->ArrowPlot1Click();
     EXPECT_EQ(CountPixels(form->ComposeRawFrame(), [](TRgb c) { return c != kGrey; }), 0);
     // A streamline frame says why it is empty, on a panel of its own.
@@ -198,7 +201,7 @@ TEST(NoData, RandomSeedsLieWhereThereIsAVelocity) {
     auto form = MakeForm(kSquareWindow);
     form->SetGrid(grid);
     std::vector<int32_t> columns(512), rows(512);
-    form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
+    form->MapScreenToGrid(form->Model().WindowToGrid(), columns, rows);
     TFrameRandom random(kDefaultFrameSeed);
     for (int n = 0; n < 20; ++n) EXPECT_EQ(RandomSeed(grid, data, columns, rows, random).I, 6);
 }
@@ -215,9 +218,9 @@ TEST_P(NoDataShellTest, OpensThroughTheMainWindow) {
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     TQuorvelForm* form = FForm.ChildForms().front();
     form->RungeKuttaIntegration1Click();
-    FForm.Timebar->setValue(1);
+    shell_test::Control<QSlider>(FForm, "Timebar")->setValue(1);
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
-    EXPECT_EQ(form->FMaxMagnitude == 0.0f, GetParam());
+    EXPECT_EQ(form->Model().Ranges().FMaxMagnitude == 0.0f, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, NoDataShellTest, ::testing::Values(false, true),

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "tests/dataset/test_files.h"
@@ -36,6 +37,22 @@ inline std::string TimestepPath(const std::string& gridPath, int n) {
     return gridPath.substr(0, gridPath.size() - 4) + suffix;
 }
 
+// The main window's control or action of that designer name; a test of a
+// missing one fails (the exception ends the test with its message). The
+// visualisation windows inside the client area carry designer names of their
+// own (their legend's Label1 ... Label4), so their controls are passed over.
+template <class T>
+T* Control(const QObject& owner, const char* name) {
+    const auto insideSubWindow = [&owner](const QObject* object) {
+        for (const QObject* up = object->parent(); up && up != &owner; up = up->parent())
+            if (up->inherits("QMdiSubWindow")) return true;
+        return false;
+    };
+    for (T* found : owner.findChildren<T*>(QString::fromLatin1(name)))
+        if (!insideSubWindow(found)) return found;
+    throw std::runtime_error(std::string("no control named ") + name);
+}
+
 inline bool SameValues(const TDataSet& a, const TDataSet& b) {
     return a.Length() == b.Length() && std::equal(a.Values(), a.Values() + a.Length(), b.Values());
 }
@@ -59,7 +76,7 @@ private:
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest() {
-        FForm.FRunDialog = [this](TOpenDataSetDialog& dialog) {
+        FForm.SetDialogRunner([this](TOpenDataSetDialog& dialog) {
             FDialogRuns += 1;
             if (FChosenPath.empty()) return static_cast<int>(QDialog::Rejected);
             const QString path = FromFileName(FChosenPath);
@@ -67,7 +84,7 @@ protected:
             dialog.BitBtn1Click();
             // Ok is pressed when the search found nothing, as a user would.
             return static_cast<int>(QDialog::Accepted);
-        };
+        });
         FForm.show();
     }
 

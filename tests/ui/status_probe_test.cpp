@@ -18,105 +18,16 @@
 
 namespace {
 
-using visform_test::MakeData;
+// The probe at window pixel at of form.
+std::optional<TProbe> ProbeAt(TQuorvelForm& form, QPoint at) { return ProbeAt(form.Model(), at.x(), at.y()); }
+
 using visform_test::MakeForm;
 using visform_test::RectilinearGrid;
 
-// u = i + 0.5, v = -j, field 1 = 10 i + j, field 2 = -i j on a grid 2 units
-// apart in x and in y.
-TDataSet KnownValues(const TGridData& grid) {
-    return MakeData(grid, [](int32_t i, int32_t j) {
-        return std::vector<float>{i + 0.5f, -static_cast<float>(j), 0.0f, 10.0f * i + j,
-                                  -static_cast<float>(i * j)};
-    });
-}
-
 // The window pixel where grid point (x, y) is drawn.
 QPoint PixelOf(const TQuorvelForm& form, float x, float y) {
-    const TVector3 pixel = MatTransform(MatInverse(form.WindowToGrid()), Vector3(x, y, 1.0f));
+    const TVector3 pixel = MatTransform(MatInverse(form.Model().WindowToGrid()), Vector3(x, y, 1.0f));
     return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
-}
-
-struct TProbeRow {
-    const char* Name;
-    int32_t I;
-    int32_t J;
-};
-
-class StatusProbeTest : public ::testing::TestWithParam<TProbeRow> {};
-
-TEST_P(StatusProbeTest, ReadsTheGridPointUnderThePixel) {
-    const TProbeRow& row = GetParam();
-    const TGridData grid = RectilinearGrid(11, 6, 100.0f, 2.0f, -1.0f, 2.0f, 2);
-    auto form = MakeForm();
-    form->SetGrid(grid);
-    form->UpdateDataSet(KnownValues(grid));
-    const std::optional<TProbe> probe =
-        // A quarter into the cell whose base point is (i, j).
-        ProbeAt(*form, PixelOf(*form, 100.0f + 2.0f * (row.I + 0.25f), -1.0f + 2.0f * (row.J + 0.25f)));
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->I, row.I);
-    EXPECT_EQ(probe->J, row.J);
-    EXPECT_FLOAT_EQ(probe->Position.x, 100.0f + 2.0f * row.I);
-    EXPECT_FLOAT_EQ(probe->Position.y, -1.0f + 2.0f * row.J);
-    EXPECT_FLOAT_EQ(probe->U, row.I + 0.5f);
-    EXPECT_FLOAT_EQ(probe->V, -static_cast<float>(row.J));
-    EXPECT_FLOAT_EQ(probe->Speed, std::hypot(row.I + 0.5f, static_cast<float>(row.J)));
-    ASSERT_EQ(probe->Fields.size(), 2u);
-    EXPECT_FLOAT_EQ(probe->Fields[0], 10.0f * row.I + row.J);
-    EXPECT_FLOAT_EQ(probe->Fields[1], -static_cast<float>(row.I * row.J));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, StatusProbeTest,
-                         ::testing::Values(TProbeRow{"Origin", 0, 0}, TProbeRow{"Inside", 3, 2},
-                                           TProbeRow{"LastCellColumn", 9, 1},
-                                           TProbeRow{"LastCellRow", 4, 4}),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-// A grid sheared along x: x = 2 i + j, y = 2 j. Its cells are
-// parallelograms, so the index maps would name wrong cells.
-TGridData ShearedGrid() {
-    std::vector<TVector3> points;
-    for (int32_t j = 0; j < 6; ++j)
-        for (int32_t i = 0; i < 11; ++i)
-            points.push_back(Vector3(2.0f * i + j, 2.0f * j, 0.0f));
-    return visform_test::PointGrid(11, 6, std::move(points), 2);
-}
-
-TEST_P(StatusProbeTest, NamesTheCellUnderThePointerOfAShearedGrid) {
-    const TProbeRow& row = GetParam();
-    const TGridData grid = ShearedGrid();
-    auto form = MakeForm();
-    form->SetGrid(grid);
-    form->UpdateDataSet(KnownValues(grid));
-    // A quarter into cell (i, j) along both of its sides.
-    const float s = row.I + 0.25f, t = row.J + 0.25f;
-    const std::optional<TProbe> probe = ProbeAt(*form, PixelOf(*form, 2.0f * s + t, 2.0f * t));
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->I, row.I);
-    EXPECT_EQ(probe->J, row.J);
-    EXPECT_FLOAT_EQ(probe->Position.x, 2.0f * row.I + row.J);
-    EXPECT_FLOAT_EQ(probe->Position.y, 2.0f * row.J);
-    // The values at the pointer, interpolated inside the cell (a pixel away
-    // from the exact point at most: a twentieth of a cell).
-    constexpr float kPixel = 0.05f;
-    EXPECT_NEAR(probe->U, s + 0.5f, kPixel);
-    EXPECT_NEAR(probe->V, -t, kPixel);
-    ASSERT_EQ(probe->Fields.size(), 2u);
-    EXPECT_NEAR(probe->Fields[0], 10.0f * s + t, 11 * kPixel);
-}
-
-TEST(StatusProbe, APixelInNoCellOfAShearedGridNamesNoCell) {
-    const TGridData grid = ShearedGrid();
-    auto form = MakeForm();
-    form->SetGrid(grid);
-    form->UpdateDataSet(KnownValues(grid));
-    // Left of the first column's slanted edge, inside the grid's box.
-    const std::optional<TProbe> probe = ProbeAt(*form, PixelOf(*form, 0.5f, 8.0f));
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->I, -1);
-    EXPECT_EQ(probe->J, -1);
-    EXPECT_EQ(ProbeText(*probe), "outside the grid");
 }
 
 TEST(StatusProbe, TextShowsEveryValueReadably) {
@@ -189,8 +100,8 @@ using ProbeShellTest = shell_test::ShellTest;
 TEST_F(ProbeShellTest, PointerOverAViewShowsItsProbeInTheStatusBar) {
     Open(WriteSet("gyre", shell_test::SmallField(2)));
     TQuorvelForm* form = FForm.ChildForms().at(0);
-    const TVector3 first = form->FGrid.PointData()[0];
-    const TVector3 diagonal = form->FGrid.PointData()[form->FGrid.DimX + 1];
+    const TVector3 first = form->Model().Grid().PointData()[0];
+    const TVector3 diagonal = form->Model().Grid().PointData()[form->Model().Grid().DimX + 1];
     const QPoint at = PixelOf(*form, 0.75f * first.x + 0.25f * diagonal.x,
                               0.75f * first.y + 0.25f * diagonal.y);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), form->mapToGlobal(QPointF(at)), Qt::NoButton,

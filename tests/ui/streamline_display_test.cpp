@@ -41,9 +41,9 @@ std::unique_ptr<TQuorvelForm> UniformFlowForm(TDisplayMode mode) {
     const TGridData grid = RectilinearGrid(41, 41, 0.0f, 0.1f, 0.0f, 0.1f);
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {1.0f, 0.5f, 0.0f, 0.0f}));
-    (mode == TDisplayMode::Euler ? form->EulerIntegration1 : form->RungeKuttaIntegration1)->setChecked(true);
-    form->FDSep = 0.5f;
-    form->FDt = 0.05f;
+    form->Model().SelectMode(mode);
+    form->Model().SetDSep(0.5f);
+    form->Model().SetDt(0.05f);
     return form;
 }
 
@@ -94,29 +94,18 @@ TEST(StreamlineDrawing, GlyphDrawingStopsAtTheNextStreamlineOnceStopped) {
 TEST(StreamlineSeed, ClickSeedsTheSameGridPointWithAndWithoutSupersampling) {
     auto form = UniformFlowForm(TDisplayMode::RungeKutta);
     std::vector<int32_t> columns1(614), rows1(518);
-    form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns1, rows1);
-    form->N2x2SSAntialiasing1->setChecked(true);
+    form->MapScreenToGrid(MatInverse(form->Model().GridToFrame()), columns1, rows1);
+    form->Model().SetToggle(TViewToggle::SuperSampling, true);
     form->FormResize();
     std::vector<int32_t> columns2(1228), rows2(1036);
-    form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns2, rows2);
+    form->MapScreenToGrid(MatInverse(form->Model().GridToFrame()), columns2, rows2);
     for (auto [x, y] : {std::pair{0, 0}, {13, 7}, {100, 250}, {317, 401}, {517, 517}}) {
-        const TSeedPoint plain = SeedAtPixel(form->FGrid, columns1, rows1, x, y);
-        const TSeedPoint fine = SeedAtPixel(form->FGrid, columns2, rows2, 2 * x, 2 * y);
+        const TSeedPoint plain = SeedAtPixel(form->Model().Grid(), columns1, rows1, x, y);
+        const TSeedPoint fine = SeedAtPixel(form->Model().Grid(), columns2, rows2, 2 * x, 2 * y);
         EXPECT_EQ(plain.I, fine.I) << x << "," << y;
         EXPECT_EQ(plain.J, fine.J) << x << "," << y;
         EXPECT_EQ(plain.Pos, fine.Pos);
     }
-}
-
-TEST(StreamlineSeed, VisibleRangeIsClampedToTheGrid) {
-    const TGridData grid = RectilinearGrid(5, 4, 0, 1, 0, 1);
-    TPoint low, high;
-    VisibleIndexRange(grid, {-1, -1, 0, 2, 5}, {-1, 1, 4}, low, high);
-    EXPECT_EQ(low, MakePoint(0, 0));
-    EXPECT_EQ(high, MakePoint(4, 3));
-    VisibleIndexRange(grid, {1, 2}, {2, 2}, low, high);
-    EXPECT_EQ(low, MakePoint(1, 2));
-    EXPECT_EQ(high, MakePoint(2, 2));
 }
 
 TEST(StreamlineSeed, RandomSearchEndsOnAFieldWithoutFlow) {
@@ -147,21 +136,21 @@ std::unique_ptr<TQuorvelForm> HalfLandForm(TDisplayMode mode) {
         if (i < 20 && (i + j) % 2 == 1) return std::vector<float>{kNaN, kNaN, 0.0f, 0.0f};
         return std::vector<float>{0.3f, 1.0f, 0.0f, 0.0f};
     }));
-    (mode == TDisplayMode::Euler ? form->EulerIntegration1 : form->RungeKuttaIntegration1)->setChecked(true);
-    form->FDSep = 0.3f;
-    form->FDt = 0.05f;
+    form->Model().SelectMode(mode);
+    form->Model().SetDSep(0.3f);
+    form->Model().SetDt(0.05f);
     return form;
 }
 
 TEST(StreamlineSeed, RandomSeedsInCellsHaveAVelocity) {
     auto form = HalfLandForm(TDisplayMode::RungeKutta);
-    const std::shared_ptr<const TCellRaster> raster = form->FGridSurvey->Raster(form->GridToFrame(), 614, 518, false);
+    const std::shared_ptr<const TCellRaster> raster = form->Model().GridSurvey()->Raster(form->Model().GridToFrame(), 614, 518, false);
     TFrameRandom random(kDefaultFrameSeed);
     for (int draw = 0; draw < 200; ++draw) {
-        const TSeedPoint seed = RandomSeedInCells(form->FGrid, form->FData, *raster, random);
+        const TSeedPoint seed = RandomSeedInCells(form->Model().Grid(), form->Model().Data(), *raster, random);
         ASSERT_GE(seed.I, 0);
-        const TVector2 v = Vector2(DataValue(form->FGrid, form->FData, seed.I, seed.J, 0),
-                                   DataValue(form->FGrid, form->FData, seed.I, seed.J, 1));
+        const TVector2 v = Vector2(DataValue(form->Model().Grid(), form->Model().Data(), seed.I, seed.J, 0),
+                                   DataValue(form->Model().Grid(), form->Model().Data(), seed.I, seed.J, 1));
         ASSERT_TRUE(IsFiniteVector(v)) << "draw " << draw << " at " << seed.I << ", " << seed.J;
     }
 }
@@ -188,7 +177,7 @@ TEST_P(StreamlineModes, StreamlinesCoverTheGridAndNothingOutsideIt) {
     auto form = UniformFlowForm(GetParam());
     const QImage frame = form->ComposeRawFrame();
     // The grid spans 4 x 4 units in a 614 x 518 window: 518 / 4 pixels a unit.
-    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(4, 4, 1));
+    const TVector3 corner = MatTransform(form->Model().GridToFrame(), Vector3(4, 4, 1));
     int inside = 0, outside = 0;
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x)
@@ -201,8 +190,7 @@ TEST_P(StreamlineModes, StreamlinesCoverTheGridAndNothingOutsideIt) {
 
 TEST_P(StreamlineModes, ClickOutsideTheGridFallsBackToRandomSeedsAndSaysSo) {
     auto form = UniformFlowForm(GetParam());
-    form->FSeedX = 600;  // right of the square grid, which ends at x = 518
-    form->FSeedY = 10;
+    form->Model().SetClickSeed(600, 10);  // right of the square grid, which ends at x = 518
     const QImage clicked = form->ComposeRawFrame(true);
     QImage background = WhiteImage(clicked.width(), clicked.height());
     form->DrawBackground(background);
@@ -216,12 +204,11 @@ TEST_P(StreamlineModes, ClickOutsideTheGridFallsBackToRandomSeedsAndSaysSo) {
     EXPECT_GT(streamlinePixels, 1000);  // the streamlines of random seeds
     EXPECT_GT(noticePixels, 100);       // and the notice over them
 
-    form->FSeedX = 200;
-    form->FSeedY = 200;
+    form->Model().SetClickSeed(200, 200);
     const QImage seeded = form->ComposeRawFrame(true);
     // The clicked grid point lies on the first streamline.
-    const TVector3 seed = MatTransform(form->GridToFrame(),
-                                       GridPoint(form->FGrid, 200 * 40 / 518, 200 * 40 / 518));
+    const TVector3 seed = MatTransform(form->Model().GridToFrame(),
+                                       GridPoint(form->Model().Grid(), 200 * 40 / 518, 200 * 40 / 518));
     EXPECT_TRUE(IsDark(seeded, RoundToInt(seed.x), RoundToInt(seed.y)));
 }
 

@@ -74,7 +74,7 @@ TEST_P(WindowExport, DrawingTheFileGivesTheFrameAgain) {
     const auto form = GyreForm();
     form->RungeKuttaIntegration1Click();
     const QImage frame = form->ComposeRawFrame();
-    const std::shared_ptr<const TIntegrator> placed = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = form->Model().PlacedStreamlines();
     ASSERT_NE(placed, nullptr);
     ASSERT_GT(placed->StreamlineCount(), 5u);
 
@@ -89,12 +89,12 @@ TEST_P(WindowExport, DrawingTheFileGivesTheFrameAgain) {
     form->DrawBackground(redrawn);
     QPainter canvas(&redrawn);
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    const QColor colour = ColorToQColor(form->FStreamlineColor);
+    const QColor colour = ColorToQColor(form->Model().Settings().StreamlineColor);
     canvas.setPen(QPen(colour, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const auto& line : read) {
         std::vector<TStreamSample> samples;
         for (const TReadSample& s : line) samples.push_back({0, 0, Vector2(s.X, s.Y), {}, tsRunning});
-        DrawStreamline(canvas, form->GridToFrame(), samples, false, form->FGlyphSize);
+        DrawStreamline(canvas, form->Model().GridToFrame(), samples, false, form->Model().Settings().GlyphSize);
     }
     canvas.end();
     EXPECT_EQ(redrawn, frame);
@@ -107,13 +107,13 @@ TEST(WindowExport, EveryFrameKeepsItsOwnPlacementAndOtherModesNone) {
     const auto form = GyreForm();
     form->EulerIntegration1Click();
     form->ComposeFrame();
-    const std::shared_ptr<const TIntegrator> first = form->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> first = form->Model().PlacedStreamlines();
     ASSERT_NE(first, nullptr);
     form->ComposeFrame();
-    EXPECT_NE(form->PlacedStreamlines(), first);  // a new seed, a new placement
+    EXPECT_NE(form->Model().PlacedStreamlines(), first);  // a new seed, a new placement
     form->ArrowPlot1Click();
     form->ComposeFrame();
-    EXPECT_EQ(form->PlacedStreamlines(), nullptr);
+    EXPECT_EQ(form->Model().PlacedStreamlines(), nullptr);
 }
 
 TEST(StreamlineFileNames, CaptureFramesNumberTheirFiles) {
@@ -130,10 +130,10 @@ protected:
         Open(WriteSet("gyre", shell_test::SmallField(1)));
         ASSERT_EQ(FForm.ChildForms().size(), 1);
         FView = FForm.ChildForms().front();
-        FForm.FChooseExportFile = [this](QWidget*) {
+        FForm.SetExportFileChooser([this](QWidget*) {
             ++FAsked;
             return FromFileName(FChosen);
-        };
+        });
     }
 
     TQuorvelForm* FView = nullptr;
@@ -144,7 +144,7 @@ protected:
 TEST_F(ExportMenuTest, NeedsAWindowThatShowsStreamlines) {
     shell_test::TMessageLog log;
     FChosen = Path("lines.csv");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(log.Messages(),
               QStringList{"Export Streamlines writes the streamlines of the active window: choose "
                           "Euler Integration or Runge Kutta Integration in its Visualisation menu "
@@ -156,11 +156,11 @@ TEST_F(ExportMenuTest, NeedsAWindowThatShowsStreamlines) {
 TEST_F(ExportMenuTest, WritesTheActiveWindowsStreamlines) {
     shell_test::TMessageLog log;
     FView->RungeKuttaIntegration1Click();
-    const std::shared_ptr<const TIntegrator> placed = FView->PlacedStreamlines();
+    const std::shared_ptr<const TIntegrator> placed = FView->Model().PlacedStreamlines();
     ASSERT_NE(placed, nullptr);
     for (const char* name : {"lines.csv", "lines.vtk"}) {
         FChosen = Path(name);
-        FForm.ExportStreamlines1->trigger();
+        shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
         EXPECT_EQ(ReadBack(FChosen), ExpectedIn(FChosen, *placed)) << name;
         EXPECT_EQ(FForm.statusBar()->currentMessage(), StreamlinesWrittenMessage(*placed, FromFileName(FChosen)));
     }
@@ -174,7 +174,7 @@ protected:
         Open(WriteSet("gyre", shell_test::SmallField(3)));
         ASSERT_EQ(FForm.ChildForms().size(), 1);
         FView = FForm.ChildForms().front();
-        FForm.FChooseExportFile = [this](QWidget*) { return FromFileName(FChosen); };
+        FForm.SetExportFileChooser([this](QWidget*) { return FromFileName(FChosen); });
     }
 };
 
@@ -182,12 +182,12 @@ TEST_F(ParticleExportMenuTest, WritesTheActiveWindowsPathlinesWithTheirTimes) {
     shell_test::TMessageLog log;
     FView->Pathlines1Click();
     FView->AddParticleSeed(FView->width() / 2, FView->height() / 2);
-    FForm.Timebar->setValue(2);
-    const std::shared_ptr<const TTimedLines> traced = FView->PlacedTimedLines();
+    shell_test::Control<QSlider>(FForm, "Timebar")->setValue(2);
+    const std::shared_ptr<const TTimedLines> traced = FView->Model().PlacedTimedLines();
     ASSERT_NE(traced, nullptr);
     ASSERT_EQ(traced->Lines.size(), 1u);
     FChosen = Path("path.csv");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
     const std::string text = ReadText(FChosen);
     EXPECT_TRUE(text.starts_with("line,sample,x,y,status,t\n0,0,")) << text.substr(0, 80);
@@ -201,7 +201,7 @@ TEST_F(ExportMenuTest, RefusesAnUnknownFormatAndWritesNothing) {
     shell_test::TMessageLog log;
     FView->EulerIntegration1Click();
     FChosen = Path("lines.txt");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(log.Messages(), QStringList{QStringLiteral("Cannot export streamlines to \"") + FromFileName(FChosen) +
                                           "\": the file name must end in .csv (a table) or .vtk (VTK polydata)"});
     EXPECT_FALSE(std::filesystem::exists(FChosen));
@@ -211,7 +211,7 @@ TEST_F(ExportMenuTest, CancelWritesNothing) {
     FView->EulerIntegration1Click();
     FChosen.clear();
     shell_test::TMessageLog log;
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(FAsked, 1);
     EXPECT_TRUE(log.Messages().isEmpty());
 }

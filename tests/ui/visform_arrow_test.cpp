@@ -50,7 +50,7 @@ std::unique_ptr<TQuorvelForm> ArrowForm(const TDataSet& data, bool variable) {
     form->SetGrid(ArrowGrid());
     form->UpdateDataSet(data);
     form->ArrowPlot1Click();
-    if (form->VariableArrowLength1->isChecked() != variable) form->VariableArrowLength1Click();
+    if (Part(*form, "VariableArrowLength1")->isChecked() != variable) form->VariableArrowLength1Click();
     return form;
 }
 
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VisFormArrow, ArrowColourIsUsed) {
     TQuorvelForm form;
-    form.FArrowColor = 0x0000FF;  // red
+    form.Model().SetColour(TColourSlot::Arrow, 0x0000FF);  // red
     QImage frame = WhiteFrame(60, 60);
     {
         QPainter canvas(&frame);
@@ -172,7 +172,7 @@ TEST(VisFormArrow, ArrowsWhereOneComponentIsZeroNoneWhereBothAre) {
 
 TEST(VisFormArrow, AllZeroFieldShowsTheBackgroundAlone) {
     auto form = ArrowForm(UniformData(ArrowGrid(), {0, 0, 0, 0}), true);
-    EXPECT_EQ(form->FMaxMagnitude, 0.0f);
+    EXPECT_EQ(form->Model().Ranges().FMaxMagnitude, 0.0f);
     // A flow at rest is data: the background colours it, and no arrow has a direction.
     const QImage& frame = form->Frame();
     // Only the first grid line's pixels map outside the grid.
@@ -188,7 +188,7 @@ TEST(VisFormArrow, CentresBelowTheFrameAreSkipped) {
     const TGridData grid = RectilinearGrid(51, 51, 0.0f, 1.0f, 0.0f, 1.0f);
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {kTinySpeed, 1.0f, 0, 0}));
-    form->FArrowAreaSize = 16.0f;
+    form->Model().SetArrowAreaSize(16.0f);
     form->VariableArrowLength1Click();  // fixed length: 12.8 rounds to 13
     form->ArrowPlot1Click();
     // Vertical arrows 13 pixels long at rows 8, 24, ..., 88; one centred at

@@ -52,9 +52,9 @@ std::unique_ptr<TQuorvelForm> GyreForm(const TFieldData& field) {
 
 // Switches to Runge-Kutta streamlines at the fine spacing without redrawing.
 void ChooseSlowStreamlines(TQuorvelForm& form) {
-    form.RungeKuttaIntegration1->setChecked(true);
-    form.FDSep = kFineDSep;
-    form.FDt = kFineDt;
+    form.Model().SelectMode(TDisplayMode::RungeKutta);
+    form.Model().SetDSep(kFineDSep);
+    form.Model().SetDt(kFineDt);
 }
 
 // Runs action from the event loop that the window's wait for a frame runs,
@@ -81,7 +81,7 @@ void PressEscape(QWidget& widget) {
 TEST(VisFormDrawing, RedrawReturnsWithTheNewFrameShown) {
     const TFieldData field = Gyre();
     auto form = GyreForm(field);
-    form->RungeKuttaIntegration1->setChecked(true);
+    form->Model().SelectMode(TDisplayMode::RungeKutta);
     int shown = 0;
     QObject::connect(form.get(), &TQuorvelForm::FrameShown, [&] { ++shown; });
     form->Redraw();
@@ -133,7 +133,7 @@ TEST_P(VisFormCancel, LeavesTheEarlierPictureAndSaysSo) {
     EXPECT_EQ(form->DrawingNotice(), QStringLiteral("Drawing cancelled"));
 
     // The next frame takes the notice away.
-    form->DataGrid1->setChecked(true);
+    form->Model().SelectMode(TDisplayMode::DataGrid);
     form->Redraw();
     EXPECT_EQ(form->DrawingNotice(), QString());
     EXPECT_EQ(shown, 1);
@@ -189,7 +189,7 @@ TEST_P(VisFormSupersede, OnlyTheNewestFrameReachesTheScreen) {
     std::shared_ptr<TPlacementControl> stale;
     WhilePlacing(*form, [&] {
         stale = form->DrawingControl();
-        form->DataGrid1->setChecked(true);  // a quick frame: the test does not wait long
+        form->Model().SelectMode(TDisplayMode::DataGrid);  // a quick frame: the test does not wait long
         GetParam().Change(*form, field);
     });
     form->Redraw();

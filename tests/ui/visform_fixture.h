@@ -22,6 +22,15 @@ namespace visform_test {
 
 inline constexpr QSize kWindow(614, 518);
 
+// A part of the window's menu or legend, found by its name ("DataGrid1",
+// "Field1", "GroupBox1"); a test fails when the window has none of that name.
+template <class T = QAction>
+T* Part(const TQuorvelForm& form, const char* name) {
+    T* part = form.findChild<T*>(QString::fromLatin1(name));
+    if (part == nullptr) ADD_FAILURE() << "the window has no part named " << name;
+    return part;
+}
+
 // A grid with x = x0 + i * dx and y = y0 + j * dy; one layer.
 inline TGridData RectilinearGrid(int32_t dimX, int32_t dimY, float x0, float dx, float y0,
                                  float dy, int32_t additionalFields = 1) {

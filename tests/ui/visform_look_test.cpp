@@ -39,7 +39,7 @@ std::unique_ptr<TQuorvelForm> LookForm(bool yUp) {
 
 // The window pixel of a grid position.
 QPoint WindowPixelOf(const TQuorvelForm& form, TVector2 grid) {
-    const TVector3 p = MatTransform(MatInverse(form.WindowToGrid()), Vector3(grid.x, grid.y, 1));
+    const TVector3 p = MatTransform(MatInverse(form.Model().WindowToGrid()), Vector3(grid.x, grid.y, 1));
     return QPoint(RoundToInt(p.x), RoundToInt(p.y));
 }
 
@@ -112,7 +112,7 @@ TEST_P(VisFormYUp, TheGridIsAnchoredAtTheTopLeftWithItsTopRowThere) {
     auto form = LookForm(GetParam());
     const float topY = GetParam() ? 4.0f : 0.0f;
     EXPECT_EQ(WindowPixelOf(*form, Vector2(0.0f, topY)), QPoint(0, 0));
-    const TVector2 back = form->FViewState.WindowPixelToGrid(0.0f, 0.0f);
+    const TVector2 back = form->Model().View().WindowPixelToGrid(0.0f, 0.0f);
     EXPECT_FLOAT_EQ(back.x, 0.0f);
     EXPECT_FLOAT_EQ(back.y, topY);
 }
@@ -123,12 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Axes, VisFormYUp, ::testing::Bool(),
 TEST(VisFormYUpChoice, IsRememberedForTheNextNewWindow) {
     const TNewWindowChoices before = NewWindowChoices();
     auto first = MakeForm();
-    EXPECT_FALSE(first->YAxisUp1->isChecked());
-    first->YAxisUp1->trigger();
-    EXPECT_TRUE(first->FViewState.FYUp);
+    EXPECT_FALSE(Part(*first, "YAxisUp1")->isChecked());
+    Part(*first, "YAxisUp1")->trigger();
+    EXPECT_TRUE(first->Model().View().FYUp);
     auto second = MakeForm();
-    EXPECT_TRUE(second->YAxisUp1->isChecked());
-    EXPECT_TRUE(second->FViewState.FYUp);
+    EXPECT_TRUE(Part(*second, "YAxisUp1")->isChecked());
+    EXPECT_TRUE(second->Model().View().FYUp);
     SetNewWindowChoices(before);
 }
 
@@ -209,8 +209,8 @@ TEST(ColourBar, AVelocityOnlyDataSetColoursAndNamesTheSpeed) {
     }));
     form->ArrowPlot1Click();
     form->Enable1Click();
-    EXPECT_EQ(form->BackgroundField(), kSpeedField);
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 6.0f}));
+    EXPECT_EQ(form->Model().BackgroundField(), kSpeedField);
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0.0f, 6.0f}));
     const TFrameRequest request = form->FrameRequest();
     const QImage frame = TFrameRenderer(request).Compose();
     const QRect bar = ColourBarRect(request);
@@ -251,23 +251,23 @@ TEST(ColourBar, FollowsTheTimestep) {
 TEST(BackgroundFieldMenu, ListsTheFieldsAndTheSpeed) {
     auto form = LookForm(false);
     QStringList captions;
-    for (QAction* item : form->Field1->actions()) captions << item->text();
+    for (QAction* item : Part<QMenu>(*form, "Field1")->actions()) captions << item->text();
     EXPECT_EQ(captions, QStringList({"Field 1", "Field 2", "Speed |v|"}));
-    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
-    EXPECT_EQ(form->BackgroundField(), 1);
+    EXPECT_TRUE(Part<QMenu>(*form, "Field1")->actions()[0]->isChecked());
+    EXPECT_EQ(form->Model().BackgroundField(), 1);
 }
 
 TEST(BackgroundFieldMenu, NamesTheFieldsAsTheDataSetDoes) {
     auto form = LookForm(false);
     form->SetLabels({{{"Sea surface temperature", "degC"}, {"depth", ""}}, "m s-1"});
     QStringList captions;
-    for (QAction* item : form->Field1->actions()) captions << item->text();
+    for (QAction* item : Part<QMenu>(*form, "Field1")->actions()) captions << item->text();
     EXPECT_EQ(captions, QStringList({"Sea surface temperature (\u00B0C)", "depth", "Speed (m s\u207B\u00B9)"}));
-    EXPECT_TRUE(form->Field1->actions()[0]->isChecked());
-    EXPECT_EQ(form->Label2->text(), "High Sea surface temperature (\u00B0C)");
-    EXPECT_GE(form->Label2->width(), form->Label2->sizeHint().width());
+    EXPECT_TRUE(Part<QMenu>(*form, "Field1")->actions()[0]->isChecked());
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "High Sea surface temperature (\u00B0C)");
+    EXPECT_GE(Part<QLabel>(*form, "Label2")->width(), Part<QLabel>(*form, "Label2")->sizeHint().width());
     captions.clear();
-    for (QAction* item : form->LineColour1->actions()) captions << item->text();
+    for (QAction* item : Part<QMenu>(*form, "LineColour1")->actions()) captions << item->text();
     EXPECT_EQ(captions, QStringList({"&Streamline Color", "Sea surface temperature (\u00B0C)", "depth",
                                      "Speed (m s\u207B\u00B9)"}));
 }
@@ -276,26 +276,26 @@ TEST(BackgroundFieldMenu, AChosenFieldColoursTheBackground) {
     auto form = LookForm(false);
     form->ArrowPlot1Click();
     form->Enable1Click();
-    form->Field1->actions()[1]->trigger();  // Field 2: 10 * i, from 0 to 50
-    EXPECT_EQ(form->BackgroundField(), 2);
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 50.0f}));
+    Part<QMenu>(*form, "Field1")->actions()[1]->trigger();  // Field 2: 10 * i, from 0 to 50
+    EXPECT_EQ(form->Model().BackgroundField(), 2);
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0.0f, 50.0f}));
     // Grid points with i = 4 hold 40 of at most 50 (the last column is never a base point).
     const QPoint at = WindowPixelOf(*form, Vector2(4.5f, 1.5f));
     EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 51, 0}));
-    EXPECT_EQ(form->Label2->text(), "High Field 2");
-    form->Field1->actions()[2]->trigger();  // the speed
-    EXPECT_EQ(form->BackgroundField(), kSpeedField);
-    EXPECT_EQ(form->Label3->text(), "Zero Speed |v|");
-    form->Field1->actions()[0]->trigger();
-    EXPECT_EQ(form->Label4->text(), "Low Pressure");
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "High Field 2");
+    Part<QMenu>(*form, "Field1")->actions()[2]->trigger();  // the speed
+    EXPECT_EQ(form->Model().BackgroundField(), kSpeedField);
+    EXPECT_EQ(Part<QLabel>(*form, "Label3")->text(), "Zero Speed |v|");
+    Part<QMenu>(*form, "Field1")->actions()[0]->trigger();
+    EXPECT_EQ(Part<QLabel>(*form, "Label4")->text(), "Low Pressure");
     // A colour map's legend shows its ends and middle; viridis' middle is no zero.
     form->SelectColourMap(TColourMap::Viridis);
-    EXPECT_EQ(form->Label3->text(), "Middle Pressure");
-    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(0xFD, 0xE7, 0x25));
-    EXPECT_EQ(form->Shape3->palette().color(QPalette::Window), QColor(0x44, 0x01, 0x54));
+    EXPECT_EQ(Part<QLabel>(*form, "Label3")->text(), "Middle Pressure");
+    EXPECT_EQ(Part<QFrame>(*form, "Shape1")->palette().color(QPalette::Window), QColor(0xFD, 0xE7, 0x25));
+    EXPECT_EQ(Part<QFrame>(*form, "Shape3")->palette().color(QPalette::Window), QColor(0x44, 0x01, 0x54));
     form->SelectColourMap(TColourMap::Blend);
-    EXPECT_EQ(form->Label3->text(), "Zero Pressure");
-    EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(Part<QLabel>(*form, "Label3")->text(), "Zero Pressure");
+    EXPECT_EQ(Part<QFrame>(*form, "Shape1")->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {
@@ -307,7 +307,7 @@ TEST(BackgroundFieldMenu, HoldScaleKeepsTheWidestRangeOverTimesteps) {
     form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 10.0f, 0.0f}));
     form->HoldScale1Click();
     form->UpdateDataSet(UniformData(grid, {1.0f, 1.0f, 0.0f, 5.0f, 0.0f}));
-    EXPECT_EQ(form->BackgroundScale(), (TValueRange{0.0f, 10.0f}));
+    EXPECT_EQ(form->Model().BackgroundScale(), (TValueRange{0.0f, 10.0f}));
     const QPoint at = WindowPixelOf(*form, Vector2(2.5f, 1.5f));
     // 5 of a held 10: half way from yellow to red.
     EXPECT_EQ(PixelAt(form->Frame(), at.x(), at.y()), (TRgb{255, 128, 0}));

@@ -84,16 +84,16 @@ QColor FillOf(const QFrame* square) { return square->palette().color(QPalette::W
 
 TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
     TQuorvelForm form;
-    EXPECT_EQ(form.Visualisation1->title(), "&Visualisation");
-    EXPECT_EQ(form.Background1->title(), "&Background");
-    EXPECT_EQ(form.FitToWindow1->text(), "Fit To &Page");
+    EXPECT_EQ(Part<QMenu>(form, "Visualisation1")->title(), "&Visualisation");
+    EXPECT_EQ(Part<QMenu>(form, "Background1")->title(), "&Background");
+    EXPECT_EQ(Part(form, "FitToWindow1")->text(), "Fit To &Page");
     const QList<QAction*> merged = form.MergedMenuActions();
     ASSERT_EQ(merged.size(), 2);
-    EXPECT_EQ(merged[0], form.Visualisation1->menuAction());
-    EXPECT_EQ(merged[1], form.FitToWindow1);
+    EXPECT_EQ(merged[0], Part<QMenu>(form, "Visualisation1")->menuAction());
+    EXPECT_EQ(merged[1], Part(form, "FitToWindow1"));
 
     QStringList captions;
-    for (QAction* item : form.Visualisation1->actions())
+    for (QAction* item : Part<QMenu>(form, "Visualisation1")->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, QStringList({"&Data Grid", "&Arrow Plot", "&Euler Integration",
                                      "&Runge Kutta Integration", "&Pathlines", "&Streaklines",
@@ -105,45 +105,45 @@ TEST(VisFormMenu, ItemsCaptionsAndCheckMarksAtStart) {
                                      "Fill Empty Regions", "Coherent Animation", "-", "Y Axis Up", "Force-Repaint",
                                      "2x2SS Antialiasing"}));
     captions.clear();
-    for (QAction* item : form.Background1->actions())
+    for (QAction* item : Part<QMenu>(form, "Background1")->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions,
               QStringList({"&Enable", "&Field", "Hold Scale", "Set &Range...", "Colour &Map",
                            "Smooth Background", "-", "&Low Color", "&Medium Color", "&High Color"}));
     captions.clear();
-    for (QAction* item : form.ColourMap1->actions()) {
+    for (QAction* item : Part<QMenu>(form, "ColourMap1")->actions()) {
         captions << item->text();
-        EXPECT_EQ(item->isChecked(), item == form.ColourMap1->actions().front()) << item->text().toStdString();
+        EXPECT_EQ(item->isChecked(), item == Part<QMenu>(form, "ColourMap1")->actions().front()) << item->text().toStdString();
     }
     EXPECT_EQ(captions, QStringList({"&Three Colours (Low, Medium, High)", "&Viridis", "&Cividis",
                                      "&Balance (Blue, White, Red)"}));
     captions.clear();
-    for (QAction* item : form.LineColour1->actions()) {
+    for (QAction* item : Part<QMenu>(form, "LineColour1")->actions()) {
         captions << item->text();
-        EXPECT_EQ(item->isChecked(), item == form.LineColour1->actions().front()) << item->text().toStdString();
+        EXPECT_EQ(item->isChecked(), item == Part<QMenu>(form, "LineColour1")->actions().front()) << item->text().toStdString();
     }
     EXPECT_EQ(captions, QStringList({"&Streamline Color", "Speed |v|"}));  // no grid, no fields yet
-    EXPECT_FALSE(form.AntialiasLines1->isChecked());
+    EXPECT_FALSE(Part(form, "AntialiasLines1")->isChecked());
 
-    EXPECT_TRUE(form.DataGrid1->isChecked());
-    EXPECT_FALSE(form.ArrowPlot1->isChecked());
-    EXPECT_FALSE(form.EulerIntegration1->isChecked());
-    EXPECT_FALSE(form.RungeKuttaIntegration1->isChecked());
-    EXPECT_FALSE(form.Pathlines1->isChecked());
-    EXPECT_FALSE(form.Streaklines1->isChecked());
-    EXPECT_FALSE(form.Enable1->isChecked());
-    EXPECT_FALSE(form.SmoothBackground1->isChecked());
-    EXPECT_TRUE(form.VariableArrowLength1->isChecked());
-    EXPECT_FALSE(form.GlyphMapping1->isChecked());
-    EXPECT_FALSE(form.ForceRepaint1->isChecked());
-    EXPECT_FALSE(form.N2x2SSAntialiasing1->isChecked());
-    for (QAction* item : form.Visualisation1->actions()) EXPECT_TRUE(item->shortcut().isEmpty());
+    EXPECT_TRUE(Part(form, "DataGrid1")->isChecked());
+    EXPECT_FALSE(Part(form, "ArrowPlot1")->isChecked());
+    EXPECT_FALSE(Part(form, "EulerIntegration1")->isChecked());
+    EXPECT_FALSE(Part(form, "RungeKuttaIntegration1")->isChecked());
+    EXPECT_FALSE(Part(form, "Pathlines1")->isChecked());
+    EXPECT_FALSE(Part(form, "Streaklines1")->isChecked());
+    EXPECT_FALSE(Part(form, "Enable1")->isChecked());
+    EXPECT_FALSE(Part(form, "SmoothBackground1")->isChecked());
+    EXPECT_TRUE(Part(form, "VariableArrowLength1")->isChecked());
+    EXPECT_FALSE(Part(form, "GlyphMapping1")->isChecked());
+    EXPECT_FALSE(Part(form, "ForceRepaint1")->isChecked());
+    EXPECT_FALSE(Part(form, "N2x2SSAntialiasing1")->isChecked());
+    for (QAction* item : Part<QMenu>(form, "Visualisation1")->actions()) EXPECT_TRUE(item->shortcut().isEmpty());
 }
 
 TEST(VisFormMenu, ModesFormOneRadioGroupAndRedrawEvenWhenChosenAgain) {
     auto form = MenuForm();
-    QAction* modes[] = {form->DataGrid1,   form->ArrowPlot1,  form->EulerIntegration1, form->RungeKuttaIntegration1,
-                        form->Pathlines1, form->Streaklines1};
+    QAction* modes[] = {Part(*form, "DataGrid1"),   Part(*form, "ArrowPlot1"),  Part(*form, "EulerIntegration1"), Part(*form, "RungeKuttaIntegration1"),
+                        Part(*form, "Pathlines1"), Part(*form, "Streaklines1")};
     const TDisplayMode expected[] = {TDisplayMode::DataGrid,   TDisplayMode::ArrowPlot, TDisplayMode::Euler,
                                      TDisplayMode::RungeKutta, TDisplayMode::Pathlines, TDisplayMode::Streaklines};
     constexpr int kModes = 6;
@@ -154,17 +154,17 @@ TEST(VisFormMenu, ModesFormOneRadioGroupAndRedrawEvenWhenChosenAgain) {
             EXPECT_NE(form->Frame().cacheKey(), frameKey);
             for (int other = 0; other < kModes; ++other)
                 EXPECT_EQ(modes[other]->isChecked(), other == chosen);
-            EXPECT_EQ(form->DisplayMode(), expected[chosen]);
+            EXPECT_EQ(form->Model().DisplayMode(), expected[chosen]);
         }
     }
     form->DataGrid1Click();
-    EXPECT_TRUE(form->DataGrid1->isChecked());
-    EXPECT_FALSE(form->RungeKuttaIntegration1->isChecked());
+    EXPECT_TRUE(Part(*form, "DataGrid1")->isChecked());
+    EXPECT_FALSE(Part(*form, "RungeKuttaIntegration1")->isChecked());
 }
 
 struct TToggleRow {
     const char* Name;
-    QAction* TQuorvelForm::*Item;
+    const char* Item;  // the menu item's name
     void (TQuorvelForm::*Handler)();
     bool Redraws;
 };
@@ -175,7 +175,7 @@ class VisFormToggle : public ::testing::TestWithParam<TToggleRow> {};
 
 TEST_P(VisFormToggle, FlipsOnceWhetherClickedOrCalled) {
     auto form = MenuForm();
-    QAction* item = form.get()->*GetParam().Item;
+    QAction* item = Part(*form, GetParam().Item);
     const bool start = item->isChecked();
     qint64 frameKey = form->Frame().cacheKey();
     (form.get()->*GetParam().Handler)();
@@ -190,18 +190,38 @@ TEST_P(VisFormToggle, FlipsOnceWhetherClickedOrCalled) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, VisFormToggle,
     ::testing::Values(
-        TToggleRow{"Enable", &TQuorvelForm::Enable1, &TQuorvelForm::Enable1Click, true},
-        TToggleRow{"VariableArrowLength", &TQuorvelForm::VariableArrowLength1,
+        TToggleRow{"Enable", "Enable1", &TQuorvelForm::Enable1Click, true},
+        TToggleRow{"VariableArrowLength", "VariableArrowLength1",
                    &TQuorvelForm::VariableArrowLength1Click, true},
-        TToggleRow{"GlyphMapping", &TQuorvelForm::GlyphMapping1,
+        TToggleRow{"GlyphMapping", "GlyphMapping1",
                    &TQuorvelForm::GlyphMapping1Click, true},
-        TToggleRow{"ForceRepaintDoesNotRedraw", &TQuorvelForm::ForceRepaint1,
+        TToggleRow{"ForceRepaintDoesNotRedraw", "ForceRepaint1",
                    &TQuorvelForm::ForceRepaint1Click, false},
-        TToggleRow{"CoherentAnimationFromTheNextFrame", &TQuorvelForm::CoherentAnimation1,
+        TToggleRow{"CoherentAnimationFromTheNextFrame", "CoherentAnimation1",
                    &TQuorvelForm::CoherentAnimation1Click, false},
-        TToggleRow{"Supersampling", &TQuorvelForm::N2x2SSAntialiasing1,
+        TToggleRow{"Supersampling", "N2x2SSAntialiasing1",
                    &TQuorvelForm::N2x2SSAntialiasing1Click, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The menu is not the state: whoever changes the model, the check marks follow it.
+TEST(VisFormMenu, CheckMarksFollowTheModelWhoeverChangesIt) {
+    auto form = MenuForm();
+    TVisualisationModel& model = form->Model();
+    model.SelectMode(TDisplayMode::Streaklines);
+    EXPECT_TRUE(Part(*form, "Streaklines1")->isChecked());
+    EXPECT_FALSE(Part(*form, "DataGrid1")->isChecked());
+    model.SetToggle(TViewToggle::Axes, true);
+    model.SetToggle(TViewToggle::HoldScale, true);
+    EXPECT_TRUE(Part(*form, "Axes1")->isChecked());
+    EXPECT_TRUE(Part(*form, "HoldScale1")->isChecked());
+    model.SelectColourMap(TColourMap::Viridis);
+    for (QAction* item : Part<QMenu>(*form, "ColourMap1")->actions())
+        EXPECT_EQ(item->isChecked(), item->data().toInt() == static_cast<int>(TColourMap::Viridis))
+            << item->text().toStdString();
+    model.SelectBackgroundField(kSpeedField);
+    for (QAction* item : Part<QMenu>(*form, "Field1")->actions())
+        EXPECT_EQ(item->isChecked(), item->data().toInt() == kSpeedField) << item->text().toStdString();
+}
 
 TEST(VisFormMenu, EnableInDataGridModeChangesNothingVisible) {
     auto form = MenuForm();
@@ -234,12 +254,12 @@ TEST(VisFormMenu, SupersamplingTogglesTheFrameSize) {
     form->ArrowPlot1Click();
     const QImage single = form->Frame();
     form->N2x2SSAntialiasing1Click();
-    EXPECT_EQ(form->FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
+    EXPECT_EQ(form->Model().View().FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
     EXPECT_EQ(form->ComposeRawFrame().size(), QSize(1228, 1036));
     EXPECT_EQ(form->Frame().size(), QSize(614, 518));
     EXPECT_NE(form->Frame(), single);  // smoothed edges
     form->N2x2SSAntialiasing1Click();
-    EXPECT_EQ(form->FSuperSample, MatIdentity());
+    EXPECT_EQ(form->Model().View().FSuperSample, MatIdentity());
     EXPECT_EQ(form->ComposeRawFrame().size(), QSize(614, 518));
     EXPECT_EQ(form->Frame(), single);
 }
@@ -247,7 +267,7 @@ TEST(VisFormMenu, SupersamplingTogglesTheFrameSize) {
 struct TAskRow {
     const char* Name;
     void (TQuorvelForm::*Handler)();
-    float TQuorvelForm::*Field;
+    float TFrameSettings::*Field;
     const char* Caption;
     const char* Prompt;
     const char* Shown;  // the text the dialog opens with
@@ -266,7 +286,7 @@ TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
     (form.get()->*row.Handler)();
     // A dt of 2.5 beside the suited dSep and dTest 0.5 is accepted with a warning.
     const QStringList warnings =
-        row.Field == &TQuorvelForm::FDt
+        row.Field == &TFrameSettings::Dt
             ? QStringList{QString::fromStdString(*DtWarning(2.5f, kSuitedDSep, 0.5f))}
             : QStringList{};
     EXPECT_EQ(messages.Messages, warnings);
@@ -274,13 +294,13 @@ TEST_P(VisFormAsk, ShowsTheValueAndTakesANumber) {
     EXPECT_EQ(asker.Texts[0].toStdString(), row.Shown);
     EXPECT_EQ(asker.Captions[0].toStdString(), row.Caption);
     EXPECT_EQ(asker.Prompts[0].toStdString(), row.Prompt);
-    EXPECT_EQ(form.get()->*row.Field, 2.5f);
+    EXPECT_EQ(form->Model().Settings().*row.Field, 2.5f);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
     // Cancel keeps the value and still refreshes.
     frameKey = form->Frame().cacheKey();
     (form.get()->*row.Handler)();
     EXPECT_EQ(asker.Texts[1], "2.5");
-    EXPECT_EQ(form.get()->*row.Field, 2.5f);
+    EXPECT_EQ(form->Model().Settings().*row.Field, 2.5f);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
 }
 
@@ -288,19 +308,19 @@ INSTANTIATE_TEST_SUITE_P(
     Parameters, VisFormAsk,
     ::testing::Values(
         // The 5 x 4 grid's suited dSep is 4 / 30 in two digits, dt an eighth of it.
-        TAskRow{"Dt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt,
+        TAskRow{"Dt", &TQuorvelForm::Setdt1Click, &TFrameSettings::Dt,
                 "Please enter the desired value for dt", "size (grid: 5 × 4):",
                 "0.0162499994039536"},
-        TAskRow{"DSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
+        TAskRow{"DSep", &TQuorvelForm::SetdSep1Click, &TFrameSettings::DSep,
                 "Please enter the desired value for dSep", "size (grid: 5 × 4):",
                 "0.129999995231628"},
-        TAskRow{"DTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
+        TAskRow{"DTest", &TQuorvelForm::SetdTest1Click, &TFrameSettings::DTest,
                 "Please enter the desired value for dTest", "size:", "0.5"},
-        TAskRow{"GlyphSize", &TQuorvelForm::SetGlyphSize1Click, &TQuorvelForm::FGlyphSize,
+        TAskRow{"GlyphSize", &TQuorvelForm::SetGlyphSize1Click, &TFrameSettings::GlyphSize,
                 "Please enter the desired Glyph Size", "size relativ to DT (grid: 5 × 4):",
                 "0.300000011920929"},
         TAskRow{"ArrowAreaSize", &TQuorvelForm::ArrowAreaSize1Click,
-                &TQuorvelForm::FArrowAreaSize, "Please enter the desired arrow size", "size:",
+                &TFrameSettings::ArrowAreaSize, "Please enter the desired arrow size", "size:",
                 "20"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -323,13 +343,13 @@ TEST(VisFormParameters, SuitParametersToGridRestoresTheSuitedValues) {
     form->Setdt1Click();
     form->SetdTest1Click();
     form->SetGlyphSize1Click();
-    ASSERT_EQ(form->FDSep, 2.0f);
+    ASSERT_EQ(form->Model().Settings().DSep, 2.0f);
     const qint64 frameKey = form->Frame().cacheKey();
-    form->SuitParameters1->trigger();
-    EXPECT_EQ(form->FDSep, 0.13f);
-    EXPECT_EQ(form->FDt, 0.13f / 8.0f);
-    EXPECT_EQ(form->FDTest, 0.5f);
-    EXPECT_EQ(form->FGlyphSize, 0.3f);
+    Part(*form, "SuitParameters1")->trigger();
+    EXPECT_EQ(form->Model().Settings().DSep, 0.13f);
+    EXPECT_EQ(form->Model().Settings().Dt, 0.13f / 8.0f);
+    EXPECT_EQ(form->Model().Settings().DTest, 0.5f);
+    EXPECT_EQ(form->Model().Settings().GlyphSize, 0.3f);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
 }
 
@@ -338,18 +358,18 @@ TEST(VisFormParameters, AWideChannelKeepsItsStreamlinesEightPixelsApartInTheWind
     // (1 / 30) would draw lines 2.5 pixels apart; 0.11 keeps 8.4.
     auto form = MakeForm();
     form->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
-    EXPECT_EQ(form->FDSep, 0.11f);
-    EXPECT_EQ(form->FDt, 0.11f / 8.0f);
+    EXPECT_EQ(form->Model().Settings().DSep, 0.11f);
+    EXPECT_EQ(form->Model().Settings().Dt, 0.11f / 8.0f);
     // In a window as wide as the channel, about thirty streamlines across its height.
     auto wide = MakeForm(QSize(2400, 300));
     wide->SetGrid(RectilinearGrid(81, 11, 0.0f, 0.1f, 0.0f, 0.1f));
-    EXPECT_EQ(wide->FDSep, 0.033f);
+    EXPECT_EQ(wide->Model().Settings().DSep, 0.033f);
 }
 
 struct TRefusalRow {
     const char* Name;
     void (TQuorvelForm::*Handler)();
-    float TQuorvelForm::*Field;
+    float TFrameSettings::*Field;
     const char* Entry;
     const char* Message;  // empty: accepted
     float Stored;
@@ -370,7 +390,7 @@ TEST_P(VisFormRefusal, KeepsTheOldValueWithAClearMessage) {
         EXPECT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join("|").toStdString();
     else
         EXPECT_EQ(messages.Messages, QStringList(row.Message));
-    EXPECT_EQ(form.get()->*row.Field, row.Stored);
+    EXPECT_EQ(form->Model().Settings().*row.Field, row.Stored);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);  // refreshed in every case
 }
 
@@ -378,41 +398,41 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, VisFormRefusal,
     ::testing::Values(
         TRefusalRow{"NotANumber", &TQuorvelForm::ArrowAreaSize1Click,
-                    &TQuorvelForm::FArrowAreaSize, "abc", "You must specify integer values.",
+                    &TFrameSettings::ArrowAreaSize, "abc", "You must specify integer values.",
                     20.0f},
-        TRefusalRow{"BeyondFloat", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "1e39",
+        TRefusalRow{"BeyondFloat", &TQuorvelForm::Setdt1Click, &TFrameSettings::Dt, "1e39",
                     "You must specify integer values.", kSuitedDt},
-        TRefusalRow{"Empty", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "",
+        TRefusalRow{"Empty", &TQuorvelForm::SetdSep1Click, &TFrameSettings::DSep, "",
                     "You must specify integer values.", kSuitedDSep},
-        TRefusalRow{"SpacesAround", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep,
+        TRefusalRow{"SpacesAround", &TQuorvelForm::SetdSep1Click, &TFrameSettings::DSep,
                     " 1.25 ", "", 1.25f},
         TRefusalRow{"AreaBelowOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
-                    &TQuorvelForm::FArrowAreaSize, "0.4",
+                    &TFrameSettings::ArrowAreaSize, "0.4",
                     "The arrow area size must be at least 1 pixel.", 20.0f},
         TRefusalRow{"AreaOfOnePixel", &TQuorvelForm::ArrowAreaSize1Click,
-                    &TQuorvelForm::FArrowAreaSize, "0.6", "", 0.6f},
-        TRefusalRow{"ZeroDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "0",
+                    &TFrameSettings::ArrowAreaSize, "0.6", "", 0.6f},
+        TRefusalRow{"ZeroDt", &TQuorvelForm::Setdt1Click, &TFrameSettings::Dt, "0",
                     "dt must not be 0.", kSuitedDt},
-        TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TQuorvelForm::FDt, "-0.05", "",
+        TRefusalRow{"NegativeDt", &TQuorvelForm::Setdt1Click, &TFrameSettings::Dt, "-0.05", "",
                     -0.05f},
-        TRefusalRow{"ZeroDSep", &TQuorvelForm::SetdSep1Click, &TQuorvelForm::FDSep, "0",
+        TRefusalRow{"ZeroDSep", &TQuorvelForm::SetdSep1Click, &TFrameSettings::DSep, "0",
                     "dSep must be greater than 0.", kSuitedDSep},
-        TRefusalRow{"NegativeDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest,
+        TRefusalRow{"NegativeDTest", &TQuorvelForm::SetdTest1Click, &TFrameSettings::DTest,
                     "-1", "dTest must not be negative.", 0.5f},
-        TRefusalRow{"ZeroDTest", &TQuorvelForm::SetdTest1Click, &TQuorvelForm::FDTest, "0", "",
+        TRefusalRow{"ZeroDTest", &TQuorvelForm::SetdTest1Click, &TFrameSettings::DTest, "0", "",
                     0.0f},
         // Accepted, with a warning that names a dt that works.
         TRefusalRow{"StepFarBeyondTheTracingDistance", &TQuorvelForm::SetdSep1Click,
-                    &TQuorvelForm::FDSep, "0.005",
+                    &TFrameSettings::DSep, "0.005",
                     "dt 0.01625 is much larger than dSep × dTest = 0.0025, the distance at which a "
                     "streamline stops beside another: streamlines step across one another and "
                     "the picture breaks up into very many short lines. A dt of 0.0025 or less in "
                     "size keeps the streamlines evenly spaced.",
                     0.005f},
         TRefusalRow{"GlyphSizeWithinTenSteps", &TQuorvelForm::SetGlyphSize1Click,
-                    &TQuorvelForm::FGlyphSize, "-7", "", -7.0f},
+                    &TFrameSettings::GlyphSize, "-7", "", -7.0f},
         TRefusalRow{"GlyphsCoveringTheFrame", &TQuorvelForm::SetGlyphSize1Click,
-                    &TQuorvelForm::FGlyphSize, "1e30", "The glyph size must lie between -10 and 10.",
+                    &TFrameSettings::GlyphSize, "1e30", "The glyph size must lie between -10 and 10.",
                     0.3f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -429,8 +449,8 @@ TEST(VisFormMenu, AskFloatUsesTheUsersDecimalSeparator) {
 struct TColorRow {
     const char* Name;
     void (TQuorvelForm::*Handler)();
-    TColor TQuorvelForm::*Field;
-    QFrame* TQuorvelForm::*Square;  // nullptr: no legend square
+    TColor TFrameSettings::*Field;
+    const char* Square;  // the legend square's name; nullptr: none
 };
 
 inline void PrintTo(const TColorRow& row, std::ostream* out) { *out << row.Name; }
@@ -443,21 +463,21 @@ TEST_P(VisFormColor, CancelChangesNothingAndOkRecolours) {
     form->ArrowPlot1Click();
     form->Enable1Click();
     TScriptedColors colors({std::nullopt, QColor(10, 20, 30), QColor(40, 50, 60)});
-    const TColor before = form.get()->*row.Field;
+    const TColor before = form->Model().Settings().*row.Field;
     const qint64 frameKey = form->Frame().cacheKey();
     std::vector<QColor> fills;
-    for (QFrame* square : {form->Shape1, form->Shape2, form->Shape3}) fills.push_back(FillOf(square));
+    for (QFrame* square : {Part<QFrame>(*form, "Shape1"), Part<QFrame>(*form, "Shape2"), Part<QFrame>(*form, "Shape3")}) fills.push_back(FillOf(square));
 
     (form.get()->*row.Handler)();  // cancelled
-    EXPECT_EQ(form.get()->*row.Field, before);
+    EXPECT_EQ(form->Model().Settings().*row.Field, before);
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
 
     (form.get()->*row.Handler)();
-    EXPECT_EQ(form.get()->*row.Field, 0x1E140Au);
+    EXPECT_EQ(form->Model().Settings().*row.Field, 0x1E140Au);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
     int index = 0;
-    for (QFrame* square : {form->Shape1, form->Shape2, form->Shape3}) {
-        if (row.Square != nullptr && square == form.get()->*row.Square)
+    for (QFrame* square : {Part<QFrame>(*form, "Shape1"), Part<QFrame>(*form, "Shape2"), Part<QFrame>(*form, "Shape3")}) {
+        if (row.Square != nullptr && square == Part<QFrame>(*form, row.Square))
             EXPECT_EQ(FillOf(square), QColor(10, 20, 30));
         else
             EXPECT_EQ(FillOf(square), fills[static_cast<std::size_t>(index)]);
@@ -474,24 +494,24 @@ TEST_P(VisFormColor, CancelChangesNothingAndOkRecolours) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, VisFormColor,
     ::testing::Values(
-        TColorRow{"Low", &TQuorvelForm::LowColor1Click, &TQuorvelForm::FLowColor,
-                  &TQuorvelForm::Shape3},
-        TColorRow{"Medium", &TQuorvelForm::MediumColor1Click, &TQuorvelForm::FMediumColor,
-                  &TQuorvelForm::Shape2},
-        TColorRow{"High", &TQuorvelForm::HighColor1Click, &TQuorvelForm::FHighColor,
-                  &TQuorvelForm::Shape1},
-        TColorRow{"Arrow", &TQuorvelForm::ArrowColor1Click, &TQuorvelForm::FArrowColor, nullptr},
+        TColorRow{"Low", &TQuorvelForm::LowColor1Click, &TFrameSettings::LowColor,
+                  "Shape3"},
+        TColorRow{"Medium", &TQuorvelForm::MediumColor1Click, &TFrameSettings::MediumColor,
+                  "Shape2"},
+        TColorRow{"High", &TQuorvelForm::HighColor1Click, &TFrameSettings::HighColor,
+                  "Shape1"},
+        TColorRow{"Arrow", &TQuorvelForm::ArrowColor1Click, &TFrameSettings::ArrowColor, nullptr},
         TColorRow{"Streamline", &TQuorvelForm::StreamlineColor1Click,
-                  &TQuorvelForm::FStreamlineColor, nullptr}),
+                  &TFrameSettings::StreamlineColor, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormMenu, LegendSquaresStartWithTheBackgroundColours) {
     TQuorvelForm form;
-    EXPECT_EQ(FillOf(form.Shape1), QColor(255, 0, 0));
-    EXPECT_EQ(FillOf(form.Shape2), QColor(255, 255, 0));
-    EXPECT_EQ(FillOf(form.Shape3), QColor(0, 255, 0));
-    EXPECT_EQ(form.Shape1->geometry(), QRect(8, 16, 17, 17));
-    EXPECT_EQ(form.Shape3->geometry(), QRect(8, 64, 17, 17));
+    EXPECT_EQ(FillOf(Part<QFrame>(form, "Shape1")), QColor(255, 0, 0));
+    EXPECT_EQ(FillOf(Part<QFrame>(form, "Shape2")), QColor(255, 255, 0));
+    EXPECT_EQ(FillOf(Part<QFrame>(form, "Shape3")), QColor(0, 255, 0));
+    EXPECT_EQ(Part<QFrame>(form, "Shape1")->geometry(), QRect(8, 16, 17, 17));
+    EXPECT_EQ(Part<QFrame>(form, "Shape3")->geometry(), QRect(8, 64, 17, 17));
 }
 
 TEST(VisFormMenu, ANewBackgroundColourShowsInTheFrame) {
@@ -502,7 +522,7 @@ TEST(VisFormMenu, ANewBackgroundColourShowsInTheFrame) {
     form->HighColor1Click();
     // Cell (4, 0) takes 4 of the field's maximum 5: 0.8 of the way from
     // yellow to the new blue.
-    const TMatrix3 toFrame = form->GridToFrame();
+    const TMatrix3 toFrame = form->Model().GridToFrame();
     const TVector3 inside = MatTransform(toFrame, Vector3(4.1f, 0.1f, 1.0f));
     EXPECT_EQ(PixelAt(form->Frame(), static_cast<int>(inside.x), static_cast<int>(inside.y)),
               (TRgb{51, 51, 204}));
@@ -514,23 +534,23 @@ TEST(VisFormMenu, SettingsBelongToEachWindow) {
     TScriptedAsker asker({QString("0.05")});
     first->Setdt1Click();
     first->GlyphMapping1Click();
-    EXPECT_EQ(first->FDt, 0.05f);
-    EXPECT_EQ(second->FDt, kSuitedDt);
-    EXPECT_FALSE(second->GlyphMapping1->isChecked());
+    EXPECT_EQ(first->Model().Settings().Dt, 0.05f);
+    EXPECT_EQ(second->Model().Settings().Dt, kSuitedDt);
+    EXPECT_FALSE(Part(*second, "GlyphMapping1")->isChecked());
 }
 
 TEST(VisFormMenu, FitToPageRestoresTheWholeGrid) {
     auto form = MenuForm();
     form->FormKeyPress('+');
-    const TMatrix3 zoomed = form->FView;
-    form->FitToWindow1->trigger();
-    EXPECT_NE(form->FView, zoomed);
+    const TMatrix3 zoomed = form->Model().View().FView;
+    Part(*form, "FitToWindow1")->trigger();
+    EXPECT_NE(form->Model().View().FView, zoomed);
     // The whole grid shows, centred: the box's centre at the window's centre.
-    const TGridBounds box = form->FViewState.Bounds();
-    const TVector3 centre = MatTransform(form->GridToFrame(),
+    const TGridBounds box = form->Model().View().Bounds();
+    const TVector3 centre = MatTransform(form->Model().GridToFrame(),
                                          Vector3((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2, 1.0f));
-    EXPECT_NEAR(centre.x, form->FViewState.FWidth / 2.0, 0.01);
-    EXPECT_NEAR(centre.y, form->FViewState.FHeight / 2.0, 0.01);
+    EXPECT_NEAR(centre.x, form->Model().View().FWidth / 2.0, 0.01);
+    EXPECT_NEAR(centre.y, form->Model().View().FHeight / 2.0, 0.01);
 }
 
 // A dSep the visible region cannot hold is refused when it is entered, with
@@ -557,14 +577,14 @@ class DSepTooSmall : public ::testing::TestWithParam<TTooSmallRow> {};
 
 TEST_P(DSepTooSmall, IsRefusedOnEntry) {
     auto form = GetParam().MakeWindow();
-    const float suited = form->FDSep;
+    const float suited = form->Model().Settings().DSep;
     TScriptedAsker asker({QString("1e-7")});
     TMessageCapture messages;
     form->SetdSep1Click();
     ASSERT_EQ(messages.Messages.size(), 1);
     EXPECT_TRUE(messages.Messages[0].startsWith("dSep 1e-07 is too small for the visible region"))
         << messages.Messages[0].toStdString();
-    EXPECT_EQ(form->FDSep, suited);
+    EXPECT_EQ(form->Model().Settings().DSep, suited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, DSepTooSmall,
@@ -583,25 +603,25 @@ TEST(VisFormMenu, SetRangeFixesTheRangeRefusesNonsenseAndEmptyGivesItBack) {
     form->SetRange1Click();
     // The dialog first offers the field's own range: i - j over the 6 x 5 points.
     EXPECT_EQ(asker.Texts.front(), "-4,5");
-    EXPECT_EQ(form->FixedRange(), (TValueRange{-1, 2}));
+    EXPECT_EQ(form->Model().FixedRange(), (TValueRange{-1, 2}));
     EXPECT_EQ(form->FrameRequest().Settings.FixedRange, (TValueRange{-1, 2}));
     form->SetRange1Click();  // refused: the fixed range stays
     EXPECT_EQ(messages.Messages,
               QStringList({"A range needs MIN,MAX, two numbers with MIN below MAX, not \"2,-1\""}));
-    EXPECT_EQ(form->FixedRange(), (TValueRange{-1, 2}));
+    EXPECT_EQ(form->Model().FixedRange(), (TValueRange{-1, 2}));
     EXPECT_EQ(asker.Texts.back(), "-1,2");  // the dialog offers the range in force
     form->SetRange1Click();  // empty: the field's own range again
-    EXPECT_EQ(form->FixedRange(), std::nullopt);
+    EXPECT_EQ(form->Model().FixedRange(), std::nullopt);
     form->SetRange1Click();  // Cancel changes nothing
-    EXPECT_EQ(form->FixedRange(), std::nullopt);
+    EXPECT_EQ(form->Model().FixedRange(), std::nullopt);
 }
 
 TEST(VisFormMenu, StreamlinesTakeTheirColourFieldWidthAndAntialiasing) {
     auto form = MenuForm();
-    form->LineColour1->actions().back()->trigger();  // Speed |v|
-    EXPECT_EQ(form->LineColourField(), kSpeedField);
-    EXPECT_TRUE(form->LineColour1->actions().back()->isChecked());
-    form->AntialiasLines1->trigger();
+    Part<QMenu>(*form, "LineColour1")->actions().back()->trigger();  // Speed |v|
+    EXPECT_EQ(form->Model().LineColourField(), kSpeedField);
+    EXPECT_TRUE(Part<QMenu>(*form, "LineColour1")->actions().back()->isChecked());
+    Part(*form, "AntialiasLines1")->trigger();
     TMessageCapture messages;
     TScriptedAsker asker({QString("2.5"), QString("0")});
     form->SetLineWidth1Click();
@@ -611,7 +631,7 @@ TEST(VisFormMenu, StreamlinesTakeTheirColourFieldWidthAndAntialiasing) {
     EXPECT_EQ(settings.LineColourField, kSpeedField);
     EXPECT_TRUE(settings.AntialiasLines);
     EXPECT_EQ(settings.LineWidth, 2.5f);
-    form->LineColour1->actions().front()->trigger();
+    Part<QMenu>(*form, "LineColour1")->actions().front()->trigger();
     EXPECT_EQ(form->FrameRequest().Settings.LineColourField, kPlainLines);
 }
 

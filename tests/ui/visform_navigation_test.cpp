@@ -56,11 +56,11 @@ public:
 
 TEST(VisFormNavigation, AnEmptyRectangleChangesNothing) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     const qint64 frameKey = form->Frame().cacheKey();
     form->ZoomToRect(10, 10, 10, 300);
     form->ZoomToRect(10, 10, 300, 10);
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
 }
 
@@ -80,8 +80,8 @@ TEST_P(VisFormZoomGesture, AsksForTheCentredRectangle) {
     GetParam().Gesture(*form);
     const QRect& r = GetParam().Expected;
     reference->ZoomToRect(r.left(), r.top(), r.right(), r.bottom());
-    EXPECT_EQ(form->FView, reference->FView);
-    EXPECT_NE(form->FView, MatIdentity());
+    EXPECT_EQ(form->Model().View().FView, reference->Model().View().FView);
+    EXPECT_NE(form->Model().View().FView, MatIdentity());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,24 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VisFormNavigation, OtherCharactersDoNothing) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormKeyPress('x');
     form->FormKeyUp(Qt::Key_A, Qt::NoModifier);
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
 }
 
 TEST(VisFormNavigation, AClickWithoutMovingChangesNothing) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     const qint64 frameKey = form->Frame().cacheKey();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         form->FormMouseDown(button, Qt::NoModifier, 100, 100);
-        EXPECT_EQ(form->FDragStartX, 100);
-        EXPECT_EQ(form->FDragButton, button);
+        EXPECT_EQ(form->Drag().StartX, 100);
+        EXPECT_EQ(form->Drag().Button, button);
         form->FormMouseUp(button, Qt::NoModifier, 100, 100);
-        EXPECT_EQ(form->FDragStartX, -1);
+        EXPECT_EQ(form->Drag().StartX, -1);
     }
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
     EXPECT_EQ(Shown(*form), Kept(*form));
     // The drag has ended: a move shows the readout again.
@@ -144,14 +144,14 @@ TEST(VisFormNavigation, AClickWithoutMovingChangesNothing) {
 
 TEST(VisFormNavigation, ALeftDragOfOnePixelZooms) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormMouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
     form->FormMouseMove(Qt::NoModifier, 1, 1);
     form->FormMouseUp(Qt::LeftButton, Qt::NoModifier, 1, 1);
-    EXPECT_NE(form->FView, view);
+    EXPECT_NE(form->Model().View().FView, view);
     auto reference = NavigationForm();
     reference->ZoomToRect(0, 0, 1, 1);
-    EXPECT_EQ(form->FView, reference->FView);
+    EXPECT_EQ(form->Model().View().FView, reference->Model().View().FView);
 }
 
 TEST(VisFormNavigation, LeftDragZoomsToTheLastMovePosition) {
@@ -162,7 +162,7 @@ TEST(VisFormNavigation, LeftDragZoomsToTheLastMovePosition) {
     form->FormMouseUp(Qt::LeftButton, Qt::NoModifier, 500, 500);
     auto reference = NavigationForm();
     reference->ZoomToRect(120, 90, 300, 200);
-    EXPECT_EQ(form->FView, reference->FView);
+    EXPECT_EQ(form->Model().View().FView, reference->Model().View().FView);
 }
 
 TEST(VisFormNavigation, RubberBandDrawnTwiceRestoresTheShownFrame) {
@@ -181,16 +181,16 @@ TEST(VisFormNavigation, RubberBandDrawnTwiceRestoresTheShownFrame) {
     EXPECT_EQ(Kept(*form), before);
     // Back to a rectangle without height: the release erases it and zooms nothing.
     form->FormMouseMove(Qt::NoModifier, 200, 60);
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormMouseUp(Qt::LeftButton, Qt::NoModifier, 200, 60);
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
     EXPECT_EQ(Shown(*form), before);
 }
 
 TEST(VisFormNavigation, RightDragMovesThePixelsThenPansByTheWholeDisplacement) {
     auto form = NavigationForm();
     const QImage before = Shown(*form);
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormMouseDown(Qt::RightButton, Qt::NoModifier, 100, 100);
     EXPECT_EQ(form->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(form->cursor().hotSpot(), QPoint(15, 15));
@@ -200,11 +200,11 @@ TEST(VisFormNavigation, RightDragMovesThePixelsThenPansByTheWholeDisplacement) {
     const QImage moving = Shown(*form);
     for (QPoint p : {QPoint(0, 0), QPoint(200, 100), QPoint(400, 300)})
         EXPECT_EQ(PixelAt(moving, p.x() + 50, p.y() + 30), PixelAt(before, p.x(), p.y()));
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
     form->FormMouseUp(Qt::RightButton, Qt::NoModifier, 150, 130);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     // A view unit spans 518 pixels here: the picture moves by 50 and 30 window pixels.
-    EXPECT_EQ(form->FView, MatMultiply(MatTranslate(Vector2(50.0f / 518.0f, 30.0f / 518.0f)), view));
+    EXPECT_EQ(form->Model().View().FView, MatMultiply(MatTranslate(Vector2(50.0f / 518.0f, 30.0f / 518.0f)), view));
     EXPECT_EQ(Shown(*form), Kept(*form));
 }
 
@@ -223,22 +223,22 @@ TEST(VisFormNavigation, RightDragBackToTheStartShowsTheFrameAsItWas) {
 TEST(VisFormNavigation, APressOfAnotherButtonRestartsTheDrag) {
     auto form = NavigationForm();
     const QImage before = Shown(*form);
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormMouseDown(Qt::LeftButton, Qt::NoModifier, 50, 50);
     form->FormMouseMove(Qt::NoModifier, 300, 200);
     form->FormMouseDown(Qt::MiddleButton, Qt::NoModifier, 10, 20);
-    EXPECT_EQ(form->FDragButton, Qt::MiddleButton);
-    EXPECT_EQ(form->FDragStartX, 10);
-    EXPECT_EQ(form->FDragStartY, 20);
+    EXPECT_EQ(form->Drag().Button, Qt::MiddleButton);
+    EXPECT_EQ(form->Drag().StartX, 10);
+    EXPECT_EQ(form->Drag().StartY, 20);
     EXPECT_EQ(Shown(*form), before);  // the dropped band does not stay behind
     form->FormMouseMove(Qt::NoModifier, 200, 200);
     form->FormMouseUp(Qt::MiddleButton, Qt::NoModifier, 200, 200);
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
 }
 
 TEST(VisFormNavigation, MouseEventsReachTheHandlers) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(form.get(), &event);
@@ -246,65 +246,34 @@ TEST(VisFormNavigation, MouseEventsReachTheHandlers) {
     send(QEvent::MouseButtonPress, QPointF(100, 100), Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, QPointF(110, 100), Qt::NoButton, Qt::RightButton);
     send(QEvent::MouseButtonRelease, QPointF(110, 100), Qt::RightButton, Qt::NoButton);
-    EXPECT_EQ(form->FView, MatMultiply(MatTranslate(Vector2(10.0f / 518.0f, 0.0f)), view));
+    EXPECT_EQ(form->Model().View().FView, MatMultiply(MatTranslate(Vector2(10.0f / 518.0f, 0.0f)), view));
 }
 
 TEST(VisFormNavigation, ArrowKeysPanAndUndoEachOther) {
     auto form = NavigationForm();
     form->FormKeyPress('+');
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
     // Left moves the picture to the right by 0.08 view units.
-    EXPECT_NEAR(form->FView.m[0][2], view.m[0][2] + 0.08f, 1e-6f);
+    EXPECT_NEAR(form->Model().View().FView.m[0][2], view.m[0][2] + 0.08f, 1e-6f);
     form->FormKeyUp(Qt::Key_Right, Qt::NoModifier);
-    ExpectMatrixNear(form->FView, view, 1e-6f);
+    ExpectMatrixNear(form->Model().View().FView, view, 1e-6f);
     form->FormKeyUp(Qt::Key_Up, Qt::NoModifier);
-    EXPECT_NEAR(form->FView.m[1][2], view.m[1][2] + 0.08f, 1e-6f);
+    EXPECT_NEAR(form->Model().View().FView.m[1][2], view.m[1][2] + 0.08f, 1e-6f);
     form->FormKeyUp(Qt::Key_Down, Qt::NoModifier);
-    ExpectMatrixNear(form->FView, view, 1e-6f);
+    ExpectMatrixNear(form->Model().View().FView, view, 1e-6f);
 }
 
 TEST(VisFormNavigation, AHeldArrowKeyActsOnceOnRelease) {
     auto form = NavigationForm();
-    const TMatrix3 view = form->FView;
+    const TMatrix3 view = form->Model().View().FView;
     QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(form.get(), &repeated);
-    EXPECT_EQ(form->FView, view);
+    EXPECT_EQ(form->Model().View().FView, view);
     QKeyEvent released(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &released);
-    EXPECT_EQ(form->FView, MatMultiply(MatTranslate(Vector2(0.08f, 0.0f)), view));
+    EXPECT_EQ(form->Model().View().FView, MatMultiply(MatTranslate(Vector2(0.08f, 0.0f)), view));
 }
-
-struct TReadoutNumberRow {
-    const char* Name;
-    float Value;
-    const char* Text;
-};
-
-inline void PrintTo(const TReadoutNumberRow& row, std::ostream* out) { *out << row.Name; }
-
-class VisFormReadoutNumber : public ::testing::TestWithParam<TReadoutNumberRow> {};
-
-TEST_P(VisFormReadoutNumber, HasTwoDecimalsAndFiveSignificantDigits) {
-    TCLocale locale;
-    EXPECT_EQ(FormatReadoutNumber(GetParam().Value).toStdString(), GetParam().Text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, VisFormReadoutNumber,
-    ::testing::Values(TReadoutNumberRow{"OneAndAHalf", 1.5f, "1.50"},
-                      TReadoutNumberRow{"MinusTwo", -2.0f, "-2.00"},
-                      TReadoutNumberRow{"Quarter", 0.25f, "0.25"},
-                      TReadoutNumberRow{"Three", 3.0f, "3.00"},
-                      TReadoutNumberRow{"Zero", 0.0f, "0.00"},
-                      TReadoutNumberRow{"NegativeZero", -0.0f, "0.00"},
-                      TReadoutNumberRow{"Small", 0.001f, "0.00"},
-                      TReadoutNumberRow{"ThreeDigits", 123.456f, "123.46"},
-                      TReadoutNumberRow{"FiveDigitsRoundedToFiveSignificant", 12345.678f,
-                                        "12346.00"},
-                      TReadoutNumberRow{"SixDigitsAreScientific", 123456.0f, "1.2346E+05"},
-                      TReadoutNumberRow{"NegativeSixDigits", -654321.0f, "-6.5432E+05"}),
-    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(VisFormNavigation, ReadoutNumbersUseTheUsersDecimalSeparator) {
     TCLocale locale(QLocale(QLocale::German, QLocale::Germany));
@@ -343,54 +312,54 @@ TEST(VisFormNavigation, NoReadoutWhileDragging) {
 
 TEST(VisFormNavigation, LegendOpensOverTheLabelAndClosesOnTheNextMove) {
     auto form = NavigationForm();
-    EXPECT_TRUE(form->GroupBox1->isHidden());
-    EXPECT_EQ(form->Label1->text(), "Legend");
-    EXPECT_EQ(form->Label1->geometry(), QRect(0, 0, 81, 13));
+    EXPECT_TRUE(Part<QGroupBox>(*form, "GroupBox1")->isHidden());
+    EXPECT_EQ(Part<QLabel>(*form, "Label1")->text(), "Legend");
+    EXPECT_EQ(Part<QLabel>(*form, "Label1")->geometry(), QRect(0, 0, 81, 13));
     // 113 x 89, wider only where the platform's face needs more room for a caption.
-    EXPECT_EQ(form->GroupBox1->pos(), QPoint(0, 0));
-    EXPECT_EQ(form->GroupBox1->height(), 89);
-    EXPECT_GE(form->GroupBox1->width(), 113);
-    EXPECT_EQ(form->Label2->text(), "High Pressure");
-    EXPECT_EQ(form->Label3->text(), "Zero Pressure");
-    EXPECT_EQ(form->Label4->text(), "Low Pressure");
-    for (QLabel* caption : {form->Label2, form->Label3, form->Label4}) {
+    EXPECT_EQ(Part<QGroupBox>(*form, "GroupBox1")->pos(), QPoint(0, 0));
+    EXPECT_EQ(Part<QGroupBox>(*form, "GroupBox1")->height(), 89);
+    EXPECT_GE(Part<QGroupBox>(*form, "GroupBox1")->width(), 113);
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "High Pressure");
+    EXPECT_EQ(Part<QLabel>(*form, "Label3")->text(), "Zero Pressure");
+    EXPECT_EQ(Part<QLabel>(*form, "Label4")->text(), "Low Pressure");
+    for (QLabel* caption : {Part<QLabel>(*form, "Label2"), Part<QLabel>(*form, "Label3"), Part<QLabel>(*form, "Label4")}) {
         EXPECT_GE(caption->width(), caption->sizeHint().width()) << caption->text().toStdString();
-        EXPECT_LE(caption->geometry().right(), form->GroupBox1->width());
+        EXPECT_LE(caption->geometry().right(), Part<QGroupBox>(*form, "GroupBox1")->width());
     }
     QMouseEvent overLabel(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->Label1, &overLabel);
-    EXPECT_FALSE(form->GroupBox1->isHidden());
+    QCoreApplication::sendEvent(Part<QLabel>(*form, "Label1"), &overLabel);
+    EXPECT_FALSE(Part<QGroupBox>(*form, "GroupBox1")->isHidden());
     form->FormMouseMove(Qt::NoModifier, 300, 300);
-    EXPECT_TRUE(form->GroupBox1->isHidden());
+    EXPECT_TRUE(Part<QGroupBox>(*form, "GroupBox1")->isHidden());
 }
 
 TEST(VisFormNavigation, APressOnTheOpenLegendStartsARubberBand) {
     auto form = NavigationForm();
     form->Label1MouseMove();
-    ASSERT_FALSE(form->GroupBox1->isHidden());
+    ASSERT_FALSE(Part<QGroupBox>(*form, "GroupBox1")->isHidden());
     // On the caption "Zero Pressure": the press reaches the legend's box.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->Label3, &press);
-    const QPoint at = form->Label3->mapTo(form.get(), QPoint(5, 5));
-    EXPECT_TRUE(form->GroupBox1->isHidden());
-    EXPECT_EQ(form->FDragStartX, at.x());
-    EXPECT_EQ(form->FDragStartY, at.y());
+    QCoreApplication::sendEvent(Part<QLabel>(*form, "Label3"), &press);
+    const QPoint at = Part<QLabel>(*form, "Label3")->mapTo(form.get(), QPoint(5, 5));
+    EXPECT_TRUE(Part<QGroupBox>(*form, "GroupBox1")->isHidden());
+    EXPECT_EQ(form->Drag().StartX, at.x());
+    EXPECT_EQ(form->Drag().StartY, at.y());
     form->FormMouseMove(Qt::NoModifier, 300, 250);
     form->FormMouseUp(Qt::LeftButton, Qt::NoModifier, 300, 250);
-    EXPECT_NE(form->FView, MatIdentity());
+    EXPECT_NE(form->Model().View().FView, MatIdentity());
 }
 
 TEST(VisFormNavigation, CtrlClickOutsideAStreamlineModeDoesNothing) {
     auto form = NavigationForm();
-    for (QAction* mode : {form->DataGrid1, form->ArrowPlot1}) {
+    for (QAction* mode : {Part(*form, "DataGrid1"), Part(*form, "ArrowPlot1")}) {
         mode->trigger();
         const qint64 frameKey = form->Frame().cacheKey();
         form->FormMouseDown(Qt::LeftButton, Qt::ControlModifier, 120, 140);
-        EXPECT_EQ(form->FDragStartX, -1);
-        EXPECT_EQ(form->FSeedX, 0);
-        EXPECT_EQ(form->FSeedY, 0);
+        EXPECT_EQ(form->Drag().StartX, -1);
+        EXPECT_EQ(form->Model().ClickSeed().x, 0);
+        EXPECT_EQ(form->Model().ClickSeed().y, 0);
         EXPECT_EQ(form->Frame().cacheKey(), frameKey);
     }
 }
@@ -400,9 +369,9 @@ TEST(VisFormNavigation, CtrlClickInAStreamlineModeSeedsAndComposes) {
     form->EulerIntegration1Click();
     const qint64 frameKey = form->Frame().cacheKey();
     form->FormMouseDown(Qt::RightButton, Qt::ControlModifier, 120, 140);
-    EXPECT_EQ(form->FSeedX, 120);
-    EXPECT_EQ(form->FSeedY, 140);
-    EXPECT_EQ(form->FDragStartX, -1);
+    EXPECT_EQ(form->Model().ClickSeed().x, 120);
+    EXPECT_EQ(form->Model().ClickSeed().y, 140);
+    EXPECT_EQ(form->Drag().StartX, -1);
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
     EXPECT_EQ(form->Frame().size(), kWindow);
 }
@@ -414,52 +383,36 @@ TEST(VisFormNavigation, ZoomingOutBeyondFloatRangeIsAnErrorThatKeepsTheView) {
     form->SetGrid(NavigationGrid());
     bool raised = false;
     for (int press = 0; press < 2000 && !raised; ++press) {
-        const TMatrix3 view = form->FView;
+        const TMatrix3 view = form->Model().View().FView;
         try {
             form->FormKeyPress('-');
         } catch (const EQuorvelError&) {
             raised = true;
-            EXPECT_EQ(form->FView, view);
+            EXPECT_EQ(form->Model().View().FView, view);
         }
     }
     EXPECT_TRUE(raised);
-    for (const auto& row : form->FView.m)
+    for (const auto& row : form->Model().View().FView.m)
         for (float element : row) EXPECT_TRUE(std::isfinite(element));
     // The window keeps working.
     form->FitToWindow1Click();
-    for (const auto& row : form->FView.m)
+    for (const auto& row : form->Model().View().FView.m)
         for (float element : row) EXPECT_TRUE(std::isfinite(element));
-    EXPECT_LT(form->FView.m[0][0], 1.0f);  // the whole grid, a little smaller than the outer fit
+    EXPECT_LT(form->Model().View().FView.m[0][0], 1.0f);  // the whole grid, a little smaller than the outer fit
 }
 
 // Grids of either proportion: a square one fills the window's height, a grid
 // twice as wide as high fills the window's width, 614 pixels a view unit.
 class VisFormZoomFills : public ::testing::TestWithParam<float> {};
 
-TEST_P(VisFormZoomFills, PlusShowsItsRectangleInTheWholeWindow) {
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f);
-    form->SetGrid(grid);
-    const TMatrix3 before = form->WindowToGrid();
-    form->FormKeyPress(QChar('+'));
-    // "+" asks for (61, 52)-(552, 466), already of the window's proportions.
-    const TMatrix3 after = MatMultiply(MatInverse(form->FSuperSample), form->GridToFrame());
-    const TVector3 topLeft = MatTransform(after, MatTransform(before, Vector3(61, 52, 1)));
-    const TVector3 bottomRight = MatTransform(after, MatTransform(before, Vector3(552, 466, 1)));
-    EXPECT_NEAR(topLeft.x, 0.0f, 0.01f);
-    EXPECT_NEAR(topLeft.y, 0.0f, 0.01f);
-    EXPECT_NEAR(bottomRight.y, 518.0f, 0.5f);
-    EXPECT_NEAR(bottomRight.x, 614.0f, 0.5f);
-}
-
 TEST_P(VisFormZoomFills, RightDragPanMovesThePictureWithThePointer) {
     auto form = MakeForm();
     form->SetGrid(RectilinearGrid(3, 3, 0.0f, GetParam(), 0.0f, 1.0f));
-    const TVector3 corner = MatTransform(form->GridToFrame(), Vector3(0, 0, 1));
+    const TVector3 corner = MatTransform(form->Model().GridToFrame(), Vector3(0, 0, 1));
     form->FormMouseDown(Qt::RightButton, Qt::NoModifier, 100, 100);
     form->FormMouseMove(Qt::NoModifier, 150, 130);
     form->FormMouseUp(Qt::RightButton, Qt::NoModifier, 150, 130);
-    const TVector3 moved = MatTransform(form->GridToFrame(), Vector3(0, 0, 1));
+    const TVector3 moved = MatTransform(form->Model().GridToFrame(), Vector3(0, 0, 1));
     EXPECT_NEAR(moved.x - corner.x, 50.0f, 0.01f);
     EXPECT_NEAR(moved.y - corner.y, 30.0f, 0.01f);
 }

@@ -33,18 +33,18 @@ struct TSteadyStream {
     std::shared_ptr<const TTimeSeries> Series;
 };
 
-std::unique_ptr<TQuorvelForm> ParticleForm(const TSteadyStream& stream, QAction* TQuorvelForm::*mode) {
+std::unique_ptr<TQuorvelForm> ParticleForm(const TSteadyStream& stream, const char* mode) {
     auto form = MakeForm();
     form->SetGrid(stream.Grid);
     form->SetTimeSeries(stream.Series);
     form->UpdateDataSet(stream.Data, 0);
-    ((*form).*mode)->trigger();
+    Part(*form, mode)->trigger();
     return form;
 }
 
 // The window pixel of grid position p.
 QPoint WindowPixel(const TQuorvelForm& form, TVector2 p) {
-    const TVector3 w = MatTransform(MatInverse(form.WindowToGrid()), Vector3(p.x, p.y, 1.0f));
+    const TVector3 w = MatTransform(MatInverse(form.Model().WindowToGrid()), Vector3(p.x, p.y, 1.0f));
     return {static_cast<int>(w.x), static_cast<int>(w.y)};
 }
 
@@ -54,7 +54,7 @@ int DarkPixelsInRow(const QImage& frame, int y, int fromX, int toX) {
     return dark;
 }
 
-class VisFormParticles : public ::testing::TestWithParam<QAction* TQuorvelForm::*> {};
+class VisFormParticles : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VisFormParticles, ACtrlClickSeedsLinesThatGrowWithTheTimestep) {
     const TSteadyStream stream;
@@ -80,7 +80,7 @@ TEST_P(VisFormParticles, ACtrlClickSeedsLinesThatGrowWithTheTimestep) {
     EXPECT_EQ(CountPixels(form->Frame(), [](TRgb c) { return c == kBlack; }), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, VisFormParticles, ::testing::Values(&TQuorvelForm::Pathlines1, &TQuorvelForm::Streaklines1),
+INSTANTIATE_TEST_SUITE_P(Modes, VisFormParticles, ::testing::Values("Pathlines1", "Streaklines1"),
                          [](const auto& info) { return info.index == 0 ? "Pathlines" : "Streaklines"; });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 #include <QAction>
 
@@ -12,6 +13,7 @@
 
 #include "tests/ui/visform_fixture.h"
 #include "render/frame.h"
+#include "render/framerenderer.h"
 #include "ui/visform.h"
 
 using namespace visform_test;
@@ -32,6 +34,33 @@ TGridData SquareGrid(int32_t additionalFields = 1) {
 QPoint CellCentre(int i, int j) { return QPoint(i * kCell + kCell / 2, j * kCell + kCell / 2); }
 
 }  // namespace
+
+// A window's frame is a function of its request: composed twice at once on
+// two threads, with the caches the window hands beside it, it is the same
+// picture to the byte, and the same as the one the window shows.
+TEST(VisFormRender, TheSameRequestDrawsTheSameFrameOnTwoThreadsAtOnce) {
+    auto form = MakeForm();
+    const TGridData grid = RectilinearGrid(24, 16, 0.0f, 1.0f, 0.0f, 1.0f);
+    form->SetGrid(grid);
+    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t j) {
+        return std::vector<float>{static_cast<float>(j) - 8.0f, 12.0f - static_cast<float>(i), 0.0f,
+                                  static_cast<float>(i * j)};
+    }));
+    form->Enable1Click();
+    form->RungeKuttaIntegration1Click();
+    const QImage shown = form->Frame();
+    const TFrameRequest request = form->FrameRequest();
+    const TFrameCaches caches = form->FrameCaches();
+    auto compose = [&request, &caches] { return TFrameRenderer(request, caches).Compose(); };
+    std::future<QImage> first = std::async(std::launch::async, compose);
+    std::future<QImage> second = std::async(std::launch::async, compose);
+    const QImage a = first.get();
+    const QImage b = second.get();
+    ASSERT_EQ(a.size(), kWindow);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, shown);
+    EXPECT_GT(CountPixels(a, [](TRgb c) { return c == kBlack; }), 100);
+}
 
 TEST(VisFormRender, ReductionAveragesEachBlockRoundingHalfUp) {
     QImage raw(4, 2, QImage::Format_BGR888);
@@ -65,7 +94,7 @@ TEST_P(VisFormFrameSize, FollowsTheOuterSizeAndTheFactor) {
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {1, 1, 0, 0}));
     if (GetParam().SuperSample) form->N2x2SSAntialiasing1Click();
-    for (QAction* mode : {form->DataGrid1, form->ArrowPlot1, form->EulerIntegration1}) {
+    for (QAction* mode : {Part(*form, "DataGrid1"), Part(*form, "ArrowPlot1"), Part(*form, "EulerIntegration1")}) {
         mode->trigger();
         EXPECT_EQ(form->ComposeRawFrame().size(), GetParam().Raw);
         EXPECT_EQ(form->ComposeRawFrame().format(), QImage::Format_BGR888);
@@ -96,9 +125,9 @@ TEST_P(VisFormMap, NamesTheCellOfEveryPixel) {
     // 256, leaving room beyond the last line.
     auto form = MakeForm(kSquareWindow);
     form->SetGrid(RectilinearGrid(5, 5, 1.0f, 1.0f, 2.0f, 1.0f));
-    form->FView = MatScale(Vector2(0.5f, 0.5f));
+    form->Model().SetViewMatrix(MatScale(Vector2(0.5f, 0.5f)));
     std::vector<int32_t> columns(512), rows(512);
-    form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
+    form->MapScreenToGrid(form->Model().WindowToGrid(), columns, rows);
     EXPECT_EQ(columns[static_cast<std::size_t>(GetParam().Pixel)], GetParam().Entry);
     EXPECT_EQ(rows[static_cast<std::size_t>(GetParam().Pixel)], GetParam().Entry);
 }
@@ -114,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VisFormRender, MapNeverHoldsTheLastIndex) {
     auto form = MakeForm(kSquareWindow);
     form->SetGrid(RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f));
-    form->FView = MatMultiply(MatScale(Vector2(0.5f, 0.5f)), MatTranslate(Vector2(0.25f, 0.3f)));
+    form->Model().SetViewMatrix(MatMultiply(MatScale(Vector2(0.5f, 0.5f)), MatTranslate(Vector2(0.25f, 0.3f))));
     std::vector<int32_t> columns(400), rows(400);
-    form->MapScreenToGrid(form->WindowToGrid(), columns, rows);
+    form->MapScreenToGrid(form->Model().WindowToGrid(), columns, rows);
     for (int32_t entry : columns) {
         EXPECT_NE(entry, 3);
         EXPECT_GE(entry, -1);
@@ -220,7 +249,7 @@ TEST(VisFormRender, AFieldThatIsNowherePositiveShowsZeroInTheMediumColour) {
     const TGridData grid = SquareGrid();
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {1, 1, 0, 0}));
-    ASSERT_EQ(form->FMaxValue[3], 0.0f);
+    ASSERT_EQ(form->Model().Ranges().FMaxValue[3], 0.0f);
     form->Enable1Click();
     form->ArrowPlot1Click();
     QImage frame = form->ComposeRawFrame();
@@ -245,7 +274,7 @@ TEST(VisFormRender, DecreasingGridLinesAreDrawnThroughTheCells) {
     EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kGrey); }),
               CountPixels(frame, [&](TRgb c) { return c == high; }));
     std::vector<int32_t> columns(512), rows(512);
-    form->MapScreenToGrid(MatInverse(form->GridToFrame()), columns, rows);
+    form->MapScreenToGrid(MatInverse(form->Model().GridToFrame()), columns, rows);
     for (int32_t entry : columns) EXPECT_TRUE(entry == -1 || entry == 5) << entry;
 }
 
@@ -255,7 +284,7 @@ TEST(VisFormRender, DataGridIsOneBlackDotPerVisiblePoint) {
     form->SetGrid(grid);
     form->UpdateDataSet(UniformData(grid, {0, 0, 0, 0}));
     form->Enable1Click();  // no background in this mode whatever the switch says
-    form->FView = MatScale(Vector2(0.75f, 0.75f));
+    form->Model().SetViewMatrix(MatScale(Vector2(0.75f, 0.75f)));
     const QImage frame = form->ComposeFrame();
     // Points at pixels 0, 96, ..., 384 in both directions: 25 dots.
     EXPECT_EQ(CountPixels(frame, [](TRgb c) { return c == kBlack; }), 25);
@@ -272,7 +301,7 @@ TEST(VisFormRender, DataGridSkipsPointsJustOutsideTheFrame) {
     EXPECT_EQ(CountPixels(form->Frame(), [](TRgb c) { return c == kBlack; }), 16);
     EXPECT_EQ(PixelAt(form->Frame(), 384, 384), kBlack);
     // One pixel to the left: the first column lands on -1, the last on 511.
-    form->FView = MatTranslate(Vector2(-1.0f / 512.0f, 0.0f));
+    form->Model().SetViewMatrix(MatTranslate(Vector2(-1.0f / 512.0f, 0.0f)));
     form->Redraw();
     EXPECT_EQ(CountPixels(form->Frame(), [](TRgb c) { return c == kBlack; }), 16);
     EXPECT_EQ(PixelAt(form->Frame(), 511, 0), kBlack);

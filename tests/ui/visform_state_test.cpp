@@ -27,17 +27,17 @@ namespace {
 TMatrix3 ZeroMatrix() { return TMatrix3{}; }
 
 void ExpectSameState(const TQuorvelForm& a, const TQuorvelForm& b) {
-    EXPECT_EQ(a.FGridSet, b.FGridSet);
-    EXPECT_EQ(a.FMinX, b.FMinX);
-    EXPECT_EQ(a.FMaxX, b.FMaxX);
-    EXPECT_EQ(a.FMinY, b.FMinY);
-    EXPECT_EQ(a.FMaxY, b.FMaxY);
-    EXPECT_EQ(a.FGridToUnit, b.FGridToUnit);
-    EXPECT_EQ(a.FView, b.FView);
-    EXPECT_EQ(a.FUnitToScreen, b.FUnitToScreen);
-    EXPECT_EQ(a.FSuperSample, b.FSuperSample);
-    EXPECT_EQ(a.FGrid.DimX, b.FGrid.DimX);
-    EXPECT_EQ(a.FGrid.Points, b.FGrid.Points);
+    EXPECT_EQ(a.Model().GridSet(), b.Model().GridSet());
+    EXPECT_EQ(a.Model().View().FMinX, b.Model().View().FMinX);
+    EXPECT_EQ(a.Model().View().FMaxX, b.Model().View().FMaxX);
+    EXPECT_EQ(a.Model().View().FMinY, b.Model().View().FMinY);
+    EXPECT_EQ(a.Model().View().FMaxY, b.Model().View().FMaxY);
+    EXPECT_EQ(a.Model().View().FGridToUnit, b.Model().View().FGridToUnit);
+    EXPECT_EQ(a.Model().View().FView, b.Model().View().FView);
+    EXPECT_EQ(a.Model().View().FUnitToScreen, b.Model().View().FUnitToScreen);
+    EXPECT_EQ(a.Model().View().FSuperSample, b.Model().View().FSuperSample);
+    EXPECT_EQ(a.Model().Grid().DimX, b.Model().Grid().DimX);
+    EXPECT_EQ(a.Model().Grid().Points, b.Model().Grid().Points);
 }
 
 }  // namespace
@@ -45,26 +45,26 @@ void ExpectSameState(const TQuorvelForm& a, const TQuorvelForm& b) {
 TEST(VisFormState, CreationSetsTheDefaults) {
     TQuorvelForm form;
     EXPECT_EQ(form.windowTitle(), "QuorvelForm");
-    EXPECT_EQ(form.FDragStartX, -1);
-    EXPECT_EQ(form.FDragStartY, 0);
-    EXPECT_FALSE(form.FGridSet);
-    EXPECT_EQ(form.FLowColor, 0x00FF00u);
-    EXPECT_EQ(form.FMediumColor, 0x00FFFFu);
-    EXPECT_EQ(form.FHighColor, 0x0000FFu);
-    EXPECT_EQ(form.FArrowColor, 0u);
-    EXPECT_EQ(form.FStreamlineColor, 0u);
-    EXPECT_EQ(form.FArrowAreaSize, 20.0f);
-    EXPECT_EQ(form.FDt, 0.1f);
-    EXPECT_EQ(form.FDSep, 0.8f);
-    EXPECT_EQ(form.FDTest, 0.5f);
-    EXPECT_EQ(form.FGlyphSize, 0.3f);
-    EXPECT_EQ(form.FSuperSample, MatIdentity());
-    EXPECT_EQ(form.FGridToUnit, ZeroMatrix());
-    EXPECT_EQ(form.FView, ZeroMatrix());
-    EXPECT_EQ(form.FUnitToScreen, ZeroMatrix());
-    EXPECT_EQ(form.FMaxMagnitude, 0.0f);
-    EXPECT_EQ(form.FFileList, nullptr);
-    EXPECT_TRUE(form.FData.Empty());
+    EXPECT_EQ(form.Drag().StartX, -1);
+    EXPECT_EQ(form.Drag().StartY, 0);
+    EXPECT_FALSE(form.Model().GridSet());
+    EXPECT_EQ(form.Model().Settings().LowColor, 0x00FF00u);
+    EXPECT_EQ(form.Model().Settings().MediumColor, 0x00FFFFu);
+    EXPECT_EQ(form.Model().Settings().HighColor, 0x0000FFu);
+    EXPECT_EQ(form.Model().Settings().ArrowColor, 0u);
+    EXPECT_EQ(form.Model().Settings().StreamlineColor, 0u);
+    EXPECT_EQ(form.Model().Settings().ArrowAreaSize, 20.0f);
+    EXPECT_EQ(form.Model().Settings().Dt, 0.1f);
+    EXPECT_EQ(form.Model().Settings().DSep, 0.8f);
+    EXPECT_EQ(form.Model().Settings().DTest, 0.5f);
+    EXPECT_EQ(form.Model().Settings().GlyphSize, 0.3f);
+    EXPECT_EQ(form.Model().View().FSuperSample, MatIdentity());
+    EXPECT_EQ(form.Model().View().FGridToUnit, ZeroMatrix());
+    EXPECT_EQ(form.Model().View().FView, ZeroMatrix());
+    EXPECT_EQ(form.Model().View().FUnitToScreen, ZeroMatrix());
+    EXPECT_EQ(form.Model().Ranges().FMaxMagnitude, 0.0f);
+    EXPECT_EQ(form.Model().FileList(), nullptr);
+    EXPECT_TRUE(form.Model().Data().Empty());
 }
 
 TEST(VisFormState, BeforeSetGridShowingAndResizingChangeNothing) {
@@ -80,34 +80,6 @@ TEST(VisFormState, BeforeSetGridShowingAndResizingChangeNothing) {
     const QImage frame = form.ComposeFrame();
     EXPECT_EQ(frame.size(), QSize(300, 200));
     EXPECT_EQ(CountPixels(frame, [](TRgb c) { return !(c == kWhite); }), 0);
-}
-
-TEST(VisFormState, SupersamplingScalesTheFrameOnly) {
-    auto form = MakeForm();
-    form->SetGrid(RectilinearGrid(3, 3, 0.0f, 1.0f, 0.0f, 0.5f));
-    const TMatrix3 unitToScreen = form->FUnitToScreen;
-    form->N2x2SSAntialiasing1Click();
-    EXPECT_EQ(form->FSuperSample, MatScale(Vector2(2.0f, 2.0f)));
-    EXPECT_EQ(form->FUnitToScreen, unitToScreen);
-    EXPECT_EQ(form->GridToFrame(),
-              MatMultiply(MatMultiply(MatMultiply(MatScale(Vector2(2.0f, 2.0f)), unitToScreen),
-                                      form->FView),
-                          form->FGridToUnit));
-}
-
-TEST(VisFormState, GridBoundsCoverEveryPoint) {
-    auto form = MakeForm();
-    form->SetGrid(PointGrid(2, 2,
-                            {Vector3(0.5f, -2.0f, 9.0f), Vector3(-3.0f, 1.0f, -9.0f),
-                             Vector3(2.0f, 0.0f, 0.0f), Vector3(1.0f, 7.0f, 0.0f)}));
-    const TGridBounds bounds = form->GridBounds();
-    EXPECT_EQ(bounds.MinX, -3.0f);
-    EXPECT_EQ(bounds.MaxX, 2.0f);
-    EXPECT_EQ(bounds.MinY, -2.0f);
-    EXPECT_EQ(bounds.MaxY, 7.0f);
-    EXPECT_EQ(form->FMinX, -3.0f);
-    EXPECT_EQ(form->FMaxY, 7.0f);
-    EXPECT_FLOAT_EQ(form->GridAspect(), 5.0f / 9.0f);
 }
 
 struct TBadGridRow {
@@ -140,7 +112,7 @@ TEST_P(VisFormBadGrid, IsRefusedAndTheWindowKeepsItsState) {
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
     // And the window keeps working.
     form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
-    EXPECT_NE(form->FView, reference->FView);
+    EXPECT_NE(form->Model().View().FView, reference->Model().View().FView);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,65 +138,7 @@ TEST(VisFormState, AGridWithoutExtentInXIsShownAsALine) {
     auto form = MakeForm();
     form->SetGrid(RectilinearGrid(1, 3, 2.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(form->GridAspect(), 0.0f);
-    EXPECT_EQ(form->FUnitToScreen, MatScale(Vector2(518.0f, 518.0f)));
-}
-
-struct TRangeRow {
-    const char* Name;
-    int32_t AdditionalFields;
-    float FieldLow, FieldHigh;  // component 3 runs between these
-    float ExpectedMin3, ExpectedMax3;
-};
-
-inline void PrintTo(const TRangeRow& row, std::ostream* out) { *out << row.Name; }
-
-class VisFormRanges : public ::testing::TestWithParam<TRangeRow> {};
-
-TEST_P(VisFormRanges, StartFromZeroAndCoverEveryRecord) {
-    const TRangeRow& row = GetParam();
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(4, 2, 0.0f, 1.0f, 0.0f, 1.0f, row.AdditionalFields);
-    form->SetGrid(grid);
-    const int32_t stride = RecordStride(grid);
-    form->UpdateDataSet(MakeData(grid, [&](int32_t i, int32_t j) {
-        std::vector<float> record(static_cast<std::size_t>(stride));
-        const float t = static_cast<float>(i + 4 * j) / 7.0f;
-        for (int32_t c = 0; c < stride; ++c) record[static_cast<std::size_t>(c)] = 1.0f + c;
-        if (stride > 3) record[3] = row.FieldLow + t * (row.FieldHigh - row.FieldLow);
-        return record;
-    }));
-    EXPECT_FLOAT_EQ(form->FMinValue[3], row.ExpectedMin3);
-    EXPECT_FLOAT_EQ(form->FMaxValue[3], row.ExpectedMax3);
-    for (int32_t c = 0; c < 10; ++c) {
-        EXPECT_EQ(form->FMinValue[c], c == 3 ? row.ExpectedMin3 : 0.0f) << "component " << c;
-        if (c == 3) continue;
-        EXPECT_EQ(form->FMaxValue[c], c < stride ? 1.0f + c : 0.0f) << "component " << c;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, VisFormRanges,
-    ::testing::Values(TRangeRow{"Positive", 1, 2.0f, 5.0f, 0.0f, 5.0f},
-                      TRangeRow{"Negative", 1, -3.0f, -1.0f, -3.0f, 0.0f},
-                      TRangeRow{"NoAdditionalField", 0, 0.0f, 0.0f, 0.0f, 0.0f},
-                      TRangeRow{"EightAdditionalFields", 8, 2.0f, 5.0f, 0.0f, 5.0f}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(VisFormState, LargestMagnitudeIsKeptAcrossTimesteps) {
-    auto form = MakeForm();
-    const TGridData grid = RectilinearGrid(2, 2, 0.0f, 1.0f, 0.0f, 1.0f);
-    form->SetGrid(grid);
-    form->UpdateDataSet(MakeData(grid, [](int32_t i, int32_t) {
-        return i == 0 ? std::vector<float>{0.6f, 0.8f, 0, 0} : std::vector<float>{1.8f, 2.4f, 0, 0};
-    }));
-    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
-    form->UpdateDataSet(UniformData(grid, {1.2f, 1.6f, 0, 0}));
-    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
-    EXPECT_FLOAT_EQ(form->FMaxValue[0], 1.2f);
-    form->FData = TDataSet();
-    form->UpdateDataRanges();
-    EXPECT_FLOAT_EQ(form->FMaxMagnitude, 3.0f);
-    EXPECT_EQ(form->FMaxValue[0], 0.0f);
+    EXPECT_EQ(form->Model().View().FUnitToScreen, MatScale(Vector2(518.0f, 518.0f)));
 }
 
 TEST(VisFormState, AnArrayOfTheWrongSizeIsSkipped) {
@@ -235,10 +149,10 @@ TEST(VisFormState, AnArrayOfTheWrongSizeIsSkipped) {
     form->UpdateDataSet(data);
     const qint64 frameKey = form->Frame().cacheKey();
     const TDataSet other = UniformData(RectilinearGrid(4, 3, 0.0f, 1.0f, 0.0f, 1.0f), {5, 5, 0, 9});
-    EXPECT_FALSE(form->FitsGrid(other));
+    EXPECT_FALSE(form->Model().FitsGrid(other));
     form->UpdateDataSet(other);
-    EXPECT_TRUE(form->FData.SameArray(data));
-    EXPECT_EQ(form->FMaxValue[3], 2.0f);
+    EXPECT_TRUE(form->Model().Data().SameArray(data));
+    EXPECT_EQ(form->Model().Ranges().FMaxValue[3], 2.0f);
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
 }
 
@@ -249,7 +163,7 @@ TEST(VisFormState, UpdateDataSetSharesTheArrayAndRedraws) {
     const qint64 frameKey = form->Frame().cacheKey();
     const TDataSet data = UniformData(grid, {1, 1, 0, 2});
     form->UpdateDataSet(data);
-    EXPECT_TRUE(form->FData.SameArray(data));
+    EXPECT_TRUE(form->Model().Data().SameArray(data));
     EXPECT_NE(form->Frame().cacheKey(), frameKey);
 }
 
@@ -271,19 +185,19 @@ TEST(VisFormState, LoadTimestepReadsTheNamedFile) {
     form->SetGrid(grid);
 
     form->LoadTimestep(0, false, false);  // no list yet
-    EXPECT_TRUE(form->FData.Empty());
+    EXPECT_TRUE(form->Model().Data().Empty());
 
     form->SetFileList(&files);
     form->LoadTimestep(3, false, false);  // one past the last name
-    EXPECT_TRUE(form->FData.Empty());
+    EXPECT_TRUE(form->Model().Data().Empty());
     form->LoadTimestep(-1, false, false);
-    EXPECT_TRUE(form->FData.Empty());
+    EXPECT_TRUE(form->Model().Data().Empty());
 
     form->LoadTimestep(2, false, false);
     const TDataSet expected = LoadDataSet(files[2], grid, false, false);
-    ASSERT_EQ(form->FData.Length(), expected.Length());
-    for (std::size_t n = 0; n < expected.Length(); ++n) ASSERT_EQ(form->FData[n], expected[n]);
-    EXPECT_GT(form->FMaxMagnitude, 0.0f);
+    ASSERT_EQ(form->Model().Data().Length(), expected.Length());
+    for (std::size_t n = 0; n < expected.Length(); ++n) ASSERT_EQ(form->Model().Data()[n], expected[n]);
+    EXPECT_GT(form->Model().Ranges().FMaxMagnitude, 0.0f);
 }
 
 TEST(VisFormState, AFailedLoadKeepsTheTimestep) {
@@ -299,12 +213,12 @@ TEST(VisFormState, AFailedLoadKeepsTheTimestep) {
     form->SetGrid(LoadGrid(gridFile, false, false));
     form->SetFileList(&files);
     form->LoadTimestep(0, false, false);
-    const TDataSet before = form->FData;
-    const float maxValue = form->FMaxValue[3];
+    const TDataSet before = form->Model().Data();
+    const float maxValue = form->Model().Ranges().FMaxValue[3];
     const qint64 frameKey = form->Frame().cacheKey();
     EXPECT_THROW(form->LoadTimestep(1, false, false), EQuorvelError);
-    EXPECT_TRUE(form->FData.SameArray(before));
-    EXPECT_EQ(form->FMaxValue[3], maxValue);
+    EXPECT_TRUE(form->Model().Data().SameArray(before));
+    EXPECT_EQ(form->Model().Ranges().FMaxValue[3], maxValue);
     EXPECT_EQ(form->Frame().cacheKey(), frameKey);
 }
 
@@ -315,8 +229,8 @@ TEST(VisFormState, FitToPageShowsTheWholeGridCentredWithAMargin) {
     form->FormKeyPress('+');
     form->FormKeyUp(Qt::Key_Down, Qt::NoModifier);
     form->FitToWindow1Click();
-    const TVector3 low = MatTransform(form->GridToFrame(), Vector3(0.0f, 0.0f, 1.0f));
-    const TVector3 high = MatTransform(form->GridToFrame(), Vector3(4.0f, 2.0f, 1.0f));
+    const TVector3 low = MatTransform(form->Model().GridToFrame(), Vector3(0.0f, 0.0f, 1.0f));
+    const TVector3 high = MatTransform(form->Model().GridToFrame(), Vector3(4.0f, 2.0f, 1.0f));
     // Headless, the window shows all of W x H.
     const double width = 614, height = 518;
     EXPECT_NEAR(low.x, TViewState::kFitMargin * width, 0.01);
@@ -357,13 +271,13 @@ TEST(VisFormState, TheTransformsAreThoseOfTheViewState) {
     view.PlaceGrid(grid);
     view.Fit(300, 200, 1);
     view.ZoomToRect(view.KeyZoomRect(true));
-    EXPECT_EQ(form->FViewState.FView, view.FView);
-    EXPECT_EQ(form->FView, view.FView);
-    EXPECT_EQ(form->FUnitToScreen, view.FUnitToScreen);
-    EXPECT_EQ(form->GridToFrame(), view.GridToFrame());
+    EXPECT_EQ(form->Model().View().FView, view.FView);
+    EXPECT_EQ(form->Model().View().FView, view.FView);
+    EXPECT_EQ(form->Model().View().FUnitToScreen, view.FUnitToScreen);
+    EXPECT_EQ(form->Model().GridToFrame(), view.GridToFrame());
     // A frame request carries a copy: later changes of the window leave it alone.
     const TFrameRequest request = form->FrameRequest();
     form->FormKeyUp(Qt::Key_Left, Qt::NoModifier);
     EXPECT_EQ(request.View.FView, view.FView);
-    EXPECT_NE(form->FView, view.FView);
+    EXPECT_NE(form->Model().View().FView, view.FView);
 }

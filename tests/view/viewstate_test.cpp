@@ -10,24 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/grid_fixture.h"
 #include "geometry/error.h"
 #include "view/viewstate.h"
 
 namespace {
 
-// A one-layer grid with x = x0 + i * dx and y = y0 + j * dy.
-TGridData RectilinearGrid(int32_t dimX, int32_t dimY, float x0, float dx, float y0, float dy) {
-    TGridData grid;
-    grid.DimX = dimX;
-    grid.DimY = dimY;
-    grid.DimZ = 1;
-    grid.AdditionalFields = 1;
-    auto points = std::make_shared<std::vector<TVector3>>();
-    for (int32_t j = 0; j < dimY; ++j)
-        for (int32_t i = 0; i < dimX; ++i) points->push_back(Vector3(x0 + i * dx, y0 + j * dy, 0.0f));
-    grid.Points = points;
-    return grid;
-}
+using view_test::RectilinearGrid;
 
 // A 4 x 4 grid over [0, 3]^2 laid over W x H.
 TViewState SquareView(int32_t width, int32_t height, int32_t factor = 1) {
