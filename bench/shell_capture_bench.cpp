@@ -90,9 +90,12 @@ void CaptureWindowSeries(benchmark::State& state) {
         TQuorvelForm& view = *main.ChildForms().at(0);
         view.Enable1Click();
         view.RungeKuttaIntegration1Click();
-        const QString suffix = QString::fromLatin1(state.range(0) == 1 ? kPngSuffix : kBitmapSuffix);
         std::filesystem::create_directories(ScratchFolder() / "window");
-        for (auto _ : state) main.CaptureTimeline(QString::fromStdString((ScratchFolder() / "window").string()), suffix);
+        TCaptureTarget target;
+        target.Folder = QString::fromStdString((ScratchFolder() / "window").string());
+        target.Png = state.range(0) == 1;
+        main.SetCaptureTargetChooser([&](QWidget*) { return std::optional<TCaptureTarget>(target); });
+        for (auto _ : state) main.CaptureVideoTo1Click();
     }
     SetMessagePresenter(shown);
     state.SetItemsProcessed(state.iterations() * kTimesteps);
