@@ -27,9 +27,11 @@ void RemoveStaleFrameTemporaries(const QString& folder);
 // "Cannot write file "path": <reason>" when that fails.
 //
 // A frame of a series (one per timestep) is written with the fastest PNG
-// compression: encoding at the default level costs several times the
-// composition of the frame, while the files grow by only a third or so. A
-// single frame keeps the default, smaller encoding. BMP is never compressed.
+// compression, each row filtered by its difference from the pixel to the
+// left: encoding at the default level, trying every filter on every row,
+// costs several times the composition of the frame, while the files grow by
+// only a third or so. A single frame keeps the default, smaller encoding.
+// BMP is never compressed.
 enum class TFrameEncoding { Single, Series };
 void SaveFrame(const QImage& frame, const QString& path,
                TFrameEncoding encoding = TFrameEncoding::Single);
