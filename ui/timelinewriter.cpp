@@ -184,8 +184,9 @@ public:
     }
 
     // Starts the frame of timestep from request, once fewer than Jobs
-    // frames are on their way; loaded: request already shows timestep.
-    void Start(const TFrameRequest& request, int timestep, bool loaded) {
+    // frames are on their way: shown, request already shows timestep; else
+    // the frame shows loaded, or, without it, loads its timestep itself.
+    void Start(const TFrameRequest& request, int timestep, bool shown, std::optional<TDataSet> loaded = {}) {
         MakeRoom();
         TFrameTask task;
         task.Timestep = timestep;
@@ -196,9 +197,12 @@ public:
                                   .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
         const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame(task.Control);
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
-            [this, own = std::move(own), caches, timestep, loaded, control = task.Control,
+            [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
              gate = opens ? TFirstFrame{} : FFirstFrame]() mutable {
-                if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
+                if (loaded)
+                    ShowLoaded(own, FCommand.View, FSource, timestep, std::move(*loaded));
+                else if (!shown)
+                    ShowTimestep(own, FCommand.View, FSource, timestep);
                 gate.Await();
                 return MakeFrame(own, caches, *control, timestep);
             });
@@ -360,25 +364,29 @@ int JobsOf(const TCommandLine& command) {
 // One frame per timestep of span into capture's folder; with an export
 // file, one streamline file per frame. Frames that depend on the timesteps
 // before them get their timestep here, request following the timesteps
-// from the first; every other frame loads its own.
+// from the first; the frames of a coherent animation, composed one after
+// the other, get theirs read ahead of them; every other frame loads its own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
+    const bool readAhead = follows || command.View.Coherent;
     std::optional<TTimestepsAhead> ahead;
-    if (follows) ahead.emplace(source, 0, span.End, TimestepsAheadOf(command, source));
+    if (readAhead) ahead.emplace(source, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
     TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
+        std::optional<TDataSet> loaded;
         try {
-            if (follows) ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
+            if (readAhead) loaded = ahead->TakeNext();
+            if (follows) ShowLoaded(request, command.View, source, timestep, *std::exchange(loaded, std::nullopt));
         } catch (...) {
             // The frames before the one that failed are written all the same.
             writer.FinishAll();
             throw;
         }
-        writer.Start(request, timestep, follows);
+        writer.Start(request, timestep, follows, std::move(loaded));
         // Waiting for the frames started notices the interrupt and says so.
         if (BatchInterruptRequested()) writer.FinishAll();
     }
