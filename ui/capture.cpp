@@ -13,8 +13,8 @@
 #include <png.h>
 
 #include <bit>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "dataset/filereplace.h"
 #include "geometry/error.h"
