@@ -2,8 +2,10 @@
 // as BMP and as PNG frames: every iteration writes the whole series
 // (Runge-Kutta streamlines over the background in a 1024 x 512 view) into a
 // scratch folder, so the items per second are the frames per second of the
-// capture. Beside it, the encoding of one such frame as a single PNG and as
-// a frame of a series.
+// capture. Beside it, the first frame alone, the encoding of one such frame
+// as a single PNG and as a frame of a series, and the same series captured
+// by the main window (File > Capture Video To...) from its first window,
+// 614 x 518.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@
 #include "tools/fields.h"
 #include "ui/capture.h"
 #include "ui/commandline.h"
+#include "ui/main.h"
+#include "ui/messages.h"
+#include "ui/visform.h"
 
 namespace {
 
@@ -62,6 +67,16 @@ void CaptureSeries(benchmark::State& state) {
     state.SetLabel(state.range(1) == 1 ? "PNG, frames/s = items/s" : "BMP, frames/s = items/s");
 }
 
+// The first frame alone: what no number of jobs shares out, as it builds
+// the grid's cells, their buckets and the view's raster for the frames after it.
+void CaptureFirstFrame(benchmark::State& state) {
+    const TCommandLine command = ParseCommandLine(CaptureArguments(1) << "--timesteps" << "0:1");
+    for (auto _ : state) {
+        std::ostringstream progress;
+        benchmark::DoNotOptimize(CaptureFrames(command, progress));
+    }
+}
+
 // range(0): 1 for a frame of a series, 0 for a single frame.
 void EncodePngFrame(benchmark::State& state) {
     static const QImage frame = [] {
@@ -76,6 +91,28 @@ void EncodePngFrame(benchmark::State& state) {
                    " bytes");
 }
 
+// range(0): 1 for PNG images, 0 for BMP.
+void CaptureWindowSeries(benchmark::State& state) {
+    const TMessagePresenter shown = SetMessagePresenter([](const QString&) {});
+    {
+        TForm1 main;
+        main.show();
+        main.OpenGridFile(QString::fromStdString(SeriesPath()), false, false);
+        TQuorvelForm& view = *main.ChildForms().at(0);
+        view.Enable1Click();
+        view.RungeKuttaIntegration1Click();
+        std::filesystem::create_directories(ScratchFolder() / "window");
+        TCaptureTarget target;
+        target.Folder = QString::fromStdString((ScratchFolder() / "window").string());
+        target.Png = state.range(0) == 1;
+        main.SetCaptureTargetChooser([&](QWidget*) { return std::optional<TCaptureTarget>(target); });
+        for (auto _ : state) main.CaptureVideoTo1Click();
+    }
+    SetMessagePresenter(shown);
+    state.SetItemsProcessed(state.iterations() * kTimesteps);
+    state.SetLabel(state.range(0) == 1 ? "PNG, frames/s = items/s" : "BMP, frames/s = items/s");
+}
+
 // The series takes 300 MB: it goes when the benchmarks end.
 const struct TScratchCleanup {
     ~TScratchCleanup() {
@@ -87,6 +124,8 @@ BENCHMARK(CaptureSeries)
     ->ArgsProduct({{1, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(CaptureFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodePngFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaptureWindowSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

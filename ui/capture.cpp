@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "dataset/filereplace.h"
 #include "geometry/error.h"
@@ -133,6 +134,36 @@ QByteArray EncodeFrame(const QImage& frame, const QString& path, TFrameEncoding 
 void SaveFrame(const QImage& frame, const QString& path, TFrameEncoding encoding) {
     const QByteArray bytes = EncodeFrame(frame, path, encoding);
     WriteFileAtomically(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size()));
+}
+
+TFrameSeriesSaver::~TFrameSeriesSaver() {
+    if (FSaving.valid()) FSaving.wait();
+}
+
+void TFrameSeriesSaver::Settle() {
+    if (!FSaving.valid()) return;
+    std::future<void> saving = std::move(FSaving);
+    try {
+        saving.get();
+        ++FSaved;
+    } catch (...) {
+        FFailure = std::current_exception();
+    }
+}
+
+void TFrameSeriesSaver::Save(const QImage& frame, const QString& path) {
+    Finish();
+    FSaving = std::async(std::launch::async, [frame, path] { SaveFrame(frame, path, TFrameEncoding::Series); });
+}
+
+void TFrameSeriesSaver::Finish() {
+    Settle();
+    if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
+}
+
+int TFrameSeriesSaver::Saved() {
+    Settle();
+    return FSaved;
 }
 
 QImage GrabWindowFrame(QWidget* window) {

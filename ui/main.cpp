@@ -719,18 +719,21 @@ void TForm1::CaptureVideoTo1Click() {
 }
 
 void TForm1::CaptureTimeline(const QString& folder, const QString& suffix) {
+    // Each image is encoded and written while the next timestep is drawn.
+    TFrameSeriesSaver saver;
     TTimelineSink sink;
     sink.Save = [&](const QImage& frame, int position) {
-        SaveFrame(frame, CaptureFileName(folder, position, suffix), TFrameEncoding::Series);
+        saver.Save(frame, CaptureFileName(folder, position, suffix));
     };
-    sink.Where = [&](int written, int total) {
+    sink.Finish = [&] { saver.Finish(); };
+    sink.Where = [&](int, int total) {
         return QStringLiteral("%1 of %2 images written to %3")
-            .arg(written)
+            .arg(saver.Saved())
             .arg(total)
             .arg(QDir::toNativeSeparators(folder));
     };
-    sink.Cancelled = [](int written, int total) {
-        return QStringLiteral("Capture cancelled: %1 of %2 timeline images written.").arg(written).arg(total);
+    sink.Cancelled = [&](int, int total) {
+        return QStringLiteral("Capture cancelled: %1 of %2 timeline images written.").arg(saver.Saved()).arg(total);
     };
     RemoveStaleFrameTemporaries(folder);
     StepTimeline(sink);

@@ -102,6 +102,22 @@ bool IsMade(const TFrameTask& task) {
     return task.Made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// The first frame of a capture as the frames after it wait for it: until
+// it is made, or has begun to place streamlines, by when it has built what
+// every frame of the view shares. Empty: nothing to wait for.
+struct TFirstFrame {
+    static constexpr std::chrono::milliseconds kPoll{1};
+
+    std::shared_future<void> Made;
+    std::shared_ptr<const TPlacementControl> Control;
+
+    void Await() const {
+        if (!Made.valid()) return;
+        while (Made.wait_for(kPoll) != std::future_status::ready && Control->SamplesPlaced() == 0) {
+        }
+    }
+};
+
 // How many frame tasks are on their way, shared with the tasks, which say
 // they ended after their frame is made (and perhaps after the writer is gone).
 class TRunningFrames {
@@ -136,11 +152,11 @@ private:
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
-// The first frame is composed alone: it builds what every frame of the view
+// The first frame starts alone: it builds what every frame of the view
 // shares and builds when first asked (the grid's cells and their search
 // buckets, the cell raster of the view), which frames composed beside it
 // would all wait for, or each build again. The frames after it load their
-// timesteps meanwhile.
+// timesteps meanwhile, and compose once it places its streamlines.
 //
 // The tasks run on Qt's global thread pool: the raster paint engine then
 // fills each polygon's spans on the frame's own thread. From a thread of
@@ -168,8 +184,9 @@ public:
     }
 
     // Starts the frame of timestep from request, once fewer than Jobs
-    // frames are on their way; loaded: request already shows timestep.
-    void Start(const TFrameRequest& request, int timestep, bool loaded) {
+    // frames are on their way: shown, request already shows timestep; else
+    // the frame shows loaded, or, without it, loads its timestep itself.
+    void Start(const TFrameRequest& request, int timestep, bool shown, std::optional<TDataSet> loaded = {}) {
         MakeRoom();
         TFrameTask task;
         task.Timestep = timestep;
@@ -178,12 +195,15 @@ public:
         own.CoherentSeeds = FLastSeeds;
         const TFrameCaches caches{.Placed = task.Placed,
                                   .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
-        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame();
+        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame(task.Control);
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
-            [this, own = std::move(own), caches, timestep, loaded, control = task.Control,
-             gate = opens ? std::shared_future<void>() : FFirstMade]() mutable {
-                if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
-                if (gate.valid()) gate.wait();
+            [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
+             gate = opens ? TFirstFrame{} : FFirstFrame]() mutable {
+                if (loaded)
+                    ShowLoaded(own, FCommand.View, FSource, timestep, std::move(*loaded));
+                else if (!shown)
+                    ShowTimestep(own, FCommand.View, FSource, timestep);
+                gate.Await();
                 return MakeFrame(own, caches, *control, timestep);
             });
         task.Made = make->get_future();
@@ -247,10 +267,10 @@ private:
     // The gate the first frame opens once it is made (cancelled or failed
     // too); null for every later frame, which waits at it, its timestep
     // loaded, before it composes.
-    std::shared_ptr<std::promise<void>> OpenedByThisFrame() {
-        if (FFirstMade.valid()) return nullptr;
+    std::shared_ptr<std::promise<void>> OpenedByThisFrame(const std::shared_ptr<const TPlacementControl>& control) {
+        if (FFirstFrame.Made.valid()) return nullptr;
         auto opens = std::make_shared<std::promise<void>>();
-        FFirstMade = opens->get_future().share();
+        FFirstFrame = {opens->get_future().share(), control};
         return opens;
     }
 
@@ -334,7 +354,7 @@ private:
     std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
-    std::shared_future<void> FFirstMade;  // of the first frame started
+    TFirstFrame FFirstFrame;  // of the first frame started
 };
 
 }  // namespace
@@ -349,25 +369,29 @@ int JobsOf(const TCommandLine& command) {
 // One frame per timestep of span into capture's folder; with an export
 // file, one streamline file per frame. Frames that depend on the timesteps
 // before them get their timestep here, request following the timesteps
-// from the first; every other frame loads its own.
+// from the first; the frames of a coherent animation, composed one after
+// the other, get theirs read ahead of them; every other frame loads its own.
 void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TDataSource& source,
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
+    const bool readAhead = follows || command.View.Coherent;
     std::optional<TTimestepsAhead> ahead;
-    if (follows) ahead.emplace(source, 0, span.End, TimestepsAheadOf(command, source));
+    if (readAhead) ahead.emplace(source, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
     TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
+        std::optional<TDataSet> loaded;
         try {
-            if (follows) ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
+            if (readAhead) loaded = ahead->TakeNext();
+            if (follows) ShowLoaded(request, command.View, source, timestep, *std::exchange(loaded, std::nullopt));
         } catch (...) {
             // The frames before the one that failed are written all the same.
             writer.FinishAll();
             throw;
         }
-        writer.Start(request, timestep, follows);
+        writer.Start(request, timestep, follows, std::move(loaded));
         // Waiting for the frames started notices the interrupt and says so.
         if (BatchInterruptRequested()) writer.FinishAll();
     }

@@ -474,3 +474,43 @@ INSTANTIATE_TEST_SUITE_P(Frames, SeriesPngTest,
                                            TSeriesPngRow{"ComposedWide", Gradient(613, 7, QImage::Format_BGR888)},
                                            TSeriesPngRow{"Translucent", Translucent()}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A series saved one frame behind: every frame complete and in its place
+// once finished, and the count of frames saved exact at any time.
+TEST_F(SaveFrameTest, ASeriesSaverWritesEveryFrameInOrder) {
+    TFrameSeriesSaver saver;
+    std::vector<QImage> frames;
+    for (int k = 0; k < 3; ++k) {
+        frames.push_back(Gradient(40 + k, 20, QImage::Format_BGR888));
+        saver.Save(frames.back(), FromFileName(FFolder.File("video0" + std::to_string(k) + ".png")));
+    }
+    saver.Finish();
+    EXPECT_EQ(saver.Saved(), 3);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"video00.png", "video01.png", "video02.png"}));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(QImage(FromFileName(FFolder.File("video0" + std::to_string(k) + ".png")))
+                      .convertToFormat(QImage::Format_BGR888),
+                  frames[static_cast<std::size_t>(k)]);
+}
+
+// A frame that cannot be written ends the series at the next call: the
+// frames before it stay, the one handed over with the call is not saved.
+TEST_F(SaveFrameTest, ASeriesSaverRaisesAFailureAtTheNextCall) {
+    const QString missing = FromFileName(FFolder.File("missing/video01.png"));
+    const QImage frame = Gradient(8, 8, QImage::Format_BGR888);
+    TFrameSeriesSaver saver;
+    saver.Save(frame, FromFileName(FFolder.File("video00.png")));
+    saver.Save(frame, missing);
+    EXPECT_EQ(saver.Saved(), 1);
+    try {
+        saver.Save(frame, FromFileName(FFolder.File("video02.png")));
+        FAIL() << "the failure of the frame before was not raised";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write file \"" + missing.toStdString() + "\": no such file or directory");
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"video00.png"});
+    saver.Save(frame, missing);
+    EXPECT_THROW(saver.Finish(), EQuorvelError);
+    EXPECT_EQ(saver.Saved(), 1);
+}

@@ -879,18 +879,30 @@ TEST_F(BatchCommandTest, CaptureFailureEndsTheProgressLineBeforeItsMessage) {
     EXPECT_EQ(SortedNamesIn(FFolder.File("frames")), std::vector<std::string>{"video00.bmp"});
 }
 
-// Arrows of variable length follow the timesteps in order, which are then
-// loaded ahead of their frames: a broken one still ends the capture after
-// the frames before it.
-TEST_F(BatchCommandTest, CaptureOfFramesInOrderStopsAtABrokenTimestep) {
+// Arrows of variable length follow the timesteps in order, and a coherent
+// animation composes one frame after the other: their timesteps are loaded
+// ahead of their frames, and a broken one still ends the capture after the
+// frames before it.
+struct TInOrderRow {
+    const char* Name;
+    QStringList Options;
+};
+
+class CaptureInOrderTest : public BatchCommandTest, public ::testing::WithParamInterface<TInOrderRow> {};
+
+TEST_P(CaptureInOrderTest, StopsAtABrokenTimestep) {
     const std::string broken = FFolder.File("gyre0001.dat");
     WriteFile(broken, "short");
-    EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames"), "--mode", "arrows"}), kExitFailure);
+    EXPECT_EQ(Run(QStringList{"capture", Grid(), "-o", File("frames")} + GetParam().Options), kExitFailure);
     EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\n"
                           "quorvel: Dataset File " + broken + " has wrong size!\n");
-    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video00.bmp")));
-    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video01.bmp")));
+    EXPECT_EQ(SortedNamesIn(FFolder.File("frames")), std::vector<std::string>{"video00.bmp"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CaptureInOrderTest,
+                         ::testing::Values(TInOrderRow{"Arrows", {"--mode", "arrows"}},
+                                           TInOrderRow{"Coherent", {"--mode", "rk", "--coherent"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BatchCommandTest, CaptureNamesHigherFramesOfAnEarlierCaptureAndKeepsThem) {
     std::filesystem::create_directory(FFolder.File("frames"));
