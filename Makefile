@@ -17,7 +17,7 @@ DESTDIR ?=
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-base-dev-tools desktop-file-utils libnetcdf-dev netcdf-bin \
-            libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
+            libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg libpng-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # A compiler cache, when the machine has one, makes rebuilds of unchanged sources instant.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

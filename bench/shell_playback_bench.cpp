@@ -1,13 +1,17 @@
-// Playback rate through the main window: every iteration is one playback
-// tick (the prefetched 1024 x 512 timestep taken from the worker, shared with
-// the window, its frame composed and shown, the next load started), so the
-// items per second are the frames per second playback can reach. The view is
-// one 614 x 518 window in arrow-plot or Runge-Kutta mode over the background.
+// Playback rate through the main window: every iteration of PlaybackTick is
+// one playback tick (the prefetched 1024 x 512 timestep taken from the
+// worker, shared with the window, its frame composed and shown, the next load
+// started), so the items per second are the frames per second playback can
+// reach. PlaybackTimer plays at the fastest rate from the timer, with the
+// event loop running, and counts the timesteps shown: what a user sees. The
+// view is one 614 x 518 window in arrow-plot or Runge-Kutta mode over the
+// background.
 
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QString>
 
 #include <filesystem>
@@ -44,10 +48,9 @@ const std::string& DataSetPath() {
     return grid;
 }
 
-// range(0): 0 for the arrow plot, 1 for Runge-Kutta streamlines.
-void PlaybackTick(benchmark::State& state) {
-    const bool streamlines = state.range(0) == 1;
-    TForm1 main;
+// Opens the data set in main with its first window in arrow-plot or
+// Runge-Kutta mode.
+void OpenView(TForm1& main, bool streamlines) {
     main.show();
     main.OpenGridFile(QString::fromStdString(DataSetPath()), false, false);
     TQuorvelForm& view = *main.ChildForms().at(0);
@@ -59,13 +62,44 @@ void PlaybackTick(benchmark::State& state) {
     } else {
         view.ArrowPlot1Click();
     }
+}
+
+const char* LabelOf(bool streamlines) {
+    return streamlines ? "Runge-Kutta, frames/s = items/s" : "arrow plot, frames/s = items/s";
+}
+
+// range(0): 0 for the arrow plot, 1 for Runge-Kutta streamlines.
+void PlaybackTick(benchmark::State& state) {
+    const bool streamlines = state.range(0) == 1;
+    TForm1 main;
+    OpenView(main, streamlines);
     main.Playback()->Play();
     for (auto _ : state) main.Playback()->Tick();
     main.Playback()->Pause();
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(streamlines ? "Runge-Kutta, frames/s = items/s" : "arrow plot, frames/s = items/s");
+    state.SetLabel(LabelOf(streamlines));
 }
 BENCHMARK(PlaybackTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every iteration runs the event loop until playback shows the next timestep.
+void PlaybackTimer(benchmark::State& state) {
+    const bool streamlines = state.range(0) == 1;
+    TForm1 main;
+    OpenView(main, streamlines);
+    QEventLoop untilShown;
+    // Heard after the windows have drawn the timestep: the main window
+    // listens first.
+    main.Session().Subscribe([&](TSession::TChange change) {
+        if (change == TSession::TChange::Data) untilShown.quit();
+    });
+    main.Session().SetFramesPerSecond(TSession::kFastestFramesPerSecond);
+    main.Playback()->Play();
+    for (auto _ : state) untilShown.exec();
+    main.Playback()->Pause();
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(LabelOf(streamlines));
+}
+BENCHMARK(PlaybackTimer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

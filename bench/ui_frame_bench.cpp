@@ -2,7 +2,8 @@
 // with the background enabled over a 512 x 512 double gyre, at the window's
 // size and supersampled, and the background layer alone per pixel, on the
 // rectilinear gyre (index maps), the gently bent and the turned gyre (cell
-// raster), blocky and smooth.
+// raster), blocky and smooth; and the first frame of the bent gyre at
+// 4096 x 2048, its grid surveyed anew, as `quorvel render` draws it.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 #include "render/frame.h"
 #include "render/framerenderer.h"
 #include "view/framerequest.h"
+#include "view/suitedparameters.h"
+#include "view/viewstate.h"
 
 namespace {
 
@@ -110,6 +113,43 @@ BENCHMARK(BackgroundPerPixel)
     ->Args({1, kTurned, 1, 1})
     ->Args({1, kRectilinear, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// range(0): the display mode, arrows or Runge-Kutta streamlines, over the
+// background. Each frame surveys the grid anew (its cells, the bucket index
+// the streamlines' seeds are looked up in, the cell raster), as the first
+// frame of a newly opened data set does; the survey's workers make the
+// real time the one to read.
+void LargeCurvedFirstFrame(benchmark::State& state) {
+    static const TFieldData field = [] {
+        TFieldOptions options;
+        options.DimX = 4096;
+        options.DimY = 2048;
+        options.Timesteps = 1;
+        return LoadField(options, 0);
+    }();
+    TFrameRequest request;
+    request.Grid = field.Grid;
+    request.Data = field.Data;
+    request.GridSet = true;
+    request.View.PlaceGrid(request.Grid);
+    request.View.Fit(kWindow.width(), kWindow.height(), 1);
+    request.Ranges.Update(request.Grid, request.Data);
+    request.Settings.Background = true;
+    request.Settings.Mode = static_cast<TDisplayMode>(state.range(0));
+    SuitParametersToView(request.Settings, GridBoundsOf(request.Grid), kWindow.width(), kWindow.height());
+    for (auto _ : state) {
+        request.Survey = SurveyGrid(request.Grid);
+        QImage frame = TFrameRenderer(request).Compose();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(request.Settings.Mode == TDisplayMode::RungeKutta ? "4096 x 2048 bent, Runge-Kutta"
+                                                                     : "4096 x 2048 bent, arrows");
+}
+BENCHMARK(LargeCurvedFirstFrame)
+    ->Arg(static_cast<int64_t>(TDisplayMode::ArrowPlot))
+    ->Arg(static_cast<int64_t>(TDisplayMode::RungeKutta))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void Reduction(benchmark::State& state) {
     QImage raw = NewFrame(kWindow * 2);

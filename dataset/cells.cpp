@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -27,9 +26,11 @@ bool InTriangle(TPointD a, TPointD b, TPointD c, TPointD p) {
 }
 
 TCellShape CornersShape(const TCorners& c) {
+    for (const TPointD& corner : c)
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return {};
     const int orientation = Sign(DoubleArea(c));
-    if (orientation == 0) return {};
-    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation))};
+    if (orientation == 0) return {.Finite = true};
+    return {static_cast<int8_t>(orientation), static_cast<int8_t>(ReflexCorner(c, orientation)), true};
 }
 
 // How far p lies beyond each edge of a cell of the given orientation, times
@@ -72,35 +73,64 @@ struct TCandidate {
     double miss = std::numeric_limits<double>::infinity();
 };
 
+// The terms of p = P00 + s e + t f + s t g, with h = p - P00.
+struct TBilinearTerms {
+    TPointD e, f, g, h;
+};
+
+TBilinearTerms TermsOf(const TCorners& c, TPointD p) {
+    return {Sub(c[1], c[0]), Sub(c[3], c[0]),
+            {c[0].x - c[1].x + c[2].x - c[3].x, c[0].y - c[1].y + c[2].y - c[3].y}, Sub(p, c[0])};
+}
+
 // s for a known t: p projected on the line of constant t through the cell,
-// which uses both coordinates and survives a line of zero length.
-TCandidate CandidateForT(const TCorners& c, TPointD e, TPointD f, TPointD g, TPointD p, double t) {
+// which uses both coordinates and survives a line of zero length. The miss
+// is left for the caller that compares candidates.
+TCandidate CoordinatesForT(const TBilinearTerms& terms, double t) {
     TCandidate candidate;
     if (!std::isfinite(t)) return candidate;
-    const TPointD h = Sub(p, c[0]);
+    const auto& [e, f, g, h] = terms;
     const TPointD along{e.x + g.x * t, e.y + g.y * t};
     const TPointD from{h.x - f.x * t, h.y - f.y * t};
     const double length2 = Dot(along, along);
     candidate.t = Clamp01(t);
     candidate.s = length2 > 0 ? Clamp01(Dot(from, along) / length2) : 0.5;
+    return candidate;
+}
+
+// CoordinatesForT with its distance from p.
+TCandidate CandidateForT(const TCorners& c, const TBilinearTerms& terms, TPointD p, double t) {
+    TCandidate candidate = CoordinatesForT(terms, t);
+    if (!std::isfinite(t)) return candidate;
     const TPointD miss = Sub(Bilinear(c, candidate.s, candidate.t), p);
     candidate.miss = Dot(miss, miss);
     return candidate;
+}
+
+// -(k1 + sign(k1) sqrt(k1^2 - 4 k0 k2)) / 2 for k2 t^2 + k1 t + k0 = 0, from
+// which both roots follow without cancellation. Without a quadratic term
+// (every parallelogram cell) the discriminant is k1^2 rounded, and in binary
+// floating point the square root of a rounded square is the number's
+// magnitude exactly while the square neither overflows nor underflows: the
+// sum is then -k1, to the same bits, and the square root is skipped.
+double HalfRootSum(double k0, double k1, double k2) {
+    constexpr double kSmallest = 0x1p-500, kLargest = 0x1p500;
+    const double size = std::fabs(k1);
+    if (k2 == 0 && std::isfinite(k0) && size >= kSmallest && size <= kLargest) return -k1;
+    const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
+    return -0.5 * (k1 + std::copysign(root, k1));
 }
 
 // Solves p = P00 + s e + t f + s t g for t (a quadratic, both roots formed
 // without cancellation), then s along the line of that t; the root whose
 // point lies nearest p wins.
 TCandidate SolveBilinear(const TCorners& c, TPointD p) {
-    const TPointD e = Sub(c[1], c[0]);
-    const TPointD f = Sub(c[3], c[0]);
-    const TPointD g{c[0].x - c[1].x + c[2].x - c[3].x, c[0].y - c[1].y + c[2].y - c[3].y};
-    const TPointD h = Sub(p, c[0]);
+    const TBilinearTerms terms = TermsOf(c, p);
+    const auto& [e, f, g, h] = terms;
     const double k2 = Cross(g, f);
     const double k1 = Cross(e, f) + Cross(h, g);
     const double k0 = Cross(h, e);
-    const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
-    const double q = -0.5 * (k1 + std::copysign(root, k1));
+    const double q = HalfRootSum(k0, k1, k2);
     const double roots[2] = {q != 0 ? k0 / q : 0.5, k2 != 0 ? q / k2 : 0.5};
     // In a convex cell one root alone lies in the cell's range of t; only
     // when both do (a collapsed edge, a folded cell) or neither does (p
@@ -108,13 +138,29 @@ TCandidate SolveBilinear(const TCorners& c, TPointD p) {
     constexpr double kSlack = 1e-9;
     const bool inRange[2] = {roots[0] >= -kSlack && roots[0] <= 1 + kSlack,
                              roots[1] >= -kSlack && roots[1] <= 1 + kSlack};
-    if (inRange[0] != inRange[1]) return CandidateForT(c, e, f, g, p, inRange[0] ? roots[0] : roots[1]);
+    if (inRange[0] != inRange[1]) return CoordinatesForT(terms, inRange[0] ? roots[0] : roots[1]);
     TCandidate best;
     for (const double t : roots) {
-        const TCandidate candidate = CandidateForT(c, e, f, g, p, t);
+        const TCandidate candidate = CandidateForT(c, terms, p, t);
         if (candidate.miss < best.miss) best = candidate;
     }
     return best;
+}
+
+// The cell coordinates of p in the cell of corners c: the corners exactly,
+// whatever rounding the solution would add.
+TVector2 CornersCoordinates(const TCorners& c, TPointD p) {
+    static constexpr TVector2 kCornerLocal[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; ++k)
+        if (p.x == c[k].x && p.y == c[k].y) return kCornerLocal[k];
+    const TCandidate solved = SolveBilinear(c, p);
+    return {static_cast<float>(solved.s), static_cast<float>(solved.t)};
+}
+
+// The corners of a cell of the grid, read from its point array.
+TCorners CellCorners(const TGridCells& cells, TPoint cell) {
+    return {D(cells.Point(cell.x, cell.y)), D(cells.Point(cell.x + 1, cell.y)),
+            D(cells.Point(cell.x + 1, cell.y + 1)), D(cells.Point(cell.x, cell.y + 1))};
 }
 
 }  // namespace
@@ -148,15 +194,7 @@ bool QuadContains(const TCellQuad& quad, TVector2 p) {
     return CornersContain(corners, CornersShape(corners), D(p));
 }
 
-TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) {
-    // The corners exactly, whatever rounding the solution below would add.
-    if (p == quad.P00) return {0, 0};
-    if (p == quad.P10) return {1, 0};
-    if (p == quad.P11) return {1, 1};
-    if (p == quad.P01) return {0, 1};
-    const TCandidate solved = SolveBilinear(CornersOf(quad), D(p));
-    return {static_cast<float>(solved.s), static_cast<float>(solved.t)};
-}
+TVector2 QuadCoordinates(const TCellQuad& quad, TVector2 p) { return CornersCoordinates(CornersOf(quad), D(p)); }
 
 std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TVector2 local) {
     if (!std::isfinite(v00) || !std::isfinite(v10) || !std::isfinite(v11) || !std::isfinite(v01))
@@ -304,24 +342,15 @@ TCellQuad TGridCells::Quad(TPoint cell) const {
 }
 
 bool TGridCells::Contains(TPoint cell, TVector2 p) const {
-    return HasData(cell) && CornersContain(CornersOf(Quad(cell)), Shape(cell), D(p));
+    return HasData(cell) && CornersContain(CellCorners(*this, cell), Shape(cell), D(p));
 }
 
 void TGridCells::SurveyCells() {
-    FFinite.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, 0);
-    FShapes.assign(FFinite.size(), TCellShape{});
-    auto finite = [&](int32_t i, int32_t j) {
-        const TVector2 p = Point(i, j);
-        return std::isfinite(p.x) && std::isfinite(p.y);
-    };
+    FShapes.assign(static_cast<std::size_t>(FCellsI) * FCellsJ, TCellShape{});
     // Rows apart on workers of their own: each cell is written by one.
     ForEachBand(static_cast<std::size_t>(FCellsJ), RowsPerBand(), [&](std::size_t, std::size_t j0, std::size_t j1) {
         for (int32_t j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j)
-            for (int32_t i = 0; i < FCellsI; ++i) {
-                const std::size_t n = CellIndex({i, j});
-                FFinite[n] = finite(i, j) && finite(i + 1, j) && finite(i + 1, j + 1) && finite(i, j + 1);
-                if (FFinite[n]) FShapes[n] = ShapeOf(Quad({i, j}));
-            }
+            for (int32_t i = 0; i < FCellsI; ++i) FShapes[CellIndex({i, j})] = CornersShape(CellCorners(*this, {i, j}));
     });
 }
 
@@ -520,21 +549,20 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
     TPoint cell = From;
     std::optional<TPoint> previous;
     for (int32_t step = 0; step < kMaxWalkSteps; ++step) {
-        const TCellQuad quad = Quad(cell);
-        const TCorners c = CornersOf(quad);
         const TCellShape shape = Shape(cell);
         const int orientation = shape.Orientation;
         if (orientation == 0) return {TWalkOutcome::Lost, cell, {}};
+        const TCorners c = CellCorners(*this, cell);
         const TEdgeDepths depth = EdgeDepths(c, orientation, point);
         const bool holds = shape.Reflex < 0 ? ConvexCellHolds(depth) : CornersContain(c, shape, point);
-        if (holds) return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+        if (holds) return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
         const std::optional<TPoint> next = NextInWalk(*this, cell, c, depth);
         if (!next) return {TWalkOutcome::LeftGrid, cell, {}};
         // Two edges joined within the seams' tolerance leave a sliver
         // between them that neither cell holds: a position in it, sent back
         // across the seam it just crossed, is taken in the cell it is in.
         if (previous && *next == *previous && !IndexNeighbours(cell, *next))
-            return {TWalkOutcome::Inside, cell, QuadCoordinates(quad, p)};
+            return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
         previous = cell;
         cell = *next;
     }
@@ -542,133 +570,121 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
 }
 
 // ---------------------------------------------------------------------------
-// Bucket index: a uniform grid of about one bucket per cell over the box of
-// all finite grid points.
+// Bucket index: a uniform grid of buckets over the box of all finite grid
+// points.
+
+// Where the buckets lie, copied out of the index so that the counters the
+// loops write cannot alias it. Any monotone map from coordinates to columns
+// and rows will do as long as filling and looking up share it: one product
+// per coordinate. Column and Row clamp into the index, for points of the
+// box of all finite points.
+struct TGridCells::TBucketGrid {
+    double BoxX, BoxY, PerUnitX, PerUnitY;
+    int32_t X, Y;
+
+    double ColumnOf(double x) const { return std::floor((x - BoxX) * PerUnitX); }
+    double RowOf(double y) const { return std::floor((y - BoxY) * PerUnitY); }
+    int32_t Column(double x) const { return std::clamp(static_cast<int32_t>(ColumnOf(x)), 0, X - 1); }
+    int32_t Row(double y) const { return std::clamp(static_cast<int32_t>(RowOf(y)), 0, Y - 1); }
+    std::size_t Index(int32_t column, int32_t row) const {
+        return static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * static_cast<std::size_t>(X);
+    }
+};
 
 namespace {
 
-// The box of the corners of the cells with data, in double.
-struct TCornerBox {
-    double MinX = std::numeric_limits<double>::infinity(), MinY = MinX;
-    double MaxX = -MinX, MaxY = -MinX;
+// Cells per bucket, about. The cell Locate finds does not depend on the
+// buckets' size (a cell that holds p is listed in p's bucket whatever its
+// size); with a bucket per cell, a cell's box meets four to six buckets and
+// the index of a large grid outgrows the caches, with one per four cells a
+// bucket lists a few more cells and the index builds in half the time.
+constexpr double kCellsPerBucket = 4;
+
+// The buckets of one band of rows of cells: the first bucket its cells can
+// meet and, per bucket from there on, how many of its cells meet it, then
+// where the next of them goes.
+struct TBandBuckets {
+    std::size_t First = 0;
+    std::vector<uint32_t> Slots;
 };
-
-void WidenBox(TCornerBox& box, const TCellQuad& q) {
-    for (TVector2 v : {q.P00, q.P10, q.P11, q.P01}) {
-        box.MinX = std::min<double>(box.MinX, v.x), box.MaxX = std::max<double>(box.MaxX, v.x);
-        box.MinY = std::min<double>(box.MinY, v.y), box.MaxY = std::max<double>(box.MaxY, v.y);
-    }
-}
-
-// The box of them all. Only the sign of a zero bound may differ from that of a
-// scan in cell order, and no bucket depends on it.
-TCornerBox MergedBoxes(const std::vector<TCornerBox>& boxes) {
-    TCornerBox merged;
-    for (const TCornerBox& box : boxes) {
-        merged.MinX = std::min(merged.MinX, box.MinX), merged.MaxX = std::max(merged.MaxX, box.MaxX);
-        merged.MinY = std::min(merged.MinY, box.MinY), merged.MaxY = std::max(merged.MaxY, box.MaxY);
-    }
-    return merged;
-}
-
-// counter + 1, returning counter before; Shared: by threads.
-template <bool Shared>
-uint32_t CountUp(uint32_t& counter) {
-    if constexpr (Shared)
-        return std::atomic_ref<uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
-    else
-        return counter++;
-}
-
-TCornerBox BoxOfCellsWithData(const TGridCells& cells) {
-    const std::size_t count = static_cast<std::size_t>(cells.CellsI()) * cells.CellsJ();
-    std::vector<TCornerBox> boxes(BandCount(count, kCellsPerBand));
-    ForEachBand(count, kCellsPerBand, [&](std::size_t band, std::size_t begin, std::size_t end) {
-        TCornerBox box;
-        for (std::size_t n = begin; n < end; ++n) {
-            const TPoint cell{static_cast<int32_t>(n % cells.CellsI()), static_cast<int32_t>(n / cells.CellsI())};
-            if (cells.HasData(cell)) WidenBox(box, cells.Quad(cell));
-        }
-        boxes[band] = box;
-    });
-    return MergedBoxes(boxes);
-}
 
 }  // namespace
 
+TGridCells::TBucketGrid TGridCells::BucketGrid() const {
+    return {FBoxX, FBoxY, FBucketsPerUnitX, FBucketsPerUnitY, FBucketsX, FBucketsY};
+}
+
 void TGridCells::BuildBuckets() const {
-    const std::size_t cells = FFinite.size();
-    const TCornerBox box = BoxOfCellsWithData(*this);
-    if (!(box.MinX <= box.MaxX)) return;  // no cell with data
+    if (FShapes.empty()) return;
+    const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
+    if (box.Empty) return;  // no finite point, so no cell with data
     constexpr int32_t kMaxBucketsPerSide = 4096;
-    const double width = box.MaxX - box.MinX, height = box.MaxY - box.MinY;
+    const double width = double{box.High.x} - box.Low.x, height = double{box.High.y} - box.Low.y;
     const double aspect = height > 0 && width > 0 ? width / height : 1.0;
-    const double total = static_cast<double>(cells);
+    const double total = static_cast<double>(FShapes.size()) / kCellsPerBucket;
     auto side = [&](double v) { return static_cast<int32_t>(std::clamp(std::ceil(v), 1.0, double{kMaxBucketsPerSide})); };
     FBucketsX = width > 0 ? side(std::sqrt(total * aspect)) : 1;
     FBucketsY = height > 0 ? side(total / FBucketsX) : 1;
-    FBoxX = box.MinX, FBoxY = box.MinY;
-    FBucketW = width > 0 ? width / FBucketsX : 1.0;
-    FBucketH = height > 0 ? height / FBucketsY : 1.0;
+    FBoxX = box.Low.x, FBoxY = box.Low.y;
+    FBucketsPerUnitX = width > 0 ? FBucketsX / width : 1.0;
+    FBucketsPerUnitY = height > 0 ? FBucketsY / height : 1.0;
     FillBuckets();
 }
 
+// Bands of rows of cells count and fill on workers of their own, each into
+// slots of its own over the buckets between those of its points' box: no
+// counter is shared, and as each band's cells follow those of the band
+// before, every bucket lists its cells in ascending index order.
 void TGridCells::FillBuckets() const {
-    const std::size_t cells = FFinite.size();
-    const std::size_t buckets = static_cast<std::size_t>(FBucketsX) * FBucketsY;
-    // Copies, which the counters written in the loops cannot alias.
-    const double boxX = FBoxX, boxY = FBoxY, bucketW = FBucketW, bucketH = FBucketH;
-    const int32_t bucketsX = FBucketsX, bucketsY = FBucketsY;
-    auto forEachBucket = [&](std::size_t n, auto&& visit) {
-        const TCellQuad q = Quad(CellAt(n));
-        const float x0 = std::min({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
-        const float x1 = std::max({q.P00.x, q.P10.x, q.P11.x, q.P01.x});
-        const float y0 = std::min({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
-        const float y1 = std::max({q.P00.y, q.P10.y, q.P11.y, q.P01.y});
-        auto column = [&](double x) { return std::clamp(static_cast<int32_t>(std::floor((x - boxX) / bucketW)), 0, bucketsX - 1); };
-        auto row = [&](double y) { return std::clamp(static_cast<int32_t>(std::floor((y - boxY) / bucketH)), 0, bucketsY - 1); };
-        for (int32_t by = row(y0); by <= row(y1); ++by)
-            for (int32_t bx = column(x0); bx <= column(x1); ++bx)
-                visit(static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * bucketsX);
+    const TBucketGrid grid = BucketGrid();
+    const std::size_t buckets = static_cast<std::size_t>(grid.X) * static_cast<std::size_t>(grid.Y);
+    auto forEachBucket = [&](int32_t i, int32_t j, auto&& visit) {
+        const TCorners c = CellCorners(*this, {i, j});
+        const double x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        const double y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        const int32_t firstColumn = grid.Column(x0), lastColumn = grid.Column(x1);
+        for (int32_t row = grid.Row(y0), lastRow = grid.Row(y1); row <= lastRow; ++row)
+            for (int32_t column = firstColumn; column <= lastColumn; ++column) visit(grid.Index(column, row));
     };
-    // Count, then fill, both on workers when the grid is large: a bucket's
-    // counter is then shared by the bands whose cells meet it.
-    const bool shared = BandCount(cells, kCellsPerBand) > 1;
-    auto forEachCell = [&](auto&& visit) {
-        ForEachBand(cells, kCellsPerBand, [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t n = begin; n < end; ++n)
-                if (FFinite[n]) forEachBucket(n, [&](std::size_t b) { visit(n, b); });
+    auto forEachCellOfRows = [&](std::size_t j0, std::size_t j1, auto&& visit) {
+        for (auto j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j) {
+            const TCellShape* shapes = ShapesOfRow(j);
+            for (int32_t i = 0; i < FCellsI; ++i)
+                if (shapes[i].Finite) forEachBucket(i, j, [&](std::size_t b) { visit(CellIndex({i, j}), b); });
+        }
+    };
+    const std::size_t rows = static_cast<std::size_t>(FCellsJ);
+    std::vector<TBandBuckets> bands(BandCount(rows, RowsPerBand()));
+    ForEachBand(rows, RowsPerBand(), [&](std::size_t band, std::size_t j0, std::size_t j1) {
+        TBandBuckets& own = bands[band];
+        const TPointBounds box = PointBounds({0, static_cast<int32_t>(j0)}, {FCellsI, static_cast<int32_t>(j1)});
+        if (box.Empty) return;  // none of its cells has data
+        own.First = grid.Index(grid.Column(box.Low.x), grid.Row(box.Low.y));
+        own.Slots.assign(grid.Index(grid.Column(box.High.x), grid.Row(box.High.y)) - own.First + 1, 0);
+        forEachCellOfRows(j0, j1, [&](std::size_t, std::size_t b) { ++own.Slots[b - own.First]; });
+    });
+    FBucketStart.assign(buckets + 1, 0);
+    for (const TBandBuckets& band : bands)
+        for (std::size_t b = 0; b < band.Slots.size(); ++b) FBucketStart[band.First + b + 1] += band.Slots[b];
+    for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
+    // Each band's slots become its fill positions, after the bands before it.
+    std::vector<uint32_t> next(FBucketStart.begin(), FBucketStart.end() - 1);
+    for (TBandBuckets& band : bands)
+        for (std::size_t b = 0; b < band.Slots.size(); ++b)
+            band.Slots[b] = std::exchange(next[band.First + b], next[band.First + b] + band.Slots[b]);
+    FBucketCells.resize(FBucketStart[buckets]);
+    ForEachBand(rows, RowsPerBand(), [&](std::size_t band, std::size_t j0, std::size_t j1) {
+        TBandBuckets& own = bands[band];
+        forEachCellOfRows(j0, j1, [&](std::size_t n, std::size_t b) {
+            FBucketCells[own.Slots[b - own.First]++] = static_cast<uint32_t>(n);
         });
-    };
-    // The counting without atomic operations when one thread does it all.
-    auto countAndFill = [&]<bool Shared>(std::bool_constant<Shared>) {
-        FBucketStart.assign(buckets + 1, 0);
-        forEachCell([&](std::size_t, std::size_t b) { CountUp<Shared>(FBucketStart[b + 1]); });
-        for (std::size_t b = 0; b < buckets; ++b) FBucketStart[b + 1] += FBucketStart[b];
-        FBucketCells.resize(FBucketStart[buckets]);
-        // Each bucket's start serves as its fill position, which ends at the
-        // next bucket's start; one shift puts the starts back.
-        forEachCell([&](std::size_t n, std::size_t b) { FBucketCells[CountUp<Shared>(FBucketStart[b])] = static_cast<uint32_t>(n); });
-        std::copy_backward(FBucketStart.begin(), FBucketStart.end() - 2, FBucketStart.end() - 1);
-        FBucketStart[0] = 0;
-    };
-    if (shared)
-        countAndFill(std::true_type{});
-    else
-        countAndFill(std::false_type{});
-    if (!shared) return;
-    // Locate relies on each bucket's cells in ascending index order, which
-    // the bands filled in any order.
-    ForEachBand(buckets, kCellsPerBand, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t b = begin; b < end; ++b)
-            std::sort(FBucketCells.begin() + FBucketStart[b], FBucketCells.begin() + FBucketStart[b + 1]);
     });
 }
 
 std::optional<std::size_t> TGridCells::BucketOf(TVector2 p) const {
     if (FBucketsX == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    const double bx = std::floor((p.x - FBoxX) / FBucketW);
-    const double by = std::floor((p.y - FBoxY) / FBucketH);
+    const TBucketGrid grid = BucketGrid();
+    const double bx = grid.ColumnOf(p.x), by = grid.RowOf(p.y);
     // A point on the box's far side belongs to the last bucket.
     const double lastX = FBucketsX - 1, lastY = FBucketsY - 1;
     if (bx < 0 || by < 0 || bx > lastX + 1 || by > lastY + 1) return std::nullopt;
@@ -680,11 +696,13 @@ TCellWalk TGridCells::Locate(TVector2 p) const {
     std::call_once(FBucketsBuilt, [this] { BuildBuckets(); });
     const std::optional<std::size_t> bucket = BucketOf(p);
     if (!bucket) return {};
+    const TPointD point = D(p);
     // Cells are listed in ascending index order: the last that holds p is
-    // the one with the larger (j, i).
+    // the one with the larger (j, i). Only cells with data are listed.
     for (uint32_t n = FBucketStart[*bucket + 1]; n-- > FBucketStart[*bucket];) {
         const TPoint cell = CellAt(FBucketCells[n]);
-        if (Contains(cell, p)) return {TWalkOutcome::Inside, cell, QuadCoordinates(Quad(cell), p)};
+        const TCorners c = CellCorners(*this, cell);
+        if (CornersContain(c, Shape(cell), point)) return {TWalkOutcome::Inside, cell, CornersCoordinates(c, point)};
     }
     return {};
 }

@@ -61,6 +61,7 @@ enum class TCellSide : uint8_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 struct TCellShape {
     int8_t Orientation = 0;  // +1 counter-clockwise corners, -1 clockwise, 0 no area or no data
     int8_t Reflex = -1;      // the corner whose turn goes against the orientation, -1 when convex
+    bool Finite = false;     // all four corners finite: the cell has data
 };
 TCellShape ShapeOf(const TCellQuad& quad);
 
@@ -116,7 +117,7 @@ struct TCellWalk {
 };
 
 // The cells of one grid, with what finding a cell needs built once per grid:
-// a flag per cell whose corners are all finite, the neighbours across
+// the shape of each cell and whether its corners are all finite, the neighbours across
 // boundary edges that coincide with another boundary edge (the seam of an
 // O-type grid, the cut of a C-type grid) and a bucket index for points that
 // come without a nearby cell (when first needed). Building costs O(cells), on
@@ -137,7 +138,7 @@ public:
         return cell.x >= 0 && cell.x < FCellsI && cell.y >= 0 && cell.y < FCellsJ;
     }
     // All four corners finite; a cell without is never entered or drawn.
-    bool HasData(TPoint cell) const { return IsCell(cell) && FFinite[CellIndex(cell)] != 0; }
+    bool HasData(TPoint cell) const { return IsCell(cell) && FShapes[CellIndex(cell)].Finite; }
     TCellQuad Quad(TPoint cell) const;
     // x and y of grid point (i, j), for 0 <= i <= CellsI() and 0 <= j <= CellsJ().
     TVector2 Point(int32_t i, int32_t j) const {
@@ -161,8 +162,13 @@ public:
     // The cell that holds p, found through the bucket index (the larger
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
     TCellWalk Locate(TVector2 p) const;
+    // Grid points from which on a trace pays for fetching its cells ahead:
+    // with fewer, the points and records of a grid mostly stay in cache,
+    // and working out which cells to fetch costs more than it saves.
+    static constexpr std::size_t kPrefetchPoints = std::size_t{1} << 20;
+    bool WorthPrefetching() const { return FDimX * (static_cast<std::size_t>(FCellsJ) + 1) >= kPrefetchPoints; }
     // Asks the processor to fetch what a walk reads of cell (i, j), its two
-    // rows of corners and its flags, ahead of the walk; the indices are
+    // rows of corners and its shape, ahead of the walk; the indices are
     // clamped into the grid and nothing is read. On a large grid the rows of
     // a cell lie a whole row of points apart and are rarely in cache when a
     // trace arrives.
@@ -174,7 +180,6 @@ public:
         const std::size_t point = column + row * FDimX;
         Prefetch::Line(FPoints + point);
         Prefetch::Line(FPoints + point + FDimX);
-        Prefetch::Line(FFinite.data() + index);
         Prefetch::Line(FShapes.data() + index);
     }
     // FinitePointBounds over IndexMin .. IndexMax (inside the grid), to the
@@ -213,14 +218,17 @@ private:
     // Rows of cells a worker takes on at least.
     std::size_t RowsPerBand() const;
     void BuildBlockBounds();
+    // Where the buckets lie, and the one formula of a point's bucket.
+    struct TBucketGrid;
+    TBucketGrid BucketGrid() const;
     std::optional<std::size_t> BucketOf(TVector2 p) const;
 
     TGridData FGrid;
     const TVector3* FPoints = nullptr;
     std::size_t FDimX = 0;
     int32_t FCellsI = 0, FCellsJ = 0;
-    std::vector<uint8_t> FFinite;  // per cell: 1 when all four corners are finite
-    std::vector<TCellShape> FShapes;  // per cell
+    // Per cell, what a walk looks at first: whether it has data, and its shape.
+    std::vector<TCellShape> FShapes;
     // Per boundary cell and side, the glued cell's index or -1; indexed by
     // i for Bottom and Top, by j for Left and Right.
     std::vector<int32_t> FGlued[4];
@@ -230,7 +238,7 @@ private:
     // order) whose bounding boxes meet bucket b. Built by the first Locate:
     // a frame that only draws cells never needs it.
     mutable std::once_flag FBucketsBuilt;
-    mutable double FBoxX = 0, FBoxY = 0, FBucketW = 1, FBucketH = 1;
+    mutable double FBoxX = 0, FBoxY = 0, FBucketsPerUnitX = 1, FBucketsPerUnitY = 1;
     mutable int32_t FBucketsX = 0, FBucketsY = 0;
     mutable std::vector<uint32_t> FBucketStart;
     mutable std::vector<uint32_t> FBucketCells;

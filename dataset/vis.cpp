@@ -338,6 +338,8 @@ TVector2 VelocityAt(const TGridData& grid, const TDataSet& data, int32_t i, int3
 
 }  // namespace
 
+TVector2 InterpolateCornersBeyond(const TCellCorners& c, TVector2 p) { return InterpolateCorners(c, false, false, p); }
+
 void RaiseZeroExtentCell() {
     throw EQuorvelError(std::string(kInvalidOperationMessage) +
                         " while interpolating in a grid cell of zero extent");

@@ -202,6 +202,19 @@ inline bool AnyMissing(std::initializer_list<TVector2> corners) {
 
 }  // namespace CellInterpolation
 
+// InterpolateCorners of a cell spanning both indices with p inside it along
+// both (neither below nor above both of the cell's coordinates): the common
+// case of a trace, all four weights in one division (see Weights4).
+[[gnu::always_inline]] inline TVector2 InterpolateInsideCorners(const TCellCorners& c, TVector2 p) {
+    using CellInterpolation::Blend;
+    const float wx = std::fabs(c.X10 - c.X00), ax = std::fabs(p.x - c.X00), bx = std::fabs(c.X10 - p.x);
+    const float wy = std::fabs(c.Y01 - c.Y00), ay = std::fabs(p.y - c.Y00), by = std::fabs(c.Y01 - p.y);
+    const std::array<float, 4> w = CellInterpolation::Weights4(bx, ax, wx, by, ay, wy);
+    const TVector2 lower = Blend(c.V00, w[0], c.V10, w[1]);
+    const TVector2 upper = Blend(c.V01, w[0], c.V11, w[1]);
+    return Blend(lower, w[2], upper, w[3]);
+}
+
 // The interpolation itself, on corners already read; SameI stands for
 // i1 = i0 and SameJ for j1 = j0 (a cell collapsed along that index).
 // Whether p lies beyond the cell is decided on the coordinates themselves,
@@ -241,11 +254,19 @@ inline bool AnyMissing(std::initializer_list<TVector2> corners) {
         if (AnyMissing({c.V00, c.V10})) return kMissingVelocity;
         return Blend(c.V01, Weight(bx, wx), c.V11, Weight(ax, wx));
     }
-    // The four weights at once (see Weights4): the common case of a trace.
-    const std::array<float, 4> w = CellInterpolation::Weights4(bx, ax, wx, by, ay, wy);
-    const TVector2 lower = Blend(c.V00, w[0], c.V10, w[1]);
-    const TVector2 upper = Blend(c.V01, w[0], c.V11, w[1]);
-    return Blend(lower, w[2], upper, w[3]);
+    return InterpolateInsideCorners(c, p);
+}
+
+// InterpolateCorners of a cell spanning both indices, out of line.
+TVector2 InterpolateCornersBeyond(const TCellCorners& c, TVector2 p);
+
+// InterpolateCorners of a cell spanning both indices: a point inside it
+// inline, one beyond it out of line.
+[[gnu::always_inline]] inline TVector2 InterpolateSpanningCorners(const TCellCorners& c, TVector2 p) {
+    using CellInterpolation::IsOutside;
+    if (IsOutside(p.x, c.X00, c.X10) || IsOutside(p.y, c.Y00, c.Y01)) [[unlikely]]
+        return InterpolateCornersBeyond(c, p);
+    return InterpolateInsideCorners(c, p);
 }
 
 // GridPoint, the velocity and InterpolateVector of one grid and one timestep
@@ -286,7 +307,7 @@ public:
     TVector2 InterpolateToward(int32_t i0, int32_t j0, int32_t di, int32_t dj, TVector2 p) const {
         if (FComplete && di != 0 && dj != 0 && InGrid(i0, j0) && InGrid(i0 + di, j0 + dj)) {
             const std::size_t n00 = Index(i0, j0);
-            return InterpolateCorners(ReadCorners(n00, di, dj * RowStride()), false, false, p);
+            return InterpolateSpanningCorners(ReadCorners(n00, di, dj * RowStride()), p);
         }
         return Interpolate(i0, Beside(i0, di), j0, Beside(j0, dj), p);
     }
@@ -318,7 +339,7 @@ public:
             const TCellCorners corners{X[i0], Y[j0], X[i0 + di], Y[j0 + dj],
                                        {v00[0], v00[1]}, {v00[ri], v00[ri + 1]}, {v00[rj], v00[rj + 1]},
                                        {v00[ri + rj], v00[ri + rj + 1]}};
-            return InterpolateCorners(corners, false, false, p);
+            return InterpolateSpanningCorners(corners, p);
         }
         return InterpolateToward(i0, j0, di, dj, p);
     }

@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstring>
 #include <future>
-#include <limits>
 #include <memory>
 
 #include "dataset/geographic.h"
 #include "geometry/floatops.h"
+#include "render/backgroundpaint.h"
 #include "render/frame.h"
 #include "render/frameoverlays.h"
 #include "render/streamlinedisplay.h"
@@ -26,7 +26,6 @@ constexpr float kFixedArrowFraction = 0.8f;
 constexpr double kVariableArrowSpan = 0.85;
 constexpr double kVariableArrowMinimum = 0.15;
 constexpr int kArrowPenDivisor = 10;
-constexpr int kNoColumn = std::numeric_limits<int32_t>::min();
 // The ring that marks a seed of pathlines and streaklines, in window pixels,
 // and the farthest frame coordinate one is drawn at.
 constexpr int kSeedMarkRadius = 3;
@@ -42,139 +41,6 @@ float VariableArrowFraction(TVector2 v, float maxMagnitude) {
     if (maxMagnitude == 0.0f) DivideChecked(VecLength(v), 0.0, kContext);  // raises
     return StoreFloat(VecLength(v) / maxMagnitude * kVariableArrowSpan + kVariableArrowMinimum,
                       kContext);
-}
-
-constexpr uint32_t kGreyBGR = kNoDataGrey | (kNoDataGrey << 8) | (kNoDataGrey << 16);
-constexpr uint32_t kWhiteBGR = 0xFFFFFF;
-
-// The background's colour scale. In the blend, the span's minimum shows the
-// low colour, 0 the medium colour and the maximum the high colour; a table
-// map runs from its first colour at the minimum to its last at the maximum.
-struct TBackgroundScale {
-    uint32_t Low, Medium, High;
-    bool Coloured;  // Enable checked and a field to colour
-    float MinValue, MaxValue;
-    int32_t Field;
-    TColourMap Map;
-    // The span is a range the user fixed: values beyond it take the colours
-    // of its ends. Any other span holds every value it colours.
-    bool Fixed;
-
-    // The colour of the pixels whose base grid point holds record. A point
-    // without data (a velocity component, or the value shown, that is no
-    // finite number) is grey like the outside of the grid; a component that
-    // is exactly zero is data like any other (a uniform flow along x, a
-    // symmetry line, a no-slip wall).
-    uint32_t ColourOf(const float* record) const {
-        if (!HasVelocity(record)) return kGreyBGR;
-        if (!Coloured) return kWhiteBGR;
-        const float v = BackgroundValue(record, Field);
-        if (!std::isfinite(v)) return kGreyBGR;
-        return ColourOfValue(v);
-    }
-
-    // The colour of a finite value.
-    uint32_t ColourOfValue(float v) const {
-        if (Map != TColourMap::Blend) return ColourMapBGR(Map, SpanFraction({MinValue, MaxValue}, v));
-        if (Fixed) v = std::clamp(v, MinValue, MaxValue);
-        return BlendedColour(v);
-    }
-
-    uint32_t BlendedColour(float v) const {
-        constexpr const char* kContext = "in the background scale";
-        if (v >= 0.0f) {
-            // A field that is nowhere positive shows its zeros in the medium colour.
-            if (MaxValue == 0.0f && v == 0.0f) return Medium;
-            return BlendBGR(Medium, High, DivideChecked(v, MaxValue, kContext));
-        }
-        return BlendBGR(Low, Medium,
-                     DivideChecked(static_cast<double>(v) - MinValue, 0.0 - MinValue, kContext));
-    }
-};
-
-// The records of the first layer of a timestep, found by grid index.
-struct TRecordTable {
-    const float* Values;
-    std::size_t Length;
-    std::size_t Stride;
-    int32_t DimX, DimY;
-    std::size_t Needed;  // leading values of a record that must be present
-
-    // The record of grid point (i, j), or nullptr outside the grid or the array.
-    const float* At(int32_t i, int32_t j) const {
-        if (i < 0 || i >= DimX || j < 0 || j >= DimY) return nullptr;
-        const std::size_t first = (static_cast<std::size_t>(i) +
-                                   static_cast<std::size_t>(j) * static_cast<std::size_t>(DimX)) *
-                                  Stride;
-        return first + Needed <= Length ? Values + first : nullptr;
-    }
-};
-
-// One frame row of grid row j. Neighbouring columns mostly share a grid
-// column, so a colour is worked out once per change of the column entry.
-void PaintBackgroundRow(uchar* line, const std::vector<int32_t>& columns, int32_t j,
-                        const TRecordTable& records, const TBackgroundScale& scale) {
-    int32_t lastColumn = kNoColumn;
-    uint32_t colour = kGreyBGR;
-    const int width = static_cast<int>(columns.size());
-    for (int c = 0; c < width; ++c) {
-        const int32_t i = columns[static_cast<std::size_t>(c)];
-        if (i != lastColumn) {
-            lastColumn = i;
-            const float* record = records.At(i, j);
-            colour = record != nullptr ? scale.ColourOf(record) : kGreyBGR;
-        }
-        PutPixel(line, c, colour);
-    }
-}
-
-// What the background's colours are made of.
-struct TBackgroundPaint {
-    TBackgroundScale Scale;
-    TRecordTable Records;
-};
-
-// What the colours of field are made of, over range.
-TBackgroundPaint PaintOf(const TFrameRequest& request, int32_t field, bool coloured, TValueRange range) {
-    const TGridData& grid = request.Grid;
-    const TFrameSettings& settings = request.Settings;
-    // Without the chosen field there is nothing to colour: the inside stays white.
-    const TBackgroundScale scale{ColorToBGR(settings.LowColor),
-                                 ColorToBGR(settings.MediumColor),
-                                 ColorToBGR(settings.HighColor),
-                                 coloured,
-                                 range.Min,
-                                 range.Max,
-                                 field,
-                                 settings.ColourMap,
-                                 settings.FixedRange.has_value()};
-    const TRecordTable records{request.Data.Values(), request.Data.Length(),
-                               static_cast<std::size_t>(RecordStride(grid)), grid.DimX,
-                               grid.DimY,
-                               scale.Coloured ? ValuesNeededFor(field) : 2u};
-    return {scale, records};
-}
-
-TBackgroundPaint BackgroundPaintOf(const TFrameRequest& request, bool coloured, TValueRange range) {
-    return PaintOf(request, request.Settings.BackgroundField, coloured, range);
-}
-
-// The colour of a pixel at cell coordinates local of cell: the record's
-// leading values blended from the cell's four corners. Grey where a corner
-// has no record or a value that is not finite. blended holds Records.Needed values.
-uint32_t SmoothColour(const TBackgroundPaint& paint, TPoint cell, TVector2 local, std::vector<float>& blended) {
-    const TRecordTable& records = paint.Records;
-    const float* v00 = records.At(cell.x, cell.y);
-    const float* v10 = records.At(cell.x + 1, cell.y);
-    const float* v11 = records.At(cell.x + 1, cell.y + 1);
-    const float* v01 = records.At(cell.x, cell.y + 1);
-    if (!v00 || !v10 || !v11 || !v01) return kGreyBGR;
-    for (std::size_t k = 0; k < records.Needed; ++k) {
-        const std::optional<float> value = BlendCorners(v00[k], v10[k], v11[k], v01[k], local);
-        if (!value) return kGreyBGR;
-        blended[k] = *value;
-    }
-    return paint.Scale.ColourOf(blended.data());
 }
 
 // The column and row maps of a frame through the request's view.
@@ -380,51 +246,6 @@ const TCellRaster& TFrameRenderer::Raster(const QImage& Bitmap, bool WithLocal) 
     if (!kept) FRaster = Survey()->Raster(FRequest.View.GridToFrame(), Bitmap.width(), Bitmap.height(), WithLocal);
     return *FRaster;
 }
-
-namespace {
-
-// Frame row r of the background through the cell raster, smooth or blocky.
-// Neighbouring pixels mostly share a cell, with the pixel before or with
-// the one above: a blocky colour is worked out once per cell. blended holds
-// paint.Records.Needed values.
-void PaintCellRow(QImage& Bitmap, int r, const TCellRaster& raster, const TBackgroundPaint& paint, bool smooth,
-                  std::vector<float>& blended) {
-    const int width = Bitmap.width();
-    const std::size_t rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-    const int32_t* bases = raster.BasePoints.data() + rowStart;
-    uchar* line = Bitmap.scanLine(r);
-    const bool copyAbove = r > 0 && !smooth;
-    const uchar* lineAbove = copyAbove ? Bitmap.constScanLine(r - 1) : nullptr;
-    const int32_t* basesAbove = copyAbove ? bases - width : nullptr;
-    int32_t lastBase = kNoCellPixel;
-    uint32_t colour = kGreyBGR;
-    for (int c = 0; c < width; ++c) {
-        const int32_t base = bases[c];
-        if (base == kNoCellPixel) {
-            PutPixel(line, c, kGreyBGR);
-            continue;
-        }
-        if (lineAbove != nullptr && base != lastBase && basesAbove[c] == base) {
-            std::memcpy(line + static_cast<std::size_t>(c) * kFrameBytesPerPixel,
-                        lineAbove + static_cast<std::size_t>(c) * kFrameBytesPerPixel, kFrameBytesPerPixel);
-            continue;
-        }
-        if (smooth) {
-            const std::size_t n = rowStart + static_cast<std::size_t>(c);
-            PutPixel(line, c, SmoothColour(paint, raster.CellOf(base), raster.Local[n], blended));
-            continue;
-        }
-        if (base != lastBase) {
-            lastBase = base;
-            const TPoint cell = raster.CellOf(base);
-            const float* record = paint.Records.At(cell.x, cell.y);
-            colour = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
-        }
-        PutPixel(line, c, colour);
-    }
-}
-
-}  // namespace
 
 void TFrameRenderer::DrawCellBackground(QImage& Bitmap) const {
     const bool smooth = FRequest.Settings.SmoothBackground;

@@ -6,8 +6,8 @@
 // can be composed on any thread; a placement control, when given, lets
 // another thread stop a long streamline placement and watch its progress.
 // The caches handed beside the request (render/framecaches.h) make frames
-// sooner, never different; the streamlines a frame is drawn with are left in
-// their Placed holder, when it has one.
+// sooner, never different, and the streamlines a frame is drawn with are
+// left in their Placed holder, when they have one.
 //
 // Frames are QImage::Format_BGR888 (see render/frame.h). The raw frame is
 // k*W x k*H; Compose reduces it to W x H by averaging each 2 x 2 block.
@@ -54,6 +54,7 @@ public:
     // Request and control must outlive the renderer; control may be null.
     explicit TFrameRenderer(const TFrameRequest& request, TPlacementControl* control = nullptr)
         : FRequest(request), FControl(control) {}
+    // The same, drawn with the caches of the window (or series) the frame is for.
     TFrameRenderer(const TFrameRequest& request, TFrameCaches caches, TPlacementControl* control = nullptr)
         : FRequest(request), FCaches(std::move(caches)), FControl(control) {}
 

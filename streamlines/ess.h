@@ -3,12 +3,14 @@
 // of grid indices of one timestep.
 //
 // Three pieces work together:
-//  - TDSepGrid, a uniform grid of square cells dSep wide over an axis-aligned
-//    box in grid coordinates, answers "is a sample of some streamline near this
-//    point?" by looking at the 3 x 3 cells around the point only;
-//  - TIntegrator steps along the normalised velocity (one step is exactly |dt|
-//    long in grid coordinates, whatever the speed), keeping track of the grid
-//    cell of the moving position without searching;
+//  - TDSepGrid (streamlines/sepgrid.h), a uniform grid of square cells dSep
+//    wide over an axis-aligned box in grid coordinates, answers "is a sample
+//    of some streamline near this point?" by looking at the 3 x 3 cells
+//    around the point only;
+//  - TIntegrator steps along the normalised velocity with its step scheme
+//    (streamlines/stepscheme.h; one step is exactly |dt| long in grid
+//    coordinates, whatever the speed), keeping track of the grid cell of the
+//    moving position without searching;
 //  - ComputeStreamlines traces a first streamline from a seed in both
 //    directions, then proposes seeds 1.125 dSep to the left and right of every
 //    sample and traces every free one, streamline after streamline.
@@ -243,7 +245,9 @@ protected:
     template <class TReader>
     struct TStepField;
     // Velocity at P interpolated over the cell of base grid point (I, J)
-    // spanned towards Dir; a zero component of Dir collapses the cell.
+    // spanned towards Dir, whose components are each -1, 0 or +1 (signs of
+    // differences, as every step takes them); a zero component collapses
+    // the cell.
     template <class TReader>
     inline TVector2 CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const;
     // LocateCell.

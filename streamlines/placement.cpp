@@ -115,6 +115,7 @@ TIntegrator::TCellStep TIntegrator::StepInCells(const TTraceState& State, float 
 // float: a guess that changes no value. A guess of the current cell, the
 // common case on a coarse grid, fetches nothing.
 void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
+    if (!FCells->WorthPrefetching()) return;
     const int32_t i0 = State.Cur.I, j0 = State.Cur.J;
     const TVector2 base = FCells->Point(i0, j0);
     const TVector2 alongI = VecSub(FCells->Point(i0 + 1, j0), base);
@@ -136,6 +137,16 @@ void TIntegrator::PrefetchCellsAhead(const TTraceState& State, float H) const {
     };
     fetch(1.0f);
     fetch(1.5f);
+}
+
+// After a step from the last sample of Half to State.P.
+inline bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
+    const std::size_t steps = Half.size();
+    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
+    if (steps >= FStepLimit) return true;
+    if (--State.StepsToProgressCheck > 0) return false;
+    State.StepsToProgressCheck = FProgressWindow;
+    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 // The sample at the current position, appended to Half with everything but
@@ -231,16 +242,6 @@ void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& State, float H,
         State.Cur = TSeedPoint{cell.x, cell.y, Reader.Point(cell.x, cell.y)};
         sample.Status = State.Status;
     }
-}
-
-// After a step from the last sample of Half to State.P.
-bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamline& Half) const {
-    const std::size_t steps = Half.size();
-    if (State.P == Half[steps - 1].Pos || (steps >= 2 && State.P == Half[steps - 2].Pos)) return true;
-    if (steps >= FStepLimit) return true;
-    if (--State.StepsToProgressCheck > 0) return false;
-    State.StepsToProgressCheck = FProgressWindow;
-    return DistSqrInDouble(State.P, Half[steps - FProgressWindow].Pos) < FLeastProgressSqr;
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {

@@ -94,13 +94,6 @@ std::size_t TDSepGrid::MemoryBytes() const { return BufferBytes(FCells, FStore, 
 
 std::size_t TDSepGrid::TMemory::CapacityBytes() const { return BufferBytes(Cells, Store, SpareBlocks, Others); }
 
-namespace {
-
-// Cell coordinate of a value along one axis of a grid that starts at Min.
-double CellCoordinate(float Value, float Min, float InvDSep) { return (static_cast<double>(Value) - Min) * InvDSep; }
-
-}  // namespace
-
 TDSepGrid::TCellCounts TDSepGrid::CountCells(float InvDSep, TVector2 BoxMin, TVector2 BoxMax) {
     // The extent goes through the same expression as CellOf, so a point on
     // the upper bound lands in the last column or row.
@@ -126,11 +119,6 @@ void TDSepGrid::SetupCells() {
         FRows = static_cast<uint32_t>(counts.Rows);
     }
     FCells.assign(static_cast<std::size_t>(FColumns) * FRows, TSepCell{});
-}
-
-bool TDSepGrid::Contains(TVector2 P) const {
-    return !FEmpty && FBoxMin.x <= P.x && P.x <= FBoxMax.x && FBoxMin.y <= P.y &&
-           P.y <= FBoxMax.y;
 }
 
 namespace {
@@ -200,7 +188,7 @@ TSepEntry* TDSepGrid::NewBlock(std::size_t Capacity) {
     return block;
 }
 
-void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
+inline void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     // Blocks hold kFirstBlock, then every power of two entries.
     const bool blockFull =
         Cell.Count == 0 || (Cell.Count >= kFirstBlock && (Cell.Count & (Cell.Count - 1)) == 0);
@@ -332,7 +320,7 @@ bool TDSepGrid::CellHasSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) co
     for (uint32_t n = 0; n < cell.Count; ++n) {
         if (VecDistSqr(P, cell.Entries[n].Pos) <= FSepDistSqr) {
             FLatestBlocker = (FLatestBlocker + 1) % kSeedBlockers;
-            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row, true};
+            FSeedBlockers[FLatestBlocker] = {cell.Entries[n].Pos, Column, Row};
             return true;
         }
     }
@@ -348,32 +336,4 @@ bool TDSepGrid::FindSeedBlocker(const TBlock& Block, uint32_t Column, uint32_t R
         }
     }
     return false;
-}
-
-bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
-    // A remembered blocker counts when its cell lies in the 3 x 3 block
-    // around (Column, Row), as any entry the seed test examines does.
-    const auto near = [](uint32_t a, uint32_t b) { return a + 1 >= b && a <= b + 1; };
-    for (std::size_t n = 0; n < kSeedBlockers; ++n) {
-        const std::size_t slot = (FLatestBlocker + kSeedBlockers - n) % kSeedBlockers;
-        const TSeedBlocker& known = FSeedBlockers[slot];
-        if (known.Valid && near(known.Column, Column) && near(known.Row, Row) &&
-            VecDistSqr(P, known.Pos) <= FSepDistSqr) {
-            FLatestBlocker = slot;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TDSepGrid::IsValidSeed(TVector2 P) const {
-    if (!Contains(P)) return false;
-    const double u = CellCoordinate(P.x, FBoxMin.x, FInvDSep);
-    const double v = CellCoordinate(P.y, FBoxMin.y, FInvDSep);
-    const auto column = static_cast<uint32_t>(u);
-    const auto row = static_cast<uint32_t>(v);
-    // Every entry counts for the seed test, whatever its streamline; the
-    // answer does not depend on the order in which the block is searched.
-    if (KnownSeedBlocker(column, row, P)) return false;
-    return !FindSeedBlocker(BlockAround(u, v, FSeedReach), column, row, P);
 }

@@ -136,6 +136,11 @@ private:
         bool AnyWithin(TVector2 P, float Limit) const;
     };
 
+    // Cell coordinate of a value along one axis of a grid that starts at
+    // Min, where 1 / dSep rounds to InvDSep.
+    static double CellCoordinate(float Value, float Min, float InvDSep) {
+        return (static_cast<double>(Value) - Min) * InvDSep;
+    }
     TSepEntry* NewBlock(std::size_t Capacity);
     void SetupCells();
     // The cells around (U, V) (cell coordinates of a point in the box) that a
@@ -173,11 +178,13 @@ private:
     // side, so these are tried before any cell is scanned; entries never
     // move, so each stays an entry of its cell. A new blocker replaces the
     // one that served longer ago.
+    // An empty slot lies in a cell further from every cell of the grid
+    // (at most kMaxSeparationCells along an axis) than the seed test looks.
+    static constexpr uint32_t kNoCell = uint32_t{1} << 31;
     struct TSeedBlocker {
         TVector2 Pos;
-        uint32_t Column = 0;
-        uint32_t Row = 0;
-        bool Valid = false;
+        uint32_t Column = kNoCell;
+        uint32_t Row = kNoCell;
     };
     static constexpr std::size_t kSeedBlockers = 2;
     mutable std::array<TSeedBlocker, kSeedBlockers> FSeedBlockers;
@@ -204,3 +211,43 @@ public:
         std::size_t CapacityBytes() const;
     };
 };
+
+// The seed test and what it starts with, inline: seed candidates are tested
+// twice for every sample a placement scans, and most are answered by a
+// remembered blocker.
+
+inline bool TDSepGrid::Contains(TVector2 P) const {
+    return !FEmpty && FBoxMin.x <= P.x && P.x <= FBoxMax.x && FBoxMin.y <= P.y &&
+           P.y <= FBoxMax.y;
+}
+
+inline bool TDSepGrid::KnownSeedBlocker(uint32_t Column, uint32_t Row, TVector2 P) const {
+    // A remembered blocker counts when its cell lies in the 3 x 3 block
+    // around (Column, Row), as any entry the seed test examines does: its
+    // column and row each at most one away, told by one unsigned comparison
+    // (an empty slot's cell is far from every cell).
+    const auto blocks = [&](const TSeedBlocker& known) {
+        return known.Column + 1 - Column <= 2 && known.Row + 1 - Row <= 2 && VecDistSqr(P, known.Pos) <= FSepDistSqr;
+    };
+    // Candidates alternate between the two sides of a streamline: the
+    // blocker that served the test before last, on this side, comes first.
+    static_assert(kSeedBlockers == 2, "one blocker for either side");
+    const std::size_t sameSide = FLatestBlocker ^ 1;
+    if (blocks(FSeedBlockers[sameSide])) {
+        FLatestBlocker = sameSide;
+        return true;
+    }
+    return blocks(FSeedBlockers[FLatestBlocker]);
+}
+
+inline bool TDSepGrid::IsValidSeed(TVector2 P) const {
+    if (!Contains(P)) return false;
+    const double u = CellCoordinate(P.x, FBoxMin.x, FInvDSep);
+    const double v = CellCoordinate(P.y, FBoxMin.y, FInvDSep);
+    const auto column = static_cast<uint32_t>(u);
+    const auto row = static_cast<uint32_t>(v);
+    // Every entry counts for the seed test, whatever its streamline; the
+    // answer does not depend on the order in which the block is searched.
+    if (KnownSeedBlocker(column, row, P)) return false;
+    return !FindSeedBlocker(BlockAround(u, v, FSeedReach), column, row, P);
+}

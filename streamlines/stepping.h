@@ -86,8 +86,7 @@ inline TIntegrator::TPointReader TIntegrator::PointReader() const { return TPoin
 
 template <class TReader>
 inline TVector2 TIntegrator::CellVelocity(const TReader& Reader, int32_t I, int32_t J, TPoint Dir, TVector2 P) const {
-    using EngineStep::Sign;
-    const TVector2 v = Reader.Velocity(I, J, Sign(Dir.x), Sign(Dir.y), P);
+    const TVector2 v = Reader.Velocity(I, J, Dir.x, Dir.y, P);
     // A NaN or infinite velocity at a corner the interpolation uses marks
     // missing data (land, walls) and carries into the result: there is no
     // flow to follow, as where the field vanishes. Finite data is untouched.
@@ -133,6 +132,8 @@ struct TIntegrator::TStepField {
 
 template <class TScheme>
 TTraceStatus TIntegrator::StepWith(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel, TVector2& Pos) const {
+    using EngineStep::Sign;
     const TPointReader reader = PointReader();
-    return TScheme::Advance(TStepField<TPointReader>{*this, reader}, Cell, Dir, H, Vel, Pos);
+    return TScheme::Advance(TStepField<TPointReader>{*this, reader}, Cell, TPoint{Sign(Dir.x), Sign(Dir.y)}, H, Vel,
+                            Pos);
 }

@@ -326,29 +326,52 @@ bool ParseColourOption(const QString& option, TArgumentReader& reader, TViewOpti
     return true;
 }
 
-// A view option of render and capture; false when option is none of them.
-bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
-    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view)) return true;
-    if (option == QLatin1String("--mode")) {
-        view.Mode = ParseMode(reader.Value(option));
-    } else if (option == QLatin1String("--size")) {
-        view.Size = ParseSize(reader.Value(option));
-    } else if (option == QLatin1String("--seed")) {
-        view.Seed = ParseSeed(reader.Value(option));
-    } else if (option == QLatin1String("--dt")) {
-        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
-    } else if (option == QLatin1String("--dsep")) {
-        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
-    } else if (option == QLatin1String("--dtest")) {
-        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
-    } else if (option == QLatin1String("--glyph-size")) {
-        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
-    } else if (option == QLatin1String("--field")) {
-        view.Field = ParseField(reader.Value(option));
-    } else if (option == QLatin1String("--y-up") || option == QLatin1String("--y-down")) {
+// The view options without a value.
+struct TViewFlag {
+    const char* Name;
+    bool TViewOptions::*Member;
+};
+constexpr TViewFlag kViewFlags[] = {
+    {"--supersample", &TViewOptions::SuperSample}, {"--background", &TViewOptions::Background},
+    {"--fixed-arrows", &TViewOptions::FixedArrows}, {"--glyphs", &TViewOptions::Glyphs},
+    {"--hold-scale", &TViewOptions::HoldScale},     {"--fill", &TViewOptions::Fill},
+    {"--stamp-time", &TViewOptions::StampTime},     {"--smooth", &TViewOptions::Smooth},
+    {"--axes", &TViewOptions::Axes},               {"--coherent", &TViewOptions::Coherent},
+};
+
+// A view option without a value; false when option is none of them.
+bool ParseViewFlag(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    for (const TViewFlag& flag : kViewFlags) {
+        if (option != QLatin1String(flag.Name)) continue;
         reader.NoValue(option);
-        view.YUp = option == QLatin1String("--y-up");
-    } else if (option == QLatin1String("--seed-at")) {
+        view.*flag.Member = true;
+        return true;
+    }
+    if (option != QLatin1String("--y-up") && option != QLatin1String("--y-down")) return false;
+    reader.NoValue(option);
+    view.YUp = option == QLatin1String("--y-up");
+    return true;
+}
+
+// The streamline parameters; false when option is none of them.
+bool ParseParameterOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--dt"))
+        view.Dt = ParseParameter(option, reader.Value(option), CheckDt);
+    else if (option == QLatin1String("--dsep"))
+        view.DSep = ParseParameter(option, reader.Value(option), CheckDSep);
+    else if (option == QLatin1String("--dtest"))
+        view.DTest = ParseParameter(option, reader.Value(option), CheckDTest);
+    else if (option == QLatin1String("--glyph-size"))
+        view.GlyphSize = ParseParameter(option, reader.Value(option), CheckGlyphSize);
+    else
+        return false;
+    return true;
+}
+
+// The seeds and the release of pathlines and streaklines; false when option
+// is none of them.
+bool ParseParticleOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (option == QLatin1String("--seed-at")) {
         view.ParticleSeeds.push_back(ParseSeedAt(reader.Value(option)));
     } else if (option == QLatin1String("--rake")) {
         const std::vector<TVector2> rake = ParseRake(reader.Value(option));
@@ -356,31 +379,27 @@ bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOption
     } else if (option == QLatin1String("--from-timestep")) {
         view.ReleaseTimestep = ParseCount(option, reader.Value(option));
     } else {
-        bool* flag = nullptr;
-        if (option == QLatin1String("--supersample"))
-            flag = &view.SuperSample;
-        else if (option == QLatin1String("--background"))
-            flag = &view.Background;
-        else if (option == QLatin1String("--fixed-arrows"))
-            flag = &view.FixedArrows;
-        else if (option == QLatin1String("--glyphs"))
-            flag = &view.Glyphs;
-        else if (option == QLatin1String("--hold-scale"))
-            flag = &view.HoldScale;
-        else if (option == QLatin1String("--fill"))
-            flag = &view.Fill;
-        else if (option == QLatin1String("--stamp-time"))
-            flag = &view.StampTime;
-        else if (option == QLatin1String("--smooth"))
-            flag = &view.Smooth;
-        else if (option == QLatin1String("--axes"))
-            flag = &view.Axes;
-        else if (option == QLatin1String("--coherent"))
-            flag = &view.Coherent;
-        if (!flag) return false;
-        reader.NoValue(option);
-        *flag = true;
+        return false;
     }
+    return true;
+}
+
+// A view option of render and capture; false when option is none of them.
+bool ParseViewOption(const QString& option, TArgumentReader& reader, TViewOptions& view) {
+    if (ParseColourOption(option, reader, view) || ParseLineOption(option, reader, view) ||
+        ParseViewFlag(option, reader, view) || ParseParameterOption(option, reader, view) ||
+        ParseParticleOption(option, reader, view))
+        return true;
+    if (option == QLatin1String("--mode"))
+        view.Mode = ParseMode(reader.Value(option));
+    else if (option == QLatin1String("--size"))
+        view.Size = ParseSize(reader.Value(option));
+    else if (option == QLatin1String("--seed"))
+        view.Seed = ParseSeed(reader.Value(option));
+    else if (option == QLatin1String("--field"))
+        view.Field = ParseField(reader.Value(option));
+    else
+        return false;
     return true;
 }
 
@@ -1114,6 +1133,24 @@ QStringList DataSetFiles(const TCommandLine& command) {
     return {command.GridFile};
 }
 
+namespace {
+
+// Render, capture, convert or info, raising what fails.
+void RunDataSetCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
+    if (command.Command == TCommandKind::Render) {
+        RenderFrame(command, err);
+    } else if (command.Command == TCommandKind::Capture) {
+        CaptureFrames(command, err);
+    } else if (command.Command == TCommandKind::Info) {
+        WriteDataSetInfo(command, out);
+    } else {
+        const int written = ConvertDataSet(command);
+        out << "Wrote " << command.Output.toStdString() << " and " << written << " timestep files\n";
+    }
+}
+
+}  // namespace
+
 int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.Command) {
     case TCommandKind::Help:
@@ -1133,17 +1170,7 @@ int RunBatchCommand(const TCommandLine& command, std::ostream& out, std::ostream
     // Opening and loading a data set stop at Ctrl-C as composing does.
     WatchLoadStop(BatchInterruptFlag());
     try {
-        if (command.Command == TCommandKind::Render) {
-            RenderFrame(command, err);
-        } else if (command.Command == TCommandKind::Capture) {
-            CaptureFrames(command, err);
-        } else if (command.Command == TCommandKind::Info) {
-            WriteDataSetInfo(command, out);
-        } else {
-            const int written = ConvertDataSet(command);
-            out << "Wrote " << command.Output.toStdString() << " and " << written
-                << " timestep files\n";
-        }
+        RunDataSetCommand(command, out, err);
     } catch (const EInterrupted& interrupted) {
         err << "quorvel: " << interrupted.what() << '\n';
         return kExitInterrupted;

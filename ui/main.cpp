@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -42,7 +43,6 @@
 #include <optional>
 #include <utility>
 
-#include "dataset/longitudewrap.h"
 #include "dataset/netcdf_series.h"
 #include "ui/application.h"
 #include "ui/capture.h"
@@ -56,7 +56,6 @@
 #include "ui/videofile.h"
 #include "ui/visform.h"
 #include "ui/windowplacement.h"
-#include "view/timeseries.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ constexpr int kGroupBoxHeight = 113;
 constexpr int kGroupBox2Top = 128;
 constexpr int kTimebarTop = 72;
 constexpr int kTimebarHeight = 33;
-constexpr int kInitialTimebarMaximum = 10;
 constexpr int kTimebarPageStep = 2;
 constexpr int kCaptureAlignment = 8;  // frame sides are made multiples of this
 constexpr int kGroupBox3Top = kGroupBox2Top + kGroupBoxHeight + kPanelMargin;
@@ -91,7 +89,6 @@ constexpr int kTimeLabelHeight = 30;  // two lines of a long label
 constexpr int kPlayRowTop = kTimeLabelTop + kTimeLabelHeight + 4;
 constexpr int kLoopRowTop = kPlayRowTop + kPlaybackRowHeight + 6;
 constexpr int kGroupBox3Height = kLoopRowTop + 17 + kPanelMargin;
-constexpr int kMaxFramesPerSecond = 60;
 constexpr int kTimeSignificantDigits = 6;
 
 const QString kPlayCaption = QStringLiteral("&Play");
@@ -106,6 +103,14 @@ constexpr std::size_t kKeptTimestepBytes = std::size_t{64} << 20;
 int AlignCaptureLength(int length) {
     const int remainder = length % kCaptureAlignment;
     return remainder == 0 ? length : length - remainder + kCaptureAlignment;
+}
+
+// Controls and actions carry their designer names, by which tests and
+// style sheets find them.
+template <class T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
 }
 
 QLabel* AddLabel(QWidget* parent, const QString& caption, int left, int top) {
@@ -151,8 +156,7 @@ QString ChooseCaptureFolderWithDialog(QWidget* parent) {
 }
 
 // True when files can be made in folder.
-bool IsWritableFolder(const QString& folder) {
-    const std::string name = ToFileName(folder);
+bool IsWritableFolder(const std::string& name) {
     struct stat status {};
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && ::access(name.c_str(), W_OK) == 0;
 }
@@ -178,11 +182,12 @@ QMdiSubWindow* SubWindowOf(QWidget* form) {
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
+      FSession(kKeptTimestepBytes),
       FRunDialog([](TOpenDataSetDialog& dialog) { return dialog.exec(); }),
       FChooseCaptureTarget(ChooseCaptureTargetWithDialogs),
       FChooseCaptureFolder(ChooseCaptureFolderWithDialog),
-      FChooseExportFile(ChooseExportFileWithDialog),
-      FProgramFolder(QCoreApplication::applicationDirPath()) {
+      FChooseExportFile(ChooseExportFileWithDialog) {
+    FSession.SetProgramFolder(ToFileName(QCoreApplication::applicationDirPath()));
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel - Exercise 2"));
     setFont(FormFont());
@@ -191,6 +196,7 @@ TForm1::TForm1(QWidget* parent)
     CreatePlayback();
     CreateActions();
     CreateMenus();
+    FSession.Subscribe([this](TSession::TChange change) { SessionChanged(change); });
     statusBar();  // shows the menu items' status tips and the views' probe
     move(kDesignedPosition);
     SetOuterSize(this, kDesignedOuterSize);
@@ -210,61 +216,63 @@ void TForm1::showEvent(QShowEvent* event) {
 
 TForm1::~TForm1() {
     FPlayback->Pause();  // no load may run on after the data set is gone
-    // The windows refer to FFileList, which goes before the widgets do.
+    // The windows refer to the session's file list, which goes before the
+    // widgets do.
     disconnect(ClientArea, nullptr, this, nullptr);
     qDeleteAll(ClientArea->subWindowList());
 }
 
 void TForm1::CreateControls() {
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setOpaqueResize(true);
     setCentralWidget(Splitter1);
 
-    Panel1 = new QFrame(Splitter1);
+    Panel1 = Named(new QFrame(Splitter1), "Panel1");
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Panel1->installEventFilter(this);
-    ClientArea = new QMdiArea(Splitter1);
+    ClientArea = Named(new QMdiArea(Splitter1), "ClientArea");
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(ClientArea);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kPanelWidth, kDesignedOuterSize.width() - kPanelWidth - kSplitterWidth});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Dataset"), Panel1);
-    Label1 = AddLabel(GroupBox1, QStringLiteral("Dimensions:"), 16, 24);
-    Label2 = AddLabel(GroupBox1, QStringLiteral("Additional Data Fields:"), 16, 40);
-    Label3 = AddLabel(GroupBox1, QStringLiteral("Expected Timesteps:"), 16, 56);
-    Label4 = AddLabel(GroupBox1, QStringLiteral("Opened Timesteps:"), 16, 72);
-    Label5 = AddLabel(GroupBox1, QStringLiteral("Timestep Delta:"), 16, 88);
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("Dataset"), Panel1), "GroupBox1");
+    Label1 = Named(AddLabel(GroupBox1, QStringLiteral("Dimensions:"), 16, 24), "Label1");
+    Label2 = Named(AddLabel(GroupBox1, QStringLiteral("Additional Data Fields:"), 16, 40), "Label2");
+    Label3 = Named(AddLabel(GroupBox1, QStringLiteral("Expected Timesteps:"), 16, 56), "Label3");
+    Label4 = Named(AddLabel(GroupBox1, QStringLiteral("Opened Timesteps:"), 16, 72), "Label4");
+    Label5 = Named(AddLabel(GroupBox1, QStringLiteral("Timestep Delta:"), 16, 88), "Label5");
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Options"), Panel1);
-    ReverseBox = AddDisplayBox(GroupBox2, QStringLiteral("Reverse Byte Order"), {16, 24, 121, 17});
-    HurricaneBox = AddDisplayBox(GroupBox2, QStringLiteral("Hurricane-Hack"), {16, 48, 97, 17});
-    Timebar = new QSlider(Qt::Horizontal, GroupBox2);
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Options"), Panel1), "GroupBox2");
+    ReverseBox =
+        Named(AddDisplayBox(GroupBox2, QStringLiteral("Reverse Byte Order"), {16, 24, 121, 17}), "ReverseBox");
+    HurricaneBox =
+        Named(AddDisplayBox(GroupBox2, QStringLiteral("Hurricane-Hack"), {16, 48, 97, 17}), "HurricaneBox");
+    Timebar = Named(new QSlider(Qt::Horizontal, GroupBox2), "Timebar");
     Timebar->setTickPosition(QSlider::TicksBelow);
     Timebar->setTickInterval(1);
-    Timebar->setRange(0, kInitialTimebarMaximum);
+    Timebar->setRange(0, TSession::kInitialMaximum);
     Timebar->setSingleStep(1);
     Timebar->setPageStep(kTimebarPageStep);
     // Qt reports only real changes: setting the position it already has is silent.
     connect(Timebar, &QSlider::valueChanged, this, &TForm1::TimebarMoved);
 
-    GroupBox3 = new QGroupBox(QStringLiteral("Playback"), Panel1);
-    TimeLabel = new QLabel(GroupBox3);
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Playback"), Panel1), "GroupBox3");
+    TimeLabel = Named(new QLabel(GroupBox3), "TimeLabel");
     TimeLabel->setWordWrap(true);
-    PlayButton = new QPushButton(kPlayCaption, GroupBox3);
-    FpsBox = new QSpinBox(GroupBox3);
-    FpsBox->setRange(1, kMaxFramesPerSecond);
-    FpsBox->setValue(TPlayback::kDefaultFramesPerSecond);
+    PlayButton = Named(new QPushButton(kPlayCaption, GroupBox3), "PlayButton");
+    FpsBox = Named(new QSpinBox(GroupBox3), "FpsBox");
+    FpsBox->setRange(TSession::kSlowestFramesPerSecond, TSession::kFastestFramesPerSecond);
+    FpsBox->setValue(FSession.FramesPerSecond());
     FpsBox->setSuffix(QStringLiteral(" fps"));
     FpsBox->setToolTip(QStringLiteral("Timesteps per second"));
-    LoopBox = new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3);
-    LoopBox->setChecked(true);
-    UpdateTimeLabel();
+    LoopBox = Named(new QCheckBox(QStringLiteral("Loop at the end"), GroupBox3), "LoopBox");
+    LoopBox->setChecked(FSession.Loop());
 
-    NotesLabel = new QLabel(Panel1);
+    NotesLabel = Named(new QLabel(Panel1), "NotesLabel");
     NotesLabel->setWordWrap(true);
     NotesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -274,83 +282,111 @@ void TForm1::CreateControls() {
 
 void TForm1::CreatePlayback() {
     TPlayback::TSource source;
-    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(TimestepCount(), INT_MAX)); };
-    source.Position = [this] { return Timebar->value(); };
-    source.Key = [this](int position) { return FSource->FileName() + '#' + std::to_string(position); };
+    source.Count = [this] { return static_cast<int>(std::min<std::size_t>(FSession.TimestepCount(), INT_MAX)); };
+    source.Position = [this] { return FSession.Position(); };
+    source.Next = [this](int position) { return FSession.NextPosition(position); };
+    source.Key = [this](int position) { return FSession.Source()->FileName() + '#' + std::to_string(position); };
     source.LoaderFor = [this](int position) -> TPlayback::TLoader {
         // The worker shares the data source, which stays alive with it; the
         // sources load without changing anything of their own.
-        return [dataSource = FSource, position] {
+        return [dataSource = FSession.Source(), position] {
             return LoadMeasuredTimestep(*dataSource, static_cast<std::size_t>(position));
         };
     };
-    source.Show = [this](int position, const TDataSet& data) { ShowTimestep(position, data); };
-    FPlayback = new TPlayback(std::move(source), this);
-    connect(FPlayback, &TPlayback::PlayingChanged, this, &TForm1::UpdatePlayButton);
+    source.Show = [this](int position, const TDataSet& data) { FSession.ShowTimestep(position, data); };
+    FPlayback = new TPlayback(std::move(source), FSession.FramesPerSecond(), this);
+    connect(FPlayback, &TPlayback::PlayingChanged, this, [this](bool playing) { FSession.SetPlaying(playing); });
     connect(PlayButton, &QPushButton::clicked, FPlayback, &TPlayback::Toggle);
-    connect(FpsBox, &QSpinBox::valueChanged, FPlayback, &TPlayback::SetFramesPerSecond);
-    connect(LoopBox, &QCheckBox::toggled, FPlayback, &TPlayback::SetLoop);
+    connect(FpsBox, &QSpinBox::valueChanged, this, [this](int rate) { FSession.SetFramesPerSecond(rate); });
+    connect(LoopBox, &QCheckBox::toggled, this, [this](bool loop) { FSession.SetLoop(loop); });
 }
 
-void TForm1::UpdatePlayButton(bool playing) {
-    PlayButton->setText(playing ? kPauseCaption : kPlayCaption);
+void TForm1::UpdateMenus() {
+    ReverseBox->setChecked(FSession.Reverse());
+    HurricaneBox->setChecked(FSession.Hurricane());
+    {
+        // The session has moved already: the track bar only shows it.
+        const QScopedValueRollback showing(FShowingSession, true);
+        Timebar->setMaximum(FSession.Maximum());
+        Timebar->setValue(FSession.Position());
+    }
+    UpdateTimeLabel();
+    PlayButton->setText(FSession.Playing() ? kPauseCaption : kPlayCaption);
+    FpsBox->setValue(FSession.FramesPerSecond());
+    LoopBox->setChecked(FSession.Loop());
+    NewWindow1->setEnabled(FSession.Source() != nullptr);
+}
+
+void TForm1::SessionChanged(TSession::TChange change) {
+    if (change == TSession::TChange::DataSet) {
+        // Windows that stay follow the new data set's timesteps, as the track bar does.
+        for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(FSession.Series());
+    } else if (change == TSession::TChange::Data) {
+        for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FSession.Data(), FSession.Position());
+    } else if (change == TSession::TChange::Playback) {
+        FPlayback->SetFramesPerSecond(FSession.FramesPerSecond());
+    }
+    UpdateMenus();
 }
 
 void TForm1::CreateActions() {
-    OpenDataSet = new QAction(QStringLiteral("&Open Dataset"), this);
+    OpenDataSet = Named(new QAction(QStringLiteral("&Open Dataset"), this), "OpenDataSet");
     OpenDataSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(OpenDataSet, &QAction::triggered, this, [this] { ReportFailures([&] { OpenDataSetExecute(); }); });
 
-    CaptureVideo1 = new QAction(QStringLiteral("Capture Video"), this);
+    CaptureVideo1 = Named(new QAction(QStringLiteral("Capture Video"), this), "CaptureVideo1");
     connect(CaptureVideo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideo1Click(); }); });
 
-    CaptureVideoTo1 = new QAction(QStringLiteral("Capture Video To…"), this);
+    CaptureVideoTo1 = Named(new QAction(QStringLiteral("Capture Video To…"), this), "CaptureVideoTo1");
     CaptureVideoTo1->setStatusTip(QStringLiteral("Captures every timestep into a folder of your choice, as BMP or PNG"));
     connect(CaptureVideoTo1, &QAction::triggered, this, [this] { ReportFailures([&] { CaptureVideoTo1Click(); }); });
 
-    ExportStreamlines1 = new QAction(QStringLiteral("Export Streamlines…"), this);
+    ExportStreamlines1 = Named(new QAction(QStringLiteral("Export Streamlines…"), this), "ExportStreamlines1");
     ExportStreamlines1->setStatusTip(
         QStringLiteral("Writes the streamlines of the active window as a CSV table or VTK polydata"));
     connect(ExportStreamlines1, &QAction::triggered, this,
             [this] { ReportFailures([&] { ExportStreamlines1Click(); }); });
 
-    FileExit1 = new QAction(QStringLiteral("E&xit"), this);
+    FileExit1 = Named(new QAction(QStringLiteral("E&xit"), this), "FileExit1");
     FileExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     FileExit1->setToolTip(QStringLiteral("Exit"));
     FileExit1->setStatusTip(QStringLiteral("Quits the application"));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
 
-    NewWindow1 = new QAction(QStringLiteral("&New Window"), this);
+    NewWindow1 = Named(new QAction(QStringLiteral("&New Window"), this), "NewWindow1");
     NewWindow1->setEnabled(false);  // until a data set is opened
     connect(NewWindow1, &QAction::triggered, this, [this] { ReportFailures([&] { NewWindow1Click(); }); });
-    cascade1 = new QAction(QStringLiteral("&Cascade"), this);
+    cascade1 = Named(new QAction(QStringLiteral("&Cascade"), this), "cascade1");
     connect(cascade1, &QAction::triggered, this, &TForm1::cascade1Click);
-    SetWindowTo640x4801 = new QAction(QStringLiteral("Set Window To 640x480"), this);
+    SetWindowTo640x4801 =
+        Named(new QAction(QStringLiteral("Set Window To 640x480"), this), "SetWindowTo640x4801");
     connect(SetWindowTo640x4801, &QAction::triggered, this, &TForm1::SetWindowTo640x4801Click);
-    SetWindowTo800x6001 = new QAction(QStringLiteral("Set Window To 800x600"), this);
+    SetWindowTo800x6001 =
+        Named(new QAction(QStringLiteral("Set Window To 800x600"), this), "SetWindowTo800x6001");
     connect(SetWindowTo800x6001, &QAction::triggered, this, &TForm1::SetWindowTo800x6001Click);
-    SetWindowTo1024x7681 = new QAction(QStringLiteral("Set Window To 1024x768"), this);
+    SetWindowTo1024x7681 =
+        Named(new QAction(QStringLiteral("Set Window To 1024x768"), this), "SetWindowTo1024x7681");
     connect(SetWindowTo1024x7681, &QAction::triggered, this, &TForm1::SetWindowTo1024x7681Click);
 
-    KeysAndMouse1 = new QAction(QStringLiteral("&Keys and Mouse"), this);
+    KeysAndMouse1 = Named(new QAction(QStringLiteral("&Keys and Mouse"), this), "KeysAndMouse1");
     connect(KeysAndMouse1, &QAction::triggered, this, [this] {
         CreateHelpWindow(this, QString::fromUtf8(kKeysAndMouseTitle), KeysAndMouseText())->show();
     });
-    About1 = new QAction(QStringLiteral("&About"), this);
+    About1 = Named(new QAction(QStringLiteral("&About"), this), "About1");
     connect(About1, &QAction::triggered, this, [this] {
         CreateHelpWindow(this, QString::fromUtf8(kAboutTitle), AboutText())->show();
     });
 
-    PlayPause1 = new QAction(QStringLiteral("Play/Pause"), this);
+    PlayPause1 = Named(new QAction(QStringLiteral("Play/Pause"), this), "PlayPause1");
     PlayPause1->setShortcut(QKeySequence(Qt::Key_Space));
     connect(PlayPause1, &QAction::triggered, FPlayback, &TPlayback::Toggle);
     addAction(PlayPause1);  // a key of the whole window, in no menu
 }
 
 void TForm1::CreateMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1 = Named(menuBar()->addMenu(QStringLiteral("&File")), "File1");
     File1->addAction(OpenDataSet);
-    Recent1 = File1->addMenu(QStringLiteral("&Recent"));
+    Recent1 = Named(File1->addMenu(QStringLiteral("&Recent")), "Recent1");
     FillRecentMenu();
     File1->addAction(CaptureVideo1);
     File1->addAction(CaptureVideoTo1);
@@ -358,7 +394,7 @@ void TForm1::CreateMenus() {
     File1->addSeparator();
     File1->addAction(FileExit1);
 
-    Windows1 = menuBar()->addMenu(QStringLiteral("&Windows"));
+    Windows1 = Named(menuBar()->addMenu(QStringLiteral("&Windows")), "Windows1");
     Windows1->addAction(NewWindow1);
     Windows1->addAction(cascade1);
     Windows1->addSeparator();
@@ -366,7 +402,7 @@ void TForm1::CreateMenus() {
     Windows1->addAction(SetWindowTo800x6001);
     Windows1->addAction(SetWindowTo1024x7681);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1 = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
     Help1->addAction(KeysAndMouse1);
     Help1->addAction(About1);
 }
@@ -409,14 +445,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-    FFileList.clear();
+    UpdateMenus();
 }
 
 void TForm1::FormClose() {
-    FFileList.clear();
-    FFileList.shrink_to_fit();
-    FSource.reset();
-    FSeries.reset();
+    FSession.Close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -471,29 +504,17 @@ void TForm1::OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurrican
 void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     // A load running for the old data set must not be shown for the new one.
     FPlayback->Pause();
-    FSource = WrapLongitudes(dialog.DataSource());
-    FGrid = FSource->Grid();
-    // Windows that stay follow the new data set's timesteps, as the track bar does.
-    FSeries = TimeSeriesOf(FSource, kKeptTimestepBytes);
-    for (TQuorvelForm* form : ChildForms()) form->SetTimeSeries(FSeries);
-    const auto* files = FileSourceOf(FSource.get());
-    ReverseBox->setChecked(files && files->Reverse());
-    HurricaneBox->setChecked(files && files->Hurricane());
-    // Refilled in place: the windows keep referring to it.
-    FFileList = files ? files->Files() : std::vector<std::string>{};
     // A timestep that fails to load while the new range moves the track bar
     // must not leave the data set half taken over (new grid and list, old
     // labels, no window): the open completes, then the failure is reported.
     std::exception_ptr reloadFailure;
     try {
-        ApplyTimebarRange();
+        FSession.Open(dialog.DataSource());
     } catch (...) {
         reloadFailure = std::current_exception();
     }
     FillSummary();
-    UpdateTimeLabel();
     RememberDataSet(dialog);
-    NewWindow1->setEnabled(true);
     try {
         NewWindow1Click();
         if (!ChildForms().isEmpty()) ShowSeams(*ChildForms().constLast());
@@ -506,27 +527,20 @@ void TForm1::AdoptDataSet(const TOpenDataSetDialog& dialog) {
     if (reloadFailure) std::rethrow_exception(reloadFailure);
 }
 
-void TForm1::ApplyTimebarRange() {
-    // With no timesteps the maximum -1 would lie below the minimum; the range stays.
-    const std::size_t count = TimestepCount();
-    if (count == 0) return;
-    // A position beyond the new maximum moves to it, and TimebarChange runs now.
-    MoveTimebar([&] { Timebar->setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1); });
-}
-
 void TForm1::FillSummary() {
+    const TGridData& grid = FSession.Grid();
     Label1->setText(
-        QStringLiteral("Dimensions: %1 : %2 : %3").arg(FGrid.DimX).arg(FGrid.DimY).arg(FGrid.DimZ));
-    Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(FGrid.AdditionalFields));
-    Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(FGrid.Timesteps));
-    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(TimestepCount()));
-    const std::string unit = FSource ? TimestepDeltaUnitOf(*FSource) : std::string();
-    Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(FGrid.TimestepDelta) +
+        QStringLiteral("Dimensions: %1 : %2 : %3").arg(grid.DimX).arg(grid.DimY).arg(grid.DimZ));
+    Label2->setText(QStringLiteral("Additional Data Fields: %1").arg(grid.AdditionalFields));
+    Label3->setText(QStringLiteral("Expected Timesteps: %1").arg(grid.Timesteps));
+    Label4->setText(QStringLiteral("Opened Timesteps: %1").arg(FSession.TimestepCount()));
+    const std::string unit = FSession.Source() ? TimestepDeltaUnitOf(*FSession.Source()) : std::string();
+    Label5->setText(QStringLiteral("Timestep Delta: ") + FormatTimestepDelta(grid.TimestepDelta) +
                     (unit.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(unit)));
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
     QStringList notes;
-    if (FSource)
-        for (const std::string& note : FSource->Notes()) notes << QString::fromStdString(note);
+    if (FSession.Source())
+        for (const std::string& note : FSession.Source()->Notes()) notes << QString::fromStdString(note);
     NotesLabel->setText(notes.join(QLatin1Char('\n')));
 }
 
@@ -549,23 +563,13 @@ void TForm1::NewWindow1Click() {
     } else {
         form->show();
     }
-    form->SetGrid(FGrid);
-    form->SetFileList(&FFileList);
-    if (FSource) form->SetLabels(FSource->Labels());
-    form->SetTimeSeries(FSeries);
+    form->SetGrid(FSession.Grid());
+    form->SetFileList(&FSession.FileList());
+    if (FSession.Source()) form->SetLabels(FSession.Source()->Labels());
+    form->SetTimeSeries(FSession.Series());
     // Every view under the one track bar shows the same time.
-    if (TimestepCount() > 0)
-        form->UpdateDataSet(LoadMeasuredTimestep(*FSource, static_cast<std::size_t>(TrackBarTimestep())),
-                            TrackBarTimestep());
-}
-
-std::size_t TForm1::TimestepCount() const {
-    return FSource ? FSource->TimestepCount() : 0;
-}
-
-int TForm1::TrackBarTimestep() const {
-    const int position = Timebar->value();
-    return position >= 0 && static_cast<std::size_t>(position) < TimestepCount() ? position : 0;
+    if (FSession.TimestepCount() > 0)
+        form->UpdateDataSet(FSession.LoadTimestep(FSession.ShownTimestep()), FSession.ShownTimestep());
 }
 
 void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
@@ -579,36 +583,24 @@ void TForm1::PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active) {
 }
 
 void TForm1::TimebarChange() {
-    const int position = Timebar->value();
-    if (position < 0 || static_cast<std::size_t>(position) >= TimestepCount()) return;
-    const TDataSet data = LoadMeasuredTimestep(*FSource, static_cast<std::size_t>(position));
-    FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
-}
-
-void TForm1::ShowTimestep(int position, const TDataSet& data) {
-    FShowingLoaded = true;
-    Timebar->setValue(position);
-    FShowingLoaded = false;
-    FData = data;
-    for (TQuorvelForm* form : ChildForms()) form->UpdateDataSet(FData, position);
+    FSession.SelectTimestep(Timebar->value());
 }
 
 void TForm1::UpdateTimeLabel() {
-    if (TimestepCount() == 0) {
+    if (FSession.TimestepCount() == 0) {
         TimeLabel->setText(QStringLiteral("No timesteps"));
         return;
     }
-    const int position = TrackBarTimestep();
-    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(TimestepCount());
+    const int position = FSession.ShownTimestep();
+    const QString heading = QStringLiteral("Timestep %1 of %2, ").arg(position).arg(FSession.TimestepCount());
     // A NetCDF file names its own times (a date, or a value with its units).
-    if (!FileSourceOf(FSource.get())) {
-        TimeLabel->setText(heading + QString::fromStdString(
-                                         FSource->TimestepLabel(static_cast<std::size_t>(position))));
+    if (!FileSourceOf(FSession.Source().get())) {
+        TimeLabel->setText(heading + QString::fromStdString(FSession.Source()->TimestepLabel(
+                                         static_cast<std::size_t>(position))));
         return;
     }
     // The time of timestep k is k times the data set's timestep delta.
-    const double time = position * static_cast<double>(FGrid.TimestepDelta);
+    const double time = position * static_cast<double>(FSession.Grid().TimestepDelta);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     TimeLabel->setText(heading + QStringLiteral("t = ") +
@@ -616,27 +608,10 @@ void TForm1::UpdateTimeLabel() {
 }
 
 void TForm1::TimebarMoved() {
-    UpdateTimeLabel();
-    if (FShowingLoaded) return;
-    try {
-        TimebarChange();
-    } catch (...) {
-        // A move made in code hands the failure to the code that made it;
-        // a move by the user ends here with the message.
-        if (FMovingTimebar) {
-            FTimebarFailure = std::current_exception();
-            return;
-        }
-        ReportFailures([&] { throw; });
-    }
-}
-
-void TForm1::MoveTimebar(const std::function<void()>& move) {
-    FMovingTimebar = true;
-    FTimebarFailure = nullptr;
-    move();
-    FMovingTimebar = false;
-    if (FTimebarFailure) std::rethrow_exception(std::exchange(FTimebarFailure, nullptr));
+    // A move by the user ends here with the message; moves made in code go
+    // to the session, which raises to the code that made them.
+    if (FShowingSession) return;
+    ReportFailures([&] { TimebarChange(); });
 }
 
 QList<TQuorvelForm*> TForm1::ChildForms() const {
@@ -663,8 +638,9 @@ void TForm1::SetWindowTo1024x7681Click() {
 }
 
 std::string TForm1::ShownDate() const {
-    if (TimestepCount() == 0) return {};
-    const std::optional<TCFDate> date = TimestepDateOf(*FSource, static_cast<std::size_t>(TrackBarTimestep()));
+    if (FSession.TimestepCount() == 0) return {};
+    const std::optional<TCFDate> date =
+        TimestepDateOf(*FSession.Source(), static_cast<std::size_t>(FSession.ShownTimestep()));
     return date ? FormatDate(*date) : std::string();
 }
 
@@ -716,16 +692,16 @@ void TForm1::MergeChildMenus(QMdiSubWindow* activated) {
 }
 
 QString TForm1::CaptureFolder() const {
-    return FCaptureFolder.isEmpty() ? FProgramFolder : FCaptureFolder;
+    return FromFileName(FSession.CaptureFolder());
 }
 
 void TForm1::CaptureVideo1Click() {
     // An installed program's folder is no place for files: ask for one. A
     // folder given otherwise is used as it is, and its faults are reported.
-    if (FCaptureFolder.isEmpty() && !IsWritableFolder(CaptureFolder())) {
+    if (!FSession.CaptureFolderChosen() && !IsWritableFolder(FSession.CaptureFolder())) {
         const QString chosen = FChooseCaptureFolder ? FChooseCaptureFolder(this) : QString();
         if (chosen.isEmpty()) return;
-        FCaptureFolder = chosen;
+        FSession.SetCaptureFolder(ToFileName(chosen));
     }
     CaptureTimeline(CaptureFolder(), QString::fromLatin1(kBitmapSuffix));
 }
@@ -786,8 +762,8 @@ void TForm1::StepTimeline(const TTimelineSink& sink) {
     SetOuterWidth(this, AlignCaptureLength(OuterSize(this).width()));
     SetOuterHeight(this, AlignCaptureLength(OuterSize(this).height()));
 
-    const int first = Timebar->minimum();
-    const int last = Timebar->maximum();
+    const int first = 0;
+    const int last = FSession.Maximum();
     const int total = last - first + 1;
     QProgressDialog progress(QString(), QStringLiteral("&Cancel"), 0, total, this);
     progress.setWindowTitle(CaptureVideo1->text());
@@ -804,7 +780,7 @@ void TForm1::StepTimeline(const TTimelineSink& sink) {
             // Loads timestep `position` and redraws every window before
             // returning; an error ends the capture here, with the frames
             // written so far kept.
-            MoveTimebar([&] { Timebar->setValue(position); });
+            FSession.SelectTimestep(position);
             sink.Save(GrabWindowFrame(this), position);
         } catch (...) {
             reportWhere();

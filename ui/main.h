@@ -1,10 +1,12 @@
 #pragma once
 // The main window: a multi-document frame whose left panel shows a summary of
 // the open data set, its options and the timestep track bar, and whose client
-// area holds the visualisation windows. It owns the data set (grid, timestep
-// file names, the timestep last chosen with the track bar), opens data sets
-// through the open-dataset dialog, hands every new timestep to all windows
-// and captures the timeline as numbered frames.
+// area holds the visualisation windows. Its state (the data set, the timestep
+// chosen with the track bar, playback) lives in a TSession (view/session.h):
+// the window turns its controls' input into the session's commands, sets its
+// controls from the session in UpdateMenus, hands every new timestep to all
+// windows, opens data sets through the open-dataset dialog and captures the
+// timeline as numbered frames.
 
 #include <QImage>
 #include <QList>
@@ -19,12 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "dataset/datasource.h"
 #include "dataset/netcdf.h"
-#include "dataset/vis.h"
-#include "streamlines/pathlines.h"
 #include "ui/settings.h"
 #include "ui/velocitydialog.h"
+#include "view/session.h"
 
 class QAction;
 class QCheckBox;
@@ -69,6 +69,25 @@ public:
     void FormCreate();
     void FormClose();
 
+    // The data set, the timestep chosen and playback; its commands update
+    // this window and its visualisation windows.
+    TSession& Session() { return FSession; }
+    const TSession& Session() const { return FSession; }
+
+    // How the window asks the user; each replaces a platform dialog.
+    void SetDialogRunner(TDialogRunner run) { FRunDialog = std::move(run); }
+    // How the dialogs this window opens ask for a NetCDF file's velocity;
+    // empty: the dialog's own choice.
+    void SetVelocityChooser(TVelocityChooser choose) { FChooseVelocity = std::move(choose); }
+    void SetCaptureTargetChooser(TCaptureTargetChooser choose) { FChooseCaptureTarget = std::move(choose); }
+    // Asked by Capture Video when its folder cannot be written (an installed
+    // program's folder); the folder chosen is kept for later captures.
+    void SetCaptureFolderChooser(TFolderChooser choose) { FChooseCaptureFolder = std::move(choose); }
+    void SetExportFileChooser(TExportFileChooser choose) { FChooseExportFile = std::move(choose); }
+    // The first window opened grows the main window to show it whole, within
+    // the screen's available area (set at program start).
+    void FitFirstViewToScreen() { FFitFirstView = true; }
+
     // "&Open Dataset": runs a new dialog and takes over its data set on Ok.
     void OpenDataSetExecute();
     // Opens the grid file path as the dialog's Browse and Automatic would:
@@ -82,6 +101,8 @@ public:
     void OpenGridFiles(const QStringList& paths, bool Reverse, bool Hurricane,
                        const TNetCDFOptions& netcdf = {});
     void NewWindow1Click();
+    // The track bar's change: the session moves to its position, loading
+    // that timestep for every window; a failing load raises.
     void TimebarChange();
     void cascade1Click();
     void SetWindowTo640x4801Click();
@@ -92,11 +113,35 @@ public:
     void CaptureVideo1Click();
     // Asks for a folder and a format, then captures as Capture Video does.
     void CaptureVideoTo1Click();
-    // Steps the track bar through its range, saving one image per position
-    // into folder with the suffix's format; the status bar then says where.
-    void CaptureTimeline(const QString& folder, const QString& suffix);
-    // The timeline as one video at the rate of the fps box.
-    void CaptureTimelineVideo(const QString& path);
+    // Asks for a .csv or .vtk file and writes the streamlines the active
+    // visualisation window shows into it; the status bar then says where.
+    // Raises, with nothing written, when that window shows no streamlines.
+    void ExportStreamlines1Click();
+
+    // Gives a view the outer size, growing the main window for it as far as
+    // the screen allows; the view stays inside the visible client area.
+    void ResizeView(TQuorvelForm& form, QSize outer);
+
+    // Remembers recent data sets, the Browse folder and the geometry in
+    // settings from now on, after taking over what they hold; without a call
+    // (or with --no-settings) nothing is read or written.
+    void UseSettings(std::unique_ptr<TSettings> settings);
+    const QList<TRecentDataSet>& RecentDataSets() const { return FRecent; }
+
+    // Playback of the timesteps through every window.
+    TPlayback* Playback() const { return FPlayback; }
+
+    // The visualisation windows in the client area, in creation order.
+    QList<TQuorvelForm*> ChildForms() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Where the frames of a capture go and what the capture says about them.
     struct TTimelineSink {
         std::function<void(const QImage& frame, int position)> Save;
@@ -104,76 +149,68 @@ public:
         std::function<QString(int written, int total)> Where;
         std::function<QString(int written, int total)> Cancelled;
     };
+
+    void CreateControls();
+    void CreateActions();
+    void CreateMenus();
+    void LayOutPanel();
+    // Sets the controls from the session: the options' check marks, the
+    // track bar's range and position, the time label, the Play button and
+    // "&New Window".
+    void UpdateMenus();
+    // The session's change notification.
+    void SessionChanged(TSession::TChange change);
+    // Steps 2 to 8 of opening: grid, options, file list, track bar range,
+    // summary, "&New Window", first window.
+    void AdoptDataSet(const TOpenDataSetDialog& dialog);
+    // The track bar's change notification: runs TimebarChange, reporting a failure.
+    void TimebarMoved();
+    void FillSummary();
+    // Says in the status bar and on the summary which seams the first
+    // window's grid survey joined.
+    void ShowSeams(const TQuorvelForm& form);
+    void UpdateTimeLabel();
+    void CreatePlayback();
+    // Steps the track bar through its range, saving one image per position
+    // into folder with the suffix's format; the status bar then says where.
+    void CaptureTimeline(const QString& folder, const QString& suffix);
+    // The timeline as one video at the rate of the fps box.
+    void CaptureTimelineVideo(const QString& path);
     // Steps the track bar through its range, handing each frame to sink.
     void StepTimeline(const TTimelineSink& sink);
-    // Asks for a .csv or .vtk file and writes the streamlines the active
-    // visualisation window shows into it; the status bar then says where.
-    // Raises, with nothing written, when that window shows no streamlines.
-    void ExportStreamlines1Click();
+    // Where the captured frames go: the folder chosen, or the executable's folder.
+    QString CaptureFolder() const;
     // Export Streamlines of a window that shows pathlines or streaklines.
     void ExportParticleLines(const TQuorvelForm& form);
     // The visualisation window the window commands act on (the current
     // child, else the topmost); null when there is none.
     TQuorvelForm* ActiveForm() const;
-
-    // Gives a view the outer size, growing the main window for it as far as
-    // the screen allows; the view stays inside the visible client area.
-    void ResizeView(TQuorvelForm& form, QSize outer);
-
     // Shows a view's probe text in the status bar (empty: clears it).
     void ShowProbe(const QString& text);
     // The date of the timestep the track bar shows, ISO 8601; empty when the
     // data set names none.
     std::string ShownDate() const;
-
-    // Remembers recent data sets, the Browse folder and the geometry in
-    // settings from now on, after taking over what they hold; without a call
-    // (or with --no-settings) nothing is read or written.
-    void UseSettings(std::unique_ptr<TSettings> settings);
     // Opens a recent data set; one whose grid file is gone is removed from
     // the list with a message.
     void OpenRecent(const TRecentDataSet& entry);
-    const QList<TRecentDataSet>& RecentDataSets() const { return FRecent; }
+    void RememberDataSet(const TOpenDataSetDialog& dialog);
+    void SetRecent(QList<TRecentDataSet> recent);
+    void FillRecentMenu();
+    // Grows the main window so that the visible client area holds outer,
+    // within the screen's available area.
+    void GrowClientAreaFor(QSize outer);
+    // Cascades a new window from the active one, inside the client area's
+    // visible part and no larger than that.
+    void PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active);
+    // Shows the active child's menus after "&Windows", and only those.
+    void MergeChildMenus(QMdiSubWindow* activated);
 
-    // Playback of the timesteps through every window.
-    TPlayback* Playback() const { return FPlayback; }
-    // Shows timestep `position` with its already loaded array: the track bar
-    // moves without loading again, and every window takes the array.
-    void ShowTimestep(int position, const TDataSet& data);
-
-    // The timestep the track bar stands at, or 0 where it lies beyond the files.
-    int TrackBarTimestep() const;
-
-    // Timesteps of the current data set; 0 before one is opened.
-    std::size_t TimestepCount() const;
-    // The visualisation windows in the client area, in creation order.
-    QList<TQuorvelForm*> ChildForms() const;
-    // Where the captured frames go: FCaptureFolder, or the executable's folder.
-    QString CaptureFolder() const;
-
-    TGridData FGrid;                     // grid of the current data set; all zero before one
-    std::vector<std::string> FFileList;  // timestep file paths, entry n is timestep n;
-                                         // the windows refer to this one object
-    TDataSet FData;                      // timestep last loaded through the track bar
-    // Where the timesteps come from: the grid file with FFileList, or a
-    // NetCDF file (FFileList then stays empty).
-    std::shared_ptr<const TDataSource> FSource;
-    // FSource's timesteps as the windows' pathlines and streaklines read them.
-    std::shared_ptr<const TTimeSeries> FSeries;
-
+    TSession FSession;
     TDialogRunner FRunDialog;
-    // How the dialogs this window opens ask for a NetCDF file's velocity;
-    // empty: the dialog's own choice.
     TVelocityChooser FChooseVelocity;
     TCaptureTargetChooser FChooseCaptureTarget;
-    // Asked by Capture Video when its folder cannot be written (an installed
-    // program's folder); the folder chosen is kept for later captures.
     TFolderChooser FChooseCaptureFolder;
     TExportFileChooser FChooseExportFile;
-    QString FCaptureFolder;  // empty: the executable's folder
-    QString FProgramFolder;  // the executable's folder
-    // The first window opened grows the main window to show it whole, within
-    // the screen's available area (set at program start).
     bool FFitFirstView = false;
 
     QFrame* Panel1 = nullptr;
@@ -214,53 +251,11 @@ public:
     QAction* About1 = nullptr;
     QAction* PlayPause1 = nullptr;  // Space
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateControls();
-    void CreateActions();
-    void CreateMenus();
-    void LayOutPanel();
-    // Steps 2 to 8 of opening: grid, options, file list, track bar range,
-    // summary, "&New Window", first window.
-    void AdoptDataSet(const TOpenDataSetDialog& dialog);
-    void ApplyTimebarRange();
-    // The track bar's change notification: runs TimebarChange.
-    void TimebarMoved();
-    // Moves the track bar in code; a timestep that fails to load in the
-    // TimebarChange this runs is raised to the caller.
-    void MoveTimebar(const std::function<void()>& move);
-    void FillSummary();
-    // Says in the status bar and on the summary which seams the first
-    // window's grid survey joined.
-    void ShowSeams(const TQuorvelForm& form);
-    void UpdateTimeLabel();
-    void UpdatePlayButton(bool playing);
-    void CreatePlayback();
-    void RememberDataSet(const TOpenDataSetDialog& dialog);
-    void SetRecent(QList<TRecentDataSet> recent);
-    void FillRecentMenu();
-    // Grows the main window so that the visible client area holds outer,
-    // within the screen's available area.
-    void GrowClientAreaFor(QSize outer);
-    // Cascades a new window from the active one, inside the client area's
-    // visible part and no larger than that.
-    void PlaceNewWindow(QMdiSubWindow* window, QMdiSubWindow* active);
-    // Shows the active child's menus after "&Windows", and only those.
-    void MergeChildMenus(QMdiSubWindow* activated);
-
     QList<QPointer<QAction>> FMergedActions;  // child menu items now in the menu bar
     QPointer<QMdiSubWindow> FMergedWindow;    // the child they belong to
     bool FPlaced = false;                     // designed place and outer size applied
-    bool FMovingTimebar = false;              // the track bar is being moved by MoveTimebar
-    bool FShowingLoaded = false;              // ShowTimestep moves the track bar: no load
+    bool FShowingSession = false;             // UpdateMenus moves the track bar: no command
     TPlayback* FPlayback = nullptr;
     std::unique_ptr<TSettings> FSettings;     // none: nothing remembered between runs
     QList<TRecentDataSet> FRecent;            // File > Recent, most recent first
-    std::exception_ptr FTimebarFailure;       // what a TimebarChange run by MoveTimebar raised
 };

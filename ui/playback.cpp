@@ -1,5 +1,7 @@
 #include "ui/playback.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -8,14 +10,13 @@
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
-constexpr int kSlowestFramesPerSecond = 1;
-constexpr int kFastestFramesPerSecond = 60;
 
 }  // namespace
 
-TPlayback::TPlayback(TSource source, QObject* parent) : QObject(parent), FSource(std::move(source)) {
+TPlayback::TPlayback(TSource source, int framesPerSecond, QObject* parent)
+    : QObject(parent), FSource(std::move(source)) {
     FTimer.setTimerType(Qt::PreciseTimer);
-    SetFramesPerSecond(kDefaultFramesPerSecond);
+    SetFramesPerSecond(framesPerSecond);
     // A failing timestep has stopped playback when its message is shown.
     connect(&FTimer, &QTimer::timeout, this, [this] { ReportFailures([&] { Tick(); }); });
 }
@@ -25,14 +26,13 @@ TPlayback::~TPlayback() {
 }
 
 void TPlayback::SetFramesPerSecond(int framesPerSecond) {
-    FFramesPerSecond = std::clamp(framesPerSecond, kSlowestFramesPerSecond, kFastestFramesPerSecond);
-    FTimer.setInterval(kMillisecondsPerSecond / FFramesPerSecond);
+    FTimer.setInterval(kMillisecondsPerSecond / std::max(framesPerSecond, 1));
 }
 
 void TPlayback::Play() {
     if (Playing() || FSource.Count() < 2) return;
     FTimer.start();
-    const int next = NextPosition(FSource.Position());
+    const int next = FSource.Next(FSource.Position());
     if (next >= 0) Prefetch(next);
     emit PlayingChanged(true);
 }
@@ -51,15 +51,15 @@ void TPlayback::Toggle() {
         Play();
 }
 
-int TPlayback::NextPosition(int position) const {
-    const int count = FSource.Count();
-    if (count <= 0) return -1;
-    if (position + 1 < count && position >= 0) return position + 1;
-    return FLoop ? 0 : -1;
-}
-
 void TPlayback::Tick() {
-    const int next = NextPosition(FSource.Position());
+    // Showing a step waits for the windows' frames with the event loop
+    // running, where the timer goes on firing: a step taken in there would
+    // load a third timestep while the shown one and the one being shown are
+    // both still held, and would supersede the frame being waited for. The
+    // step under way finishes first; the timeouts meanwhile are dropped.
+    if (FTicking) return;
+    const QScopedValueRollback ticking(FTicking, true);
+    const int next = FSource.Next(FSource.Position());
     if (next < 0) {
         Pause();
         return;
@@ -72,7 +72,7 @@ void TPlayback::Tick() {
         throw;
     }
     FSource.Show(next, data);
-    const int after = NextPosition(next);
+    const int after = FSource.Next(next);
     if (Playing() && after >= 0) Prefetch(after);
 }
 

@@ -25,14 +25,13 @@ public:
     struct TSource {
         std::function<int()> Count;                   // timesteps available
         std::function<int()> Position;                // the timestep shown now
+        std::function<int(int)> Next;                 // the timestep after n; -1 at the end
         std::function<std::string(int)> Key;          // identifies timestep n's contents
         std::function<TLoader(int)> LoaderFor;        // a loader of timestep n
         std::function<void(int, const TDataSet&)> Show;  // shows timestep n with its array
     };
 
-    static constexpr int kDefaultFramesPerSecond = 10;
-
-    explicit TPlayback(TSource source, QObject* parent = nullptr);
+    TPlayback(TSource source, int framesPerSecond, QObject* parent = nullptr);
     ~TPlayback() override;
 
     void Play();   // from the shown timestep on; does nothing without two timesteps
@@ -40,29 +39,28 @@ public:
     void Toggle();
     bool Playing() const { return FTimer.isActive(); }
 
+    // The timer's rate, at least one step per second.
     void SetFramesPerSecond(int framesPerSecond);
-    int FramesPerSecond() const { return FFramesPerSecond; }
-    void SetLoop(bool loop) { FLoop = loop; }
-    bool Loop() const { return FLoop; }
 
     // One step: shows the next timestep (from the prefetch when it is the one
     // wanted) and starts loading the one after. At the end it loops or
     // stops. A timestep that fails to load stops playback and raises its error.
+    // A step asked for while one is under way (from the event loop a window's
+    // frame wait runs) does nothing: at most two timestep arrays are held,
+    // the one shown and the one loading.
     void Tick();
 
 signals:
     void PlayingChanged(bool playing);
 
 private:
-    int NextPosition(int position) const;  // -1: the end, without looping
     void Prefetch(int position);
     TDataSet Take(int position);  // the prefetched array, or a load now
     void DropPrefetch();
 
     TSource FSource;
     QTimer FTimer;
-    int FFramesPerSecond = kDefaultFramesPerSecond;
-    bool FLoop = true;
+    bool FTicking = false;  // a Tick is under way
     int FPrefetchPosition = -1;
     std::string FPrefetchKey;
     std::future<TDataSet> FPrefetch;

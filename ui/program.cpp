@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
     TForm1 Form1;
     if (!command.NoSettings) Form1.UseSettings(TSettings::ForUser());
-    Form1.FFitFirstView = true;
+    Form1.FitFirstViewToScreen();
     Form1.show();
     if (!command.GridFile.isEmpty()) {
         // Opened from the event loop, so that a failure is shown like any other.

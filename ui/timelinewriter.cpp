@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,13 +31,12 @@
 namespace {
 
 // Timesteps taken one after the other, each loaded (and measured) on a
-// worker of its own a few timesteps ahead: reading a timestep of a large
-// grid takes longer than starting its frame.
+// worker of its own, up to ahead timesteps before the one taken: reading a
+// timestep of a large grid takes longer than starting its frame.
 class TTimestepsAhead {
 public:
-    static constexpr int kAhead = 2;
-
-    TTimestepsAhead(const TDataSource& source, int first, int end) : FSource(source), FNext(first), FEnd(end) {
+    TTimestepsAhead(const TDataSource& source, int first, int end, int ahead)
+        : FSource(source), FNext(first), FEnd(end), FAhead(ahead) {
         LoadAhead();
     }
 
@@ -46,7 +50,7 @@ public:
 
 private:
     void LoadAhead() {
-        for (; FNext < FEnd && static_cast<int>(FLoads.size()) < kAhead; ++FNext)
+        for (; FNext < FEnd && static_cast<int>(FLoads.size()) < FAhead; ++FNext)
             FLoads.push_back(std::async(std::launch::async, [&source = FSource, timestep = FNext] {
                 return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
             }));
@@ -55,8 +59,21 @@ private:
     const TDataSource& FSource;
     int FNext;
     int FEnd;
+    int FAhead;
     std::deque<std::future<TDataSet>> FLoads;  // of the timesteps before FNext, in order
 };
+
+// The timesteps read ahead of the frames that follow the ones before them:
+// one for every job, but at least two, and on a large grid no more than
+// about kAheadBytes of them.
+constexpr int kLeastAhead = 2;
+constexpr std::int64_t kAheadBytes = std::int64_t{1} << 30;
+
+int TimestepsAheadOf(const TCommandLine& command, const TDataSource& source) {
+    const std::int64_t bytes = std::max<std::int64_t>(1, TimestepFileSize(source.Grid()));
+    return static_cast<int>(
+        std::max<std::int64_t>(kLeastAhead, std::min<std::int64_t>(JobsOf(command), kAheadBytes / bytes)));
+}
 
 // True when a frame depends on the timesteps before it: the arrows' length
 // is measured against the largest velocity so far, and a held scale spans
@@ -81,39 +98,104 @@ struct TFrameTask {
     std::future<std::optional<TMadeFrame>> Made;  // none when cancelled
 };
 
+bool IsMade(const TFrameTask& task) {
+    return task.Made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// How many frame tasks are on their way, shared with the tasks, which say
+// they ended after their frame is made (and perhaps after the writer is gone).
+class TRunningFrames {
+public:
+    void Begin() {
+        const std::lock_guard<std::mutex> lock(FLock);
+        ++FCount;
+    }
+    void End() {
+        {
+            const std::lock_guard<std::mutex> lock(FLock);
+            --FCount;
+        }
+        FEnded.notify_all();
+    }
+    // Waits up to timeout for fewer than limit tasks; true when there are.
+    bool WaitBelow(int limit, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(FLock);
+        return FEnded.wait_for(lock, timeout, [&] { return FCount < limit; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FEnded;
+    int FCount = 0;  // guarded by FLock
+};
+
 // The frames of a capture, made by up to Jobs frame tasks at once and
-// written in timestep order as each finishes. Every frame is a function of
-// its request (the request's random stream included), so the files are the
-// same for any number of jobs.
+// written in timestep order. A task starts as soon as fewer than Jobs are on
+// their way, not only once the oldest is written: the files of up to
+// kQueuedPerJob * Jobs frames may wait, made, for the ones before them.
+// Every frame is a function of its request (the request's random stream
+// included), so the files are the same for any number of jobs.
+//
+// The first frame is composed alone: it builds what every frame of the view
+// shares and builds when first asked (the grid's cells and their search
+// buckets, the cell raster of the view), which frames composed beside it
+// would all wait for, or each build again. The frames after it load their
+// timesteps meanwhile.
+//
+// The tasks run on Qt's global thread pool: the raster paint engine then
+// fills each polygon's spans on the frame's own thread. From a thread of
+// its own it would hand them to the pool's threads, whose locks and wake-ups
+// cost more than the fills, the more so with several frames at once.
 class TTimelineWriter {
 public:
+    static constexpr int kQueuedPerJob = 2;
+
     // video: where the frames go when the capture writes a video; null for
     // an image series.
     TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
                     TProgressLine& line, TVideoFile* video)
         : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
-          FVideo(video) {}
+          FVideo(video) {
+        for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (pool->maxThreadCount() < FJobs) pool->setMaxThreadCount(FJobs);
+    }
     ~TTimelineWriter() {
-        // Every task is told to stop before the first is waited for.
+        // Every task is told to stop before the first is waited for; the
+        // tasks use this writer until their frame is made.
         for (TFrameTask& task : FPending) task.Control->Cancel();
+        for (TFrameTask& task : FPending) Drop(task);
     }
 
     // Starts the frame of timestep from request, once fewer than Jobs
     // frames are on their way; loaded: request already shows timestep.
     void Start(const TFrameRequest& request, int timestep, bool loaded) {
-        while (static_cast<int>(FPending.size()) >= FJobs) FinishOldest();
+        MakeRoom();
         TFrameTask task;
         task.Timestep = timestep;
         task.Placed = PlacedFor(FCommand);
         TFrameRequest own = request;
         own.CoherentSeeds = FLastSeeds;
-        const TFrameCaches caches{.Placed = task.Placed, .PlacementMemory = FPlacementMemory};
-        task.Made = std::async(std::launch::async, [this, own = std::move(own), caches, timestep, loaded,
-                                                       control = task.Control]() mutable {
-            if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
-            return MakeFrame(own, caches, *control, timestep);
-        });
+        const TFrameCaches caches{.Placed = task.Placed,
+                                  .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
+        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame();
+        auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
+            [this, own = std::move(own), caches, timestep, loaded, control = task.Control,
+             gate = opens ? std::shared_future<void>() : FFirstMade]() mutable {
+                if (!loaded) ShowTimestep(own, FCommand.View, FSource, timestep);
+                if (gate.valid()) gate.wait();
+                return MakeFrame(own, caches, *control, timestep);
+            });
+        task.Made = make->get_future();
+        // Held before the task starts: a task that cannot start leaves its
+        // future broken, never waited for in vain.
         FPending.push_back(std::move(task));
+        FRunning->Begin();
+        QThreadPool::globalInstance()->start([make, opens, running = FRunning] {
+            (*make)();
+            if (opens) opens->set_value();
+            running->End();
+        });
     }
 
     void FinishAll() {
@@ -121,6 +203,23 @@ public:
     }
 
 private:
+    // Waits for the frame of task and drops it, its temporary file with it,
+    // here and now, not whenever the pool lets go of the task.
+    static void Drop(TFrameTask& task) noexcept {
+        try {
+            (void)task.Made.get();
+        } catch (...) {
+            // The failure of a frame after the one that ended the capture.
+        }
+    }
+
+    // Shows the heading of timestep's frame, once.
+    void ShowHeading(int timestep) {
+        if (FHeadingShown == timestep) return;
+        FLine.Show(Heading(timestep));
+        FHeadingShown = timestep;
+    }
+
     // Raises the interruption, naming the frames written.
     [[noreturn]] void Interrupted() const {
         if (FVideo) throw EInterrupted("Interrupted: " + FCommand.Output.toStdString() + " was not written");
@@ -145,28 +244,72 @@ private:
         return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
     }
 
+    // The gate the first frame opens once it is made (cancelled or failed
+    // too); null for every later frame, which waits at it, its timestep
+    // loaded, before it composes.
+    std::shared_ptr<std::promise<void>> OpenedByThisFrame() {
+        if (FFirstMade.valid()) return nullptr;
+        auto opens = std::make_shared<std::promise<void>>();
+        FFirstMade = opens->get_future().share();
+        return opens;
+    }
+
     std::string Heading(int timestep) const {
         return "Writing frame " + std::to_string(timestep - FSpan.First + 1) + " of " +
                std::to_string(FSpan.Count());
     }
 
-    void FinishOldest() {
+    // How many frames may be on their way or made and waiting: a video's
+    // wait in memory, only so many as there are jobs.
+    std::size_t QueueLength() const {
+        return static_cast<std::size_t>(FVideo ? FJobs : kQueuedPerJob * FJobs);
+    }
+
+    // Writes the frames made at the head of the queue, then waits, watched,
+    // until fewer than Jobs frames are on their way and the queue has room.
+    void MakeRoom() {
+        while (!FPending.empty()) {
+            if (IsMade(FPending.front())) {
+                WriteOldest();
+                continue;
+            }
+            const bool queueFull = FPending.size() >= QueueLength();
+            if (!queueFull && FRunning->WaitBelow(FJobs, std::chrono::milliseconds(0))) return;
+            AwaitOldest(!queueFull);
+        }
+    }
+
+    // Waits, watched, until the oldest frame is made or (orRoom) fewer than
+    // Jobs frames are on their way; raises the interruption.
+    void AwaitOldest(bool orRoom) {
         TFrameTask& oldest = FPending.front();
         const std::string heading = Heading(oldest.Timestep);
-        FLine.Show(heading);
+        ShowHeading(oldest.Timestep);
         const auto wait = [&](std::chrono::milliseconds timeout) {
+            if (orRoom) return FRunning->WaitBelow(FJobs, timeout) || IsMade(oldest);
             return oldest.Made.wait_for(timeout) == std::future_status::ready;
         };
-        const bool finished =
-            AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); });
+        if (!AwaitWatched(wait, *oldest.Control, [&](const std::string& work) { FLine.Show(heading + ": " + work); }))
+            Interrupted();
+    }
+
+    void FinishOldest() {
+        AwaitOldest(false);
+        WriteOldest();
+    }
+
+    // Gives the oldest frame, made, its name (or adds it to the video).
+    void WriteOldest() {
+        TFrameTask oldest = std::move(FPending.front());
+        FPending.pop_front();
+        ShowHeading(oldest.Timestep);
         std::optional<TMadeFrame> made = oldest.Made.get();  // raises the frame's error
-        if (!finished || !made) Interrupted();
+        if (!made) Interrupted();
         if (FVideo) FVideo->AddFrame(made->Image);
         else made->File->Commit();
         if (oldest.Placed && !FCommand.ExportStreamlines.isEmpty())
             ExportPlaced(*oldest.Placed, NumberedStreamlineFile(FCommand.ExportStreamlines, oldest.Timestep));
         if (oldest.Placed && FCommand.View.Coherent) KeepSeeds(*oldest.Placed);
-        FPending.pop_front();
         ++FWritten;
     }
 
@@ -178,10 +321,15 @@ private:
     int FJobs;
     TVideoFile* FVideo;
     std::shared_ptr<const std::vector<TSeedPoint>> FLastSeeds;  // of the frame written last
-    // The frames of a series reuse the memory of the placements before.
-    const std::shared_ptr<TPlacementMemoryPool> FPlacementMemory = std::make_shared<TPlacementMemoryPool>();
+    // The frames of a series reuse the memory of the placements before: a
+    // pool for every job, each of which keeps the memory of a placement or two.
+    std::vector<std::shared_ptr<TPlacementMemoryPool>> FPlacementMemories;
     int FWritten = 0;
+    std::size_t FStarted = 0;  // frame tasks
+    std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
+    std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
+    std::shared_future<void> FFirstMade;  // of the first frame started
 };
 
 }  // namespace
@@ -201,7 +349,7 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     std::optional<TTimestepsAhead> ahead;
-    if (follows) ahead.emplace(source, 0, span.End);
+    if (follows) ahead.emplace(source, 0, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());

@@ -6,6 +6,9 @@
 // it: a failed, cancelled or interrupted capture leaves no partial video,
 // and an earlier file of that name as it was.
 //
+// FFmpeg's libraries are opened when the first video file is made, not as
+// the program starts; without them a video cannot be written, and says why.
+//
 // Frames are W x H images of any format; the video is of the first frame's
 // size made even in both directions (the encoder's colour planes are
 // subsampled by 2), every frame scaled to it, in BT.601 YUV 4:2:0.
@@ -23,7 +26,8 @@ inline constexpr int kLargestVideoFps = 240;
 // True when path names an MP4 video (its suffix, in any case).
 bool IsVideoFile(const QString& path);
 
-// The encoder videos are written with: "libx264", or "mpeg4" without it.
+// The encoder videos are written with: "libx264", or "mpeg4" without it;
+// "none" without FFmpeg's libraries.
 std::string VideoEncoderName();
 
 class TVideoFile {

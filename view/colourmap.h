@@ -9,7 +9,7 @@
 //
 // Colours are frame pixels: blue in the lowest byte, then green, then red,
 // which is how a colour reads written as 0xRRGGBB. A window's colour
-// settings (TColor) keep the platform's order instead; render/colours.h
+// settings (TColor) keep the platform's order instead; the renderer
 // converts between the two and to QColor.
 
 #include <cstdint>

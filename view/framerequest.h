@@ -8,25 +8,21 @@
 // (the background layer, placement memory, where the streamlines drawn go)
 // travels beside the request, not in it.
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dataset/axes.h"
-#include "dataset/cellraster.h"
-#include "dataset/cells.h"
-#include "dataset/longitudewrap.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "streamlines/ess.h"
 #include "streamlines/pathlines.h"
 #include "view/backgroundfield.h"
 #include "view/colourmap.h"
+#include "view/dataranges.h"
 #include "view/framerandom.h"
+#include "view/gridsurvey.h"
 #include "view/viewstate.h"
 
 enum class TDisplayMode { DataGrid, ArrowPlot, Euler, RungeKutta, Pathlines, Streaklines };
@@ -42,22 +38,6 @@ inline bool IsStreamlineMode(TDisplayMode mode) {
 inline bool IsParticleMode(TDisplayMode mode) {
     return mode == TDisplayMode::Pathlines || mode == TDisplayMode::Streaklines;
 }
-
-// Record components whose ranges are kept.
-inline constexpr int32_t kRangeComponents = 10;
-
-// The ranges of a timestep's values that the colour scale and the variable
-// arrow length are measured against. Values that are no finite number mark
-// grid points without data and are left out; the largest velocity is taken
-// over the points whose two velocity components are both finite.
-struct TDataRanges {
-    float FMaxValue[kRangeComponents] = {};  // per record component, never below 0
-    float FMinValue[kRangeComponents] = {};  // per record component, never above 0
-    float FMaxMagnitude = 0;                 // over every timestep given so far
-
-    // Takes data's ranges; FMaxMagnitude only ever grows.
-    void Update(const TGridData& grid, const TDataSet& data);
-};
 
 // How a view draws: what a window's menu sets, with a new window's defaults.
 struct TFrameSettings {
@@ -96,54 +76,6 @@ struct TFrameSettings {
     // shown one: values beyond it take the colours of its ends.
     std::optional<TValueRange> FixedRange;
 };
-
-// What drawing needs of a grid's shape, worked out once per grid and shared
-// by every frame drawn from it: whether the index maps of axis-aligned
-// rectilinear grids are exact for it, and its cells for every other grid
-// (and for the smooth background on any grid). The cells are built when
-// first asked for, so an axis-aligned grid drawn blocky never pays for them.
-struct TGridSurvey {
-    explicit TGridSurvey(const TGridData& grid)
-        : AxisAligned(IsAxisAlignedRectilinear(grid)),
-          Axes(AxisAligned ? AxesOfAxisAlignedGrid(grid) : nullptr),
-          PeriodX(PeriodInX(grid)),
-          FGrid(grid) {}
-    bool AxisAligned;
-    // The axes of an axis-aligned grid; null for any other.
-    std::shared_ptr<const TGridAxes> Axes;
-    // The period in x of a global longitude grid (dataset/longitudewrap.h); 0 for none.
-    float PeriodX;
-    // The grid's cells; safe to call from any thread.
-    const TGridCells& Cells() const;
-    // The boundary edges the grid's cells join (none on an axis-aligned grid,
-    // which is never looked at through cells), in words: "none", or
-    // "i = 0 with i = 128 (47 edges)".
-    std::string SeamsText() const;
-
-    // The cell raster of a frame (see RasteriseCells). The latest one is
-    // kept, so that the next frame of the same view and size (a new
-    // timestep, a new colour) reuses it; safe to call from any thread.
-    std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
-                                              bool WithLocal) const;
-
-private:
-    TGridData FGrid;
-    mutable std::once_flag FCellsBuilt;
-    mutable std::unique_ptr<const TGridCells> FCells;  // once FCellsBuilt
-    mutable std::mutex FKeptLock;
-    mutable std::shared_ptr<const TCellRaster> FKept;  // guarded by FKeptLock
-    mutable TMatrix3 FKeptTransform;                   // what FKept was made for
-};
-
-// The survey of grid, to be shared.
-std::shared_ptr<const TGridSurvey> SurveyGrid(const TGridData& grid);
-// The grid's cells for the streamline engine: null where the axis-aligned
-// path is exact.
-std::shared_ptr<const TGridCells> EngineCells(const std::shared_ptr<const TGridSurvey>& survey);
-// What the engine shares with a placement on the surveyed grid: its cells or
-// its axes, and the memory pool.
-TEngineShares EngineShares(const std::shared_ptr<const TGridSurvey>& survey,
-                           std::shared_ptr<TPlacementMemoryPool> memory);
 
 struct TFrameRequest {
     TGridData Grid;           // shares the points

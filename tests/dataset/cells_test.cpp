@@ -506,6 +506,38 @@ TEST(Locate, OnALargeFoldedGridFindsTheCellAScanFinds) {
     EXPECT_EQ(BitsOf(whole.High.y), BitsOf(scanned.High.y));
 }
 
+// A large grid whose middle rows hold no data, enough of them that one band
+// of the index has no cell with data at all: points below, above and in the
+// gap find what a scan of every cell finds.
+TEST(Locate, OnALargeGridWithABandWithoutDataFindsTheCellAScanFinds) {
+    constexpr int32_t kDimX = 1200, kDimY = 700, kFirstGapRow = 220, kLastGapRow = 480;
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < kDimY; ++j)
+        for (int32_t i = 0; i < kDimX; ++i) {
+            const bool gap = j >= kFirstGapRow && j <= kLastGapRow;
+            const float x = static_cast<float>(i) + 0.25f * static_cast<float>(j % 2);
+            points.push_back(gap ? Vector3(NAN, NAN, 0) : Vector3(x, static_cast<float>(j), 0));
+        }
+    const TGridCells cells(MakeGrid(kDimX, kDimY, std::move(points)));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(0.5f, 1198.0f), y(0.5f, 698.0f);
+    int inside = 0, outside = 0;
+    for (int n = 0; n < 16; ++n) {
+        const TVector2 p{x(random), y(random)};
+        const std::optional<TPoint> expected = LastCellHolding(cells, p);
+        const TCellWalk found = cells.Locate(p);
+        ASSERT_EQ(found.Outcome == TWalkOutcome::Inside, expected.has_value()) << p.x << ", " << p.y;
+        if (!expected) {
+            ++outside;
+            continue;
+        }
+        ++inside;
+        EXPECT_EQ(found.Cell, *expected) << p.x << ", " << p.y;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+}
+
 TEST(Locate, NoCellsNoAnswer) {
     const TGridCells cells(MakeGrid(1, 3, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
     EXPECT_EQ(cells.Locate(Vector2(0, 1)).Outcome, TWalkOutcome::LeftGrid);

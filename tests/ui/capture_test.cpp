@@ -31,6 +31,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::TimestepPath;
 using shell_test::SmallField;
@@ -40,7 +41,7 @@ class CaptureTest : public ShellTest {
 protected:
     CaptureTest() {
         std::filesystem::create_directory(Path("frames"));
-        FForm.FCaptureFolder = FromFileName(Path("frames"));
+        FForm.Session().SetCaptureFolder(Path("frames"));
     }
 
     // The names of the files in the capture folder, sorted.
@@ -61,7 +62,7 @@ TEST_F(CaptureTest, CaptureToAChosenFolderAndFormatSaysWhereTheImagesWent) {
     Open(WriteSet("gyre", SmallField(2)));
     std::filesystem::create_directory(Path("chosen"));
     const QString folder = FromFileName(Path("chosen"));
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{folder, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(QImage(folder + "/video00.png").size() == QSize(784, 544));
@@ -75,7 +76,7 @@ TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
     Open(WriteSet("gyre", SmallField(3)));
     std::filesystem::create_directory(Path("chosen"));
     const QString folder = FromFileName(Path("chosen"));
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{folder, false, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{folder, false, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     const TVideoInfo video = ReadVideo(Path("chosen/video.mp4"));
@@ -90,15 +91,15 @@ TEST_F(CaptureTest, CaptureToAVideoWritesOneFramePerTimestep) {
 // folder instead, and keeps it for the next capture.
 TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
     Open(WriteSet("gyre", SmallField(2)));
-    FForm.FCaptureFolder.clear();
-    FForm.FProgramFolder = FromFileName(Path("missing/folder"));
+    FForm.Session().SetCaptureFolder({});  // none chosen
+    FForm.Session().SetProgramFolder(Path("missing/folder"));
     std::filesystem::create_directory(Path("chosen"));
     int asked = 0;
     QString answer;
-    FForm.FChooseCaptureFolder = [&](QWidget*) {
+    FForm.SetCaptureFolderChooser([&](QWidget*) {
         ++asked;
         return answer;
-    };
+    });
     TMessageLog log;
     FForm.CaptureVideo1Click();  // cancelled: nothing happens
     EXPECT_EQ(asked, 1);
@@ -112,7 +113,7 @@ TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsReplacedByOneChosen) {
 }
 
 TEST_F(CaptureTest, CancelledCaptureToWritesNothing) {
-    FForm.FChooseCaptureTarget = [](QWidget*) { return std::optional<TCaptureTarget>(); };
+    FForm.SetCaptureTargetChooser([](QWidget*) { return std::optional<TCaptureTarget>(); });
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(FForm.statusBar()->currentMessage().isEmpty());
@@ -126,7 +127,7 @@ TEST_F(CaptureTest, WithoutDataSetWritesElevenFramesOfTheWindow) {
                                         "video04.bmp", "video05.bmp", "video06.bmp", "video07.bmp",
                                         "video08.bmp", "video09.bmp", "video10.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
-    EXPECT_EQ(FForm.Timebar->value(), 10);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 10);
     EXPECT_EQ(Frame("video00.bmp").size(), QSize(784, 544));
     // An uncompressed bitmap of 24 bits per pixel.
     std::ifstream file(Path("frames/video00.bmp"), std::ios::binary);
@@ -166,25 +167,25 @@ TEST_F(CaptureTest, OneFramePerTimestepShowingEachTimestep) {
     Open(grid);
     TQuorvelForm* form = FForm.ChildForms().at(0);
     form->ArrowPlot1Click();
-    FForm.Timebar->setValue(2);  // the capture starts again from the minimum
+    Control<QSlider>(FForm, "Timebar")->setValue(2);  // the capture starts again from the minimum
 
     // The pictures the window shows at each position, as the capture sets it.
     std::vector<QImage> shown;
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm,
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm,
                      [&] { shown.push_back(form->ShownFrame()); });
     TMessageLog log;
     FForm.CaptureVideo1Click();
 
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Timeline images created!"});
-    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
     ASSERT_EQ(shown.size(), 3u);
 
     // Each frame holds the window's picture of its timestep at the window's place.
     const QPoint origin = form->mapTo(&FForm, QPoint(0, 0)) +
                           (FForm.geometry().topLeft() - FForm.frameGeometry().topLeft());
     // The part of the window inside the client area, in window pixels.
-    const QWidget* viewport = FForm.ClientArea->viewport();
+    const QWidget* viewport = Control<QMdiArea>(FForm, "ClientArea")->viewport();
     const QRect visible =
         form->rect().intersected(QRect(form->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
     for (int n = 0; n < 3; ++n) {
@@ -221,12 +222,12 @@ TEST_F(CaptureTest, FailingTimestepEndsTheCaptureKeepingEarlierFrames) {
     }
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp"}));
     EXPECT_TRUE(log.Messages().isEmpty());
-    EXPECT_EQ(FForm.Timebar->value(), 2);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
     EXPECT_EQ(OuterSize(&FForm), QSize(784, 544));  // the enlarged size stays
 }
 
 TEST_F(CaptureTest, UnwritableFolderIsAnError) {
-    FForm.FCaptureFolder = FromFileName(Path("missing"));
+    FForm.Session().SetCaptureFolder(Path("missing"));
     TMessageLog log;
     try {
         FForm.CaptureVideo1Click();
@@ -240,7 +241,7 @@ TEST_F(CaptureTest, UnwritableFolderIsAnError) {
 }
 
 TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm, [&](int position) {
         if (position != 3) return;
         auto* progress = FForm.findChild<QProgressDialog*>();
         ASSERT_NE(progress, nullptr);
@@ -251,17 +252,17 @@ TEST_F(CaptureTest, CancelStopsAfterTheCurrentFrameAndKeepsTheFrames) {
     EXPECT_EQ(Written(), (std::vector<std::string>{"video00.bmp", "video01.bmp", "video02.bmp",
                                                    "video03.bmp"}));
     EXPECT_EQ(log.Messages(), QStringList{"Capture cancelled: 4 of 11 timeline images written."});
-    EXPECT_EQ(FForm.Timebar->value(), 3);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 3);
 }
 
 TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm, [&](int position) {
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm, [&](int position) {
         if (position != 3) return;
         auto* progress = FForm.findChild<QProgressDialog*>();
         ASSERT_NE(progress, nullptr);
         progress->cancel();
     });
-    FForm.FChooseCaptureTarget = [&](QWidget*) { return TCaptureTarget{FForm.FCaptureFolder, false, true}; };
+    FForm.SetCaptureTargetChooser([&](QWidget*) { return TCaptureTarget{FromFileName(FForm.Session().CaptureFolder()), false, true}; });
     TMessageLog log;
     FForm.CaptureVideoTo1Click();
     EXPECT_TRUE(Written().empty());  // neither the video nor its temporary file
@@ -270,8 +271,8 @@ TEST_F(CaptureTest, ACancelledVideoLeavesNoFile) {
 }
 
 TEST_F(CaptureTest, DefaultFolderIsTheExecutablesFolder) {
-    FForm.FCaptureFolder.clear();
-    EXPECT_EQ(FForm.CaptureFolder(), QCoreApplication::applicationDirPath());
+    FForm.Session().SetCaptureFolder({});  // none chosen
+    EXPECT_EQ(FromFileName(FForm.Session().CaptureFolder()), QCoreApplication::applicationDirPath());
 }
 
 struct TNameRow {
@@ -402,19 +403,74 @@ TEST_F(SaveFrameTest, UnknownFormatKeepsTheEarlierFile) {
 
 }  // namespace
 
-// Frames of a series are encoded faster than single frames, never lossily:
-// both files hold the same pixels, and a smooth picture, where the levels
-// differ, shows that the series really took the faster one.
-TEST_F(SaveFrameTest, SeriesFramesAreEncodedFasterWithTheSamePixels) {
-    QImage gradient(256, 128, QImage::Format_RGB32);
+namespace {
+
+// The compression level a PNG file's zlib stream declares in its header
+// (FLEVEL: 0 for the fastest, 2 for the default, 3 for the smallest), or -1
+// for a file without image data.
+int DeflateLevelOf(const std::string& png) {
+    const std::size_t idat = png.find("IDAT");
+    if (idat == std::string::npos || idat + 6 > png.size()) return -1;
+    return static_cast<unsigned char>(png[idat + 5]) >> 6;
+}
+
+QImage Gradient(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    QImage gradient(width, height, format);
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
-            gradient.setPixel(x, y, qRgb(x, (x * y) & 0xFF, y * 2));
+            gradient.setPixel(x, y, qRgb(x & 0xFF, (x * y) & 0xFF, (y * 2) & 0xFF));
+    return gradient;
+}
+
+}  // namespace
+
+// Frames of a series are encoded faster than single frames, never lossily:
+// both files hold the same pixels, and the series declares zlib's fastest
+// level where the single frame has its default.
+TEST_F(SaveFrameTest, SeriesFramesAreEncodedFasterWithTheSamePixels) {
+    const QImage gradient = Gradient(256, 128, QImage::Format_BGR888);
     const std::string single = FFolder.File("single.png");
     const std::string series = FFolder.File("series.png");
     SaveFrame(gradient, FromFileName(single));
     SaveFrame(gradient, FromFileName(series), TFrameEncoding::Series);
-    EXPECT_EQ(QImage(FromFileName(single)).convertToFormat(QImage::Format_RGB32), gradient);
-    EXPECT_EQ(QImage(FromFileName(series)).convertToFormat(QImage::Format_RGB32), gradient);
-    EXPECT_GT(std::filesystem::file_size(series), std::filesystem::file_size(single));
+    EXPECT_EQ(QImage(FromFileName(single)).convertToFormat(gradient.format()), gradient);
+    EXPECT_EQ(QImage(FromFileName(series)).convertToFormat(gradient.format()), gradient);
+    EXPECT_EQ(DeflateLevelOf(Contents(single)), 2);
+    EXPECT_EQ(DeflateLevelOf(Contents(series)), 0);
 }
+
+// Whatever a series frame holds, its PNG decodes to it: composed frames
+// (24 bits a pixel) and 32-bit opaque ones of any width (rows of 1 and of 3
+// pixels, wider ones), and a frame with transparency, which keeps it.
+struct TSeriesPngRow {
+    const char* Name;
+    QImage Frame;
+};
+
+class SeriesPngTest : public SaveFrameTest, public ::testing::WithParamInterface<TSeriesPngRow> {};
+
+TEST_P(SeriesPngTest, DecodesToTheFrame) {
+    const QImage& frame = GetParam().Frame;
+    const std::string path = FFolder.File("frame.png");
+    SaveFrame(frame, FromFileName(path), TFrameEncoding::Series);
+    const QImage read(FromFileName(path));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(frame.format()), frame);
+}
+
+QImage Translucent() {
+    QImage frame(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgba(40 * x, 60 * y, 7, 50 * x + 10 * y));
+    return frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SeriesPngTest,
+                         ::testing::Values(TSeriesPngRow{"OnePixel", Gradient(1, 1)},
+                                           TSeriesPngRow{"ThreeByTwo", Gradient(3, 2)},
+                                           TSeriesPngRow{"Wide", Gradient(613, 7)},
+                                           TSeriesPngRow{"ComposedPixel", Gradient(1, 1, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"ComposedOdd", Gradient(3, 5, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"ComposedWide", Gradient(613, 7, QImage::Format_BGR888)},
+                                           TSeriesPngRow{"Translucent", Translucent()}),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -874,9 +874,9 @@ TEST_F(BatchCommandTest, CaptureFailureEndsTheProgressLineBeforeItsMessage) {
     EXPECT_EQ(Run({"capture", Grid(), "-o", File("frames")}), kExitFailure);
     EXPECT_EQ(FErr.str(), "\rWriting frame 1 of 3\rWriting frame 2 of 3\n"
                           "quorvel: Dataset File " + broken + " has wrong size!\n");
-    // The frame before the broken timestep is complete.
-    EXPECT_TRUE(std::filesystem::exists(FFolder.File("frames/video00.bmp")));
-    EXPECT_FALSE(std::filesystem::exists(FFolder.File("frames/video01.bmp")));
+    // The frame before the broken timestep is complete; of the frame after
+    // it, made beside it, not even a temporary file is left.
+    EXPECT_EQ(SortedNamesIn(FFolder.File("frames")), std::vector<std::string>{"video00.bmp"});
 }
 
 // Arrows of variable length follow the timesteps in order, which are then
@@ -954,6 +954,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ParallelCaptureTest,
     ::testing::Values(TParallelRow{"RungeKuttaExported", {"--mode", "rk"}, true},
                       TParallelRow{"EulerFilled", {"--mode", "euler", "--fill", "--background"}},
+                      TParallelRow{"RungeKuttaPng", {"--mode", "rk", "--background", "--png"}},
                       TParallelRow{"ArrowsHeldScale", {"--mode", "arrows", "--background", "--hold-scale"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 

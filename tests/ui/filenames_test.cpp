@@ -68,4 +68,31 @@ TEST(FileNames, DataSetUnderLatin1NamesIsRendered) {
     EXPECT_TRUE(std::filesystem::exists(frame));
 }
 
+// The platform's rules fold case beyond ASCII, as the plain ones do not, and
+// carry names that are not valid UTF-8 through unchanged.
+struct TFoldRow {
+    const char* Name;
+    std::string FileName;
+    std::string Prefix;
+    bool Platform;
+    bool Plain;
+};
+
+class FileNameFoldTest : public ::testing::TestWithParam<TFoldRow> {};
+
+TEST_P(FileNameFoldTest, PrefixIgnoringCase) {
+    EXPECT_EQ(PlatformFileNameText().StartsWithIgnoringCase(GetParam().FileName, GetParam().Prefix),
+              GetParam().Platform);
+    EXPECT_EQ(PlainFileNameText().StartsWithIgnoringCase(GetParam().FileName, GetParam().Prefix),
+              GetParam().Plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileNameFoldTest,
+    ::testing::Values(TFoldRow{"Ascii", "RUN0001.DAT", "run", true, true},
+                      TFoldRow{"Accented", "\xc3\x89T\xc3\x89" "0001.dat", "\xc3\xa9t\xc3\xa9", true, false},
+                      TFoldRow{"Latin1Bytes", "GR\xef" "D0001.dat", "gr\xef" "d", true, true},
+                      TFoldRow{"OtherName", "flow0001.dat", "run", false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace

@@ -34,14 +34,14 @@ TEST(AboutText, ShowsVersionAndLicence) {
 
 struct THelpRow {
     const char* Name;
-    QAction* TForm1::*Item;
+    const char* Item;  // the action's designer name
     const char* Title;
 };
 
 class HelpMenuTest : public shell_test::ShellTest, public ::testing::WithParamInterface<THelpRow> {};
 
 TEST_P(HelpMenuTest, ItemOpensItsWindow) {
-    (FForm.*GetParam().Item)->trigger();
+    shell_test::Control<QAction>(FForm, GetParam().Item)->trigger();
     const QList<QDialog*> windows = FForm.findChildren<QDialog*>();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->windowTitle(), GetParam().Title);
@@ -50,8 +50,8 @@ TEST_P(HelpMenuTest, ItemOpensItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HelpMenuTest,
-                         ::testing::Values(THelpRow{"Keys", &TForm1::KeysAndMouse1, kKeysAndMouseTitle},
-                                           THelpRow{"About", &TForm1::About1, kAboutTitle}),
+                         ::testing::Values(THelpRow{"Keys", "KeysAndMouse1", kKeysAndMouseTitle},
+                                           THelpRow{"About", "About1", kAboutTitle}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

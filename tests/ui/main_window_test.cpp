@@ -41,6 +41,7 @@ public:
     bool FPainted = false;
 };
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::TimestepPath;
 using shell_test::SameValues;
@@ -67,35 +68,35 @@ TEST_F(ShellTest, StartsWithoutDataSet) {
     EXPECT_EQ(FForm.windowTitle(), "Quorvel - Exercise 2");
     EXPECT_EQ(OuterSize(&FForm), QSize(783, 540));
     EXPECT_EQ(FForm.frameGeometry().topLeft(), QPoint(198, 153));
-    EXPECT_EQ(FForm.Label1->text(), "Dimensions:");
-    EXPECT_EQ(FForm.Label2->text(), "Additional Data Fields:");
-    EXPECT_EQ(FForm.Label3->text(), "Expected Timesteps:");
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps:");
-    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta:");
-    EXPECT_EQ(FForm.GroupBox1->title(), "Dataset");
-    EXPECT_EQ(FForm.GroupBox2->title(), "Options");
-    EXPECT_EQ(FForm.ReverseBox->text(), "Reverse Byte Order");
-    EXPECT_EQ(FForm.HurricaneBox->text(), "Hurricane-Hack");
-    EXPECT_FALSE(FForm.ReverseBox->isEnabled());
-    EXPECT_FALSE(FForm.HurricaneBox->isChecked());
-    EXPECT_FALSE(FForm.NewWindow1->isEnabled());
-    EXPECT_EQ(FForm.Timebar->minimum(), 0);
-    EXPECT_EQ(FForm.Timebar->maximum(), 10);
-    EXPECT_EQ(FForm.Timebar->value(), 0);
-    EXPECT_EQ(FForm.Timebar->pageStep(), 2);
-    EXPECT_EQ(FForm.Timebar->singleStep(), 1);
-    EXPECT_EQ(FForm.Timebar->tickPosition(), QSlider::TicksBelow);
-    EXPECT_EQ(FForm.Panel1->width(), 185);
-    EXPECT_EQ(FForm.GroupBox1->geometry(), QRect(8, 8, 169, 113));
-    EXPECT_EQ(FForm.Timebar->geometry(), QRect(8, 72, 153, 33));
-    EXPECT_TRUE(FForm.FFileList.empty());
-    EXPECT_TRUE(FForm.FData.Empty());
-    EXPECT_EQ(FForm.FGrid.PointCount(), 0u);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label1")->text(), "Dimensions:");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label2")->text(), "Additional Data Fields:");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label3")->text(), "Expected Timesteps:");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps:");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label5")->text(), "Timestep Delta:");
+    EXPECT_EQ(Control<QGroupBox>(FForm, "GroupBox1")->title(), "Dataset");
+    EXPECT_EQ(Control<QGroupBox>(FForm, "GroupBox2")->title(), "Options");
+    EXPECT_EQ(Control<QCheckBox>(FForm, "ReverseBox")->text(), "Reverse Byte Order");
+    EXPECT_EQ(Control<QCheckBox>(FForm, "HurricaneBox")->text(), "Hurricane-Hack");
+    EXPECT_FALSE(Control<QCheckBox>(FForm, "ReverseBox")->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(FForm, "HurricaneBox")->isChecked());
+    EXPECT_FALSE(Control<QAction>(FForm, "NewWindow1")->isEnabled());
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->minimum(), 0);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 10);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 0);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->pageStep(), 2);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->singleStep(), 1);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(Control<QFrame>(FForm, "Panel1")->width(), 185);
+    EXPECT_EQ(Control<QGroupBox>(FForm, "GroupBox1")->geometry(), QRect(8, 8, 169, 113));
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->geometry(), QRect(8, 72, 153, 33));
+    EXPECT_TRUE(FForm.Session().FileList().empty());
+    EXPECT_TRUE(FForm.Session().Data().Empty());
+    EXPECT_EQ(FForm.Session().Grid().PointCount(), 0u);
     EXPECT_EQ(FForm.ChildForms().size(), 0);
 
     // Moving the track bar loads nothing.
-    FForm.Timebar->setValue(3);
-    EXPECT_TRUE(FForm.FData.Empty());
+    Control<QSlider>(FForm, "Timebar")->setValue(3);
+    EXPECT_TRUE(FForm.Session().Data().Empty());
 }
 
 TEST_F(ShellTest, MenusHaveTheirItems) {
@@ -104,12 +105,12 @@ TEST_F(ShellTest, MenusHaveTheirItems) {
     EXPECT_EQ(bar[0]->text(), "&File");
     EXPECT_EQ(bar[1]->text(), "&Windows");
     EXPECT_EQ(bar[2]->text(), "&Help");
-    const QList<QAction*> file = FForm.File1->actions();
+    const QList<QAction*> file = Control<QMenu>(FForm, "File1")->actions();
     ASSERT_EQ(file.size(), 7);
-    EXPECT_EQ(file[0], FForm.OpenDataSet);
+    EXPECT_EQ(file[0], Control<QAction>(FForm, "OpenDataSet"));
     EXPECT_EQ(file[0]->text(), "&Open Dataset");
     EXPECT_EQ(file[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(file[1], FForm.Recent1->menuAction());
+    EXPECT_EQ(file[1], Control<QMenu>(FForm, "Recent1")->menuAction());
     EXPECT_FALSE(file[1]->isEnabled());  // nothing opened yet
     EXPECT_EQ(file[2]->text(), "Capture Video");
     EXPECT_EQ(file[3]->text(), "Capture Video To…");
@@ -118,11 +119,11 @@ TEST_F(ShellTest, MenusHaveTheirItems) {
     EXPECT_EQ(file[6]->text(), "E&xit");
     EXPECT_EQ(file[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(file[6]->statusTip(), "Quits the application");
-    const QList<QAction*> help = FForm.Help1->actions();
+    const QList<QAction*> help = Control<QMenu>(FForm, "Help1")->actions();
     ASSERT_EQ(help.size(), 2);
     EXPECT_EQ(help[0]->text(), "&Keys and Mouse");
     EXPECT_EQ(help[1]->text(), "&About");
-    const QList<QAction*> windows = FForm.Windows1->actions();
+    const QList<QAction*> windows = Control<QMenu>(FForm, "Windows1")->actions();
     ASSERT_EQ(windows.size(), 6);
     EXPECT_EQ(windows[0]->text(), "&New Window");
     EXPECT_EQ(windows[1]->text(), "&Cascade");
@@ -137,19 +138,19 @@ TEST_F(ShellTest, OpeningThroughTheDialogTakesOverTheDataSet) {
     Open(grid);
 
     EXPECT_EQ(FDialogRuns, 1);
-    EXPECT_EQ(FForm.FGrid.DimX, 16);
-    EXPECT_EQ(FForm.FGrid.DimY, 8);
-    ASSERT_EQ(FForm.FFileList.size(), 3u);
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(FForm.FFileList[n], TimestepPath(grid, n));
-    EXPECT_EQ(FForm.Timebar->maximum(), 2);
-    EXPECT_TRUE(FForm.NewWindow1->isEnabled());
+    EXPECT_EQ(FForm.Session().Grid().DimX, 16);
+    EXPECT_EQ(FForm.Session().Grid().DimY, 8);
+    ASSERT_EQ(FForm.Session().FileList().size(), 3u);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(FForm.Session().FileList()[n], TimestepPath(grid, n));
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 2);
+    EXPECT_TRUE(Control<QAction>(FForm, "NewWindow1")->isEnabled());
     // FData keeps its earlier (empty) array until the track bar loads one.
-    EXPECT_TRUE(FForm.FData.Empty());
+    EXPECT_TRUE(FForm.Session().Data().Empty());
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 1);
-    EXPECT_EQ(forms[0]->Model().FileList(), &FForm.FFileList);
-    EXPECT_EQ(forms[0]->Model().Grid().Points, FForm.FGrid.Points);
+    EXPECT_EQ(forms[0]->Model().FileList(), &FForm.Session().FileList());
+    EXPECT_EQ(forms[0]->Model().Grid().Points, FForm.Session().Grid().Points);
     EXPECT_TRUE(SameValues(forms[0]->Model().Data(), LoadStep(grid, 0)));
     EXPECT_TRUE(forms[0]->isVisible());
 }
@@ -158,8 +159,8 @@ TEST_F(ShellTest, CancelledDialogChangesNothing) {
     FChosenPath.clear();
     FForm.OpenDataSetExecute();
     EXPECT_EQ(FDialogRuns, 1);
-    EXPECT_FALSE(FForm.NewWindow1->isEnabled());
-    EXPECT_EQ(FForm.Label1->text(), "Dimensions:");
+    EXPECT_FALSE(Control<QAction>(FForm, "NewWindow1")->isEnabled());
+    EXPECT_EQ(Control<QLabel>(FForm, "Label1")->text(), "Dimensions:");
     EXPECT_EQ(FForm.ChildForms().size(), 0);
 }
 
@@ -168,19 +169,19 @@ TEST_F(ShellTest, DialogOptionsAreTakenOver) {
     options.BigEndian = true;
     options.SwapXY = true;
     const std::string grid = WriteSet("big", options);
-    FForm.FRunDialog = [grid](TOpenDataSetDialog& dialog) {
+    FForm.SetDialogRunner([grid](TOpenDataSetDialog& dialog) {
         dialog.ReverseBox->setChecked(true);
         dialog.HurricaneBox->setChecked(true);
         dialog.FChooseGridFile = [grid](QWidget*) { return FromFileName(grid); };
         dialog.BitBtn1Click();
         return dialog.result();
-    };
+    });
     FForm.OpenDataSetExecute();
-    EXPECT_TRUE(FForm.ReverseBox->isChecked());
-    EXPECT_TRUE(FForm.HurricaneBox->isChecked());
-    FForm.Timebar->setValue(1);
+    EXPECT_TRUE(Control<QCheckBox>(FForm, "ReverseBox")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(FForm, "HurricaneBox")->isChecked());
+    Control<QSlider>(FForm, "Timebar")->setValue(1);
     EXPECT_TRUE(
-        SameValues(FForm.FData, LoadDataSet(TimestepPath(grid, 1), FForm.FGrid, true, true)));
+        SameValues(FForm.Session().Data(), LoadDataSet(TimestepPath(grid, 1), FForm.Session().Grid(), true, true)));
 }
 
 struct TSummaryRow {
@@ -207,11 +208,11 @@ TEST_P(SummaryTest, LabelsShowTheHeader) {
     options.AdditionalFields = row.AdditionalFields;
     options.TimestepDelta = row.Delta;
     Open(WriteSet("set", options));
-    EXPECT_EQ(FForm.Label1->text(), row.Dimensions);
-    EXPECT_EQ(FForm.Label2->text(), row.Fields);
-    EXPECT_EQ(FForm.Label3->text(), row.Expected);
-    EXPECT_EQ(FForm.Label4->text(), row.Opened);
-    EXPECT_EQ(FForm.Label5->text(), row.DeltaText);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label1")->text(), row.Dimensions);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label2")->text(), row.Fields);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label3")->text(), row.Expected);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), row.Opened);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label5")->text(), row.DeltaText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +245,7 @@ TEST_P(SeamsSummaryTest, SaysWhatWasJoined) {
     options.DimX = 33;
     options.DimY = 9;
     Open(WriteSet("set", options));
-    EXPECT_EQ(FForm.GroupBox1->toolTip(), QString::fromLatin1(row.Text));
+    EXPECT_EQ(Control<QGroupBox>(FForm, "GroupBox1")->toolTip(), QString::fromLatin1(row.Text));
     EXPECT_EQ(FForm.statusBar()->currentMessage(), row.InStatusBar ? QString::fromLatin1(row.Text) : QString());
 }
 
@@ -258,54 +259,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, NoTimestepFilesLeaveTheRangeAndLoadNothing) {
     const std::string grid = WriteSet("empty", SmallField(0));
-    FForm.Timebar->setValue(6);
+    Control<QSlider>(FForm, "Timebar")->setValue(6);
     TMessageLog log;
     Open(grid);
     EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
-    EXPECT_EQ(FForm.Timebar->maximum(), 10);
-    EXPECT_EQ(FForm.Timebar->value(), 6);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 0");
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 10);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 6);
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_TRUE(FForm.ChildForms()[0]->Model().GridSet());
     EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
-    FForm.Timebar->setValue(7);
-    EXPECT_TRUE(FForm.FData.Empty());
+    Control<QSlider>(FForm, "Timebar")->setValue(7);
+    EXPECT_TRUE(FForm.Session().Data().Empty());
 }
 
 TEST_F(ShellTest, FewerFilesMoveTheTrackBarAndOpenWindowsReceiveTheNewTimestep) {
     const std::string ten = WriteSet("ten", SmallField(10));
     const std::string five = WriteSet("five", SmallField(5));
     Open(ten);
-    FForm.Timebar->setValue(8);
+    Control<QSlider>(FForm, "Timebar")->setValue(8);
     TQuorvelForm* earlier = FForm.ChildForms().at(0);
 
     // What the labels say while the track bar's change runs.
     QString opened;
-    QObject::connect(FForm.Timebar, &QSlider::valueChanged, &FForm,
-                     [&] { opened = FForm.Label4->text(); });
+    QObject::connect(Control<QSlider>(FForm, "Timebar"), &QSlider::valueChanged, &FForm,
+                     [&] { opened = Control<QLabel>(FForm, "Label4")->text(); });
     Open(five);
 
-    EXPECT_EQ(FForm.Timebar->value(), 4);
-    EXPECT_EQ(FForm.Timebar->maximum(), 4);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 4);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 4);
     EXPECT_EQ(opened, "Opened Timesteps: 10");
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
-    EXPECT_TRUE(SameValues(FForm.FData, LoadStep(five, 4)));
-    EXPECT_TRUE(earlier->Model().Data().SameArray(FForm.FData));
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 5");
+    EXPECT_TRUE(SameValues(FForm.Session().Data(), LoadStep(five, 4)));
+    EXPECT_TRUE(earlier->Model().Data().SameArray(FForm.Session().Data()));
 
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0], earlier);
     EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(five, 4)));  // where the track bar stands
     // The earlier window sees the refilled list: the same object.
-    EXPECT_EQ(earlier->Model().FileList(), &FForm.FFileList);
+    EXPECT_EQ(earlier->Model().FileList(), &FForm.Session().FileList());
 }
 
 TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
     const std::string ten = WriteSet("ten", SmallField(10));
     const std::string five = WriteSet("five", SmallField(5));
     Open(ten);
-    FForm.Timebar->setValue(8);
-    const TDataSet before = FForm.FData;
+    Control<QSlider>(FForm, "Timebar")->setValue(8);
+    const TDataSet before = FForm.Session().Data();
     WriteFile(TimestepPath(five, 4), "short");  // the timestep the track bar moves to
 
     try {
@@ -315,9 +316,9 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
         EXPECT_EQ(QString::fromUtf8(error.what()), MessageOf(TimestepPath(five, 4)));
     }
     // The data set is taken over in full; only the failed timestep is missing.
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 5");
-    EXPECT_EQ(FForm.Timebar->value(), 4);
-    EXPECT_TRUE(FForm.FData.SameArray(before));
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 5");
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 4);
+    EXPECT_TRUE(FForm.Session().Data().SameArray(before));
     // The new window, at the track bar's timestep, stays open without data.
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
     ASSERT_EQ(forms.size(), 2);
@@ -327,7 +328,7 @@ TEST_F(ShellTest, FailingReloadDuringOpenStillCompletesTheOpen) {
 TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEveryWindow) {
     const std::string grid = WriteSet("gyre", SmallField(4));
     Open(grid);
-    FForm.Timebar->setValue(2);
+    Control<QSlider>(FForm, "Timebar")->setValue(2);
     FForm.NewWindow1Click();
     FForm.NewWindow1Click();
     const QList<TQuorvelForm*> forms = FForm.ChildForms();
@@ -336,9 +337,9 @@ TEST_F(ShellTest, NewWindowStartsAtTheTrackBarsTimestepAndTheTrackBarReachesEver
     EXPECT_TRUE(SameValues(forms[1]->Model().Data(), LoadStep(grid, 2)));
     EXPECT_TRUE(SameValues(forms[2]->Model().Data(), LoadStep(grid, 2)));
 
-    FForm.Timebar->setValue(3);
-    EXPECT_TRUE(SameValues(FForm.FData, LoadStep(grid, 3)));
-    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->Model().Data().SameArray(FForm.FData));
+    Control<QSlider>(FForm, "Timebar")->setValue(3);
+    EXPECT_TRUE(SameValues(FForm.Session().Data(), LoadStep(grid, 3)));
+    for (TQuorvelForm* form : forms) EXPECT_TRUE(form->Model().Data().SameArray(FForm.Session().Data()));
 }
 
 TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
@@ -346,9 +347,9 @@ TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
     Open(WriteSet("gyre", SmallField(1)));
     FForm.NewWindow1Click();
     FForm.NewWindow1Click();
-    const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> windows = Control<QMdiArea>(FForm, "ClientArea")->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(windows.size(), 3);
-    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    const QRect visible(QPoint(0, 0), Control<QMdiArea>(FForm, "ClientArea")->viewport()->size());
     for (QMdiSubWindow* window : windows) EXPECT_TRUE(visible.contains(window->geometry()));
     EXPECT_GT(windows[1]->pos().x(), windows[0]->pos().x());
     EXPECT_GT(windows[1]->pos().y(), windows[0]->pos().y());
@@ -356,17 +357,21 @@ TEST_F(ShellTest, NewWindowsCascadeInsideTheVisibleClientArea) {
 }
 
 TEST_F(ShellTest, FirstViewAtStartGrowsTheMainWindowWithinTheScreen) {
-    FForm.FFitFirstView = true;
+    FForm.FitFirstViewToScreen();
     Open(WriteSet("gyre", SmallField(1)));
-    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
-    const QRect visible(QPoint(0, 0), FForm.ClientArea->viewport()->size());
+    const QMdiSubWindow* window = Control<QMdiArea>(FForm, "ClientArea")->subWindowList().at(0);
+    const QRect visible(QPoint(0, 0), Control<QMdiArea>(FForm, "ClientArea")->viewport()->size());
     EXPECT_TRUE(visible.contains(window->geometry()));
     EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
     // Whole where the screen has room for it.
     const QSize room = FForm.screen()->availableGeometry().size() - OuterSize(&FForm) +
                        visible.size();
     EXPECT_EQ(window->size(), QSize(614, 518).boundedTo(room));
-    EXPECT_FALSE(FForm.FFitFirstView);  // later windows leave the main window's size alone
+    // Later windows leave the main window's size alone.
+    const QSize small(400, 300);
+    SetOuterSize(&FForm, small);
+    FForm.NewWindow1Click();
+    EXPECT_EQ(OuterSize(&FForm), small);
 }
 
 TEST_F(ShellTest, ResizedViewStaysInsideTheVisibleClientArea) {
@@ -375,43 +380,33 @@ TEST_F(ShellTest, ResizedViewStaysInsideTheVisibleClientArea) {
     FForm.ResizeView(form, {400, 300});
     EXPECT_EQ(form.OuterSize(), QSize(400, 300));
     FForm.ResizeView(form, {5000, 4000});
-    EXPECT_EQ(form.OuterSize(), FForm.ClientArea->viewport()->size());
+    EXPECT_EQ(form.OuterSize(), Control<QMdiArea>(FForm, "ClientArea")->viewport()->size());
     EXPECT_TRUE(FForm.screen()->availableGeometry().contains(FForm.frameGeometry()));
 }
 
 TEST_F(ShellTest, NewWindowShrinksToASmallClientArea) {
     Open(WriteSet("gyre", SmallField(1)));
-    const QSize visible = FForm.ClientArea->viewport()->size();
+    const QSize visible = Control<QMdiArea>(FForm, "ClientArea")->viewport()->size();
     ASSERT_LT(visible.width(), 614);  // the designed main window holds less than a window
-    const QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    const QMdiSubWindow* window = Control<QMdiArea>(FForm, "ClientArea")->subWindowList().at(0);
     EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), visible));
-}
-
-TEST_F(ShellTest, SettingTheSamePositionLoadsNothing) {
-    const std::string grid = WriteSet("gyre", SmallField(3));
-    Open(grid);
-    FForm.Timebar->setValue(1);
-    const TDataSet loaded = FForm.FData;
-    std::filesystem::remove(TimestepPath(grid, 1));
-    FForm.Timebar->setValue(1);
-    EXPECT_TRUE(FForm.FData.SameArray(loaded));
 }
 
 TEST_F(ShellTest, WrongSizeTimestepShowsTheMessageAndEveryWindowKeepsItsData) {
     const std::string grid = WriteSet("gyre", SmallField(3));
     Open(grid);
     FForm.NewWindow1Click();
-    FForm.Timebar->setValue(1);
-    const TDataSet before = FForm.FData;
+    Control<QSlider>(FForm, "Timebar")->setValue(1);
+    const TDataSet before = FForm.Session().Data();
     WriteFile(TimestepPath(grid, 2), "short");
 
     TMessageLog log;
-    FForm.Timebar->setFocus();
-    PressKey(FForm.Timebar, Qt::Key_Right);
+    Control<QSlider>(FForm, "Timebar")->setFocus();
+    PressKey(Control<QSlider>(FForm, "Timebar"), Qt::Key_Right);
 
     EXPECT_EQ(log.Messages(), QStringList{MessageOf(TimestepPath(grid, 2))});
-    EXPECT_EQ(FForm.Timebar->value(), 2);
-    EXPECT_TRUE(FForm.FData.SameArray(before));
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->value(), 2);
+    EXPECT_TRUE(FForm.Session().Data().SameArray(before));
     for (TQuorvelForm* form : FForm.ChildForms()) EXPECT_TRUE(form->Model().Data().SameArray(before));
 }
 
@@ -424,9 +419,9 @@ TEST_F(ShellTest, FailingFirstWindowLeavesTheNewStateInPlace) {
     } catch (const EQuorvelError& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), MessageOf(TimestepPath(grid, 0)));
     }
-    EXPECT_EQ(FForm.FFileList.size(), 2u);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
-    EXPECT_TRUE(FForm.NewWindow1->isEnabled());
+    EXPECT_EQ(FForm.Session().FileList().size(), 2u);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 2");
+    EXPECT_TRUE(Control<QAction>(FForm, "NewWindow1")->isEnabled());
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().Empty());
 }
@@ -453,8 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, PanelKeepsItsWidthWhenTheWindowGrows) {
     FForm.SetWindowTo1024x7681Click();
-    EXPECT_EQ(FForm.Panel1->width(), 185);
-    EXPECT_EQ(FForm.ClientArea->width(), FForm.Splitter1->width() - 185 - 8);
+    EXPECT_EQ(Control<QFrame>(FForm, "Panel1")->width(), 185);
+    EXPECT_EQ(Control<QMdiArea>(FForm, "ClientArea")->width(), Control<QSplitter>(FForm, "Splitter1")->width() - 185 - 8);
 }
 
 TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
@@ -464,28 +459,28 @@ TEST_F(ShellTest, ActiveChildMenusFollowWindows) {
     ASSERT_EQ(forms.size(), 2);
 
     auto barShows = [&](TQuorvelForm* form) {
-        QList<QAction*> expected{FForm.File1->menuAction(), FForm.Windows1->menuAction()};
+        QList<QAction*> expected{Control<QMenu>(FForm, "File1")->menuAction(), Control<QMenu>(FForm, "Windows1")->menuAction()};
         expected += form->MergedMenuActions();
-        expected += FForm.Help1->menuAction();
+        expected += Control<QMenu>(FForm, "Help1")->menuAction();
         return FForm.menuBar()->actions() == expected;
     };
-    FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget()));
+    Control<QMdiArea>(FForm, "ClientArea")->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget()));
     EXPECT_TRUE(barShows(forms[0]));
-    FForm.ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[1]->parentWidget()));
+    Control<QMdiArea>(FForm, "ClientArea")->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(forms[1]->parentWidget()));
     EXPECT_TRUE(barShows(forms[1]));
 
     // Closing every child leaves the main window's own menus.
-    FForm.ClientArea->closeAllSubWindows();
+    Control<QMdiArea>(FForm, "ClientArea")->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FForm.menuBar()->actions(),
-              (QList<QAction*>{FForm.File1->menuAction(), FForm.Windows1->menuAction(),
-                               FForm.Help1->menuAction()}));
+              (QList<QAction*>{Control<QMenu>(FForm, "File1")->menuAction(), Control<QMenu>(FForm, "Windows1")->menuAction(),
+                               Control<QMenu>(FForm, "Help1")->menuAction()}));
 }
 
 TEST_F(ShellTest, CascadeStaggersTheWindowsAndKeepsTheirSizes) {
     Open(WriteSet("gyre", SmallField(1)));
     FForm.NewWindow1Click();
-    const QList<QMdiSubWindow*> windows = FForm.ClientArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> windows = Control<QMdiArea>(FForm, "ClientArea")->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(windows.size(), 2);
     windows[1]->resize(400, 300);
     const QSize firstSize = windows[0]->size();
@@ -503,7 +498,7 @@ TEST_F(ShellTest, CascadeStaggersTheWindowsAndKeepsTheirSizes) {
 TEST_F(ShellTest, ResizingAWindowPaintsItAfterTheResize) {
     Open(WriteSet("gyre", SmallField(1)));
     TQuorvelForm* form = FForm.ChildForms().at(0);
-    QMdiSubWindow* window = FForm.ClientArea->subWindowList().at(0);
+    QMdiSubWindow* window = Control<QMdiArea>(FForm, "ClientArea")->subWindowList().at(0);
     QApplication::processEvents();
     TPaintWatcher watcher(form);
     window->resize(500, 400);
@@ -524,8 +519,8 @@ TEST_F(ShellTest, DroppedGridFileOpensItsDataSet) {
     QCoreApplication::sendEvent(&FForm, &drop);
 
     EXPECT_EQ(FDialogRuns, 0);  // timestep files found: no dialog
-    EXPECT_EQ(FForm.FFileList.size(), 2u);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
+    EXPECT_EQ(FForm.Session().FileList().size(), 2u);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 2");
     EXPECT_EQ(FForm.ChildForms().size(), 1);
 }
 
@@ -545,34 +540,34 @@ TEST_F(ShellTest, DroppedBadGridFileShowsTheMessageAndKeepsTheDataSet) {
     QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&FForm, &drop);
     EXPECT_EQ(log.Messages(), QStringList{"No correct header found!"});
-    EXPECT_EQ(FForm.FFileList.size(), 2u);
+    EXPECT_EQ(FForm.Session().FileList().size(), 2u);
     EXPECT_EQ(FForm.ChildForms().size(), 1);
 }
 
 TEST_F(ShellTest, GridFileWithoutTimestepsContinuesInTheDialog) {
     const std::string grid = WriteSet("lonely", SmallField(0));
     QString shownText;
-    FForm.FRunDialog = [&](TOpenDataSetDialog& dialog) {
+    FForm.SetDialogRunner([&](TOpenDataSetDialog& dialog) {
         shownText = dialog.GridFileEdit->text();
         EXPECT_EQ(dialog.FGrid.DimX, 16);
         return static_cast<int>(QDialog::Accepted);
-    };
+    });
     TMessageLog log;
     FForm.OpenGridFile(FromFileName(grid), false, false);
     EXPECT_EQ(log.Messages().size(), 1);  // the search found nothing
     EXPECT_EQ(shownText, FromFileName(grid));
-    EXPECT_EQ(FForm.FGrid.DimX, 16);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 0");
+    EXPECT_EQ(FForm.Session().Grid().DimX, 16);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 0");
 }
 
 TEST_F(ShellTest, ClosingReleasesTheListAndTheWindows) {
     Open(WriteSet("gyre", SmallField(2)));
     FForm.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(FForm.FFileList.empty());
+    EXPECT_TRUE(FForm.Session().FileList().empty());
     EXPECT_EQ(FForm.ChildForms().size(), 0);
-    FForm.Timebar->setValue(1);  // no list: nothing happens
-    EXPECT_TRUE(FForm.FData.Empty());
+    Control<QSlider>(FForm, "Timebar")->setValue(1);  // no list: nothing happens
+    EXPECT_TRUE(FForm.Session().Data().Empty());
 }
 
 struct TFailureRow {

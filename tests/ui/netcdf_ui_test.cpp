@@ -30,6 +30,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
@@ -52,7 +53,7 @@ struct TVelocityAnswer {
 
 class NetCDFShellTest : public ShellTest {
 protected:
-    NetCDFShellTest() { FForm.FChooseVelocity = FAnswer.Chooser(); }
+    NetCDFShellTest() { FForm.SetVelocityChooser(FAnswer.Chooser()); }
 
     float WindowValue(int window, int32_t i, int32_t j, int32_t component) const {
         const TQuorvelForm* form = FForm.ChildForms().at(window);
@@ -66,13 +67,13 @@ TEST_F(NetCDFShellTest, OpensARectilinearFileWithItsTimesteps) {
     Open(NetCDFTestFile("rectilinear"));
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     EXPECT_EQ(FAnswer.Questions, 0);  // one pair, no levels: nothing to ask
-    EXPECT_EQ(FForm.TimestepCount(), 3u);
-    EXPECT_EQ(FForm.Timebar->maximum(), 2);
-    EXPECT_EQ(FForm.Label1->text(), "Dimensions: 4 : 3 : 1");
-    EXPECT_EQ(FForm.Label2->text(), "Additional Data Fields: 2");
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 3");
-    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 6 hours");
-    EXPECT_TRUE(FForm.FFileList.empty());
+    EXPECT_EQ(FForm.Session().TimestepCount(), 3u);
+    EXPECT_EQ(Control<QSlider>(FForm, "Timebar")->maximum(), 2);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label1")->text(), "Dimensions: 4 : 3 : 1");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label2")->text(), "Additional Data Fields: 2");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 3");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label5")->text(), "Timestep Delta: 6 hours");
+    EXPECT_TRUE(FForm.Session().FileList().empty());
     EXPECT_FLOAT_EQ(WindowValue(0, 1, 0, 0), 21);  // timestep 0, southern row
 }
 
@@ -87,19 +88,19 @@ TEST_F(NetCDFShellTest, GeographicDataOpensNorthUpAndSaysHowItWasTurned) {
     const TQuorvelForm* form = FForm.ChildForms().front();
     EXPECT_TRUE(form->Model().Toggle(TViewToggle::YAxisUp));
     EXPECT_TRUE(form->Model().View().FYUp);
-    EXPECT_EQ(FForm.NotesLabel->text(), "Velocity turned from the grid's axes to east/north by \"angle\"");
+    EXPECT_EQ(Control<QLabel>(FForm, "NotesLabel")->text(), "Velocity turned from the grid's axes to east/north by \"angle\"");
 
     Open(NetCDFTestFile("curvilinear"));  // x and y without units: not geographic
     EXPECT_FALSE(FForm.ChildForms().back()->Model().View().FYUp);
-    EXPECT_EQ(FForm.NotesLabel->text(), "");
+    EXPECT_EQ(Control<QLabel>(FForm, "NotesLabel")->text(), "");
 }
 
 TEST_F(NetCDFShellTest, TrackBarStepsEveryWindowThroughTheTimes) {
     Open(NetCDFTestFile("curvilinear"));
     FForm.NewWindow1Click();
-    FForm.Timebar->setValue(1);
+    Control<QSlider>(FForm, "Timebar")->setValue(1);
     for (int window = 0; window < 2; ++window) EXPECT_FLOAT_EQ(WindowValue(window, 2, 1, 0), 112);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 1 of 2, 2000-01-01T00:00:30");
     EXPECT_TRUE(FForm.ChildForms()[0]->Model().Data().SameArray(FForm.ChildForms()[1]->Model().Data()));
 }
 
@@ -108,7 +109,7 @@ TEST_F(NetCDFShellTest, AmbiguousVelocityIsAskedFor) {
     Open(NetCDFTestFile("wrf"));
     EXPECT_EQ(FAnswer.Questions, 1);
     EXPECT_EQ(FAnswer.PairsOffered, 2u);
-    const auto* source = dynamic_cast<const TNetCDFSource*>(FForm.FSource.get());
+    const auto* source = dynamic_cast<const TNetCDFSource*>(FForm.Session().Source().get());
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->UName(), "U10");
     EXPECT_FLOAT_EQ(WindowValue(0, 0, 0, 1), 3);  // V10 at timestep 0
@@ -120,7 +121,7 @@ TEST_F(NetCDFShellTest, CancelledVelocityChoiceOpensNothing) {
     ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("wrf")), false, false); });
     EXPECT_EQ(FAnswer.Questions, 1);
     EXPECT_EQ(FDialogRuns, 1);
-    EXPECT_EQ(FForm.FSource, nullptr);
+    EXPECT_EQ(FForm.Session().Source(), nullptr);
     EXPECT_TRUE(FForm.ChildForms().isEmpty());
 }
 
@@ -134,23 +135,23 @@ TEST_F(NetCDFShellTest, NamedVelocityAndLevelNeedNoQuestion) {
 
 TEST_F(NetCDFShellTest, UnusableFileLeavesTheEarlierDataSet) {
     Open(NetCDFTestFile("rectilinear"));
-    const std::shared_ptr<const TDataSource> earlier = FForm.FSource;
+    const std::shared_ptr<const TDataSource> earlier = FForm.Session().Source();
     TMessageLog log;
     ReportFailures([&] { FForm.OpenGridFile(FromFileName(NetCDFTestFile("mismatch")), false, false); });
     ASSERT_EQ(log.Messages().size(), 1);
     EXPECT_TRUE(log.Messages()[0].contains(FromFileName(NetCDFTestFile("mismatch"))));
     EXPECT_TRUE(log.Messages()[0].contains("do not match"));
-    EXPECT_EQ(FForm.FSource, earlier);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 3");
+    EXPECT_EQ(FForm.Session().Source(), earlier);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 3");
     EXPECT_EQ(FForm.ChildForms().size(), 1);
 }
 
 TEST_F(NetCDFShellTest, GridFileAfterNetCDFReadsItsOwnFiles) {
     Open(NetCDFTestFile("rectilinear"));
     Open(WriteSet("gyre", SmallField(2)));
-    EXPECT_EQ(FForm.TimestepCount(), 2u);
-    EXPECT_EQ(FForm.FFileList.size(), 2u);
-    EXPECT_NE(dynamic_cast<const TFileDataSource*>(FForm.FSource.get()), nullptr);
+    EXPECT_EQ(FForm.Session().TimestepCount(), 2u);
+    EXPECT_EQ(FForm.Session().FileList().size(), 2u);
+    EXPECT_NE(dynamic_cast<const TFileDataSource*>(FForm.Session().Source().get()), nullptr);
 }
 
 // --- the velocity dialog -----------------------------------------------------

@@ -218,7 +218,7 @@ TEST_P(NoDataShellTest, OpensThroughTheMainWindow) {
     ASSERT_EQ(FForm.ChildForms().size(), 1);
     TQuorvelForm* form = FForm.ChildForms().front();
     form->RungeKuttaIntegration1Click();
-    FForm.Timebar->setValue(1);
+    shell_test::Control<QSlider>(FForm, "Timebar")->setValue(1);
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
     EXPECT_EQ(form->Model().Ranges().FMaxMagnitude == 0.0f, GetParam());
 }

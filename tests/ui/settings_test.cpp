@@ -14,6 +14,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::SmallField;
 using shell_test::TMessageLog;
@@ -84,12 +85,12 @@ TEST_F(SettingsTest, AnOpenedDataSetIsRememberedForTheNextRun) {
     TForm1 next;
     next.UseSettings(TSettings::AtFile(SettingsFile()));
     EXPECT_EQ(next.RecentDataSets(), FForm.RecentDataSets());
-    ASSERT_EQ(next.Recent1->actions().size(), 1);
-    EXPECT_TRUE(next.Recent1->isEnabled());
+    ASSERT_EQ(Control<QMenu>(next, "Recent1")->actions().size(), 1);
+    EXPECT_TRUE(Control<QMenu>(next, "Recent1")->isEnabled());
     EXPECT_EQ(TSettings::AtFile(SettingsFile())->BrowseFolder(), FromFileName(FFolder.Path().string()));
 
-    next.Recent1->actions()[0]->trigger();
-    EXPECT_EQ(next.FFileList.size(), 2u);
+    Control<QMenu>(next, "Recent1")->actions()[0]->trigger();
+    EXPECT_EQ(next.Session().FileList().size(), 2u);
     EXPECT_EQ(next.ChildForms().size(), 1);
 }
 
@@ -126,12 +127,12 @@ TEST_F(SettingsTest, AMissingRecentDataSetIsRemovedWithAMessage) {
     Open(grid);
     std::filesystem::remove(grid);
     TMessageLog log;
-    FForm.Recent1->actions().at(0)->trigger();
+    Control<QMenu>(FForm, "Recent1")->actions().at(0)->trigger();
     EXPECT_EQ(log.Messages(), QStringList{QStringLiteral("The data set ") + FromFileName(grid) +
                                           QStringLiteral(" no longer exists; it was removed "
                                                          "from the recent data sets.")});
     EXPECT_TRUE(FForm.RecentDataSets().isEmpty());
-    EXPECT_FALSE(FForm.Recent1->isEnabled());
+    EXPECT_FALSE(Control<QMenu>(FForm, "Recent1")->isEnabled());
 }
 
 TEST_F(SettingsTest, WithoutSettingsNothingIsWritten) {

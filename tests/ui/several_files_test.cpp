@@ -31,6 +31,7 @@
 
 namespace {
 
+using shell_test::Control;
 using shell_test::ShellTest;
 using shell_test::TMessageLog;
 
@@ -128,11 +129,11 @@ class SeveralFilesShellTest : public ShellTest {};
 TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
     ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 6");
-    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 0");  // hours in two files, days in the third
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 0 of 6, 2020-01-01T00:00:00");
-    FForm.Timebar->setValue(4);
-    EXPECT_EQ(FForm.TimeLabel->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 6");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label5")->text(), "Timestep Delta: 0");  // hours in two files, days in the third
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 0 of 6, 2020-01-01T00:00:00");
+    Control<QSlider>(FForm, "Timebar")->setValue(4);
+    EXPECT_EQ(Control<QLabel>(FForm, "TimeLabel")->text(), "Timestep 4 of 6, 2020-01-03T00:00:00");
     const TQuorvelForm& window = *FForm.ChildForms().constFirst();
     EXPECT_FLOAT_EQ(DataValue(window.Model().Grid(), window.Model().Data(), 0, 0, 0), 4.0f);
 }
@@ -140,7 +141,7 @@ TEST_F(SeveralFilesShellTest, OpensASeriesAndStepsThroughItsDates) {
 TEST_F(SeveralFilesShellTest, ProbeEndsWithTheDateShown) {
     ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
     ASSERT_EQ(FForm.ChildForms().size(), 1);
-    FForm.Timebar->setValue(3);
+    Control<QSlider>(FForm, "Timebar")->setValue(3);
     TQuorvelForm* form = FForm.ChildForms().constFirst();
     const QPointF centre(form->width() / 2.0, form->height() / 2.0);
     QMouseEvent move(QEvent::MouseMove, centre, form->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
@@ -166,11 +167,11 @@ TEST_F(SeveralFilesShellTest, BrowseTakesSeveralFiles) {
 // overlap); the velocity asked for in the first is read from both.
 TEST_F(SeveralFilesShellTest, VelocityOfASeriesIsAskedForOnce) {
     int questions = 0;
-    FForm.FChooseVelocity = [&](QWidget*, const QString&, const TNetCDFContents& contents, const TNetCDFOptions&) {
+    FForm.SetVelocityChooser([&](QWidget*, const QString&, const TNetCDFContents& contents, const TNetCDFOptions&) {
         ++questions;
         EXPECT_EQ(contents.Pairs.size(), 2u);
         return std::optional<TNetCDFOptions>(Velocity("U10", "V10"));
-    };
+    });
     TMessageLog log;
     ReportFailures([&] { FForm.OpenGridFiles({NetCDF("wrf"), NetCDF("wrf")}, false, false); });
     EXPECT_EQ(questions, 1);
@@ -180,14 +181,14 @@ TEST_F(SeveralFilesShellTest, VelocityOfASeriesIsAskedForOnce) {
 
 TEST_F(SeveralFilesShellTest, SplitVelocityIsNotAskedFor) {
     int questions = 0;
-    FForm.FChooseVelocity = [&](QWidget*, const QString&, const TNetCDFContents&, const TNetCDFOptions&) {
+    FForm.SetVelocityChooser([&](QWidget*, const QString&, const TNetCDFContents&, const TNetCDFOptions&) {
         ++questions;
         return std::optional<TNetCDFOptions>();
-    };
+    });
     ReportFailures([&] { FForm.OpenGridFiles({NetCDF("nemo_grid_U"), NetCDF("nemo_grid_V")}, false, false); });
     EXPECT_EQ(questions, 0);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 2");
-    EXPECT_EQ(FForm.Label5->text(), "Timestep Delta: 86400 seconds");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 2");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label5")->text(), "Timestep Delta: 86400 seconds");
 }
 
 TEST_F(SeveralFilesShellTest, DroppedFilesOpenAsOneDataSet) {
@@ -198,20 +199,20 @@ TEST_F(SeveralFilesShellTest, DroppedFilesOpenAsOneDataSet) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&FForm, &drop);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 4");
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 4");
 }
 
 TEST_F(SeveralFilesShellTest, UnmatchedSetLeavesTheEarlierDataSet) {
     ReportFailures([&] { FForm.OpenGridFiles(SeriesInAnyOrder(), false, false); });
-    const std::shared_ptr<const TDataSource> earlier = FForm.FSource;
+    const std::shared_ptr<const TDataSource> earlier = FForm.Session().Source();
     TMessageLog log;
     ReportFailures([&] {
         FForm.OpenGridFiles({NetCDF("series_day1"), NetCDF("series_day2"), NetCDF("nemo_grid_U")}, false, false);
     });
     ASSERT_EQ(log.Messages().size(), 1);
     EXPECT_TRUE(log.Messages()[0].contains("hold different variables")) << log.Messages()[0].toStdString();
-    EXPECT_EQ(FForm.FSource, earlier);
-    EXPECT_EQ(FForm.Label4->text(), "Opened Timesteps: 6");
+    EXPECT_EQ(FForm.Session().Source(), earlier);
+    EXPECT_EQ(Control<QLabel>(FForm, "Label4")->text(), "Opened Timesteps: 6");
 }
 
 }  // namespace

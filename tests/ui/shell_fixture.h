@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "tests/dataset/test_files.h"
 #include "tools/fields.h"
 #include "ui/main.h"
+#include "ui/visform.h"
 #include "ui/messages.h"
 #include "ui/opendataset.h"
 
@@ -34,6 +36,20 @@ inline std::string TimestepPath(const std::string& gridPath, int n) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04d.dat", n);
     return gridPath.substr(0, gridPath.size() - 4) + suffix;
+}
+
+// The main window's control or action of that designer name, not a
+// visualisation window's of the same name inside it; a test of a missing one
+// fails (the exception ends the test with its message).
+template <class T>
+T* Control(const QObject& owner, const char* name) {
+    for (T* found : owner.findChildren<T*>(QString::fromLatin1(name))) {
+        const QObject* parent = found;
+        while (parent != nullptr && parent != &owner && qobject_cast<const TQuorvelForm*>(parent) == nullptr)
+            parent = parent->parent();
+        if (parent == &owner) return found;
+    }
+    throw std::runtime_error(std::string("no control named ") + name);
 }
 
 inline bool SameValues(const TDataSet& a, const TDataSet& b) {
@@ -59,7 +75,7 @@ private:
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest() {
-        FForm.FRunDialog = [this](TOpenDataSetDialog& dialog) {
+        FForm.SetDialogRunner([this](TOpenDataSetDialog& dialog) {
             FDialogRuns += 1;
             if (FChosenPath.empty()) return static_cast<int>(QDialog::Rejected);
             const QString path = FromFileName(FChosenPath);
@@ -67,7 +83,7 @@ protected:
             dialog.BitBtn1Click();
             // Ok is pressed when the search found nothing, as a user would.
             return static_cast<int>(QDialog::Accepted);
-        };
+        });
         FForm.show();
     }
 

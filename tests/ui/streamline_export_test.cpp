@@ -130,10 +130,10 @@ protected:
         Open(WriteSet("gyre", shell_test::SmallField(1)));
         ASSERT_EQ(FForm.ChildForms().size(), 1);
         FView = FForm.ChildForms().front();
-        FForm.FChooseExportFile = [this](QWidget*) {
+        FForm.SetExportFileChooser([this](QWidget*) {
             ++FAsked;
             return FromFileName(FChosen);
-        };
+        });
     }
 
     TQuorvelForm* FView = nullptr;
@@ -144,7 +144,7 @@ protected:
 TEST_F(ExportMenuTest, NeedsAWindowThatShowsStreamlines) {
     shell_test::TMessageLog log;
     FChosen = Path("lines.csv");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(log.Messages(),
               QStringList{"Export Streamlines writes the streamlines of the active window: choose "
                           "Euler Integration or Runge Kutta Integration in its Visualisation menu "
@@ -160,7 +160,7 @@ TEST_F(ExportMenuTest, WritesTheActiveWindowsStreamlines) {
     ASSERT_NE(placed, nullptr);
     for (const char* name : {"lines.csv", "lines.vtk"}) {
         FChosen = Path(name);
-        FForm.ExportStreamlines1->trigger();
+        shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
         EXPECT_EQ(ReadBack(FChosen), ExpectedIn(FChosen, *placed)) << name;
         EXPECT_EQ(FForm.statusBar()->currentMessage(), StreamlinesWrittenMessage(*placed, FromFileName(FChosen)));
     }
@@ -174,7 +174,7 @@ protected:
         Open(WriteSet("gyre", shell_test::SmallField(3)));
         ASSERT_EQ(FForm.ChildForms().size(), 1);
         FView = FForm.ChildForms().front();
-        FForm.FChooseExportFile = [this](QWidget*) { return FromFileName(FChosen); };
+        FForm.SetExportFileChooser([this](QWidget*) { return FromFileName(FChosen); });
     }
 };
 
@@ -182,12 +182,12 @@ TEST_F(ParticleExportMenuTest, WritesTheActiveWindowsPathlinesWithTheirTimes) {
     shell_test::TMessageLog log;
     FView->Pathlines1Click();
     FView->AddParticleSeed(FView->width() / 2, FView->height() / 2);
-    FForm.Timebar->setValue(2);
+    shell_test::Control<QSlider>(FForm, "Timebar")->setValue(2);
     const std::shared_ptr<const TTimedLines> traced = FView->Model().PlacedTimedLines();
     ASSERT_NE(traced, nullptr);
     ASSERT_EQ(traced->Lines.size(), 1u);
     FChosen = Path("path.csv");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join('\n').toStdString();
     const std::string text = ReadText(FChosen);
     EXPECT_TRUE(text.starts_with("line,sample,x,y,status,t\n0,0,")) << text.substr(0, 80);
@@ -201,7 +201,7 @@ TEST_F(ExportMenuTest, RefusesAnUnknownFormatAndWritesNothing) {
     shell_test::TMessageLog log;
     FView->EulerIntegration1Click();
     FChosen = Path("lines.txt");
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(log.Messages(), QStringList{QStringLiteral("Cannot export streamlines to \"") + FromFileName(FChosen) +
                                           "\": the file name must end in .csv (a table) or .vtk (VTK polydata)"});
     EXPECT_FALSE(std::filesystem::exists(FChosen));
@@ -211,7 +211,7 @@ TEST_F(ExportMenuTest, CancelWritesNothing) {
     FView->EulerIntegration1Click();
     FChosen.clear();
     shell_test::TMessageLog log;
-    FForm.ExportStreamlines1->trigger();
+    shell_test::Control<QAction>(FForm, "ExportStreamlines1")->trigger();
     EXPECT_EQ(FAsked, 1);
     EXPECT_TRUE(log.Messages().isEmpty());
 }

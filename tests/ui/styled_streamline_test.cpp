@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/frame.h"
 #include "render/frameoverlays.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/frameoverlays.h"
 #include "render/framerenderer.h"

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/framerenderer.h"
 #include "render/keptbackground.h"

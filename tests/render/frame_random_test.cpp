@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "frame_request_fixture.h"
+#include "tests/render/frame_request_fixture.h"
 #include "tools/fields.h"
 #include "render/frame.h"
 #include "render/framecaches.h"
@@ -136,6 +136,7 @@ TEST_P(SameRequestOnTwoThreads, DrawsTheSameBytes) {
     if (IsStreamlineMode(row.Mode)) {
         EXPECT_GT(a.Streamlines, 1u) << "the frame must hold streamlines";
     }
+    EXPECT_TRUE(a.First == FrameBytes(TFrameRenderer(request).Compose())) << "the caches changed the frame";
     const std::vector<uchar> white = FrameBytes(NewFrame(QSize(request.View.FWidth, request.View.FHeight)));
     EXPECT_FALSE(a.First == white) << "the frame must show something";
 }
