@@ -16,7 +16,6 @@
 #include "tests/dataset/test_files.h"
 #include "tools/fields.h"
 #include "ui/main.h"
-#include "ui/visform.h"
 #include "ui/messages.h"
 #include "ui/opendataset.h"
 
@@ -38,17 +37,19 @@ inline std::string TimestepPath(const std::string& gridPath, int n) {
     return gridPath.substr(0, gridPath.size() - 4) + suffix;
 }
 
-// The main window's control or action of that designer name, not a
-// visualisation window's of the same name inside it; a test of a missing one
-// fails (the exception ends the test with its message).
+// The main window's control or action of that designer name; a test of a
+// missing one fails (the exception ends the test with its message). The
+// visualisation windows inside the client area carry designer names of their
+// own (their legend's Label1 ... Label4), so their controls are passed over.
 template <class T>
 T* Control(const QObject& owner, const char* name) {
-    for (T* found : owner.findChildren<T*>(QString::fromLatin1(name))) {
-        const QObject* parent = found;
-        while (parent != nullptr && parent != &owner && qobject_cast<const TQuorvelForm*>(parent) == nullptr)
-            parent = parent->parent();
-        if (parent == &owner) return found;
-    }
+    const auto insideSubWindow = [&owner](const QObject* object) {
+        for (const QObject* up = object->parent(); up && up != &owner; up = up->parent())
+            if (up->inherits("QMdiSubWindow")) return true;
+        return false;
+    };
+    for (T* found : owner.findChildren<T*>(QString::fromLatin1(name)))
+        if (!insideSubWindow(found)) return found;
     throw std::runtime_error(std::string("no control named ") + name);
 }
 
