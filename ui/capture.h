@@ -30,7 +30,7 @@ void RemoveStaleFrameTemporaries(const QString& folder);
 // compression, each row filtered by its difference from the pixel to the
 // left: encoding at the default level, trying every filter on every row,
 // costs several times the composition of the frame, while the files grow by
-// only a third or so. A single frame keeps the default, smaller encoding.
+// less than half. A single frame keeps the default, smaller encoding.
 // BMP is never compressed.
 enum class TFrameEncoding { Single, Series };
 void SaveFrame(const QImage& frame, const QString& path,
