@@ -1,26 +1,9 @@
 // Placement memory handed from one placement to the next.
 
-#include "streamlines/ess.h"
-
-namespace {
-
-// The bytes held by a placement's buffers other than its separation grid's,
-// in an engine or handed on.
-template <class TSamples, class TStreamlines>
-std::size_t BufferBytes(const TSamples& Samples, const TStreamlines& Streamlines, const std::vector<TSeedPoint>& Rejected,
-                        const THalfStreamline& Forward, const THalfStreamline& Backward) {
-    return Samples.CapacityBytes() + Streamlines.capacity() * sizeof(Streamlines[0]) +
-           Rejected.capacity() * sizeof(TSeedPoint) + (Forward.capacity() + Backward.capacity()) * sizeof(TStreamSample);
-}
-
-}  // namespace
+#include "streamlines/memory.h"
 
 std::size_t TPlacementMemory::CapacityBytes() const {
-    return BufferBytes(Samples, Streamlines, Rejected, Forward, Backward) + SepGrid.CapacityBytes();
-}
-
-std::size_t TIntegrator::MemoryBytes() const {
-    return BufferBytes(FSamples, FStreamlines, FRejected, FForward, FBackward) + FSepGrid.MemoryBytes();
+    return PlacementBufferBytes(Samples, Streamlines, Rejected, Forward, Backward) + SepGrid.CapacityBytes();
 }
 
 TPlacementMemory TPlacementMemoryPool::Take() {

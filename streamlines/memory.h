@@ -10,6 +10,16 @@
 #include "streamlines/sepgrid.h"
 #include "streamlines/tracesample.h"
 
+// The bytes held by a placement's buffers other than its separation grid's,
+// in an engine or handed on in a TPlacementMemory.
+template <class TSamples, class TStreamlines>
+std::size_t PlacementBufferBytes(const TSamples& Samples, const TStreamlines& Streamlines,
+                                 const std::vector<TSeedPoint>& Rejected, const THalfStreamline& Forward,
+                                 const THalfStreamline& Backward) {
+    return Samples.CapacityBytes() + Streamlines.capacity() * sizeof(Streamlines[0]) +
+           Rejected.capacity() * sizeof(TSeedPoint) + (Forward.capacity() + Backward.capacity()) * sizeof(TStreamSample);
+}
+
 // The buffers one placement fills: its samples, its separation grid and its
 // half-streamlines. A window draws frame after frame, each with a new
 // placement of about the same size; handing the buffers of the last one to

@@ -40,6 +40,10 @@ double DistSqrInDouble(TVector2 a, TVector2 b) {
 
 }  // namespace
 
+std::size_t TIntegrator::MemoryBytes() const {
+    return PlacementBufferBytes(FSamples, FStreamlines, FRejected, FForward, FBackward) + FSepGrid.MemoryBytes();
+}
+
 // Working state of one half-streamline.
 struct TIntegrator::TTraceState {
     TSeedPoint Cur;    // current base grid point and its coordinates (the seed before the first step)
