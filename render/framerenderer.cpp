@@ -395,9 +395,9 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
     const TPoint indexMin = region.Min, indexMax = region.Max;
     TFrameRandom random(FRequest.RandomStream);
     const TSeedPoint seed = SeedFor(Bitmap, UseClickSeed, random);
-    const TEngineSpec spec{Kind, indexMin, indexMax};
-    std::shared_ptr<TIntegrator> engine = NewEngine(spec);
-    if (!UseClickSeed && !PlaceCoherentSeeds(engine, spec)) return {};
+    const TEngineSetup setup{Kind, indexMin, indexMax};
+    std::shared_ptr<TIntegrator> engine = NewEngine(setup);
+    if (!UseClickSeed && !PlaceCoherentSeeds(engine, setup)) return {};
     if (engine->StreamlineCount() == 0 && !engine->ComputeStreamlines(seed, FControl)) return {};
     const bool clickFailed = UseClickSeed && !DrawsSomething(*engine);
     if (!PlaceFallbackSeeds(*engine, Bitmap, random)) return {};
@@ -405,16 +405,16 @@ TFrameRenderer::TPlacement TFrameRenderer::PlaceStreamlines(const QImage& Bitmap
     return {engine, PlacementNotice(*engine, clickFailed)};
 }
 
-std::shared_ptr<TIntegrator> TFrameRenderer::NewEngine(const TEngineSpec& Spec) const {
-    return MakeEngine(Spec.Kind, FRequest, Spec.IndexMin, Spec.IndexMax,
+std::shared_ptr<TIntegrator> TFrameRenderer::NewEngine(const TEngineSetup& Setup) const {
+    return MakeEngine(Setup.Kind, FRequest, Setup.IndexMin, Setup.IndexMax,
                       EngineShares(Survey(), FCaches.PlacementMemory));
 }
 
-bool TFrameRenderer::PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const {
+bool TFrameRenderer::PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSetup& Setup) const {
     if (!FRequest.CoherentSeeds || FRequest.CoherentSeeds->empty()) return true;
     if (!Engine->ComputeStreamlinesFrom(*FRequest.CoherentSeeds, FControl)) return false;
     // None of them free any more (the view moved): a fresh start.
-    if (Engine->StreamlineCount() == 0) Engine = NewEngine(Spec);
+    if (Engine->StreamlineCount() == 0) Engine = NewEngine(Setup);
     return true;
 }
 

@@ -111,15 +111,15 @@ private:
     };
     TPlacement PlaceStreamlines(const QImage& Bitmap, uint8_t Kind, bool UseClickSeed) const;
     // The integrator and the index rectangle of a frame's placements.
-    struct TEngineSpec {
+    struct TEngineSetup {
         uint8_t Kind;
         TPoint IndexMin, IndexMax;
     };
-    std::shared_ptr<TIntegrator> NewEngine(const TEngineSpec& Spec) const;
+    std::shared_ptr<TIntegrator> NewEngine(const TEngineSetup& Setup) const;
     // Coherent animation: the request's seeds of the frame before start the
     // first streamlines; Engine starts afresh when none of them is free any
     // more. False when the placement was stopped.
-    bool PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSpec& Spec) const;
+    bool PlaceCoherentSeeds(std::shared_ptr<TIntegrator>& Engine, const TEngineSetup& Setup) const;
     // Further random seeds after a first streamline too short to seed any
     // other; false when the placement was stopped.
     bool PlaceFallbackSeeds(TIntegrator& Engine, const QImage& Bitmap, TFrameRandom& Random) const;
