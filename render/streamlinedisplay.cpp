@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +54,33 @@ bool KeepsClearOfTheEdge(int64_t dx, int64_t dy) {
         if (static_cast<double>(m * m) > fourL * (1.0 - kEdgeClearance)) return false;
     }
     return true;
+}
+
+// KeepsClearOfTheEdge for every step the direct drawing takes, worked out
+// once: the test costs a gcd, a square root and a loop, and a frame asks it
+// for every segment of every streamline.
+class TClearSteps {
+public:
+    TClearSteps() {
+        for (int64_t dy = 0; dy <= kLargestDirectSegment; ++dy)
+            for (int64_t dx = 0; dx <= kLargestDirectSegment; ++dx)
+                FClear[Index(dx, dy)] = KeepsClearOfTheEdge(dx, dy);
+    }
+
+    // Steps of at most kLargestDirectSegment along either axis.
+    bool Clear(int64_t dx, int64_t dy) const { return FClear[Index(std::abs(dx), std::abs(dy))]; }
+
+private:
+    static constexpr std::size_t kSide = kLargestDirectSegment + 1;
+    static std::size_t Index(int64_t dx, int64_t dy) {
+        return static_cast<std::size_t>(dy) * kSide + static_cast<std::size_t>(dx);
+    }
+    std::array<bool, kSide * kSide> FClear{};
+};
+
+const TClearSteps& ClearSteps() {
+    static const TClearSteps steps;
+    return steps;
 }
 
 // True when pixel (x, y) has its centre closer than 1 to the segment a-b;
@@ -180,6 +208,7 @@ bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
         return p.x() >= -kDirectMargin && p.x() <= Frame.width() + kDirectMargin &&
                p.y() >= -kDirectMargin && p.y() <= Frame.height() + kDirectMargin;
     };
+    const TClearSteps& clearSteps = ClearSteps();
     for (const TStreamSample& sample : Samples) {
         const QPoint p = FramePoint(GridToFrame, sample.Pos);
         if (!inReach(p)) return false;
@@ -187,7 +216,7 @@ bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
             const int64_t dx = int64_t{p.x()} - points.back().x();
             const int64_t dy = int64_t{p.y()} - points.back().y();
             if (std::abs(dx) > kLargestDirectSegment || std::abs(dy) > kLargestDirectSegment ||
-                !KeepsClearOfTheEdge(dx, dy))
+                !clearSteps.Clear(dx, dy))
                 return false;
         }
         points.push_back(p);
