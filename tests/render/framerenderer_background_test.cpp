@@ -48,7 +48,8 @@ TEST_P(BackgroundBands, EveryPixelHasItsGridPointsColour) {
     int32_t coloured = 0;
     for (int y = 0; y < c.Height; ++y) {
         for (int x = 0; x < c.Width; ++x) {
-            const float* record = paint.Records.At(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]);
+            const float* record =
+                paint.Records.At(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]);
             const uint32_t expected = record != nullptr ? paint.Scale.ColourOf(record) : kGreyBGR;
             const uchar* pixel = frame.constScanLine(y) + x * kFrameBytesPerPixel;
             const uint32_t actual = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
