@@ -12,6 +12,7 @@
 
 #include "dataset/geographic.h"
 #include "geometry/floatops.h"
+#include "geometry/parallel.h"
 #include "render/backgroundpaint.h"
 #include "render/frame.h"
 #include "render/frameoverlays.h"
@@ -30,6 +31,8 @@ constexpr int kArrowPenDivisor = 10;
 // and the farthest frame coordinate one is drawn at.
 constexpr int kSeedMarkRadius = 3;
 constexpr float kLargestMarkCoordinate = 1e6f;
+// Fewest frame rows of the background worth a thread of their own.
+constexpr std::size_t kRowsPerBackgroundBand = 256;
 
 }  // namespace
 
@@ -220,13 +223,22 @@ void TFrameRenderer::PaintBackground(QImage& Bitmap) const {
     const TBackgroundScale& scale = paint.Scale;
     const TRecordTable& records = paint.Records;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kFrameBytesPerPixel;
-    for (int r = 0; r < height; ++r) {
-        uchar* line = Bitmap.scanLine(r);
-        if (r > 0 && maps.Rows[r] == maps.Rows[r - 1])
-            std::memcpy(line, Bitmap.constScanLine(r - 1), rowBytes);  // same grid row
-        else
-            PaintBackgroundRow(line, maps.Columns, maps.Rows[r], records, scale);
-    }
+    uchar* const bits = Bitmap.bits();
+    const qsizetype bytesPerLine = Bitmap.bytesPerLine();
+    // On a timestep's first frame the layer takes about as long as the
+    // placement beside it: bands of rows are painted on threads of their
+    // own. A band paints its first row rather than copy the row above,
+    // which another band writes; the pixels are the same either way.
+    ForEachBand(static_cast<std::size_t>(height), kRowsPerBackgroundBand,
+                [&](std::size_t, std::size_t begin, std::size_t end) {
+                    for (std::size_t r = begin; r < end; ++r) {
+                        uchar* line = bits + static_cast<qsizetype>(r) * bytesPerLine;
+                        if (r > begin && maps.Rows[r] == maps.Rows[r - 1])
+                            std::memcpy(line, line - bytesPerLine, rowBytes);  // same grid row
+                        else
+                            PaintBackgroundRow(line, maps.Columns, maps.Rows[r], records, scale);
+                    }
+                });
 }
 
 const std::shared_ptr<const TGridSurvey>& TFrameRenderer::Survey() const {

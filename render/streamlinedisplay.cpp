@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +56,33 @@ bool KeepsClearOfTheEdge(int64_t dx, int64_t dy) {
     return true;
 }
 
+// KeepsClearOfTheEdge for every step the direct drawing takes, worked out
+// once: the test costs a gcd, a square root and a loop, and a frame asks it
+// for every segment of every streamline.
+class TClearSteps {
+public:
+    TClearSteps() {
+        for (int64_t dy = 0; dy <= kLargestDirectSegment; ++dy)
+            for (int64_t dx = 0; dx <= kLargestDirectSegment; ++dx)
+                FClear[Index(dx, dy)] = KeepsClearOfTheEdge(dx, dy);
+    }
+
+    // Steps of at most kLargestDirectSegment along either axis.
+    bool Clear(int64_t dx, int64_t dy) const { return FClear[Index(std::abs(dx), std::abs(dy))]; }
+
+private:
+    static constexpr std::size_t kSide = kLargestDirectSegment + 1;
+    static std::size_t Index(int64_t dx, int64_t dy) {
+        return static_cast<std::size_t>(dy) * kSide + static_cast<std::size_t>(dx);
+    }
+    std::array<bool, kSide * kSide> FClear{};
+};
+
+const TClearSteps& ClearSteps() {
+    static const TClearSteps steps;
+    return steps;
+}
+
 // True when pixel (x, y) has its centre closer than 1 to the segment a-b;
 // exact, in doubled integer coordinates.
 bool CentreWithinPen(int64_t x, int64_t y, QPoint a, QPoint b) {
@@ -82,9 +110,11 @@ struct TFrameRows {
     int Height;
 };
 
-void PaintWideSegment(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR) {
-    // Pixel x can have its centre within 1 of the segment only for x from
-    // the lower end - 1 up to the upper end; likewise y.
+// The pixels a segment paints, box by box: every pixel of the box around
+// the segment whose centre lies within the pen. Pixel x can have its centre
+// within 1 of the segment only for x from the lower end - 1 up to the upper
+// end; likewise y. Clipped to the frame.
+void PaintWideSegmentByTest(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR) {
     const int64_t left = std::max<int64_t>(std::min(a.x(), b.x()) - 1, 0);
     const int64_t right = std::min<int64_t>(std::max(a.x(), b.x()), Frame.Width - 1);
     const int64_t top = std::max<int64_t>(std::min(a.y(), b.y()) - 1, 0);
@@ -95,6 +125,84 @@ void PaintWideSegment(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR)
             if (CentreWithinPen(x, y, a, b)) PutPixel(row, static_cast<int>(x), BGR);
         }
     }
+}
+
+// Largest step along either axis whose pixels are kept as a stamp.
+constexpr int kStampReach = 4;
+
+// The pixels a segment of a given step paints, as runs of pixels per row,
+// relative to the segment's start: which centres lie within the pen depends
+// on the step only. The pen's outline is convex, so a row's pixels are one
+// run. Real placements step about 1.5 frame pixels, and painting a stamp
+// spares the test of every pixel of the segment's box.
+class TSegmentStamps {
+public:
+    struct TRun {
+        int Dy, First, Last;  // offsets from the segment's start; First <= Last
+    };
+    struct TStamp {
+        std::array<TRun, 2 * kStampReach + 2> Runs{};
+        int Count = 0;
+    };
+
+    TSegmentStamps() {
+        for (int dy = -kStampReach; dy <= kStampReach; ++dy)
+            for (int dx = -kStampReach; dx <= kStampReach; ++dx) FStamps[Index(dx, dy)] = Build(dx, dy);
+    }
+
+    // The stamp of step (dx, dy), or null beyond kStampReach.
+    const TStamp* Of(int64_t dx, int64_t dy) const {
+        if (std::abs(dx) > kStampReach || std::abs(dy) > kStampReach) return nullptr;
+        return &FStamps[Index(static_cast<int>(dx), static_cast<int>(dy))];
+    }
+
+private:
+    static constexpr int kSide = 2 * kStampReach + 1;
+    static std::size_t Index(int dx, int dy) {
+        return static_cast<std::size_t>((dy + kStampReach) * kSide + dx + kStampReach);
+    }
+
+    static TStamp Build(int dx, int dy) {
+        TStamp stamp;
+        const QPoint a(0, 0), b(dx, dy);
+        for (int y = std::min(0, dy) - 1; y <= std::max(0, dy); ++y) {
+            TRun run{y, 0, -1};
+            for (int x = std::min(0, dx) - 1; x <= std::max(0, dx); ++x) {
+                if (!CentreWithinPen(x, y, a, b)) continue;
+                if (run.Last < run.First) run.First = x;
+                run.Last = x;
+            }
+            if (run.First <= run.Last) stamp.Runs[static_cast<std::size_t>(stamp.Count++)] = run;
+        }
+        return stamp;
+    }
+
+    std::array<TStamp, kSide * kSide> FStamps;
+};
+
+const TSegmentStamps& SegmentStamps() {
+    static const TSegmentStamps stamps;
+    return stamps;
+}
+
+void PaintStamp(const TFrameRows& Frame, QPoint a, const TSegmentStamps::TStamp& stamp, uint32_t BGR) {
+    for (int n = 0; n < stamp.Count; ++n) {
+        const TSegmentStamps::TRun& run = stamp.Runs[static_cast<std::size_t>(n)];
+        const int64_t y = int64_t{a.y()} + run.Dy;
+        if (y < 0 || y >= Frame.Height) continue;
+        const int64_t first = std::max<int64_t>(int64_t{a.x()} + run.First, 0);
+        const int64_t last = std::min<int64_t>(int64_t{a.x()} + run.Last, Frame.Width - 1);
+        uchar* row = Frame.Bits + y * Frame.BytesPerLine;
+        for (int64_t x = first; x <= last; ++x) PutPixel(row, static_cast<int>(x), BGR);
+    }
+}
+
+void PaintWideSegment(const TFrameRows& Frame, QPoint a, QPoint b, uint32_t BGR) {
+    const TSegmentStamps::TStamp* stamp = SegmentStamps().Of(int64_t{b.x()} - a.x(), int64_t{b.y()} - a.y());
+    if (stamp != nullptr)
+        PaintStamp(Frame, a, *stamp, BGR);
+    else
+        PaintWideSegmentByTest(Frame, a, b, BGR);
 }
 
 }  // namespace
@@ -180,6 +288,7 @@ bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
         return p.x() >= -kDirectMargin && p.x() <= Frame.width() + kDirectMargin &&
                p.y() >= -kDirectMargin && p.y() <= Frame.height() + kDirectMargin;
     };
+    const TClearSteps& clearSteps = ClearSteps();
     for (const TStreamSample& sample : Samples) {
         const QPoint p = FramePoint(GridToFrame, sample.Pos);
         if (!inReach(p)) return false;
@@ -187,7 +296,7 @@ bool DrawWideStreamline(QImage& Frame, const TMatrix3& GridToFrame,
             const int64_t dx = int64_t{p.x()} - points.back().x();
             const int64_t dy = int64_t{p.y()} - points.back().y();
             if (std::abs(dx) > kLargestDirectSegment || std::abs(dy) > kLargestDirectSegment ||
-                !KeepsClearOfTheEdge(dx, dy))
+                !clearSteps.Clear(dx, dy))
                 return false;
         }
         points.push_back(p);
