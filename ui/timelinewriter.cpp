@@ -22,6 +22,7 @@
 #include "dataset/datasource.h"
 #include "render/framerenderer.h"
 #include "ui/capture.h"
+#include "ui/commandframes.h"
 #include "ui/filenames.h"
 #include "ui/filewrite.h"
 #include "ui/streamlinefile.h"

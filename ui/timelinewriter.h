@@ -8,7 +8,7 @@
 
 #include "dataset/datasource.h"
 #include "ui/batchwatch.h"
-#include "ui/commandline.h"
+#include "ui/commandoptions.h"
 #include "ui/videofile.h"
 #include "view/framerequest.h"
 
