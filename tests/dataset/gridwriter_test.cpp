@@ -15,6 +15,7 @@
 
 #include "dataset/gridwriter.h"
 #include "geometry/error.h"
+#include "tests/dataset/small_file_dataset.h"
 #include "tests/dataset/test_files.h"
 #include "tools/fields.h"
 
@@ -71,14 +72,10 @@ TEST(GridWriter, TimestepNamesSortInTimestepOrder) {
 
 TEST(FileDataSource, LoadsTheNamedFilesAndLabelsThemByName) {
     TScratchFolder folder;
-    TFieldOptions options;
-    options.DimX = 6;
-    options.DimY = 4;
-    options.Timesteps = 2;
-    const std::string gridFile = WriteDataSet(options, folder.File("flow"));
-    const TGridData grid = LoadGrid(gridFile, false, false);
-    const std::string second = TimestepFileName(gridFile, 1, 4);
-    const TFileDataSource source(gridFile, grid, {TimestepFileName(gridFile, 0, 4), second}, false, false);
+    const TSmallFileDataSet set = WriteSmallFileDataSet(folder, 2);
+    const TGridData& grid = set.Grid;
+    const std::string& second = set.Files[1];
+    const TFileDataSource source(set.GridFile, grid, set.Files, false, false);
     EXPECT_EQ(source.TimestepCount(), 2u);
     EXPECT_EQ(source.TimestepLabel(1), "flow0001.dat");
     EXPECT_EQ(source.FieldNames().size(), static_cast<std::size_t>(grid.AdditionalFields));
