@@ -26,16 +26,34 @@ inline bool IsZero(TVector2 v) { return IsZeroVector(v); }
 // The range is tested first, so only grid points inside the working region
 // (which lies inside the grid) are read; the result is the same as testing
 // the coordinate first.
+//
+// A step shorter than a cell moves the index by one or not at all, as often
+// one as the other: a branch on it would be guessed wrong half the time. The
+// first two moves are therefore judged together without a branch, reading
+// the two grid points ahead (each clamped into Lo..Hi, so that a read never
+// leaves the region; a clamped read only serves a move that the range test
+// refuses), and only a third move goes on one at a time.
 template <class TCoordinate>
-int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi, TCoordinate Coordinate) {
-    int64_t index = Index;
+[[gnu::always_inline]] inline int32_t Walk(float P, int32_t Index, int32_t Direction, int32_t Lo, int32_t Hi,
+                                           TCoordinate Coordinate) {
+    if (Lo > Hi) [[unlikely]]
+        return Index;  // an empty region: no next index lies in it
+    const int64_t index = Index;
+    const int64_t first = index + Direction, second = first + Direction;
+    auto inRange = [&](int64_t i) { return i >= Lo && i <= Hi; };
+    auto clamped = [&](int64_t i) { return static_cast<int32_t>(std::clamp<int64_t>(i, Lo, Hi)); };
+    const bool movesOnce = inRange(first) & IsBeyond(P, Coordinate(clamped(first)), Direction);
+    const bool movesTwice = movesOnce & inRange(second) & IsBeyond(P, Coordinate(clamped(second)), Direction);
+    if (!movesTwice) [[likely]]
+        return static_cast<int32_t>(index + static_cast<int64_t>(movesOnce) * Direction);
+    int64_t at = second;
     for (;;) {
-        const int64_t next = index + Direction;
-        if (next < Lo || next > Hi) break;
+        const int64_t next = at + Direction;
+        if (!inRange(next)) break;
         if (!IsBeyond(P, Coordinate(static_cast<int32_t>(next)), Direction)) break;
-        index = next;
+        at = next;
     }
-    return static_cast<int32_t>(index);
+    return static_cast<int32_t>(at);
 }
 
 }  // namespace EngineStep

@@ -180,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         TLocateCase{"OnNextGridPointStays", Vector2(3.0f, 2.5f), MakePoint(2, 2), MakePoint(1, 0), MakePoint(2, 2)},
         TLocateCase{"JustBeyondNextGridPointMoves", Vector2(kJustBeyondThree, 2.5f), MakePoint(2, 2),
                     MakePoint(1, 0), MakePoint(3, 2)},
+        TLocateCase{"WalksTwoPoints", Vector2(4.5f, 2.5f), MakePoint(2, 2), MakePoint(1, 0), MakePoint(4, 2)},
+        TLocateCase{"WalksThreePoints", Vector2(2.5f, 5.5f), MakePoint(2, 2), MakePoint(0, 1), MakePoint(2, 5)},
         TLocateCase{"WalksSeveralPoints", Vector2(6.5f, 4.5f), MakePoint(2, 2), MakePoint(1, 1), MakePoint(6, 4)},
+        TLocateCase{"OneStepBeforeTheLastIndexStopsThere", Vector2(100, 5.5f), MakePoint(7, 5), MakePoint(1, 0),
+                    MakePoint(8, 5)},
+        TLocateCase{"OnTheLastIndexStaysThere", Vector2(100, 5.5f), MakePoint(8, 5), MakePoint(1, 0),
+                    MakePoint(8, 5)},
+        TLocateCase{"OneStepAfterTheFirstIndexStopsThere", Vector2(-50, 5.5f), MakePoint(2, 5), MakePoint(-1, 0),
+                    MakePoint(1, 5)},
         TLocateCase{"WalksDownwards", Vector2(2.5f, 3.5f), MakePoint(6, 6), MakePoint(-1, -1), MakePoint(3, 4)},
         TLocateCase{"FarBeyondLastIndexStopsThere", Vector2(100, 5.5f), MakePoint(2, 5), MakePoint(1, 0),
                     MakePoint(8, 5)},
@@ -199,6 +207,22 @@ TEST(Integrator, WalkAlongJUsesTheIReachedAlongI) {
     const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(9, 9), 0.5f, 1.0f, 0.5f);
     // Along column 5 the grid points lie at y = j + 2.5, so 7.0 lies beyond j = 4 only.
     EXPECT_EQ(engine.LocateCell(Vector2(5.5f, 7.0f), MakePoint(2, 2), MakePoint(1, 1)), MakePoint(5, 4));
+}
+
+TEST(Integrator, WalkStopsAtTheFirstGridPointNotPassed) {
+    // Column 3 lies at x = 6, beyond columns 4 and 5: a point at x = 4.5
+    // lies beyond column 4 but not beyond column 3, so the walk from 2 stays.
+    const TFlow flow = MakeFlow(10, 10, [](int32_t i, int32_t j) { return Vector2(i == 3 ? 6.0f : i, j); },
+                                ConstantVelocity(Vector2(1, 0)));
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), MakePoint(9, 9), 0.5f, 1.0f, 0.5f);
+    EXPECT_EQ(engine.LocateCell(Vector2(4.5f, 2.5f), MakePoint(2, 2), MakePoint(1, 0)), MakePoint(2, 2));
+    EXPECT_EQ(engine.LocateCell(Vector2(6.5f, 2.5f), MakePoint(2, 2), MakePoint(1, 0)), MakePoint(6, 2));
+}
+
+TEST(Integrator, LocateCellInAnEmptyRegionStaysAtStart) {
+    const TFlow flow = UnitGrid(ConstantVelocity(Vector2(1, 0)));
+    const TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(5, 5), MakePoint(4, 4), 0.5f, 1.0f, 0.5f);
+    EXPECT_EQ(engine.LocateCell(Vector2(8.5f, 1.5f), MakePoint(2, 7), MakePoint(1, -1)), MakePoint(2, 7));
 }
 
 TEST(Integrator, LocateCellNeverLeavesTheWorkingRegion) {
