@@ -231,6 +231,13 @@ protected:
     // or points, whichever the engine has.
     template <class TScheme>
     void TraceHalfWith(TTraceState& State, float H, THalfStreamline& Half);
+    // Both halves of a streamline into FForward and FBackward, from Forward
+    // and Backward (alike at the start), with the engine's step scheme
+    // (TraceHalvesWith): the same samples and the same separation grid as
+    // the forward half traced before the backward one.
+    virtual void TraceHalves(TTraceState& Forward, TTraceState& Backward) = 0;
+    template <class TScheme>
+    void TraceHalvesWith(TTraceState& Forward, TTraceState& Backward);
     // One step of TScheme read through the grid's points, as Step takes it.
     template <class TScheme>
     TTraceStatus StepWith(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel, TVector2& Pos) const;
@@ -271,6 +278,35 @@ private:
     // The tracing loop on the axis-aligned path, each step one of TScheme.
     template <class TScheme, class TReader>
     void TraceSteps(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half);
+    // The sample at State.P appended to Half, with everything but its status.
+    inline TStreamSample& AppendSample(const TTraceState& State, THalfStreamline& Half) const;
+    // The step from Sample, the last of Half, and its outcome.
+    template <class TScheme, class TReader>
+    void StepFrom(const TStepField<TReader>& Field, TTraceState& State, float H, const THalfStreamline& Half,
+                  TStreamSample& Sample) const;
+    // What follows a step that moved State to State.P along State.N: the
+    // tests that end a half, the new cell, the status of Sample.
+    template <class TReader>
+    void FinishStep(const TReader& Reader, TTraceState& State, float H, const THalfStreamline& Half,
+                    TStreamSample& Sample) const;
+    // The backward half traced while the forward half is still going: its
+    // samples are tested now, and recorded in the separation grid, counted
+    // towards the checkpoints, only once the forward half is done, in the
+    // order they came (RecordAhead).
+    struct THalfAhead;
+    // One step of either half, side by side: the forward half's sample
+    // recorded, the backward half's tested; each flag turns false when its
+    // half ends.
+    template <class TScheme, class TReader>
+    void StepSideBySide(const TStepField<TReader>& Field, TTraceState& Forward, TTraceState& Backward,
+                        THalfAhead& Ahead, bool& ForwardGoes, bool& BackwardGoes);
+    // Records the samples of Half traced ahead, as TraceSteps would have
+    // recorded them; false when the placement must stop. Raises the error
+    // that ended the half, if one did.
+    bool RecordAhead(int32_t Id, const THalfStreamline& Half, const THalfAhead& Ahead);
+    // Both halves on the axis-aligned path, their steps taken side by side.
+    template <class TScheme, class TReader>
+    void TraceStepsSideBySide(const TReader& Reader, TTraceState& Forward, TTraceState& Backward);
     // The placement through the grid's cells (see the class comment).
     struct TCellStep;
     void TraceInCells(TTraceState& State, float H, bool Midpoint, THalfStreamline& Half);
@@ -352,6 +388,7 @@ public:
 
 private:
     void TraceHalf(TTraceState& State, float H, THalfStreamline& Half) override;
+    void TraceHalves(TTraceState& Forward, TTraceState& Backward) override;
 };
 
 // The engine's two schemes are built once, with the engine's sources.

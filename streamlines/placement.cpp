@@ -1,7 +1,9 @@
 // Evenly spaced streamline placement: tracing, joining and seeding.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <string>
 
@@ -161,12 +163,16 @@ inline bool TIntegrator::MakesNoProgress(TTraceState& State, const THalfStreamli
 inline TStreamSample* TIntegrator::RecordSample(const TTraceState& State, THalfStreamline& Half) {
     if (!KeepGoing()) return nullptr;
     if (!FSepGrid.TryInsert(State.Id, State.P)) return nullptr;
+    return &AppendSample(State, Half);
+}
+
+inline TStreamSample& TIntegrator::AppendSample(const TTraceState& State, THalfStreamline& Half) const {
     TStreamSample& sample = Half.emplace_back();
     sample.I = State.Cur.I;
     sample.J = State.Cur.J;
     sample.Pos = State.P;
     sample.Normal = VecPerpendicular(TVector2{}, State.N);
-    return &sample;
+    return sample;
 }
 
 // TraceSteps through the cells: the same tests, the cell found by walking.
@@ -225,27 +231,129 @@ TIntegrator::TTraceState TIntegrator::StartTrace(const TSeedPoint& Seed) const {
     return state;
 }
 
+template <class TReader>
+[[gnu::always_inline]] inline void TIntegrator::FinishStep(const TReader& Reader, TTraceState& State, float H,
+                                                           const THalfStreamline& Half, TStreamSample& Sample) const {
+    Reader.PrefetchAhead(State.P, State.N, H);
+    State.W = TurnedAngle(State.W, State.V, State.N);
+    if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
+    if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
+    State.V = State.N;
+    State.D = SignsOfDifference(State.P, State.Cur.Pos);
+    const TPoint cell = FindCell(Reader, State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
+    State.Cur = TSeedPoint{cell.x, cell.y, Reader.Point(cell.x, cell.y)};
+    Sample.Status = State.Status;
+}
+
+template <class TScheme, class TReader>
+[[gnu::always_inline]] inline void TIntegrator::StepFrom(const TStepField<TReader>& Field, TTraceState& State,
+                                                         float H, const THalfStreamline& Half,
+                                                         TStreamSample& Sample) const {
+    State.Status = TScheme::Advance(Field, State.Cur, State.D, H, State.N, State.P);
+    FinishStep(Field.Reader, State, H, Half, Sample);
+}
+
 // Each pass records the sample at the current position (already accepted by
 // the separation grid), takes one step from it and gives the sample the
 // status of that step.
 template <class TScheme, class TReader>
-void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& State, float H, THalfStreamline& Half) {
+void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& Trace, float H, THalfStreamline& Half) {
     const TStepField<TReader> field{*this, Reader};
-    while (State.Status == tsRunning) {
-        TStreamSample* const recorded = RecordSample(State, Half);
+    // A copy of its own, which no call out of the loop can reach, may stay in registers.
+    TTraceState state = Trace;
+    while (state.Status == tsRunning) {
+        TStreamSample* const recorded = RecordSample(state, Half);
         if (recorded == nullptr) break;
-        TStreamSample& sample = *recorded;
-        State.Status = TScheme::Advance(field, State.Cur, State.D, H, State.N, State.P);
-        Reader.PrefetchAhead(State.P, State.N, H);
-        State.W = TurnedAngle(State.W, State.V, State.N);
-        if (HasTurnedHalfWay(State.W)) State.Status = tsTurned;
-        if (State.Status == tsRunning && MakesNoProgress(State, Half)) State.Status = tsStalled;
-        State.V = State.N;
-        State.D = SignsOfDifference(State.P, State.Cur.Pos);
-        const TPoint cell = FindCell(Reader, State.P, TPoint{State.Cur.I, State.Cur.J}, State.D);
-        State.Cur = TSeedPoint{cell.x, cell.y, Reader.Point(cell.x, cell.y)};
-        sample.Status = State.Status;
+        StepFrom<TScheme>(field, state, H, Half, *recorded);
     }
+    Trace = state;
+}
+
+// How a half traced ahead ended besides its status.
+struct TIntegrator::THalfAhead {
+    bool Refused = false;        // the separation grid refused its next position
+    std::exception_ptr Failure;  // the error its last step raised
+};
+
+// A streamline's own samples never block it, so the backward half's tests
+// need not wait for the forward half's samples, and the forward half's
+// tests see nothing of the backward half's: the test alone now, the sample
+// recorded later. The two steps are independent chains of slow operations
+// (the roots and quotients of the normalisations), taken stage by stage
+// side by side.
+template <class TScheme, class TReader>
+[[gnu::always_inline]] inline void TIntegrator::StepSideBySide(const TStepField<TReader>& Field,
+                                                               TTraceState& Forward, TTraceState& Backward,
+                                                               THalfAhead& Ahead, bool& ForwardGoes,
+                                                               bool& BackwardGoes) {
+    constexpr std::size_t kAheadLane = 1;
+    TStreamSample* const forward = RecordSample(Forward, FForward);
+    if (forward == nullptr) {
+        ForwardGoes = false;
+        return;
+    }
+    if (!FSepGrid.IsFreeToTrace(Backward.Id, Backward.P, kAheadLane)) {
+        Ahead.Refused = true;
+        BackwardGoes = false;
+        StepFrom<TScheme>(Field, Forward, FDt, FForward, *forward);
+        ForwardGoes = Forward.Status == tsRunning;
+        return;
+    }
+    TStreamSample& backward = AppendSample(Backward, FBackward);
+    std::array<TStepLane, 2> lanes{TStepLane{Forward.Cur, Forward.D, FDt, Forward.N, Forward.P},
+                                   TStepLane{Backward.Cur, Backward.D, -FDt, Backward.N, Backward.P}};
+    try {
+        TScheme::AdvanceLanes(Field, lanes);
+    } catch (...) {
+        // Taken again one at a time, the forward step first, the failure
+        // tells its half: the forward half's is raised at once, the
+        // backward half's waits for its turn, which a stop may never give.
+        StepFrom<TScheme>(Field, Forward, FDt, FForward, *forward);
+        ForwardGoes = Forward.Status == tsRunning;
+        try {
+            StepFrom<TScheme>(Field, Backward, -FDt, FBackward, backward);
+            BackwardGoes = Backward.Status == tsRunning;
+        } catch (...) {
+            Ahead.Failure = std::current_exception();
+            BackwardGoes = false;
+        }
+        return;
+    }
+    Forward.Status = lanes[0].Status, Forward.N = lanes[0].Vel, Forward.P = lanes[0].Pos;
+    Backward.Status = lanes[1].Status, Backward.N = lanes[1].Vel, Backward.P = lanes[1].Pos;
+    FinishStep(Field.Reader, Forward, FDt, FForward, *forward);
+    FinishStep(Field.Reader, Backward, -FDt, FBackward, backward);
+    ForwardGoes = Forward.Status == tsRunning;
+    BackwardGoes = Backward.Status == tsRunning;
+}
+
+bool TIntegrator::RecordAhead(int32_t Id, const THalfStreamline& Half, const THalfAhead& Ahead) {
+    for (const TStreamSample& sample : Half) {
+        if (!KeepGoing()) return false;
+        FSepGrid.Record(Id, sample.Pos);
+    }
+    // The refused position was counted before the grid refused it.
+    if (Ahead.Refused && !KeepGoing()) return false;
+    if (Ahead.Failure) std::rethrow_exception(Ahead.Failure);
+    return true;
+}
+
+// The forward half is traced as alone; the backward half runs ahead of its
+// turn (StepSideBySide) until the forward half is done, and goes on as alone
+// after that.
+template <class TScheme, class TReader>
+void TIntegrator::TraceStepsSideBySide(const TReader& Reader, TTraceState& Forward, TTraceState& Backward) {
+    const TStepField<TReader> field{*this, Reader};
+    THalfAhead ahead;
+    // Copies of their own, which no call out of the loop can reach, may stay in registers.
+    TTraceState forward = Forward, backward = Backward;
+    bool forwardGoes = forward.Status == tsRunning;
+    bool backwardGoes = backward.Status == tsRunning;
+    while (forwardGoes && backwardGoes)
+        StepSideBySide<TScheme>(field, forward, backward, ahead, forwardGoes, backwardGoes);
+    if (forwardGoes) TraceSteps<TScheme>(Reader, forward, FDt, FForward);
+    if (FStop != TStop::None || !RecordAhead(backward.Id, FBackward, ahead)) return;
+    if (backwardGoes) TraceSteps<TScheme>(Reader, backward, -FDt, FBackward);
 }
 
 void TIntegrator::Trace(const TSeedPoint& Seed, float H, THalfStreamline& Half) {
@@ -265,6 +373,18 @@ void TIntegrator::TraceHalfWith(TTraceState& State, float H, THalfStreamline& Ha
     }
 }
 
+template <class TScheme>
+void TIntegrator::TraceHalvesWith(TTraceState& Forward, TTraceState& Backward) {
+    if (FCells || !TScheme::kSideBySide) {
+        TraceHalf(Forward, FDt, FForward);
+        if (FStop == TStop::None) TraceHalf(Backward, -FDt, FBackward);
+    } else if (FAxes) {
+        TraceStepsSideBySide<TScheme>(TAxesReader{FSampler, *FAxes}, Forward, Backward);
+    } else {
+        TraceStepsSideBySide<TScheme>(PointReader(), Forward, Backward);
+    }
+}
+
 template <class TStepScheme>
 TTraceStatus TStreamlineEngine<TStepScheme>::Step(const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
                                                   TVector2& Pos) const {
@@ -274,6 +394,11 @@ TTraceStatus TStreamlineEngine<TStepScheme>::Step(const TSeedPoint& Cell, TPoint
 template <class TStepScheme>
 void TStreamlineEngine<TStepScheme>::TraceHalf(TTraceState& State, float H, THalfStreamline& Half) {
     TraceHalfWith<TStepScheme>(State, H, Half);
+}
+
+template <class TStepScheme>
+void TStreamlineEngine<TStepScheme>::TraceHalves(TTraceState& Forward, TTraceState& Backward) {
+    TraceHalvesWith<TStepScheme>(Forward, Backward);
 }
 
 template class TStreamlineEngine<TEulerStep>;
@@ -297,8 +422,12 @@ bool TIntegrator::JoinHalves(const THalfStreamline& Forward, const THalfStreamli
 }
 
 bool TIntegrator::TraceBothHalves(const TSeedPoint& Seed) {
-    Trace(Seed, FDt, FForward);
-    if (FStop == TStop::None) Trace(Seed, -FDt, FBackward);
+    FForward.clear();
+    FBackward.clear();
+    TTraceState forward = StartTrace(Seed);
+    // Only the sign of their steps tells the halves apart.
+    TTraceState backward = forward;
+    TraceHalves(forward, backward);
     // A streamline cut short by a stop is not kept.
     if (FStop != TStop::None) return false;
     if (!JoinHalves(FForward, FBackward)) return false;

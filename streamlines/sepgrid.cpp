@@ -56,8 +56,10 @@ TDSepGrid::TDSepGrid(TVector3 MinCorner, float DSep, float DTest, TVector3 MaxCo
     // Kept buffers are emptied (their capacity stays) or rewound.
     FStore.Reset();
     for (std::vector<TSepEntry*>& spare : FSpareBlocks) spare.clear();
-    FNeighbours.Others = std::move(Reuse.Others);
-    FNeighbours.Others.Clear();
+    for (std::size_t lane = 0; lane < kTracingLanes; ++lane) {
+        FNeighbours[lane].Others = std::move(Reuse.Others[lane]);
+        FNeighbours[lane].Others.Clear();
+    }
     // Written as negated comparisons so that a NaN corner also empties the box.
     FEmpty = !(FBoxMax.x >= FBoxMin.x) || !(FBoxMax.y >= FBoxMin.y) || DSep < 0.0f;
     FSeedReach = ReachInCells(FSepDistSqr, FInvDSep);
@@ -70,29 +72,38 @@ TDSepGrid::TMemory TDSepGrid::ReleaseMemory() {
     memory.Cells = std::move(FCells);
     memory.Store = std::move(FStore);
     memory.SpareBlocks = std::move(FSpareBlocks);
-    memory.Others = std::move(FNeighbours.Others);
+    for (std::size_t lane = 0; lane < kTracingLanes; ++lane) {
+        memory.Others[lane] = std::move(FNeighbours[lane].Others);
+        FNeighbours[lane].Valid = false;
+    }
     FCells.clear();
-    FNeighbours.Valid = false;
     return memory;
 }
 
 namespace {
 
 // The bytes held by a separation grid's buffers, in the grid or handed on.
-template <class TCells, class TStore, class TSpares, class TPositions>
-std::size_t BufferBytes(const TCells& Cells, const TStore& Store, const TSpares& SpareBlocks,
-                        const TPositions& Others) {
-    std::size_t bytes = Cells.capacity() * sizeof(Cells[0]) + Store.CapacityBytes() +
-                        (Others.X.capacity() + Others.Y.capacity()) * sizeof(float);
+template <class TCells, class TStore, class TSpares, class TLanes>
+std::size_t BufferBytes(const TCells& Cells, const TStore& Store, const TSpares& SpareBlocks, const TLanes& Others) {
+    std::size_t bytes = Cells.capacity() * sizeof(Cells[0]) + Store.CapacityBytes();
+    for (const auto& lane : Others) bytes += (lane->X.capacity() + lane->Y.capacity()) * sizeof(float);
     for (const auto& spare : SpareBlocks) bytes += spare.capacity() * sizeof(spare[0]);
     return bytes;
 }
 
 }  // namespace
 
-std::size_t TDSepGrid::MemoryBytes() const { return BufferBytes(FCells, FStore, FSpareBlocks, FNeighbours.Others); }
+std::size_t TDSepGrid::MemoryBytes() const {
+    std::array<const TPositions*, kTracingLanes> lanes;
+    for (std::size_t lane = 0; lane < kTracingLanes; ++lane) lanes[lane] = &FNeighbours[lane].Others;
+    return BufferBytes(FCells, FStore, FSpareBlocks, lanes);
+}
 
-std::size_t TDSepGrid::TMemory::CapacityBytes() const { return BufferBytes(Cells, Store, SpareBlocks, Others); }
+std::size_t TDSepGrid::TMemory::CapacityBytes() const {
+    std::array<const TPositions*, kTracingLanes> lanes;
+    for (std::size_t lane = 0; lane < kTracingLanes; ++lane) lanes[lane] = &Others[lane];
+    return BufferBytes(Cells, Store, SpareBlocks, lanes);
+}
 
 TDSepGrid::TCellCounts TDSepGrid::CountCells(float InvDSep, TVector2 BoxMin, TVector2 BoxMax) {
     // The extent goes through the same expression as CellOf, so a point on
@@ -205,7 +216,9 @@ inline void TDSepGrid::Append(TSepCell& Cell, TSepEntry Entry) {
     Cell.Entries[Cell.Count] = Entry;
     ++Cell.Count;
     ++FEntryCount;
-    if (Entry.Id != FNeighbours.Id) FNeighbours.Valid = false;
+    for (TTracingNeighbours& lane : FNeighbours) {
+        if (Entry.Id != lane.Id) lane.Valid = false;
+    }
 }
 
 TDSepGrid::TBlock TDSepGrid::BlockAround(double U, double V, double Reach) const {
@@ -277,8 +290,8 @@ bool TDSepGrid::TPositions::AnyWithin(TVector2 P, float Limit) const {
     return false;
 }
 
-void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block) {
-    FNeighbours.Others.Clear();
+void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block, TTracingNeighbours& Into) const {
+    Into.Others.Clear();
     for (uint32_t row = Block.FirstRow; row <= Block.LastRow; ++row) {
         const TSepCell* cells = FCells.data() + static_cast<std::size_t>(row) * FColumns;
         for (uint32_t column = Block.FirstColumn; column <= Block.LastColumn; ++column) {
@@ -287,31 +300,51 @@ void TDSepGrid::GatherNeighbours(int32_t Id, const TBlock& Block) {
             const uint32_t count =
                 cell.Count > 0 && cell.Entries[cell.RunStart].Id == Id ? cell.RunStart : cell.Count;
             for (uint32_t n = 0; n < count; ++n) {
-                if (cell.Entries[n].Id != Id) FNeighbours.Others.Add(cell.Entries[n].Pos);
+                if (cell.Entries[n].Id != Id) Into.Others.Add(cell.Entries[n].Pos);
             }
         }
     }
-    FNeighbours.Others.Pad();
-    FNeighbours.Id = Id;
-    FNeighbours.Block = Block;
-    FNeighbours.Valid = true;
+    Into.Others.Pad();
+    Into.Id = Id;
+    Into.Block = Block;
+    Into.Valid = true;
 }
 
 // Both tests take the cell coordinates of P once: its cell is their integer
 // part (as CellOf computes it) and the block around it follows from the same
 // values.
 
+inline bool TDSepGrid::NoOtherWithin(int32_t Id, TVector2 P, double U, double V, TTracingNeighbours& Lane) const {
+    const TBlock block = BlockAround(U, V, FTracingReach);
+    if (!Lane.Valid || Lane.Id != Id || !(Lane.Block == block)) GatherNeighbours(Id, block, Lane);
+    return !Lane.Others.AnyWithin(P, FTestDistSqr);
+}
+
+inline void TDSepGrid::RecordAt(int32_t Id, TVector2 P, double U, double V) {
+    const std::size_t cell = static_cast<std::size_t>(V) * FColumns + static_cast<std::size_t>(U);
+    Append(FCells[cell], TSepEntry{Id, P});
+}
+
+// Negative numbers are reserved for "no streamline" (the seed test).
+
 bool TDSepGrid::TryInsert(int32_t Id, TVector2 P) {
-    // Negative numbers are reserved for "no streamline" (the seed test).
     if (Id < 0 || !Contains(P)) return false;
     const double u = CellCoordinate(P.x, FBoxMin.x, FInvDSep);
     const double v = CellCoordinate(P.y, FBoxMin.y, FInvDSep);
-    const TBlock block = BlockAround(u, v, FTracingReach);
-    if (!FNeighbours.Valid || FNeighbours.Id != Id || !(FNeighbours.Block == block))
-        GatherNeighbours(Id, block);
-    if (FNeighbours.Others.AnyWithin(P, FTestDistSqr)) return false;
-    const std::size_t cell = static_cast<std::size_t>(v) * FColumns + static_cast<std::size_t>(u);
-    Append(FCells[cell], TSepEntry{Id, P});
+    if (!NoOtherWithin(Id, P, u, v, FNeighbours[0])) return false;
+    RecordAt(Id, P, u, v);
+    return true;
+}
+
+bool TDSepGrid::IsFreeToTrace(int32_t Id, TVector2 P, std::size_t Lane) {
+    if (Id < 0 || !Contains(P) || Lane >= kTracingLanes) return false;
+    return NoOtherWithin(Id, P, CellCoordinate(P.x, FBoxMin.x, FInvDSep), CellCoordinate(P.y, FBoxMin.y, FInvDSep),
+                         FNeighbours[Lane]);
+}
+
+bool TDSepGrid::Record(int32_t Id, TVector2 P) {
+    if (Id < 0 || !Contains(P)) return false;
+    RecordAt(Id, P, CellCoordinate(P.x, FBoxMin.x, FInvDSep), CellCoordinate(P.y, FBoxMin.y, FInvDSep));
     return true;
 }
 

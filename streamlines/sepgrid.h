@@ -79,6 +79,17 @@ public:
     bool IsFree(int32_t Id, TVector2 P, TPoint Cell, TThreshold Threshold) const;
     // The tracing test; records P for streamline Id (0 or more) when it passes.
     bool TryInsert(int32_t Id, TVector2 P);
+    // The two halves of a streamline may be traced side by side, each
+    // keeping what its tracing test found in a lane of its own; lane 0 is
+    // TryInsert's.
+    static constexpr std::size_t kTracingLanes = 2;
+    // The tracing test alone, for the half traced in Lane: records nothing.
+    // A streamline's own entries never block it, so a half can be tested
+    // first and recorded later with Record.
+    bool IsFreeToTrace(int32_t Id, TVector2 P, std::size_t Lane);
+    // Records P for streamline Id (0 or more) without the test; a P outside
+    // the box is not recorded (false).
+    bool Record(int32_t Id, TVector2 P);
     // The seed test; records nothing.
     bool IsValidSeed(TVector2 P) const;
 
@@ -199,15 +210,18 @@ private:
         TBlock Block{};
         TPositions Others;
     };
-    TTracingNeighbours FNeighbours;
-    void GatherNeighbours(int32_t Id, const TBlock& Block);
+    std::array<TTracingNeighbours, kTracingLanes> FNeighbours;
+    void GatherNeighbours(int32_t Id, const TBlock& Block, TTracingNeighbours& Into) const;
+    // The tracing test of P (cell coordinates U, V) with the neighbours of Lane.
+    bool NoOtherWithin(int32_t Id, TVector2 P, double U, double V, TTracingNeighbours& Lane) const;
+    void RecordAt(int32_t Id, TVector2 P, double U, double V);
 
 public:
     struct TMemory {
         std::vector<TSepCell> Cells;
         TChunkStore<TSepEntry> Store;
         std::array<std::vector<TSepEntry*>, kBlockSizes> SpareBlocks;
-        TPositions Others;
+        std::array<TPositions, kTracingLanes> Others;
         std::size_t CapacityBytes() const;
     };
 };

@@ -3,8 +3,11 @@
 // step of signed length H (grid coordinates) along the normalised field, so
 // that every step is exactly |H| long whatever the speed.
 //
-// A scheme is a type with a static Advance(Field, Cell, Dir, H, Vel, Pos)
-// and a constant kMidpoint (true when it samples the field half a step ahead).
+// A scheme is a type with a static Advance(Field, Cell, Dir, H, Vel, Pos),
+// the same for several steps at once (AdvanceLanes), a constant kMidpoint
+// (true when it samples the field half a step ahead) and a constant
+// kSideBySide (true when the two halves of a streamline are best traced with
+// their steps taken together).
 // The engine hands it a Field with two functions:
 //   Velocity(I, J, Dir, P): the field at P interpolated over the cell of base
 //     grid point (I, J) spanned towards Dir, (0, 0) without data, not
@@ -16,7 +19,9 @@
 // position. It returns tsRunning, or tsZeroVelocity where the field vanishes.
 // A step that overflows the float range raises an error.
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "geometry/floatops.h"
@@ -36,42 +41,95 @@ inline TVector2 MoveAlong(TVector2 P, TVector2 Direction, float H) {
     return moved;
 }
 
+// Advance through a scheme's AdvanceLanes with one lane.
+template <class TScheme, class TField>
+[[gnu::always_inline]] inline TTraceStatus AdvanceOne(const TField& Field, const TSeedPoint& Cell, TPoint Dir,
+                                                      float H, TVector2& Vel, TVector2& Pos);
+
 }  // namespace EngineStep
+
+// One step to be taken by a scheme: where it starts (as Advance takes it) and,
+// once taken, where it went. Several are taken side by side (AdvanceLanes)
+// when they are independent: each one's slow operations (a root, a quotient)
+// then fill the other's wait.
+struct TStepLane {
+    TSeedPoint Cell;
+    TPoint Dir;
+    float H = 0;
+    TVector2 Vel;
+    TVector2 Pos;
+    TTraceStatus Status = tsRunning;
+};
 
 // The explicit Euler step.
 struct TEulerStep {
     static constexpr bool kMidpoint = false;
+    // One normalisation per step leaves too short a wait to be worth
+    // filling with another half's step.
+    static constexpr bool kSideBySide = false;
+
+    template <class TField, std::size_t N>
+    [[gnu::always_inline]] static void AdvanceLanes(const TField& Field, std::array<TStepLane, N>& Lanes) {
+        for (TStepLane& lane : Lanes)
+            lane.Vel = VecNormalize(Field.Velocity(lane.Cell.I, lane.Cell.J, lane.Dir, lane.Pos));
+        for (TStepLane& lane : Lanes) {
+            lane.Status = IsZeroVector(lane.Vel) ? tsZeroVelocity : tsRunning;
+            // A vanished field leaves the position where it is.
+            if (lane.Status == tsRunning) lane.Pos = EngineStep::MoveAlong(lane.Pos, lane.Vel, lane.H);
+        }
+    }
 
     template <class TField>
-    static TTraceStatus Advance(const TField& Field, const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                TVector2& Pos) {
-        Vel = VecNormalize(Field.Velocity(Cell.I, Cell.J, Dir, Pos));
-        if (IsZeroVector(Vel)) return tsZeroVelocity;
-        Pos = EngineStep::MoveAlong(Pos, Vel, H);
-        return tsRunning;
+    [[gnu::always_inline]] static TTraceStatus Advance(const TField& Field, const TSeedPoint& Cell, TPoint Dir,
+                                                       float H, TVector2& Vel, TVector2& Pos) {
+        return EngineStep::AdvanceOne<TEulerStep>(Field, Cell, Dir, H, Vel, Pos);
     }
 };
 
 // The second-order (midpoint) Runge-Kutta step.
 struct TMidpointStep {
     static constexpr bool kMidpoint = true;
+    static constexpr bool kSideBySide = true;
+
+    template <class TField, std::size_t N>
+    [[gnu::always_inline]] static void AdvanceLanes(const TField& Field, std::array<TStepLane, N>& Lanes) {
+        std::array<TVector2, N> k1, mid;
+        std::array<TPoint, N> midDir, midCell;
+        for (std::size_t n = 0; n < N; ++n) {
+            const TStepLane& lane = Lanes[n];
+            k1[n] = VecNormalize(Field.Velocity(lane.Cell.I, lane.Cell.J, lane.Dir, lane.Pos));
+        }
+        for (std::size_t n = 0; n < N; ++n) {
+            TStepLane& lane = Lanes[n];
+            lane.Status = IsZeroVector(k1[n]) ? tsZeroVelocity : tsRunning;
+            mid[n] = EngineStep::MoveAlong(lane.Pos, k1[n], lane.H * 0.5f);
+            // The midpoint's cell is walked from the current cell, its
+            // direction taken against the current-cell record (the seed
+            // position before the first step).
+            midDir[n] = {SignOfDifference(mid[n].x, lane.Cell.Pos.x), SignOfDifference(mid[n].y, lane.Cell.Pos.y)};
+            midCell[n] = Field.FindCell(mid[n], TPoint{lane.Cell.I, lane.Cell.J}, midDir[n]);
+        }
+        for (std::size_t n = 0; n < N; ++n)
+            Lanes[n].Vel = VecNormalize(Field.Velocity(midCell[n].x, midCell[n].y, midDir[n], mid[n]));
+        for (TStepLane& lane : Lanes) {
+            if (IsZeroVector(lane.Vel)) lane.Status = tsZeroVelocity;
+            lane.Pos = EngineStep::MoveAlong(lane.Pos, lane.Vel, lane.H);
+        }
+    }
 
     template <class TField>
-    static TTraceStatus Advance(const TField& Field, const TSeedPoint& Cell, TPoint Dir, float H, TVector2& Vel,
-                                TVector2& Pos) {
-        const TVector2 k1 = VecNormalize(Field.Velocity(Cell.I, Cell.J, Dir, Pos));
-        TTraceStatus status = IsZeroVector(k1) ? tsZeroVelocity : tsRunning;
-        const float halfStep = H * 0.5f;
-        const TVector2 mid = EngineStep::MoveAlong(Pos, k1, halfStep);
-        // The midpoint's cell is walked from the current cell, its direction
-        // taken against the current-cell record (the seed position before the
-        // first step).
-        const TPoint midDir{SignOfDifference(mid.x, Cell.Pos.x), SignOfDifference(mid.y, Cell.Pos.y)};
-        const TPoint midCell = Field.FindCell(mid, TPoint{Cell.I, Cell.J}, midDir);
-        const TVector2 k2 = VecNormalize(Field.Velocity(midCell.x, midCell.y, midDir, mid));
-        Vel = k2;
-        if (IsZeroVector(k2)) status = tsZeroVelocity;
-        Pos = EngineStep::MoveAlong(Pos, k2, H);
-        return status;
+    [[gnu::always_inline]] static TTraceStatus Advance(const TField& Field, const TSeedPoint& Cell, TPoint Dir,
+                                                       float H, TVector2& Vel, TVector2& Pos) {
+        return EngineStep::AdvanceOne<TMidpointStep>(Field, Cell, Dir, H, Vel, Pos);
     }
 };
+
+template <class TScheme, class TField>
+[[gnu::always_inline]] inline TTraceStatus EngineStep::AdvanceOne(const TField& Field, const TSeedPoint& Cell,
+                                                                  TPoint Dir, float H, TVector2& Vel, TVector2& Pos) {
+    std::array<TStepLane, 1> lane{TStepLane{Cell, Dir, H, Vel, Pos, tsRunning}};
+    TScheme::AdvanceLanes(Field, lane);
+    Vel = lane[0].Vel;
+    Pos = lane[0].Pos;
+    return lane[0].Status;
+}

@@ -617,6 +617,78 @@ TEST_P(PlacementKinds, MeanderingStreamlineIsNotCutShort) {
     EXPECT_LT(forward.size(), engine->StepLimit());
 }
 
+// ---------------------------------------------------------------- recording order
+
+// Whether the cells of two separation grids hold the same entries in the same order.
+::testing::AssertionResult SameEntries(const TDSepGrid& a, const TDSepGrid& b) {
+    if (a.Columns() != b.Columns() || a.Rows() != b.Rows()) return ::testing::AssertionFailure() << "other cells";
+    for (int32_t row = 0; row < static_cast<int32_t>(a.Rows()); ++row)
+        for (int32_t column = 0; column < static_cast<int32_t>(a.Columns()); ++column) {
+            const auto ea = a.CellEntries(MakePoint(column, row)), eb = b.CellEntries(MakePoint(column, row));
+            const auto same = [](const TSepEntry& x, const TSepEntry& y) { return x.Id == y.Id && x.Pos == y.Pos; };
+            if (!std::equal(ea.begin(), ea.end(), eb.begin(), eb.end(), same))
+                return ::testing::AssertionFailure() << "cell (" << column << ", " << row << ") differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(PlacementKinds, SeparationGridHoldsEachForwardHalfBeforeItsBackwardHalf) {
+    const TGyreRun run = RunGyre(GetParam(), MakePoint(0, 0), MakePoint(127, 63), 0.005f);
+    const TIntegrator& engine = *run.Engine;
+    ASSERT_GT(run.Lines.size(), 10u);
+    // Every sample recorded again, streamline by streamline: from the seed
+    // forwards, then from the seed (recorded by either half) backwards.
+    TDSepGrid expected(ToHomogeneous(engine.SepGrid().BoxMin()), engine.SepGrid().DSep(), engine.SepGrid().DTest(),
+                       ToHomogeneous(engine.SepGrid().BoxMax()));
+    for (std::size_t n = 0; n < run.Lines.size(); ++n) {
+        const std::vector<TStreamSample>& line = run.Lines[n];
+        const TVector3 seed = engine.Seeds()[n].Pos;
+        const std::size_t k = IndexOfPosition(line, Vector2(seed.x, seed.y));
+        ASSERT_LT(k, line.size()) << "streamline " << n;
+        const auto id = static_cast<int32_t>(n);
+        for (std::size_t m = k; m < line.size(); ++m) ASSERT_TRUE(expected.Record(id, line[m].Pos));
+        for (std::size_t m = k + 1; m-- > 0;) ASSERT_TRUE(expected.Record(id, line[m].Pos));
+    }
+    EXPECT_EQ(expected.EntryCount(), engine.SepGrid().EntryCount());
+    EXPECT_TRUE(SameEntries(expected, engine.SepGrid()));
+}
+
+// Rightward flow over a 3 x 2 box, turned up by a field so strong at its
+// left end (x <= 0.2) that its length passes the float range there.
+TFlow FlowOverflowingOnTheLeft() {
+    constexpr float kHuge = 3e38f;
+    return MakeFlow(31, 21, RegularPoints(0, 0, 0.1f), [](int32_t i, int32_t, TVector2) {
+        return i <= 2 ? Vector2(kHuge, kHuge) : Vector2(1, 0);
+    });
+}
+
+TEST_P(PlacementKinds, FailingBackwardHalfFailsAsWhenTracedAfterTheForwardHalf) {
+    const TFlow flow = FlowOverflowingOnTheLeft();
+    constexpr float kDt = 0.05f;
+    const TSeedPoint seed = flow.SeedAt(15, 10);
+    // The two halves one after the other.
+    const auto reference = WholeGridEngine(GetParam(), flow, kDt, 0.3f, 0.5f);
+    const std::size_t forwardSamples = reference->Trace(seed, kDt).size();
+    std::string expectedError;
+    try {
+        reference->Trace(seed, -kDt);
+    } catch (const EQuorvelError& error) {
+        expectedError = error.what();
+    }
+    ASSERT_EQ(expectedError, "Floating point overflow while normalising a vector");
+    ASSERT_GT(reference->SepGrid().EntryCount(), forwardSamples + 1);
+    const auto engine = WholeGridEngine(GetParam(), flow, kDt, 0.3f, 0.5f);
+    try {
+        engine->ComputeStreamlines(seed);
+        FAIL() << "the overflow went unnoticed";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(error.what(), expectedError);
+    }
+    EXPECT_EQ(engine->StreamlineCount(), 0u);
+    EXPECT_EQ(engine->SepGrid().EntryCount(), reference->SepGrid().EntryCount());
+    EXPECT_TRUE(SameEntries(engine->SepGrid(), reference->SepGrid()));
+}
+
 TEST(Streamline, UnknownNumberRaises) {
     const TFlow flow = RightwardFlow();
     TEulerIntegrator engine(flow.Grid, flow.Data, MakePoint(0, 0), flow.LastIndex(), 0.05f, 0.2f, 0.5f);

@@ -183,6 +183,9 @@ TEST_P(SepGridThresholds, TracingAndSeedTests) {
     EXPECT_EQ(grid.IsFree(c.Id, c.P, grid.CellOf(c.P), TDSepGrid::TThreshold::Tracing), c.TracingFree);
     EXPECT_EQ(grid.IsFree(c.Id, c.P, grid.CellOf(c.P), TDSepGrid::TThreshold::Seed), c.SeedFree);
     EXPECT_EQ(grid.IsValidSeed(c.P), grid.IsFree(-1, c.P, grid.CellOf(c.P), TDSepGrid::TThreshold::Seed));
+    for (std::size_t lane = 0; lane < TDSepGrid::kTracingLanes; ++lane)
+        EXPECT_EQ(grid.IsFreeToTrace(c.Id, c.P, lane), c.TracingFree) << "lane " << lane;
+    EXPECT_EQ(grid.EntryCount(), c.Recorded.size());
 }
 
 const float kJustBeyondOne = std::nextafter(1.0f, 2.0f);
@@ -247,6 +250,30 @@ TEST(SepGrid, FailedInsertRecordsNothing) {
     EXPECT_FALSE(grid.TryInsert(-1, Vector2(3, 3)));
     EXPECT_EQ(grid.EntryCount(), 1u);
     EXPECT_TRUE(grid.IsValidSeed(Vector2(3, 3)));
+}
+
+TEST(SepGrid, RecordKeepsAPointInTheBoxWithoutTheTest) {
+    TDSepGrid grid(Corner(0, 0), 1.0f, 0.5f, Corner(4, 4));
+    ASSERT_TRUE(grid.TryInsert(0, Vector2(1, 1)));
+    EXPECT_TRUE(grid.Record(1, Vector2(1.1f, 1)));
+    EXPECT_FALSE(grid.Record(1, Vector2(5, 1)));
+    EXPECT_FALSE(grid.Record(-1, Vector2(3, 3)));
+    const auto entries = grid.CellEntries(MakePoint(1, 1));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].Id, 1);
+    EXPECT_EQ(entries[1].Pos, Vector2(1.1f, 1));
+    EXPECT_EQ(grid.EntryCount(), 2u);
+}
+
+TEST(SepGrid, EveryTracingLaneSeesWhatAnotherStreamlineRecords) {
+    TDSepGrid grid(Corner(0, 0), 1.0f, 0.5f, Corner(4, 4));
+    const TVector2 p{2.5f, 2.5f};
+    for (std::size_t lane = 0; lane < TDSepGrid::kTracingLanes; ++lane) ASSERT_TRUE(grid.IsFreeToTrace(1, p, lane));
+    ASSERT_TRUE(grid.Record(0, Vector2(2.6f, 2.5f)));
+    for (std::size_t lane = 0; lane < TDSepGrid::kTracingLanes; ++lane)
+        EXPECT_FALSE(grid.IsFreeToTrace(1, p, lane)) << "lane " << lane;
+    // A lane the grid does not have refuses every point.
+    EXPECT_FALSE(grid.IsFreeToTrace(1, p, TDSepGrid::kTracingLanes));
 }
 
 TEST(SepGrid, SuccessfulInsertBlocksAnotherStreamlineAtThatPoint) {
