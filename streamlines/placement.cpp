@@ -255,9 +255,12 @@ template <class TScheme, class TReader>
 
 // Each pass records the sample at the current position (already accepted by
 // the separation grid), takes one step from it and gives the sample the
-// status of that step.
+// status of that step. Flattened, as the loop over both halves below, so
+// that every piece of a step is inlined however large the loop grows, and
+// kept out of that loop, which would grow by a copy of it.
 template <class TScheme, class TReader>
-void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& Trace, float H, THalfStreamline& Half) {
+[[gnu::noinline, gnu::flatten]] void TIntegrator::TraceSteps(const TReader& Reader, TTraceState& Trace, float H,
+                                                             THalfStreamline& Half) {
     const TStepField<TReader> field{*this, Reader};
     // A copy of its own, which no call out of the loop can reach, may stay in registers.
     TTraceState state = Trace;
@@ -342,7 +345,8 @@ bool TIntegrator::RecordAhead(int32_t Id, const THalfStreamline& Half, const THa
 // turn (StepSideBySide) until the forward half is done, and goes on as alone
 // after that.
 template <class TScheme, class TReader>
-void TIntegrator::TraceStepsSideBySide(const TReader& Reader, TTraceState& Forward, TTraceState& Backward) {
+[[gnu::flatten]] void TIntegrator::TraceStepsSideBySide(const TReader& Reader, TTraceState& Forward,
+                                                        TTraceState& Backward) {
     const TStepField<TReader> field{*this, Reader};
     THalfAhead ahead;
     // Copies of their own, which no call out of the loop can reach, may stay in registers.
