@@ -320,6 +320,8 @@ private:
     inline int32_t WalkAlongI(const TReader& Reader, float X, TPoint From, int32_t Direction) const;
     template <class TReader>
     inline int32_t WalkAlongJ(const TReader& Reader, float Y, TPoint From, int32_t Direction) const;
+    // Where MakeSeed proposes a candidate.
+    TVector2 CandidatePosition(TVector2 Pos, TVector2 Dir) const;
     std::optional<TSeedPoint> NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const;
     std::optional<TSeedPoint> NextCandidate(std::size_t Line, std::size_t& K);
     // Counts one sample traced or scanned; false when the placement must

@@ -486,8 +486,12 @@ std::span<const TStreamSample> TIntegrator::Streamline(std::size_t n) const {
 
 std::size_t TIntegrator::SampleCount(std::size_t Line) const { return FStreamlines[Line].size(); }
 
+inline TVector2 TIntegrator::CandidatePosition(TVector2 Pos, TVector2 Dir) const {
+    return VecAdd(Pos, VecScale(Dir, FSeedDistance));
+}
+
 std::optional<TSeedPoint> TIntegrator::MakeSeed(TVector2 Pos, TVector2 Dir, const TStreamSample& From) const {
-    const TVector2 q = VecAdd(Pos, VecScale(Dir, FSeedDistance));
+    const TVector2 q = CandidatePosition(Pos, Dir);
     if (!FSepGrid.IsValidSeed(q)) return std::nullopt;
     if (FCells) {
         // A seed lies some cells away, and possibly across a boundary in
@@ -529,6 +533,9 @@ bool TIntegrator::IsNewSeed(const TSeedPoint& Q) const {
 }
 
 std::optional<TSeedPoint> TIntegrator::NewSeedBeside(const TStreamSample& Sample, TVector2 Direction) const {
+    // Most candidates lie near a streamline already: refused here, before a
+    // cell is looked for. A free one is tested again, with the same answer.
+    if (!FSepGrid.IsValidSeed(CandidatePosition(Sample.Pos, Direction))) return std::nullopt;
     std::optional<TSeedPoint> candidate = MakeSeed(Sample.Pos, Direction, Sample);
     if (candidate && !IsNewSeed(*candidate)) candidate.reset();
     return candidate;
