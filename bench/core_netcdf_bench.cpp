@@ -129,33 +129,42 @@ const std::string& CompressedNetCDFFile() {
     return path;
 }
 
+// Both step through the timesteps, as a series is played: reading one
+// timestep over and over would be served from the chunk cache once that
+// holds a timestep, and so time no decompression at all.
+std::size_t NextTimestep(std::size_t& t, std::size_t timesteps) { return t++ % timesteps; }
+
 void CompressedTimestepFloor(benchmark::State& state) {
     int id = 0;
     nc_open(CompressedNetCDFFile().c_str(), NC_NOWRITE, &id);
     std::vector<float> buffer(kWideX * kWideY);
-    for (auto _ : state)
+    std::size_t t = 0;
+    for (auto _ : state) {
+        const std::size_t start[] = {NextTimestep(t, kWideTimesteps), 0, 0}, count[] = {1, kWideY, kWideX};
         for (const char* name : kWideNames) {
             int var = 0;
             nc_inq_varid(id, name, &var);
-            const std::size_t start[] = {1, 0, 0}, count[] = {1, kWideY, kWideX};
             nc_get_vara_float(id, var, start, count, buffer.data());
             benchmark::DoNotOptimize(buffer.data());
         }
+    }
     nc_close(id);
     state.SetLabel("5 variables of 4096 x 2048, nc_get_vara_float");
 }
-BENCHMARK(CompressedTimestepFloor)->Unit(benchmark::kMillisecond);
+// CPU time counts every thread of the process, wall time the one that waits.
+BENCHMARK(CompressedTimestepFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void CompressedTimestepLoad(benchmark::State& state) {
     TNetCDFOptions options;
     options.Fields = std::vector<std::string>{"temp", "salt", "ssh"};
     const auto source = TNetCDFSource::Open(CompressedNetCDFFile(), options);
+    std::size_t t = 0;
     for (auto _ : state) {
-        TDataSet data = source->LoadTimestep(1);
+        TDataSet data = source->LoadTimestep(NextTimestep(t, kWideTimesteps));
         benchmark::DoNotOptimize(data.Values());
     }
     state.SetLabel("5 variables of 4096 x 2048, LoadTimestep");
 }
-BENCHMARK(CompressedTimestepLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressedTimestepLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
