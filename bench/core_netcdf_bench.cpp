@@ -1,6 +1,7 @@
 // Reading one timestep from a NetCDF file (three float variables on a
 // 2048 x 2048 lon/lat grid, the same 80 MB a timestep file of our own holds)
-// against loading our own timestep file written from it; and one timestep of
+// against the library's own read and against loading our own timestep file
+// written from it; and one timestep of
 // five compressed float variables on a 4096 x 2048 grid against the floor
 // the library sets, each variable read with nc_get_vara_float into one buffer.
 
@@ -75,7 +76,25 @@ void BM_NetCDFLoadTimestep(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * TimestepFileSize(source->Grid()));
 }
-BENCHMARK(BM_NetCDFLoadTimestep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetCDFLoadTimestep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// What the library itself takes for that timestep: each variable read
+// with nc_get_vara_float into one buffer.
+void BM_NetCDFTimestepFloor(benchmark::State& state) {
+    int id = 0;
+    nc_open(LargeNetCDFFile().c_str(), NC_NOWRITE, &id);
+    std::vector<float> buffer(kSide * kSide);
+    for (auto _ : state)
+        for (const char* name : {"u", "v", "temp"}) {
+            int var = 0;
+            nc_inq_varid(id, name, &var);
+            const std::size_t start[] = {1, 0, 0}, count[] = {1, kSide, kSide};
+            nc_get_vara_float(id, var, start, count, buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    nc_close(id);
+}
+BENCHMARK(BM_NetCDFTimestepFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same timestep converted to our own files and loaded from there.
 void BM_ConvertedLoadDataSet(benchmark::State& state) {
