@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -611,9 +612,11 @@ struct TNetCDFSource::TLayout {
     // every stride-th float of out, in grid order.
     void Store(const TComponent& component, const TSlab& slab, float* out, std::size_t stride, std::size_t begin,
                std::size_t end) const;
-    // Stores component c into its slot of records, the rows split in bands
-    // over workers when banded; turns the velocity once v is stored.
-    void Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride, bool banded) const;
+    // Calls work(begin, end) for bands of the mass grid's rows, on workers.
+    void ForEachRowBand(const std::function<void(std::size_t, std::size_t)>& work) const;
+    // Stores component c into its slot of records, the rows in bands; turns
+    // the velocity once v is stored.
+    void Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride) const;
     // A variable over the mass plane without levels, at its first time.
     std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
     // Takes the level the options name, or else the one of u nearest the
@@ -1151,32 +1154,31 @@ void TNetCDFSource::TLayout::Store(const TComponent& component, const TSlab& sla
         StoreSlab(*this, component, slab.Doubles.data(), sx, sy, out, stride, begin, end);
 }
 
-void TNetCDFSource::TLayout::Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride,
-                                   bool banded) const {
+void TNetCDFSource::TLayout::ForEachRowBand(const std::function<void(std::size_t, std::size_t)>& work) const {
+    // Enough points in a band to repay starting its thread.
+    constexpr std::size_t kLeastBandPoints = std::size_t{1} << 16;
+    ForEachBand(MassY, kLeastBandPoints / MassX + 1,
+                [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
+}
+
+void TNetCDFSource::TLayout::Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride) const {
     float* out = records + (c < 2 ? c : c + 1);  // w sits between v and the fields
-    if (banded) {
-        // Enough points in a band to repay starting its thread.
-        constexpr std::size_t kLeastBandPoints = std::size_t{1} << 16;
-        ForEachBand(MassY, kLeastBandPoints / MassX + 1, [&](std::size_t, std::size_t begin, std::size_t end) {
-            Store(Components[c], slab, out, stride, begin, end);
-        });
-    } else {
-        Store(Components[c], slab, out, stride, 0, MassY);
-    }
+    ForEachRowBand([&](std::size_t begin, std::size_t end) { Store(Components[c], slab, out, stride, begin, end); });
     if (c == 1 && Rotation.Applies()) Rotation.Apply(records, stride);
 }
 
 // The library reads one variable at a time on the calling thread, under
-// its lock, while a worker decodes and stores the variable read before:
-// decompressing dominates, so only the store of the last variable, split
-// in bands, adds to the library's own time. The worker first clears the
-// vertical velocity, which touches the fresh records while the library
-// reads the first variable. An error of a store is raised before that of
-// the read after it, as reading one variable after the other would.
+// its lock, while workers decode and store the variable read before, and
+// before the first, clear the vertical velocity (touching the fresh
+// records). Where decompressing dominates, only the store of the last
+// variable adds to the library's own time. An error of a store is raised
+// before that of the read after it, as reading one variable after the
+// other would.
 void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::size_t stride) const {
-    const std::size_t points = MassX * MassY;
-    std::future<void> storing = std::async(std::launch::async, [=] {
-        for (std::size_t p = 0; p < points; ++p) records[p * stride + 2] = 0.0f;  // no vertical velocity
+    std::future<void> storing = std::async(std::launch::async, [=, this] {
+        ForEachRowBand([=, this](std::size_t begin, std::size_t end) {
+            for (std::size_t p = begin * MassX; p < end * MassX; ++p) records[p * stride + 2] = 0.0f;
+        });
     });
     for (std::size_t c = 0; c < Components.size(); ++c) {
         TSlab& slab = Slabs[c % 2];
@@ -1189,9 +1191,9 @@ void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::si
         storing.get();
         if (fetchError) std::rethrow_exception(fetchError);
         if (c + 1 == Components.size())
-            Place(c, slab, records, stride, true);
+            Place(c, slab, records, stride);
         else
-            storing = std::async(std::launch::async, [=, this, &slab] { Place(c, slab, records, stride, false); });
+            storing = std::async(std::launch::async, [=, this, &slab] { Place(c, slab, records, stride); });
     }
 }
 
