@@ -21,6 +21,7 @@
 #include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
 #include "dataset/netcdf_levels.h"
+#include "dataset/netcdf_records.h"
 #include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
 #include "geometry/numberformat.h"
@@ -1468,7 +1469,7 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     const std::size_t stride = static_cast<std::size_t>(RecordStride(layout.Grid));
     std::shared_ptr<float[]> values;
     try {
-        values = std::make_shared_for_overwrite<float[]>(points * stride);
+        values = TakeRecords(points * stride);
     } catch (const std::bad_alloc&) {
         Fail(layout.FileName, "not enough memory for timestep " + std::to_string(index));
     }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -519,6 +520,28 @@ TEST(NetCDFSource, ChunksAcrossTimestepsGiveEveryTimestepItsOwnValues) {
                 EXPECT_EQ(ValueAt(*source, data, i, j, 3), 1000.0f + u);
             }
     }
+}
+
+// A data set still held while the next timestep loads keeps its values;
+// once dropped, its memory may serve a later timestep, every value of which
+// is its own.
+TEST(NetCDFSource, ADataSetHeldWhileTheNextLoadsKeepsItsValues) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("chunked"));
+    std::optional<TDataSet> first = source->LoadTimestep(0);
+    const TDataSet second = source->LoadTimestep(1);
+    EXPECT_FALSE(first->SameArray(second));
+    EXPECT_EQ(ValueAt(*source, *first, 3, 2, 0), 23.0f);
+    EXPECT_TRUE(std::isnan(ValueAt(*source, second, 2, 1, 0)));
+    first.reset();
+    const TDataSet third = source->LoadTimestep(2);
+    for (int32_t j = 0; j < 3; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+            const float u = static_cast<float>(200 + 10 * j + i);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 0), u);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 1), -u);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 2), 0.0f);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 3), 1000.0f + u);
+        }
 }
 
 }  // namespace
