@@ -1164,23 +1164,24 @@ void TNetCDFSource::TLayout::ForEachRowBand(const std::function<void(std::size_t
 
 void TNetCDFSource::TLayout::Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride) const {
     float* out = records + (c < 2 ? c : c + 1);  // w sits between v and the fields
-    ForEachRowBand([&](std::size_t begin, std::size_t end) { Store(Components[c], slab, out, stride, begin, end); });
+    ForEachRowBand([&](std::size_t begin, std::size_t end) {
+        // With u, row by row while the row is at hand: no vertical velocity.
+        for (std::size_t row = begin; row < end; ++row) {
+            Store(Components[c], slab, out, stride, row, row + 1);
+            if (c != 0) continue;
+            for (std::size_t p = row * MassX; p < (row + 1) * MassX; ++p) records[p * stride + 2] = 0.0f;
+        }
+    });
     if (c == 1 && Rotation.Applies()) Rotation.Apply(records, stride);
 }
 
 // The library reads one variable at a time on the calling thread, under
-// its lock, while workers decode and store the variable read before, and
-// before the first, clear the vertical velocity (touching the fresh
-// records). Where decompressing dominates, only the store of the last
-// variable adds to the library's own time. An error of a store is raised
-// before that of the read after it, as reading one variable after the
-// other would.
+// its lock, while workers decode and store the variable read before. Where
+// decompressing dominates, only the store of the last variable adds to the
+// library's own time. An error of a store is raised before that of the
+// read after it, as reading one variable after the other would.
 void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::size_t stride) const {
-    std::future<void> storing = std::async(std::launch::async, [=, this] {
-        ForEachRowBand([=, this](std::size_t begin, std::size_t end) {
-            for (std::size_t p = begin * MassX; p < end * MassX; ++p) records[p * stride + 2] = 0.0f;
-        });
-    });
+    std::future<void> storing;
     for (std::size_t c = 0; c < Components.size(); ++c) {
         TSlab& slab = Slabs[c % 2];
         std::exception_ptr fetchError;
@@ -1189,7 +1190,7 @@ void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::si
         } catch (...) {
             fetchError = std::current_exception();
         }
-        storing.get();
+        if (storing.valid()) storing.get();
         if (fetchError) std::rethrow_exception(fetchError);
         if (c + 1 == Components.size())
             Place(c, slab, records, stride);
