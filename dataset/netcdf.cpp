@@ -1155,9 +1155,10 @@ void TNetCDFSource::TLayout::Store(const TComponent& component, const TSlab& sla
         StoreSlab(*this, component, slab.Doubles.data(), sx, sy, out, stride, begin, end);
 }
 
+// Enough points to repay starting a thread to store them.
+constexpr std::size_t kLeastBandPoints = std::size_t{1} << 16;
+
 void TNetCDFSource::TLayout::ForEachRowBand(const std::function<void(std::size_t, std::size_t)>& work) const {
-    // Enough points in a band to repay starting its thread.
-    constexpr std::size_t kLeastBandPoints = std::size_t{1} << 16;
     ForEachBand(MassY, kLeastBandPoints / MassX + 1,
                 [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
 }
@@ -1179,8 +1180,10 @@ void TNetCDFSource::TLayout::Place(std::size_t c, const TSlab& slab, float* reco
 // its lock, while workers decode and store the variable read before. Where
 // decompressing dominates, only the store of the last variable adds to the
 // library's own time. An error of a store is raised before that of the
-// read after it, as reading one variable after the other would.
+// read after it, as reading one variable after the other would. A small
+// plane is stored where it is read.
 void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::size_t stride) const {
+    const bool alongside = MassX * MassY >= kLeastBandPoints;
     std::future<void> storing;
     for (std::size_t c = 0; c < Components.size(); ++c) {
         TSlab& slab = Slabs[c % 2];
@@ -1192,7 +1195,7 @@ void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::si
         }
         if (storing.valid()) storing.get();
         if (fetchError) std::rethrow_exception(fetchError);
-        if (c + 1 == Components.size())
+        if (c + 1 == Components.size() || !alongside)
             Place(c, slab, records, stride);
         else
             storing = std::async(std::launch::async, [=, this, &slab] { Place(c, slab, records, stride); });

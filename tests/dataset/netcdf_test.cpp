@@ -341,11 +341,11 @@ TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {
     }
 }
 
-// A copy of a test file in folder whose first stored 4242.5 has one byte
+// A copy of a NetCDF file in folder whose first stored 4242.5 has one byte
 // flipped, which a checksummed chunk then refuses.
 std::string DamagedCopy(const TScratchFolder& folder, const std::string& name) {
     const std::string path = folder.File("damaged.nc");
-    std::filesystem::copy_file(NetCDFTestFile(name), path);
+    std::filesystem::copy_file(name, path);
     std::vector<char> bytes;
     {
         std::ifstream in(path, std::ios::binary);
@@ -363,7 +363,7 @@ std::string DamagedCopy(const TScratchFolder& folder, const std::string& name) {
 
 TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
     TScratchFolder folder;
-    const std::string path = DamagedCopy(folder, "unreadable");  // every value of u at timestep 1
+    const std::string path = DamagedCopy(folder, NetCDFTestFile("unreadable"));  // every value of u at timestep 1
 
     const auto source = TNetCDFSource::Open(path);
     EXPECT_FLOAT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 0), 4.0f);
@@ -377,47 +377,20 @@ TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
     }
 }
 
-// A field that cannot be stored fails its timestep with its own message,
-// even though the library goes on to read the next field, which cannot be
-// read, while the first is stored.
-TEST(NetCDFSource, AFieldBeyondFloatRangeFailsBeforeTheUnreadableFieldAfterIt) {
-    TScratchFolder folder;
-    const std::string path = DamagedCopy(folder, "nc4_unreadablefield");
-    const auto source = TNetCDFSource::Open(path, WithFields({"big", "broken"}));
-    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 4), 7.0f);
-    try {
-        source->LoadTimestep(1);
-        FAIL() << "read";
-    } catch (const EQuorvelError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "NetCDF file " + path + ": variable \"big\" holds 1e+300, beyond the range of a 32-bit float");
-    }
-    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 0, 0, 3), 1.0f);
-}
-
-// A load stopped while its values are stored raises the stop itself, and
-// the source reads the next timestep as ever.
-TEST(NetCDFSource, AStoppedLoadRaisesTheStopAndLeavesTheSourceReadable) {
-    const auto source = TNetCDFSource::Open(NetCDFTestFile("chunked"));
-    std::atomic<bool> stop{true};
-    WatchLoadStop(&stop);
-    EXPECT_THROW(source->LoadTimestep(1), ELoadStopped);
-    WatchLoadStop(nullptr);
-    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(1), 3, 2, 0), 123.0f);
-}
-
-// A plane large enough to be stored by several workers, each a band of
-// rows: latitudes run north to south, so every band takes its rows from the
-// other end of the slab; u holds the default fill at two points.
+// A plane large enough to be stored by workers while the library reads on,
+// and by several of them, each a band of rows: latitudes run north to
+// south, so every band takes its rows from the other end of the slab; u
+// holds the default fill at two points.
 constexpr std::size_t kWideRows = 400, kWideColumns = 512;
 
+// Never 4242.5, the value DamagedCopy looks for.
 double WideU(std::size_t t, std::size_t fileRow, std::size_t i) {
-    return 1000.0 * static_cast<double>(fileRow) + static_cast<double>(i) + 0.5 * static_cast<double>(t);
+    return 1000.0 * static_cast<double>(fileRow) + static_cast<double>(i) + 0.25 * static_cast<double>(t);
 }
 
 bool WideFilled(std::size_t fileRow, std::size_t i) { return (fileRow == 10 && i == 3) || (fileRow == 390 && i == 500); }
 
-std::string WriteWideFile(const TScratchFolder& folder) {
+TNcFileContents WideContents() {
     TNcFileContents contents;
     contents.Dims = {{"time", 2}, {"lat", kWideRows}, {"lon", kWideColumns}};
     std::vector<double> lats, lons, us, vs;
@@ -434,6 +407,10 @@ std::string WriteWideFile(const TScratchFolder& folder) {
     contents.Add("u", {"time", "lat", "lon"}, us).Type = NC_FLOAT;
     contents.Add("v", {"time", "lat", "lon"}, vs);
     contents.Add("s", {"time", "lat", "lon"}, us).Type = NC_FLOAT;
+    return contents;
+}
+
+std::string WriteWideFile(const TScratchFolder& folder, const TNcFileContents& contents) {
     const std::string path = folder.File("wide.nc");
     WriteNetCDF(path, contents);
     return path;
@@ -441,7 +418,7 @@ std::string WriteWideFile(const TScratchFolder& folder) {
 
 TEST(NetCDFSource, RowsStoredInBandsKeepTheirPlaces) {
     TScratchFolder folder;
-    const auto source = TNetCDFSource::Open(WriteWideFile(folder));
+    const auto source = TNetCDFSource::Open(WriteWideFile(folder, WideContents()));
     ASSERT_EQ(source->Grid().DimY, static_cast<int32_t>(kWideRows));
     for (std::size_t t : {1u, 0u}) {
         const TDataSet data = source->LoadTimestep(t);
@@ -460,6 +437,45 @@ TEST(NetCDFSource, RowsStoredInBandsKeepTheirPlaces) {
             }
         EXPECT_EQ(wrong, 0u) << "timestep " << t;
     }
+}
+
+// A field that cannot be stored fails its timestep with its own message,
+// even though the library goes on to read the next field while the first
+// is stored, and that one cannot be read: its checksummed chunk of
+// timestep 1 (every value 4242.5) is damaged.
+TEST(NetCDFSource, AFieldBeyondFloatRangeFailsBeforeTheUnreadableFieldAfterIt) {
+    TScratchFolder folder;
+    TNcFileContents contents = WideContents();
+    std::vector<double> big(2 * kWideRows * kWideColumns, 1.0), broken(big.size(), 7.0);
+    big[big.size() - 1] = 1e300;
+    std::fill(broken.begin() + static_cast<std::ptrdiff_t>(kWideRows * kWideColumns), broken.end(), 4242.5);
+    contents.Add("big", {"time", "lat", "lon"}, big);
+    TNcVariableSpec& brokenVar = contents.Add("broken", {"time", "lat", "lon"}, broken);
+    brokenVar.Type = NC_FLOAT;
+    brokenVar.Checksummed = true;
+    const std::string path = DamagedCopy(folder, WriteWideFile(folder, contents));
+    const auto source = TNetCDFSource::Open(path, WithFields({"big", "broken"}));
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 4), 7.0f);
+    try {
+        source->LoadTimestep(1);
+        FAIL() << "read";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "NetCDF file " + path + ": variable \"big\" holds 1e+300, beyond the range of a 32-bit float");
+    }
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 0, 0, 3), 1.0f);
+}
+
+// A load stopped while workers store its values raises the stop itself,
+// and the source reads the next timestep as ever.
+TEST(NetCDFSource, AStoppedLoadRaisesTheStopAndLeavesTheSourceReadable) {
+    TScratchFolder folder;
+    const auto source = TNetCDFSource::Open(WriteWideFile(folder, WideContents()));
+    std::atomic<bool> stop{true};
+    WatchLoadStop(&stop);
+    EXPECT_THROW(source->LoadTimestep(1), ELoadStopped);
+    WatchLoadStop(nullptr);
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(1), 5, 0, 1), -static_cast<float>(WideU(1, kWideRows - 1, 5)));
 }
 
 // --- conversion into our own files ------------------------------------------
