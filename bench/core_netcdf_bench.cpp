@@ -1,6 +1,7 @@
 // Reading one timestep from a NetCDF file (three float variables on a
 // 2048 x 2048 lon/lat grid, the same 80 MB a timestep file of our own holds)
-// against loading our own timestep file written from it; and one timestep of
+// against the library's own read and against loading our own timestep file
+// written from it; and one timestep of
 // five compressed float variables on a 4096 x 2048 grid against the floor
 // the library sets, each variable read with nc_get_vara_float into one buffer.
 
@@ -75,7 +76,25 @@ void BM_NetCDFLoadTimestep(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * TimestepFileSize(source->Grid()));
 }
-BENCHMARK(BM_NetCDFLoadTimestep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetCDFLoadTimestep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// What the library itself takes for that timestep: each variable read
+// with nc_get_vara_float into one buffer.
+void BM_NetCDFTimestepFloor(benchmark::State& state) {
+    int id = 0;
+    nc_open(LargeNetCDFFile().c_str(), NC_NOWRITE, &id);
+    std::vector<float> buffer(kSide * kSide);
+    for (auto _ : state)
+        for (const char* name : {"u", "v", "temp"}) {
+            int var = 0;
+            nc_inq_varid(id, name, &var);
+            const std::size_t start[] = {1, 0, 0}, count[] = {1, kSide, kSide};
+            nc_get_vara_float(id, var, start, count, buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    nc_close(id);
+}
+BENCHMARK(BM_NetCDFTimestepFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same timestep converted to our own files and loaded from there.
 void BM_ConvertedLoadDataSet(benchmark::State& state) {
@@ -129,33 +148,42 @@ const std::string& CompressedNetCDFFile() {
     return path;
 }
 
+// Both step through the timesteps, as a series is played: reading one
+// timestep over and over would be served from the chunk cache once that
+// holds a timestep, and so time no decompression at all.
+std::size_t NextTimestep(std::size_t& t, std::size_t timesteps) { return t++ % timesteps; }
+
 void CompressedTimestepFloor(benchmark::State& state) {
     int id = 0;
     nc_open(CompressedNetCDFFile().c_str(), NC_NOWRITE, &id);
     std::vector<float> buffer(kWideX * kWideY);
-    for (auto _ : state)
+    std::size_t t = 0;
+    for (auto _ : state) {
+        const std::size_t start[] = {NextTimestep(t, kWideTimesteps), 0, 0}, count[] = {1, kWideY, kWideX};
         for (const char* name : kWideNames) {
             int var = 0;
             nc_inq_varid(id, name, &var);
-            const std::size_t start[] = {1, 0, 0}, count[] = {1, kWideY, kWideX};
             nc_get_vara_float(id, var, start, count, buffer.data());
             benchmark::DoNotOptimize(buffer.data());
         }
+    }
     nc_close(id);
     state.SetLabel("5 variables of 4096 x 2048, nc_get_vara_float");
 }
-BENCHMARK(CompressedTimestepFloor)->Unit(benchmark::kMillisecond);
+// CPU time counts every thread of the process, wall time the one that waits.
+BENCHMARK(CompressedTimestepFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void CompressedTimestepLoad(benchmark::State& state) {
     TNetCDFOptions options;
     options.Fields = std::vector<std::string>{"temp", "salt", "ssh"};
     const auto source = TNetCDFSource::Open(CompressedNetCDFFile(), options);
+    std::size_t t = 0;
     for (auto _ : state) {
-        TDataSet data = source->LoadTimestep(1);
+        TDataSet data = source->LoadTimestep(NextTimestep(t, kWideTimesteps));
         benchmark::DoNotOptimize(data.Values());
     }
     state.SetLabel("5 variables of 4096 x 2048, LoadTimestep");
 }
-BENCHMARK(CompressedTimestepLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressedTimestepLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

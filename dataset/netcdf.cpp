@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -19,9 +21,11 @@
 #include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
 #include "dataset/netcdf_levels.h"
+#include "dataset/netcdf_records.h"
 #include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
 #include "geometry/numberformat.h"
+#include "geometry/parallel.h"
 
 // The file's structure, read the same way by every part of the source.
 using namespace netcdf_file;
@@ -585,14 +589,35 @@ struct TNetCDFSource::TLayout {
     int Level = 0;                   // read from 3-D variables
     std::string LevelName;           // of Level, empty without levels
 
+    // A variable's values of one timestep as the library gives them: floats
+    // for a float variable, doubles for any other type.
+    struct TSlab {
+        std::vector<float> Floats;
+        std::vector<double> Doubles;
+    };
+    // The slabs reads go into, kept from read to read (under the library's
+    // lock, as every read): fresh memory for every variable of every
+    // timestep costs as much as decoding it. Two, so that one is stored
+    // while the library fills the other.
+    mutable std::array<TSlab, 2> Slabs;
+
     // One component of timestep t into every stride-th float of out, in
     // grid order.
     void Read(const TComponent& component, std::size_t t, float* out, std::size_t stride) const;
-    // The slab Read reads into, kept from read to read (under the library's
-    // lock, as every read): fresh memory for every variable of every
-    // timestep costs as much as decoding it.
-    mutable std::vector<float> FloatSlab;
-    mutable std::vector<double> DoubleSlab;
+    // Every component of timestep t into its slot of records, and the turn of
+    // the velocity.
+    void ReadTimestep(std::size_t t, float* records, std::size_t stride) const;
+    // Has the library read component's slab of timestep t into slab.
+    void Fetch(const TComponent& component, std::size_t t, TSlab& slab) const;
+    // Decodes rows [begin, end) of the mass grid from a fetched slab into
+    // every stride-th float of out, in grid order.
+    void Store(const TComponent& component, const TSlab& slab, float* out, std::size_t stride, std::size_t begin,
+               std::size_t end) const;
+    // Calls work(begin, end) for bands of the mass grid's rows, on workers.
+    void ForEachRowBand(const std::function<void(std::size_t, std::size_t)>& work) const;
+    // Stores component c into its slot of records, the rows in bands; turns
+    // the velocity once v is stored.
+    void Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride) const;
     // A variable over the mass plane without levels, at its first time.
     std::optional<std::vector<float>> ReadPlane(const TVar& var) const;
     // Takes the level the options name, or else the one of u nearest the
@@ -1041,10 +1066,12 @@ bool StoreRowDecoded(const TDecoder& decoder, const Value* row, std::size_t mass
     return !beyondFloat;
 }
 
-// Decoding, averaging, reordering and storing in one pass over the slab.
+// Decoding, averaging, reordering and storing in one pass over rows
+// [begin, end) of the slab in grid order.
 template <class Value>
 void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component, const Value* slab,
-               std::size_t sx, std::size_t sy, float* out, std::size_t stride) {
+               std::size_t sx, std::size_t sy, float* out, std::size_t stride, std::size_t begin,
+               std::size_t end) {
     const TShape& shape = component.Shape;
     const TCatalog& catalog = *component.Catalog;
     const TVar& var = *component.Var;
@@ -1052,7 +1079,7 @@ void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component
     const std::size_t rowStep = shape.Transposed ? 1 : sx, columnStep = shape.Transposed ? sy : 1;
     const bool staggered = component.StaggerX != TStagger::None || component.StaggerY != TStagger::None;
     const std::size_t massX = layout.MassX, massY = layout.MassY;
-    for (std::size_t tj = 0; tj < massY; ++tj) {
+    for (std::size_t tj = begin; tj < end; ++tj) {
         CheckLoadStop(layout.FileName);
         const std::size_t j = layout.FlipY ? massY - 1 - tj : tj;
         float* row = out + tj * massX * stride;
@@ -1075,13 +1102,9 @@ void StoreSlab(const TNetCDFSource::TLayout& layout, const TComponent& component
 
 }  // namespace
 
-void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
-                                  std::size_t stride) const {
+void TNetCDFSource::TLayout::Fetch(const TComponent& component, std::size_t t, TSlab& slab) const {
+    if (!component.Written) return;
     const TVar& var = *component.Var;
-    if (!component.Written) {
-        for (std::size_t p = 0; p < MassX * MassY; ++p) out[p * stride] = static_cast<float>(kNaN);
-        return;
-    }
     const TShape& shape = component.Shape;
     const TCatalog& catalog = *component.Catalog;
     const std::size_t sx = catalog.Length(shape.X), sy = catalog.Length(shape.Y);
@@ -1102,21 +1125,87 @@ void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, fl
     }
     // A float variable is read as floats; any other type as doubles, which
     // hold every value of them that a float can take.
-    const auto readInto = [&]<class Value>(std::vector<Value>& slab) {
+    const auto readInto = [&]<class Value>(std::vector<Value>& values) {
         try {
-            if (slab.size() < sx * sy) slab.resize(sx * sy);
+            if (values.size() < sx * sy) values.resize(sx * sy);
         } catch (const std::bad_alloc&) {
             Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
         }
         FitChunkCache(catalog.Id(), var, count, sizeof(Value));
-        Check(GetSlab(catalog.Id(), var.Id, start.data(), count.data(), slab.data()), catalog.Name(),
+        Check(GetSlab(catalog.Id(), var.Id, start.data(), count.data(), values.data()), catalog.Name(),
               "cannot read variable " + Quoted(var.Name) + " at timestep " + std::to_string(t));
-        StoreSlab(*this, component, slab.data(), sx, sy, out, stride);
     };
     if (var.Type == NC_FLOAT)
-        readInto(FloatSlab);
+        readInto(slab.Floats);
     else
-        readInto(DoubleSlab);
+        readInto(slab.Doubles);
+}
+
+void TNetCDFSource::TLayout::Store(const TComponent& component, const TSlab& slab, float* out, std::size_t stride,
+                                   std::size_t begin, std::size_t end) const {
+    if (!component.Written) {
+        for (std::size_t p = begin * MassX; p < end * MassX; ++p) out[p * stride] = static_cast<float>(kNaN);
+        return;
+    }
+    const TShape& shape = component.Shape;
+    const std::size_t sx = component.Catalog->Length(shape.X), sy = component.Catalog->Length(shape.Y);
+    if (component.Var->Type == NC_FLOAT)
+        StoreSlab(*this, component, slab.Floats.data(), sx, sy, out, stride, begin, end);
+    else
+        StoreSlab(*this, component, slab.Doubles.data(), sx, sy, out, stride, begin, end);
+}
+
+// Enough points to repay starting a thread to store them.
+constexpr std::size_t kLeastBandPoints = std::size_t{1} << 16;
+
+void TNetCDFSource::TLayout::ForEachRowBand(const std::function<void(std::size_t, std::size_t)>& work) const {
+    ForEachBand(MassY, kLeastBandPoints / MassX + 1,
+                [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
+}
+
+void TNetCDFSource::TLayout::Place(std::size_t c, const TSlab& slab, float* records, std::size_t stride) const {
+    float* out = records + (c < 2 ? c : c + 1);  // w sits between v and the fields
+    ForEachRowBand([&](std::size_t begin, std::size_t end) {
+        // With u, row by row while the row is at hand: no vertical velocity.
+        for (std::size_t row = begin; row < end; ++row) {
+            Store(Components[c], slab, out, stride, row, row + 1);
+            if (c != 0) continue;
+            for (std::size_t p = row * MassX; p < (row + 1) * MassX; ++p) records[p * stride + 2] = 0.0f;
+        }
+    });
+    if (c == 1 && Rotation.Applies()) Rotation.Apply(records, stride);
+}
+
+// The library reads one variable at a time on the calling thread, under
+// its lock, while workers decode and store the variable read before. Where
+// decompressing dominates, only the store of the last variable adds to the
+// library's own time. An error of a store is raised before that of the
+// read after it, as reading one variable after the other would. A small
+// plane is stored where it is read.
+void TNetCDFSource::TLayout::ReadTimestep(std::size_t t, float* records, std::size_t stride) const {
+    const bool alongside = MassX * MassY >= kLeastBandPoints;
+    std::future<void> storing;
+    for (std::size_t c = 0; c < Components.size(); ++c) {
+        TSlab& slab = Slabs[c % 2];
+        std::exception_ptr fetchError;
+        try {
+            Fetch(Components[c], t, slab);
+        } catch (...) {
+            fetchError = std::current_exception();
+        }
+        if (storing.valid()) storing.get();
+        if (fetchError) std::rethrow_exception(fetchError);
+        if (c + 1 == Components.size() || !alongside)
+            Place(c, slab, records, stride);
+        else
+            storing = std::async(std::launch::async, [=, this, &slab] { Place(c, slab, records, stride); });
+    }
+}
+
+void TNetCDFSource::TLayout::Read(const TComponent& component, std::size_t t, float* out,
+                                  std::size_t stride) const {
+    Fetch(component, t, Slabs[0]);
+    Store(component, Slabs[0], out, stride, 0, MassY);
 }
 
 std::optional<std::vector<float>> TNetCDFSource::TLayout::ReadPlane(const TVar& var) const {
@@ -1384,16 +1473,11 @@ TDataSet TNetCDFSource::LoadTimestep(std::size_t index) const {
     const std::size_t stride = static_cast<std::size_t>(RecordStride(layout.Grid));
     std::shared_ptr<float[]> values;
     try {
-        values = std::make_shared_for_overwrite<float[]>(points * stride);
+        values = TakeRecords(points * stride);
     } catch (const std::bad_alloc&) {
         Fail(layout.FileName, "not enough memory for timestep " + std::to_string(index));
     }
     const std::lock_guard<std::mutex> lock(LibraryLock());
-    for (std::size_t p = 0; p < points; ++p) values[p * stride + 2] = 0.0f;  // no vertical velocity
-    for (std::size_t c = 0; c < layout.Components.size(); ++c) {
-        const std::size_t slot = c < 2 ? c : c + 1;  // w sits between v and the fields
-        layout.Read(layout.Components[c], index, values.get() + slot, stride);
-    }
-    if (layout.Rotation.Applies()) layout.Rotation.Apply(values.get(), stride);
+    layout.ReadTimestep(index, values.get(), stride);
     return TDataSet(std::move(values), points * stride);
 }

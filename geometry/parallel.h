@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -22,9 +23,13 @@ inline std::size_t BandCount(std::size_t count, std::size_t minimumPerBand) {
 }
 
 // Calls work(band, begin, end) for the bands of [0, count), band 0 on the
-// calling thread, the others on threads of their own.
-template <class Work>
-void ForEachBand(std::size_t count, std::size_t minimumPerBand, Work&& work) {
+// calling thread, the others on threads that startThread(std::function)
+// returns. A band whose thread cannot be started (the system is out of
+// threads or memory) runs on the calling thread instead, so every band is
+// done once either way and no started thread is left unjoined.
+template <class StartThread, class Work>
+void ForEachBandStartedBy(StartThread&& startThread, std::size_t count, std::size_t minimumPerBand,
+                          Work&& work) {
     const std::size_t bands = BandCount(count, minimumPerBand);
     std::vector<std::exception_ptr> errors(bands);
     auto run = [&](std::size_t band) {
@@ -35,10 +40,24 @@ void ForEachBand(std::size_t count, std::size_t minimumPerBand, Work&& work) {
         }
     };
     std::vector<std::thread> workers;
+    std::vector<std::size_t> unstarted;
     workers.reserve(bands - 1);
-    for (std::size_t band = 1; band < bands; ++band) workers.emplace_back(run, band);
+    for (std::size_t band = 1; band < bands; ++band) {
+        try {
+            workers.push_back(startThread([&run, band] { run(band); }));
+        } catch (const std::exception&) {
+            unstarted.push_back(band);
+        }
+    }
     run(0);
+    for (std::size_t band : unstarted) run(band);
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+}
+
+template <class Work>
+void ForEachBand(std::size_t count, std::size_t minimumPerBand, Work&& work) {
+    ForEachBandStartedBy([](std::function<void()> band) { return std::thread(std::move(band)); },
+                         count, minimumPerBand, std::forward<Work>(work));
 }

@@ -6,11 +6,13 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "dataset/netcdf.h"
 #include "geometry/error.h"
 #include "tests/dataset/netcdf_files.h"
+#include "tests/dataset/netcdf_writer.h"
 #include "tests/dataset/test_files.h"
 
 namespace {
@@ -338,22 +341,29 @@ TEST(NetCDFSource, RefusesAFileThatIsNotNetCDF) {
     }
 }
 
-TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
-    TScratchFolder folder;
+// A copy of a NetCDF file in folder whose first stored 4242.5 has one byte
+// flipped, which a checksummed chunk then refuses.
+std::string DamagedCopy(const TScratchFolder& folder, const std::string& name) {
     const std::string path = folder.File("damaged.nc");
-    std::filesystem::copy_file(NetCDFTestFile("unreadable"), path);
+    std::filesystem::copy_file(name, path);
     std::vector<char> bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    const float marker = 4242.5f;  // every value of u at timestep 1
+    const float marker = 4242.5f;
     char pattern[sizeof marker];
     std::memcpy(pattern, &marker, sizeof marker);
     const auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
-    ASSERT_NE(at, bytes.end());
-    *at = static_cast<char>(~*at);
+    EXPECT_NE(at, bytes.end()) << "no 4242.5 in " << name;
+    if (at != bytes.end()) *at = static_cast<char>(~*at);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
+    TScratchFolder folder;
+    const std::string path = DamagedCopy(folder, NetCDFTestFile("unreadable"));  // every value of u at timestep 1
 
     const auto source = TNetCDFSource::Open(path);
     EXPECT_FLOAT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 0), 4.0f);
@@ -365,6 +375,107 @@ TEST(NetCDFSource, UnreadableSlabFailsThatTimestepOnly) {
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_NE(message.find("\"u\" at timestep 1"), std::string::npos) << message;
     }
+}
+
+// A plane large enough to be stored by workers while the library reads on,
+// and by several of them, each a band of rows: latitudes run north to
+// south, so every band takes its rows from the other end of the slab; u
+// holds the default fill at two points.
+constexpr std::size_t kWideRows = 400, kWideColumns = 512;
+
+// Never 4242.5, the value DamagedCopy looks for.
+double WideU(std::size_t t, std::size_t fileRow, std::size_t i) {
+    return 1000.0 * static_cast<double>(fileRow) + static_cast<double>(i) + 0.25 * static_cast<double>(t);
+}
+
+bool WideFilled(std::size_t fileRow, std::size_t i) { return (fileRow == 10 && i == 3) || (fileRow == 390 && i == 500); }
+
+TNcFileContents WideContents() {
+    TNcFileContents contents;
+    contents.Dims = {{"time", 2}, {"lat", kWideRows}, {"lon", kWideColumns}};
+    std::vector<double> lats, lons, us, vs;
+    for (std::size_t r = 0; r < kWideRows; ++r) lats.push_back(static_cast<double>(kWideRows - r));
+    for (std::size_t i = 0; i < kWideColumns; ++i) lons.push_back(static_cast<double>(i));
+    for (std::size_t t = 0; t < 2; ++t)
+        for (std::size_t r = 0; r < kWideRows; ++r)
+            for (std::size_t i = 0; i < kWideColumns; ++i) {
+                us.push_back(WideFilled(r, i) ? NC_FILL_FLOAT : WideU(t, r, i));
+                vs.push_back(-WideU(t, r, i));
+            }
+    contents.Add("lat", {"lat"}, lats);
+    contents.Add("lon", {"lon"}, lons);
+    contents.Add("u", {"time", "lat", "lon"}, us).Type = NC_FLOAT;
+    contents.Add("v", {"time", "lat", "lon"}, vs);
+    contents.Add("s", {"time", "lat", "lon"}, us).Type = NC_FLOAT;
+    return contents;
+}
+
+std::string WriteWideFile(const TScratchFolder& folder, const TNcFileContents& contents) {
+    const std::string path = folder.File("wide.nc");
+    WriteNetCDF(path, contents);
+    return path;
+}
+
+TEST(NetCDFSource, RowsStoredInBandsKeepTheirPlaces) {
+    TScratchFolder folder;
+    const auto source = TNetCDFSource::Open(WriteWideFile(folder, WideContents()));
+    ASSERT_EQ(source->Grid().DimY, static_cast<int32_t>(kWideRows));
+    for (std::size_t t : {1u, 0u}) {
+        const TDataSet data = source->LoadTimestep(t);
+        std::size_t wrong = 0;
+        for (std::size_t j = 0; j < kWideRows; ++j)
+            for (std::size_t i = 0; i < kWideColumns; ++i) {
+                const std::size_t fileRow = kWideRows - 1 - j;
+                const auto gi = static_cast<int32_t>(i), gj = static_cast<int32_t>(j);
+                const float u = static_cast<float>(WideU(t, fileRow, i));
+                const bool filled = WideFilled(fileRow, i);
+                for (int32_t c : {0, 3}) {
+                    const float value = ValueAt(*source, data, gi, gj, c);
+                    if (filled ? !std::isnan(value) : value != u) ++wrong;
+                }
+                if (ValueAt(*source, data, gi, gj, 1) != -u || ValueAt(*source, data, gi, gj, 2) != 0.0f) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0u) << "timestep " << t;
+    }
+}
+
+// A field that cannot be stored fails its timestep with its own message,
+// even though the library goes on to read the next field while the first
+// is stored, and that one cannot be read: its checksummed chunk of
+// timestep 1 (every value 4242.5) is damaged.
+TEST(NetCDFSource, AFieldBeyondFloatRangeFailsBeforeTheUnreadableFieldAfterIt) {
+    TScratchFolder folder;
+    TNcFileContents contents = WideContents();
+    std::vector<double> big(2 * kWideRows * kWideColumns, 1.0), broken(big.size(), 7.0);
+    big[big.size() - 1] = 1e300;
+    std::fill(broken.begin() + static_cast<std::ptrdiff_t>(kWideRows * kWideColumns), broken.end(), 4242.5);
+    contents.Add("big", {"time", "lat", "lon"}, big);
+    TNcVariableSpec& brokenVar = contents.Add("broken", {"time", "lat", "lon"}, broken);
+    brokenVar.Type = NC_FLOAT;
+    brokenVar.Checksummed = true;
+    const std::string path = DamagedCopy(folder, WriteWideFile(folder, contents));
+    const auto source = TNetCDFSource::Open(path, WithFields({"big", "broken"}));
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 1, 1, 4), 7.0f);
+    try {
+        source->LoadTimestep(1);
+        FAIL() << "read";
+    } catch (const EQuorvelError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "NetCDF file " + path + ": variable \"big\" holds 1e+300, beyond the range of a 32-bit float");
+    }
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(0), 0, 0, 3), 1.0f);
+}
+
+// A load stopped while workers store its values raises the stop itself,
+// and the source reads the next timestep as ever.
+TEST(NetCDFSource, AStoppedLoadRaisesTheStopAndLeavesTheSourceReadable) {
+    TScratchFolder folder;
+    const auto source = TNetCDFSource::Open(WriteWideFile(folder, WideContents()));
+    std::atomic<bool> stop{true};
+    WatchLoadStop(&stop);
+    EXPECT_THROW(source->LoadTimestep(1), ELoadStopped);
+    WatchLoadStop(nullptr);
+    EXPECT_EQ(ValueAt(*source, source->LoadTimestep(1), 5, 0, 1), -static_cast<float>(WideU(1, kWideRows - 1, 5)));
 }
 
 // --- conversion into our own files ------------------------------------------
@@ -425,6 +536,28 @@ TEST(NetCDFSource, ChunksAcrossTimestepsGiveEveryTimestepItsOwnValues) {
                 EXPECT_EQ(ValueAt(*source, data, i, j, 3), 1000.0f + u);
             }
     }
+}
+
+// A data set still held while the next timestep loads keeps its values;
+// once dropped, its memory may serve a later timestep, every value of which
+// is its own.
+TEST(NetCDFSource, ADataSetHeldWhileTheNextLoadsKeepsItsValues) {
+    const auto source = TNetCDFSource::Open(NetCDFTestFile("chunked"));
+    std::optional<TDataSet> first = source->LoadTimestep(0);
+    const TDataSet second = source->LoadTimestep(1);
+    EXPECT_FALSE(first->SameArray(second));
+    EXPECT_EQ(ValueAt(*source, *first, 3, 2, 0), 23.0f);
+    EXPECT_TRUE(std::isnan(ValueAt(*source, second, 2, 1, 0)));
+    first.reset();
+    const TDataSet third = source->LoadTimestep(2);
+    for (int32_t j = 0; j < 3; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+            const float u = static_cast<float>(200 + 10 * j + i);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 0), u);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 1), -u);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 2), 0.0f);
+            EXPECT_EQ(ValueAt(*source, third, i, j, 3), 1000.0f + u);
+        }
 }
 
 }  // namespace

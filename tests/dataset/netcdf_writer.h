@@ -21,6 +21,9 @@ struct TNcVariableSpec {
     std::vector<double> Values;
     nc_type Type = NC_DOUBLE;
     std::string Group;  // "" for the root group
+    // Stored with a checksum in chunks of one index of its first dimension,
+    // which makes the file netCDF-4.
+    bool Checksummed = false;
 };
 
 struct TNcFileContents {
@@ -29,7 +32,7 @@ struct TNcFileContents {
 
     TNcVariableSpec& Add(std::string name, std::vector<std::string> dims, std::vector<double> values,
                          std::vector<std::pair<std::string, std::string>> texts = {}) {
-        Variables.push_back({std::move(name), std::move(dims), std::move(texts), std::move(values), NC_DOUBLE, ""});
+        Variables.push_back({std::move(name), std::move(dims), std::move(texts), std::move(values), NC_DOUBLE, "", false});
         return Variables.back();
     }
 };
@@ -55,7 +58,7 @@ inline int GroupOf(int file, const std::string& path, std::map<std::string, int>
 inline void WriteNetCDF(const std::string& path, const TNcFileContents& contents) {
     using netcdf_writer::Expect;
     bool grouped = false;
-    for (const TNcVariableSpec& var : contents.Variables) grouped = grouped || !var.Group.empty();
+    for (const TNcVariableSpec& var : contents.Variables) grouped = grouped || !var.Group.empty() || var.Checksummed;
     int file = -1;
     Expect(nc_create(path.c_str(), NC_CLOBBER | (grouped ? NC_NETCDF4 : 0), &file), path);
     std::map<std::string, int> dims;
@@ -65,11 +68,14 @@ inline void WriteNetCDF(const std::string& path, const TNcFileContents& contents
     for (const TNcVariableSpec& var : contents.Variables) {
         const int group = netcdf_writer::GroupOf(file, var.Group, groups);
         std::vector<int> dimIds;
+        std::vector<std::size_t> lengths;
         std::size_t count = 1;
         for (const std::string& dim : var.Dims) {
             dimIds.push_back(dims.at(dim));
-            count *= std::find_if(contents.Dims.begin(), contents.Dims.end(), [&](const auto& d) { return d.first == dim; })
-                         ->second;
+            lengths.push_back(
+                std::find_if(contents.Dims.begin(), contents.Dims.end(), [&](const auto& d) { return d.first == dim; })
+                    ->second);
+            count *= lengths.back();
         }
         ASSERT_EQ(var.Values.size(), count) << "values of " << var.Name;
         int id = -1;
@@ -77,6 +83,11 @@ inline void WriteNetCDF(const std::string& path, const TNcFileContents& contents
                var.Name);
         for (const auto& [attribute, text] : var.Texts)
             Expect(nc_put_att_text(group, id, attribute.c_str(), text.size(), text.c_str()), attribute);
+        if (var.Checksummed && !lengths.empty()) {
+            lengths.front() = 1;
+            Expect(nc_def_var_chunking(group, id, NC_CHUNKED, lengths.data()), var.Name);
+            Expect(nc_def_var_fletcher32(group, id, NC_FLETCHER32), var.Name);
+        }
         ids.emplace_back(group, id);
     }
     Expect(nc_enddef(file), path);
