@@ -255,13 +255,17 @@ TEST(SepGrid, FailedInsertRecordsNothing) {
 TEST(SepGrid, RecordKeepsAPointInTheBoxWithoutTheTest) {
     TDSepGrid grid(Corner(0, 0), 1.0f, 0.5f, Corner(4, 4));
     ASSERT_TRUE(grid.TryInsert(0, Vector2(1, 1)));
-    EXPECT_TRUE(grid.Record(1, Vector2(1.1f, 1)));
-    EXPECT_FALSE(grid.Record(1, Vector2(5, 1)));
-    EXPECT_FALSE(grid.Record(-1, Vector2(3, 3)));
+    // Where the tracing test refuses streamline 1.
+    const TVector2 near{1.1f, 1};
+    ASSERT_FALSE(grid.IsFreeToTrace(1, near, 0));
+    EXPECT_TRUE(grid.Record(1, near));
     const auto entries = grid.CellEntries(MakePoint(1, 1));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].Id, 1);
-    EXPECT_EQ(entries[1].Pos, Vector2(1.1f, 1));
+    EXPECT_EQ(entries[1].Pos, near);
+    // Outside the box, or for no streamline, nothing is recorded.
+    for (const TSepEntry refused : {TSepEntry{1, Vector2(5, 1)}, TSepEntry{-1, Vector2(3, 3)}})
+        EXPECT_FALSE(grid.Record(refused.Id, refused.Pos)) << refused.Id;
     EXPECT_EQ(grid.EntryCount(), 2u);
 }
 
