@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dataset/datasource.h"
+#include "render/frameoverlays.h"
 #include "render/framerenderer.h"
 #include "ui/capture.h"
 #include "ui/commandframes.h"
@@ -103,21 +104,20 @@ bool IsMade(const TFrameTask& task) {
     return task.Made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// The first frame of a capture as the frames after it wait for it: until
-// it is made, or has begun to place streamlines, by when it has built what
-// every frame of the view shares. Empty: nothing to wait for.
-struct TFirstFrame {
-    static constexpr std::chrono::milliseconds kPoll{1};
-
-    std::shared_future<void> Made;
-    std::shared_ptr<const TPlacementControl> Control;
-
-    void Await() const {
-        if (!Made.valid()) return;
-        while (Made.wait_for(kPoll) != std::future_status::ready && Control->SamplesPlaced() == 0) {
-        }
-    }
-};
+// What every frame of the view shares and builds when first asked (the
+// grid's cells and their search index, the cell raster of the view), built
+// on threads of their own while the first frames load their timesteps.
+// Frames composed before it is built would all wait for it, or each build
+// it again.
+std::shared_future<void> BuildSharedOf(const TFrameRequest& request) {
+    return std::async(std::launch::async, [request] {
+               try {
+                   TFrameRenderer(request).BuildShared();
+               } catch (...) {
+                   // Met again, and reported, by the frames.
+               }
+           }).share();
+}
 
 // How many frame tasks are on their way, shared with the tasks, which say
 // they ended after their frame is made (and perhaps after the writer is gone).
@@ -153,11 +153,9 @@ private:
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
-// The first frame starts alone: it builds what every frame of the view
-// shares and builds when first asked (the grid's cells and their search
-// buckets, the cell raster of the view), which frames composed beside it
-// would all wait for, or each build again. The frames after it load their
-// timesteps meanwhile, and compose once it places its streamlines.
+// The frames load their timesteps while what they share is built
+// (BuildSharedOf), and compose once it is; the overlays' font loads beside
+// them, so that the first frames do not wait for it one after the other.
 //
 // The tasks run on Qt's global thread pool: the raster paint engine then
 // fills each polygon's spans on the frame's own thread. From a thread of
@@ -169,10 +167,12 @@ public:
 
     // video: where the frames go when the capture writes a video; null for
     // an image series.
-    TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
-                    TProgressLine& line, TVideoFile* video)
+    // view: the request of the frames, whatever timestep it shows.
+    TTimelineWriter(const TFrameRequest& view, const TCommandLine& command, const TDataSource& source,
+                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video)
         : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
-          FVideo(video) {
+          FVideo(video), FShared(BuildSharedOf(view)),
+          FFontLoaded(std::async(std::launch::async, LoadOverlayFont)) {
         for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
         QThreadPool* pool = QThreadPool::globalInstance();
         if (pool->maxThreadCount() < FJobs) pool->setMaxThreadCount(FJobs);
@@ -196,15 +196,14 @@ public:
         own.CoherentSeeds = FLastSeeds;
         const TFrameCaches caches{.Placed = task.Placed,
                                   .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
-        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame(task.Control);
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
             [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
-             gate = opens ? TFirstFrame{} : FFirstFrame]() mutable {
+             shared = FShared]() mutable {
                 if (loaded)
                     ShowLoaded(own, FCommand.View, FSource, timestep, std::move(*loaded));
                 else if (!shown)
                     ShowTimestep(own, FCommand.View, FSource, timestep);
-                gate.Await();
+                shared.wait();
                 return MakeFrame(own, caches, *control, timestep);
             });
         task.Made = make->get_future();
@@ -212,9 +211,8 @@ public:
         // future broken, never waited for in vain.
         FPending.push_back(std::move(task));
         FRunning->Begin();
-        QThreadPool::globalInstance()->start([make, opens, running = FRunning] {
+        QThreadPool::globalInstance()->start([make, running = FRunning] {
             (*make)();
-            if (opens) opens->set_value();
             running->End();
         });
     }
@@ -263,16 +261,6 @@ private:
         const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
         const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
         return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
-    }
-
-    // The gate the first frame opens once it is made (cancelled or failed
-    // too); null for every later frame, which waits at it, its timestep
-    // loaded, before it composes.
-    std::shared_ptr<std::promise<void>> OpenedByThisFrame(const std::shared_ptr<const TPlacementControl>& control) {
-        if (FFirstFrame.Made.valid()) return nullptr;
-        auto opens = std::make_shared<std::promise<void>>();
-        FFirstFrame = {opens->get_future().share(), control};
-        return opens;
     }
 
     std::string Heading(int timestep) const {
@@ -355,7 +343,8 @@ private:
     std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
-    TFirstFrame FFirstFrame;  // of the first frame started
+    std::shared_future<void> FShared;      // ready once what the frames share is built
+    std::future<void> FFontLoaded;         // the overlays' font, loaded beside the first frames
 };
 
 }  // namespace
@@ -376,12 +365,12 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     const bool readAhead = follows || command.View.Coherent;
+    TTimelineWriter writer(request, command, source, span, suffix, line, video);
     std::optional<TTimestepsAhead> ahead;
     if (readAhead) ahead.emplace(source, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
-    TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
         std::optional<TDataSet> loaded;
         try {
