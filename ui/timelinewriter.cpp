@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dataset/datasource.h"
+#include "dataset/timesteparrays.h"
 #include "render/frameoverlays.h"
 #include "render/framerenderer.h"
 #include "ui/capture.h"
@@ -32,13 +33,14 @@
 
 namespace {
 
-// Timesteps taken one after the other, each loaded (and measured) on a
-// worker of its own, up to ahead timesteps before the one taken: reading a
-// timestep of a large grid takes longer than starting its frame.
+// Timesteps taken one after the other, each loaded (and measured) into an
+// array of arrays on a worker of its own, up to ahead timesteps before the
+// one taken: reading a timestep of a large grid takes longer than starting
+// its frame.
 class TTimestepsAhead {
 public:
-    TTimestepsAhead(const TDataSource& source, int first, int end, int ahead)
-        : FSource(source), FNext(first), FEnd(end), FAhead(ahead) {
+    TTimestepsAhead(const TDataSource& source, TTimestepArrays& arrays, int first, int end, int ahead)
+        : FSource(source), FArrays(arrays), FNext(first), FEnd(end), FAhead(ahead) {
         LoadAhead();
     }
 
@@ -53,12 +55,13 @@ public:
 private:
     void LoadAhead() {
         for (; FNext < FEnd && static_cast<int>(FLoads.size()) < FAhead; ++FNext)
-            FLoads.push_back(std::async(std::launch::async, [&source = FSource, timestep = FNext] {
-                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
+            FLoads.push_back(std::async(std::launch::async, [&source = FSource, &arrays = FArrays, timestep = FNext] {
+                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep), &arrays);
             }));
     }
 
     const TDataSource& FSource;
+    TTimestepArrays& FArrays;
     int FNext;
     int FEnd;
     int FAhead;
@@ -167,11 +170,13 @@ public:
 
     // video: where the frames go when the capture writes a video; null for
     // an image series.
-    // view: the request of the frames, whatever timestep it shows.
+    // view: the request of the frames, whatever timestep it shows; the
+    // frames read their timesteps into arrays of arrays.
     TTimelineWriter(const TFrameRequest& view, const TCommandLine& command, const TDataSource& source,
-                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video)
-        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
-          FVideo(video), FShared(BuildSharedOf(view)),
+                    TTimestepArrays& arrays, TFrameSpan span, const QString& suffix, TProgressLine& line,
+                    TVideoFile* video)
+        : FCommand(command), FSource(source), FArrays(arrays), FSpan(span), FSuffix(suffix), FLine(line),
+          FJobs(JobsOf(command)), FVideo(video), FShared(BuildSharedOf(view)),
           FFontLoaded(std::async(std::launch::async, LoadOverlayFont)) {
         for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
         QThreadPool* pool = QThreadPool::globalInstance();
@@ -199,12 +204,15 @@ public:
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
             [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
              shared = FShared]() mutable {
+                // The request, and with it the timestep's array, goes before
+                // the frame counts as made, ready for the next frame's read.
+                TFrameRequest request = std::move(own);
                 if (loaded)
-                    ShowLoaded(own, FCommand.View, FSource, timestep, std::move(*loaded));
+                    ShowLoaded(request, FCommand.View, FSource, timestep, *std::exchange(loaded, std::nullopt));
                 else if (!shown)
-                    ShowTimestep(own, FCommand.View, FSource, timestep);
+                    ShowTimestep(request, FCommand.View, FSource, timestep, &FArrays);
                 shared.wait();
-                return MakeFrame(own, caches, *control, timestep);
+                return MakeFrame(request, caches, *control, timestep);
             });
         task.Made = make->get_future();
         // Held before the task starts: a task that cannot start leaves its
@@ -329,6 +337,7 @@ private:
 
     const TCommandLine& FCommand;
     const TDataSource& FSource;
+    TTimestepArrays& FArrays;
     TFrameSpan FSpan;
     QString FSuffix;
     TProgressLine& FLine;
@@ -365,9 +374,14 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     const bool readAhead = follows || command.View.Coherent;
-    TTimelineWriter writer(request, command, source, span, suffix, line, video);
+    // Every timestep of the span is read once, after the ones before it when
+    // the frames follow them.
+    const int reads = span.End - (follows ? 0 : span.First);
+    const auto arrays = std::make_shared<TTimestepArrays>(static_cast<std::size_t>(reads));
+    TTimelineWriter writer(request, command, source, *arrays, span, suffix, line, video);
     std::optional<TTimestepsAhead> ahead;
-    if (readAhead) ahead.emplace(source, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
+    if (readAhead)
+        ahead.emplace(source, *arrays, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
