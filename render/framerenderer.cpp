@@ -175,21 +175,21 @@ TValueRange TFrameRenderer::BackgroundScale() const {
     return ColourSpan(settings.ColourMap, range);
 }
 
-void TFrameRenderer::BuildShared() const {
+void TFrameRenderer::BuildSharedRaster() const {
     const int factor = FRequest.SuperSampleFactor;
     const QSize size(std::max(FRequest.View.FWidth, 0) * factor, std::max(FRequest.View.FHeight, 0) * factor);
     const bool smooth = FRequest.Settings.SmoothBackground;
     if (!FRequest.GridSet || !FRequest.Survey || size.isEmpty() || !(ThroughCells() || smooth)) return;
-    const TGridCells& cells = FRequest.Survey->Cells();
-    // The first Locate builds the search index, which lines traced through
-    // the cells need and the raster does not: the two are built side by side.
-    const TDisplayMode mode = FRequest.Settings.Mode;
-    std::future<void> indexed;
-    const bool traced = IsStreamlineMode(mode) || IsParticleMode(mode);
-    if (ThroughCells() && traced && cells.CellsI() > 0 && cells.CellsJ() > 0)
-        indexed = std::async(std::launch::async, [&cells] { (void)cells.Locate(cells.Point(0, 0)); });
     (void)FRequest.Survey->Raster(FRequest.View.GridToFrame(), size.width(), size.height(), smooth);
-    if (indexed.valid()) indexed.get();
+}
+
+void TFrameRenderer::BuildSharedIndex() const {
+    const TDisplayMode mode = FRequest.Settings.Mode;
+    const bool traced = IsStreamlineMode(mode) || IsParticleMode(mode);
+    if (!FRequest.GridSet || !FRequest.Survey || !traced || !ThroughCells()) return;
+    const TGridCells& cells = FRequest.Survey->Cells();
+    // The first Locate builds the index.
+    if (cells.CellsI() > 0 && cells.CellsJ() > 0) (void)cells.Locate(cells.Point(0, 0));
 }
 
 QImage TFrameRenderer::Compose() const {

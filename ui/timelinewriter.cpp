@@ -107,19 +107,16 @@ bool IsMade(const TFrameTask& task) {
     return task.Made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// What every frame of the view shares and builds when first asked (the
-// grid's cells and their search index, the cell raster of the view), built
-// on threads of their own while the first frames load their timesteps.
-// Frames composed before it is built would all wait for it, or each build
-// it again.
-std::shared_future<void> BuildSharedOf(const TFrameRequest& request) {
-    return std::async(std::launch::async, [request] {
-               try {
-                   TFrameRenderer(request).BuildShared();
-               } catch (...) {
-                   // Met again, and reported, by the frames.
-               }
-           }).share();
+// Runs build, one of what the frames of request's view share and build
+// when first asked, on a renderer and a thread of its own.
+std::future<void> BuildBeside(const TFrameRequest& request, void (TFrameRenderer::*build)() const) {
+    return std::async(std::launch::async, [request, build] {
+        try {
+            (TFrameRenderer(request).*build)();
+        } catch (...) {
+            // Met again, and reported, by the frames.
+        }
+    });
 }
 
 // How many frame tasks are on their way, shared with the tasks, which say
@@ -156,9 +153,13 @@ private:
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
-// The frames load their timesteps while what they share is built
-// (BuildSharedOf), and compose once it is; the overlays' font loads beside
-// them, so that the first frames do not wait for it one after the other.
+// What the frames share and build when first asked is built beside the
+// first frames as they load their timesteps, rather than by all of them at
+// once or each again: the frames compose once the grid's cells and the cell
+// raster of the view exist, and a frame that traces lines before the cells'
+// search index exists waits for it in its first search. The overlays' font
+// loads beside them too, so that the first frames do not wait for it one
+// after the other.
 //
 // The tasks run on Qt's global thread pool: the raster paint engine then
 // fills each polygon's spans on the frame's own thread. From a thread of
@@ -168,15 +169,16 @@ class TTimelineWriter {
 public:
     static constexpr int kQueuedPerJob = 2;
 
-    // video: where the frames go when the capture writes a video; null for
-    // an image series.
     // view: the request of the frames, whatever timestep it shows; the
-    // frames read their timesteps into arrays of arrays.
+    // frames read their timesteps into arrays of arrays. video: where the
+    // frames go when the capture writes a video; null for an image series.
     TTimelineWriter(const TFrameRequest& view, const TCommandLine& command, const TDataSource& source,
                     TTimestepArrays& arrays, TFrameSpan span, const QString& suffix, TProgressLine& line,
                     TVideoFile* video)
         : FCommand(command), FSource(source), FArrays(arrays), FSpan(span), FSuffix(suffix), FLine(line),
-          FJobs(JobsOf(command)), FVideo(video), FShared(BuildSharedOf(view)),
+          FJobs(JobsOf(command)), FVideo(video),
+          FRaster(BuildBeside(view, &TFrameRenderer::BuildSharedRaster).share()),
+          FIndex(BuildBeside(view, &TFrameRenderer::BuildSharedIndex)),
           FFontLoaded(std::async(std::launch::async, LoadOverlayFont)) {
         for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
         QThreadPool* pool = QThreadPool::globalInstance();
@@ -203,7 +205,7 @@ public:
                                   .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
             [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
-             shared = FShared]() mutable {
+             raster = FRaster]() mutable {
                 // The request, and with it the timestep's array, goes before
                 // the frame counts as made, ready for the next frame's read.
                 TFrameRequest request = std::move(own);
@@ -211,7 +213,7 @@ public:
                     ShowLoaded(request, FCommand.View, FSource, timestep, *std::exchange(loaded, std::nullopt));
                 else if (!shown)
                     ShowTimestep(request, FCommand.View, FSource, timestep, &FArrays);
-                shared.wait();
+                raster.wait();
                 return MakeFrame(request, caches, *control, timestep);
             });
         task.Made = make->get_future();
@@ -352,8 +354,9 @@ private:
     std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
-    std::shared_future<void> FShared;      // ready once what the frames share is built
-    std::future<void> FFontLoaded;         // the overlays' font, loaded beside the first frames
+    std::shared_future<void> FRaster;  // ready once the cells and the cell raster are built
+    std::future<void> FIndex;          // the cells' search index, built beside the first frames
+    std::future<void> FFontLoaded;     // the overlays' font, loaded beside the first frames
 };
 
 }  // namespace

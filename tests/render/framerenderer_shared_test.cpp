@@ -53,7 +53,7 @@ TEST_P(FrameRendererBuildShared, LeavesTheRasterTheFrameDrawsWith) {
     const QImage alone = TFrameRenderer(RequestOf(field, GetParam())).Compose();
 
     ASSERT_EQ(request.Survey->KeptRaster(), nullptr);
-    TFrameRenderer(request).BuildShared();
+    TFrameRenderer(request).BuildSharedRaster();
     const std::shared_ptr<const TCellRaster> built = request.Survey->KeptRaster();
     ASSERT_NE(built, nullptr);
     const QImage after = TFrameRenderer(request).Compose();
