@@ -1,6 +1,6 @@
-// What a renderer builds ahead of the frames of a view: the cell raster the
-// frames then find in the survey, made for their size and kind, and frames
-// no different for it.
+// What renderers build ahead of the frames of a view, side by side: the
+// cell raster the frames then find in the survey, made for their size and
+// kind, the cells' search index, and frames no different for them.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "render/framerenderer.h"
 #include "tests/render/frame_request_fixture.h"
@@ -53,7 +54,10 @@ TEST_P(FrameRendererBuildShared, LeavesTheRasterTheFrameDrawsWith) {
     const QImage alone = TFrameRenderer(RequestOf(field, GetParam())).Compose();
 
     ASSERT_EQ(request.Survey->KeptRaster(), nullptr);
+    // Built side by side, as a capture builds them.
+    std::thread index([&request] { TFrameRenderer(request).BuildSharedIndex(); });
     TFrameRenderer(request).BuildSharedRaster();
+    index.join();
     const std::shared_ptr<const TCellRaster> built = request.Survey->KeptRaster();
     ASSERT_NE(built, nullptr);
     const QImage after = TFrameRenderer(request).Compose();
