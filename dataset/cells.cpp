@@ -209,8 +209,11 @@ std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TV
 
 namespace {
 
-// Cells of a band of the passes over a whole grid: enough to repay a thread.
-constexpr std::size_t kCellsPerBand = std::size_t{1} << 18;
+// Cells of a band of the passes over a whole grid: enough to repay a thread
+// (a band takes about a millisecond, starting its thread a tenth of that),
+// few enough that a grid of half a million points, whose cells and search
+// index a capture's frames wait for, is shared out among every worker.
+constexpr std::size_t kCellsPerBand = std::size_t{1} << 16;
 
 }  // namespace
 
