@@ -570,6 +570,152 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
 }
 
 // ---------------------------------------------------------------------------
+// Finding without walking, on a grid whose cells tile a convex region.
+
+namespace {
+
+double Norm1(TPointD v) { return std::fabs(v.x) + std::fabs(v.y); }
+
+// Far smaller than any cell of a real grid, relative to its coordinates, and
+// far larger than what rounding adds to an orientation.
+constexpr double kClearMargin = 0x1p-40;
+
+// True when p lies on the side sign of the line a -> b (+1 left, -1 right)
+// by more than the rounding of the orientation's terms could make up: every
+// test of the same three points, in whichever order, then finds that side.
+bool ClearlyOnSide(TPointD a, TPointD b, TPointD p, int sign) {
+    const double scale = (Norm1(Sub(b, a)) + Norm1(Sub(p, a))) * (Norm1(a) + Norm1(b) + Norm1(p));
+    return sign * Orientation(a, b, p) > kClearMargin * scale;
+}
+
+// Every corner of the cell turns clearly the way its orientation says.
+bool ClearlyConvex(const TCorners& c, int orientation) {
+    for (int k = 0; k < 4; ++k)
+        if (!ClearlyOnSide(c[(k + 3) % 4], c[k], c[(k + 1) % 4], orientation)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Strictly convex cells that all turn one way cover the plane around every
+// inner grid point once: their angles there are each below a half turn, so
+// they add up to one full turn, not two.
+bool TGridCells::CellsStrictlyConvex() const {
+    const int orientation = FShapes.front().Orientation;
+    if (orientation == 0) return false;
+    std::vector<char> bandConvex(BandCount(static_cast<std::size_t>(FCellsJ), RowsPerBand()), 1);
+    ForEachBand(static_cast<std::size_t>(FCellsJ), RowsPerBand(), [&](std::size_t band, std::size_t j0, std::size_t j1) {
+        for (auto j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j) {
+            const TCellShape* shapes = ShapesOfRow(j);
+            for (int32_t i = 0; i < FCellsI; ++i) {
+                const TCellShape shape = shapes[i];
+                if (!shape.Finite || shape.Orientation != orientation || shape.Reflex >= 0 ||
+                    !ClearlyConvex(CellCorners(*this, {i, j}), orientation)) {
+                    bandConvex[band] = 0;
+                    return;
+                }
+            }
+        }
+    });
+    return std::all_of(bandConvex.begin(), bandConvex.end(), [](char convex) { return convex != 0; });
+}
+
+// The outline is four sides, each from one corner grid point to the next.
+// When every side's points keep within a distance from its chord and move
+// steadily along it, and the chords make a clearly convex quadrilateral,
+// the grid covers its region once, and the line of any boundary edge stays
+// within Inset of its side's chord across the whole region: a position
+// farther inside every chord is beyond no boundary edge, so no walk
+// towards it can leave the grid.
+void TGridCells::SurveyOutline() const {
+    constexpr double kLeastRoom = 0.01;
+    if (FShapes.empty() || FSeams.Any() || !CellsStrictlyConvex()) return;
+    const int orientation = FShapes.front().Orientation;
+    const TPoint corners[4] = {{0, 0}, {FCellsI, 0}, {FCellsI, FCellsJ}, {0, FCellsJ}};
+    TCorners chordEnds;
+    for (int k = 0; k < 4; ++k) chordEnds[k] = D(Point(corners[k].x, corners[k].y));
+    if (!ClearlyConvex(chordEnds, orientation)) return;
+    const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
+    const TPointD low = D(box.Low), high = D(box.High);
+    const double extent = Norm1(Sub(high, low));
+    const double magnitude = std::max(std::fabs(low.x), std::fabs(high.x)) + std::max(std::fabs(low.y), std::fabs(high.y));
+    TOutline outline;
+    for (int k = 0; k < 4; ++k) {
+        const TPoint from = corners[k], to = corners[(k + 1) % 4];
+        const TPointD a = chordEnds[k], b = chordEnds[(k + 1) % 4], chord = Sub(b, a);
+        const double length = std::sqrt(Dot(chord, chord));
+        const int32_t steps = std::abs(to.x - from.x) + std::abs(to.y - from.y);
+        const TPoint step{(to.x - from.x) / steps, (to.y - from.y) / steps};
+        double deviation = 0, shortest = std::numeric_limits<double>::infinity();
+        TPointD previous = a;
+        for (int32_t n = 1; n <= steps; ++n) {
+            const TPointD q = D(Point(from.x + n * step.x, from.y + n * step.y));
+            const TPointD edge = Sub(q, previous);
+            if (!(Dot(edge, chord) > 0)) return;
+            deviation = std::max(deviation, std::fabs(Orientation(a, b, q)) / length);
+            shortest = std::min(shortest, std::sqrt(Dot(edge, edge)));
+            previous = q;
+        }
+        // A boundary edge's ends lie within deviation of the chord, so its
+        // line turns from the chord's by at most 2 deviation / its length;
+        // doubled against rounding.
+        const double inset = 2 * deviation * (1 + 2 * extent / shortest) + kClearMargin * magnitude;
+        // Sides that bend (a bump, a curved wall) leave no room inside.
+        if (!(inset < kLeastRoom * extent)) return;
+        outline.From[k] = Point(from.x, from.y);
+        outline.To[k] = Point(to.x, to.y);
+        outline.Inset[k] = inset * length;
+    }
+    outline.Orientation = orientation;
+    FOutline = outline;
+}
+
+bool TGridCells::TilesConvexRegion() const {
+    std::call_once(FOutlineSurveyed, [this] { SurveyOutline(); });
+    return FOutline.Orientation != 0;
+}
+
+std::optional<TPoint> TGridCells::PredictedCell(TPoint From, TVector2 p) const {
+    if (!IsCell(From) || !std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    const TPointD base = D(Point(From.x, From.y));
+    const TPointD alongI = Sub(D(Point(From.x + 1, From.y)), base);
+    const TPointD alongJ = Sub(D(Point(From.x, From.y + 1)), base);
+    const TPointD offset = Sub(D(p), base);
+    // A guess: one division for both offsets.
+    const double perArea = 1 / Cross(alongI, alongJ);
+    const double s = Cross(offset, alongJ) * perArea, t = Cross(alongI, offset) * perArea;
+    constexpr double kFarthest = 16;  // cells; a guess farther away is walked to
+    if (!(std::fabs(s) < kFarthest && std::fabs(t) < kFarthest)) return std::nullopt;
+    const TPoint cell{From.x + static_cast<int32_t>(std::floor(s)), From.y + static_cast<int32_t>(std::floor(t))};
+    if (cell == From || !IsCell(cell)) return std::nullopt;
+    return cell;
+}
+
+// Clearly inside the cell, so that no other cell's test can find p, and
+// clearly inside the outline, so that no walk leaves the grid on its way.
+bool TGridCells::ClearlyHolds(TPoint cell, TVector2 p) const {
+    const TPointD point = D(p);
+    const int orientation = FOutline.Orientation;
+    for (int k = 0; k < 4; ++k)
+        if (!(orientation * Orientation(D(FOutline.From[k]), D(FOutline.To[k]), point) > FOutline.Inset[k])) return false;
+    const TCorners c = CellCorners(*this, cell);
+    for (int k = 0; k < 4; ++k)
+        if (!ClearlyOnSide(c[k], c[(k + 1) % 4], point, orientation)) return false;
+    return true;
+}
+
+TCellWalk TGridCells::Find(TPoint From, TVector2 p) const {
+    if (TilesConvexRegion()) {
+        const std::optional<TPoint> target = PredictedCell(From, p);
+        if (target && ClearlyHolds(*target, p))
+            return {TWalkOutcome::Inside, *target, CornersCoordinates(CellCorners(*this, *target), D(p))};
+    }
+    const TCellWalk walk = Walk(From, p);
+    // A step longer than the walk's bound looks the position up instead.
+    return walk.Outcome == TWalkOutcome::Lost ? Locate(p) : walk;
+}
+
+// ---------------------------------------------------------------------------
 // Bucket index: a uniform grid of buckets over the box of all finite grid
 // points.
 
