@@ -622,19 +622,25 @@ bool TGridCells::CellsStrictlyConvex() const {
 
 // The outline is four sides, each from one corner grid point to the next.
 // When every side's points keep within a distance from its chord and move
-// steadily along it, and the chords make a clearly convex quadrilateral,
-// the grid covers its region once, and the line of any boundary edge stays
-// within Inset of its side's chord across the whole region: a position
-// farther inside every chord is beyond no boundary edge, so no walk
-// towards it can leave the grid.
+// steadily along it, and the chords make a quadrilateral with clear
+// corners, the grid covers its region once, and the line of any boundary
+// edge stays within the inset of its side's chord across the whole region:
+// a position farther inside every chord is beyond no boundary edge, so no
+// walk towards it can leave the grid.
 void TGridCells::SurveyOutline() const {
-    constexpr double kLeastRoom = 0.01;
+    // The least sine of the angle between two chords at a corner, and the
+    // least room inside the insets, as a share of the region's extent.
+    constexpr double kLeastCornerSine = 0.1, kLeastRoom = 0.01;
     if (FShapes.empty() || FSeams.Any() || !CellsStrictlyConvex()) return;
     const int orientation = FShapes.front().Orientation;
     const TPoint corners[4] = {{0, 0}, {FCellsI, 0}, {FCellsI, FCellsJ}, {0, FCellsJ}};
     TCorners chordEnds;
     for (int k = 0; k < 4; ++k) chordEnds[k] = D(Point(corners[k].x, corners[k].y));
-    if (!ClearlyConvex(chordEnds, orientation)) return;
+    for (int k = 0; k < 4; ++k) {
+        const TPointD before = Sub(chordEnds[k], chordEnds[(k + 3) % 4]), after = Sub(chordEnds[(k + 1) % 4], chordEnds[k]);
+        if (!(orientation * Cross(before, after) >= kLeastCornerSine * std::sqrt(Dot(before, before) * Dot(after, after))))
+            return;
+    }
     const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
     const TPointD low = D(box.Low), high = D(box.High);
     const double extent = Norm1(Sub(high, low));
@@ -658,14 +664,17 @@ void TGridCells::SurveyOutline() const {
         }
         // A boundary edge's ends lie within deviation of the chord, so its
         // line turns from the chord's by at most 2 deviation / its length;
-        // doubled against rounding.
+        // doubled against rounding, and a margin for the rounding of the
+        // test itself.
         const double inset = 2 * deviation * (1 + 2 * extent / shortest) + kClearMargin * magnitude;
         // Sides that bend (a bump, a curved wall) leave no room inside.
         if (!(inset < kLeastRoom * extent)) return;
-        outline.From[k] = Point(from.x, from.y);
-        outline.To[k] = Point(to.x, to.y);
-        outline.Inset[k] = inset * length;
+        outline.Inward[k] = {-orientation * chord.y / length, orientation * chord.x / length};
+        outline.Threshold[k] = Dot(outline.Inward[k], a) + inset;
     }
+    // Corners and positions inside the outline have coordinates of at most
+    // magnitude each.
+    outline.Margin = kClearMargin * 4 * magnitude;
     outline.Orientation = orientation;
     FOutline = outline;
 }
@@ -675,12 +684,8 @@ bool TGridCells::TilesConvexRegion() const {
     return FOutline.Orientation != 0;
 }
 
-std::optional<TPoint> TGridCells::PredictedCell(TPoint From, TVector2 p) const {
-    if (!IsCell(From) || !std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    const TPointD base = D(Point(From.x, From.y));
-    const TPointD alongI = Sub(D(Point(From.x + 1, From.y)), base);
-    const TPointD alongJ = Sub(D(Point(From.x, From.y + 1)), base);
-    const TPointD offset = Sub(D(p), base);
+std::optional<TPoint> TGridCells::PredictedCell(TPoint From, const TCorners& c, TPointD p) const {
+    const TPointD alongI = Sub(c[1], c[0]), alongJ = Sub(c[3], c[0]), offset = Sub(p, c[0]);
     // A guess: one division for both offsets.
     const double perArea = 1 / Cross(alongI, alongJ);
     const double s = Cross(offset, alongJ) * perArea, t = Cross(alongI, offset) * perArea;
@@ -691,24 +696,32 @@ std::optional<TPoint> TGridCells::PredictedCell(TPoint From, TVector2 p) const {
     return cell;
 }
 
-// Clearly inside the cell, so that no other cell's test can find p, and
-// clearly inside the outline, so that no walk leaves the grid on its way.
-bool TGridCells::ClearlyHolds(TPoint cell, TVector2 p) const {
-    const TPointD point = D(p);
-    const int orientation = FOutline.Orientation;
+// Clearly inside the outline, so that no walk leaves the grid on its way,
+// and clearly inside the cell, so that no other cell's test can find p: the
+// margin of ClearlyOnSide, with the coordinates' sizes bounded by the grid's.
+bool TGridCells::ClearlyHolds(TPoint cell, TPointD p) const {
     for (int k = 0; k < 4; ++k)
-        if (!(orientation * Orientation(D(FOutline.From[k]), D(FOutline.To[k]), point) > FOutline.Inset[k])) return false;
+        if (!(Dot(FOutline.Inward[k], p) > FOutline.Threshold[k])) return false;
     const TCorners c = CellCorners(*this, cell);
-    for (int k = 0; k < 4; ++k)
-        if (!ClearlyOnSide(c[k], c[(k + 1) % 4], point, orientation)) return false;
+    const int orientation = FOutline.Orientation;
+    for (int k = 0; k < 4; ++k) {
+        const TPointD a = c[k], b = c[(k + 1) % 4];
+        const double scale = Norm1(Sub(b, a)) + Norm1(Sub(p, a));
+        if (!(orientation * Orientation(a, b, p) > FOutline.Margin * scale)) return false;
+    }
     return true;
 }
 
 TCellWalk TGridCells::Find(TPoint From, TVector2 p) const {
-    if (TilesConvexRegion()) {
-        const std::optional<TPoint> target = PredictedCell(From, p);
-        if (target && ClearlyHolds(*target, p))
-            return {TWalkOutcome::Inside, *target, CornersCoordinates(CellCorners(*this, *target), D(p))};
+    if (TilesConvexRegion() && IsCell(From) && std::isfinite(p.x) && std::isfinite(p.y)) {
+        const TPointD point = D(p);
+        const TCorners c = CellCorners(*this, From);
+        // The walk's own first look: every cell is convex.
+        if (ConvexCellHolds(EdgeDepths(c, FOutline.Orientation, point)))
+            return {TWalkOutcome::Inside, From, CornersCoordinates(c, point)};
+        const std::optional<TPoint> target = PredictedCell(From, c, point);
+        if (target && ClearlyHolds(*target, point))
+            return {TWalkOutcome::Inside, *target, CornersCoordinates(CellCorners(*this, *target), point)};
     }
     const TCellWalk walk = Walk(From, p);
     // A step longer than the walk's bound looks the position up instead.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/quadgeometry.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "geometry/prefetch.h"
@@ -233,10 +234,11 @@ private:
     void BuildBuckets() const;
     bool CellsStrictlyConvex() const;
     void SurveyOutline() const;
-    // The cell that From's own edges, taken as a parallelogram, point p to;
-    // nothing when that is From itself or far away.
-    std::optional<TPoint> PredictedCell(TPoint From, TVector2 p) const;
-    bool ClearlyHolds(TPoint cell, TVector2 p) const;
+    // The cell that the edges at From's base point, taken as a
+    // parallelogram, point p to; nothing when that is From itself or far
+    // away. c holds From's corners.
+    std::optional<TPoint> PredictedCell(TPoint From, const QuadGeometry::TCorners& c, QuadGeometry::TPointD p) const;
+    bool ClearlyHolds(TPoint cell, QuadGeometry::TPointD p) const;
     void FillBuckets() const;
     // Rows of cells a worker takes on at least.
     std::size_t RowsPerBand() const;
@@ -265,13 +267,15 @@ private:
     mutable int32_t FBucketsX = 0, FBucketsY = 0;
     mutable std::vector<uint32_t> FBucketStart;
     mutable std::vector<uint32_t> FBucketCells;
-    // The outline of a grid that tiles a convex region: the chords from
-    // corner point to corner point of its four sides and how far inside
-    // them a position must lie to be beyond no boundary edge's line.
+    // The outline of a grid that tiles a convex region: per side, the unit
+    // normal of the chord from corner point to corner point, pointing
+    // inwards, and how far along it a position must lie to be beyond no
+    // boundary edge's line.
     struct TOutline {
-        std::array<TVector2, 4> From, To;
-        std::array<double, 4> Inset;  // times the chord's length
-        int Orientation = 0;          // of the cells; 0: not a convex tiling
+        std::array<QuadGeometry::TPointD, 4> Inward;
+        std::array<double, 4> Threshold;
+        double Margin = 0;    // per unit of edge and offset, against rounding
+        int Orientation = 0;  // of the cells; 0: not a convex tiling
     };
     mutable std::once_flag FOutlineSurveyed;
     mutable TOutline FOutline;
