@@ -579,6 +579,7 @@ double Norm1(TPointD v) { return std::fabs(v.x) + std::fabs(v.y); }
 // Far smaller than any cell of a real grid, relative to its coordinates, and
 // far larger than what rounding adds to an orientation.
 constexpr double kClearMargin = 0x1p-40;
+constexpr double kHoldMargin = 0x1p-34;
 
 // True when p lies on the side sign of the line a -> b (+1 left, -1 right)
 // by more than the rounding of the orientation's terms could make up: every
@@ -595,12 +596,25 @@ bool ClearlyConvex(const TCorners& c, int orientation) {
     return true;
 }
 
+// The sine of every corner's angle is at least sine: no corner is a sliver
+// or nearly flat. Near a sliver's tip the tests of its edges could round
+// to holding a point that lies well outside it.
+bool CornersOpen(const TCorners& c, int orientation, double sine) {
+    for (int k = 0; k < 4; ++k) {
+        const TPointD before = Sub(c[k], c[(k + 3) % 4]), after = Sub(c[(k + 1) % 4], c[k]);
+        const double turn = orientation * Cross(before, after);
+        if (!(turn > 0 && turn * turn >= sine * sine * Dot(before, before) * Dot(after, after))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Strictly convex cells that all turn one way cover the plane around every
 // inner grid point once: their angles there are each below a half turn, so
 // they add up to one full turn, not two.
 bool TGridCells::CellsStrictlyConvex() const {
+    constexpr double kLeastCellCornerSine = 0x1p-8;
     const int orientation = FShapes.front().Orientation;
     if (orientation == 0) return false;
     std::vector<char> bandConvex(BandCount(static_cast<std::size_t>(FCellsJ), RowsPerBand()), 1);
@@ -610,7 +624,8 @@ bool TGridCells::CellsStrictlyConvex() const {
             for (int32_t i = 0; i < FCellsI; ++i) {
                 const TCellShape shape = shapes[i];
                 if (!shape.Finite || shape.Orientation != orientation || shape.Reflex >= 0 ||
-                    !ClearlyConvex(CellCorners(*this, {i, j}), orientation)) {
+                    !ClearlyConvex(CellCorners(*this, {i, j}), orientation) ||
+                    !CornersOpen(CellCorners(*this, {i, j}), orientation, kLeastCellCornerSine)) {
                     bandConvex[band] = 0;
                     return;
                 }
@@ -636,11 +651,7 @@ void TGridCells::SurveyOutline() const {
     const TPoint corners[4] = {{0, 0}, {FCellsI, 0}, {FCellsI, FCellsJ}, {0, FCellsJ}};
     TCorners chordEnds;
     for (int k = 0; k < 4; ++k) chordEnds[k] = D(Point(corners[k].x, corners[k].y));
-    for (int k = 0; k < 4; ++k) {
-        const TPointD before = Sub(chordEnds[k], chordEnds[(k + 3) % 4]), after = Sub(chordEnds[(k + 1) % 4], chordEnds[k]);
-        if (!(orientation * Cross(before, after) >= kLeastCornerSine * std::sqrt(Dot(before, before) * Dot(after, after))))
-            return;
-    }
+    if (!CornersOpen(chordEnds, orientation, kLeastCornerSine)) return;
     const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
     const TPointD low = D(box.Low), high = D(box.High);
     const double extent = Norm1(Sub(high, low));
@@ -673,8 +684,10 @@ void TGridCells::SurveyOutline() const {
         outline.Threshold[k] = Dot(outline.Inward[k], a) + inset;
     }
     // Corners and positions inside the outline have coordinates of at most
-    // magnitude each.
-    outline.Margin = kClearMargin * 4 * magnitude;
+    // magnitude each. Wider than ClearlyOnSide's margin: a point this far
+    // inside a cell lies farther from every other cell, even at the tip of
+    // its sharpest corner, than their tests could round.
+    outline.Margin = kHoldMargin * magnitude;
     outline.Orientation = orientation;
     FOutline = outline;
 }

@@ -41,6 +41,17 @@ TGridData TurnedGridWithoutOnePoint() {
     return MakeGrid(65, 33, points);
 }
 
+// Rows sheared so far that every cell and the outline have corners of a
+// tenth of a degree.
+TGridData StronglySheared() {
+    constexpr int32_t kDimX = 21, kDimY = 11;
+    std::vector<TVector3> points;
+    for (int32_t j = 0; j < kDimY; ++j)
+        for (int32_t i = 0; i < kDimX; ++i)
+            points.push_back({static_cast<float>(i) + 10.0f * static_cast<float>(j), 0.02f * static_cast<float>(j), 0.0f});
+    return MakeGrid(kDimX, kDimY, points);
+}
+
 struct TFindCase {
     const char* name;
     std::function<TGridData()> grid;
@@ -110,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, FindCell,
                                            TFindCase{"AnnulusSeam", Annulus, false},
                                            TFindCase{"ChannelBump", Channel, false},
                                            TFindCase{"Folded", FoldedTurnedGrid, false},
+                                           TFindCase{"StronglySheared", StronglySheared, false},
                                            TFindCase{"WithoutOnePoint", TurnedGridWithoutOnePoint, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
