@@ -581,29 +581,20 @@ double Norm1(TPointD v) { return std::fabs(v.x) + std::fabs(v.y); }
 constexpr double kClearMargin = 0x1p-40;
 constexpr double kHoldMargin = 0x1p-34;
 
-// True when p lies on the side sign of the line a -> b (+1 left, -1 right)
-// by more than the rounding of the orientation's terms could make up: every
-// test of the same three points, in whichever order, then finds that side.
-bool ClearlyOnSide(TPointD a, TPointD b, TPointD p, int sign) {
-    const double scale = (Norm1(Sub(b, a)) + Norm1(Sub(p, a))) * (Norm1(a) + Norm1(b) + Norm1(p));
-    return sign * Orientation(a, b, p) > kClearMargin * scale;
-}
-
-// Every corner of the cell turns clearly the way its orientation says.
-bool ClearlyConvex(const TCorners& c, int orientation) {
-    for (int k = 0; k < 4; ++k)
-        if (!ClearlyOnSide(c[(k + 3) % 4], c[k], c[(k + 1) % 4], orientation)) return false;
-    return true;
-}
-
-// The sine of every corner's angle is at least sine: no corner is a sliver
-// or nearly flat. Near a sliver's tip the tests of its edges could round
-// to holding a point that lies well outside it.
-bool CornersOpen(const TCorners& c, int orientation, double sine) {
+// Every corner turns the way orientation says by more than the rounding of
+// the orientation test of its three points could make up, whichever of them
+// the test starts from, and the sine of its angle is at least sine: no
+// corner is a sliver or nearly flat. Near a sliver's tip the tests of its
+// edges could round to holding a point that lies well outside it.
+bool CornersClearlyOpen(const TCorners& c, int orientation, double sine) {
+    const double size[4] = {Norm1(c[0]), Norm1(c[1]), Norm1(c[2]), Norm1(c[3])};
     for (int k = 0; k < 4; ++k) {
-        const TPointD before = Sub(c[k], c[(k + 3) % 4]), after = Sub(c[(k + 1) % 4], c[k]);
-        const double turn = orientation * Cross(before, after);
-        if (!(turn > 0 && turn * turn >= sine * sine * Dot(before, before) * Dot(after, after))) return false;
+        const int before = (k + 3) % 4, after = (k + 1) % 4;
+        const TPointD in = Sub(c[k], c[before]), out = Sub(c[after], c[k]), across = Sub(c[after], c[before]);
+        const double scale = (Norm1(in) + Norm1(across)) * (size[before] + size[k] + size[after]);
+        if (!(orientation * Cross(in, across) > kClearMargin * scale)) return false;
+        const double turn = orientation * Cross(in, out);
+        if (!(turn > 0 && turn * turn >= sine * sine * Dot(in, in) * Dot(out, out))) return false;
     }
     return true;
 }
@@ -624,8 +615,7 @@ bool TGridCells::CellsStrictlyConvex() const {
             for (int32_t i = 0; i < FCellsI; ++i) {
                 const TCellShape shape = shapes[i];
                 if (!shape.Finite || shape.Orientation != orientation || shape.Reflex >= 0 ||
-                    !ClearlyConvex(CellCorners(*this, {i, j}), orientation) ||
-                    !CornersOpen(CellCorners(*this, {i, j}), orientation, kLeastCellCornerSine)) {
+                    !CornersClearlyOpen(CellCorners(*this, {i, j}), orientation, kLeastCellCornerSine)) {
                     bandConvex[band] = 0;
                     return;
                 }
@@ -651,7 +641,7 @@ void TGridCells::SurveyOutline() const {
     const TPoint corners[4] = {{0, 0}, {FCellsI, 0}, {FCellsI, FCellsJ}, {0, FCellsJ}};
     TCorners chordEnds;
     for (int k = 0; k < 4; ++k) chordEnds[k] = D(Point(corners[k].x, corners[k].y));
-    if (!CornersOpen(chordEnds, orientation, kLeastCornerSine)) return;
+    if (!CornersClearlyOpen(chordEnds, orientation, kLeastCornerSine)) return;
     const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
     const TPointD low = D(box.Low), high = D(box.High);
     const double extent = Norm1(Sub(high, low));
@@ -684,7 +674,7 @@ void TGridCells::SurveyOutline() const {
         outline.Threshold[k] = Dot(outline.Inward[k], a) + inset;
     }
     // Corners and positions inside the outline have coordinates of at most
-    // magnitude each. Wider than ClearlyOnSide's margin: a point this far
+    // magnitude each. Wider than the corners' margin: a point this far
     // inside a cell lies farther from every other cell, even at the tip of
     // its sharpest corner, than their tests could round.
     outline.Margin = kHoldMargin * magnitude;
@@ -710,8 +700,7 @@ std::optional<TPoint> TGridCells::PredictedCell(TPoint From, const TCorners& c, 
 }
 
 // Clearly inside the outline, so that no walk leaves the grid on its way,
-// and clearly inside the cell, so that no other cell's test can find p: the
-// margin of ClearlyOnSide, with the coordinates' sizes bounded by the grid's.
+// and clearly inside the cell, so that no other cell's test can find p.
 bool TGridCells::ClearlyHolds(TPoint cell, TPointD p) const {
     for (int k = 0; k < 4; ++k)
         if (!(Dot(FOutline.Inward[k], p) > FOutline.Threshold[k])) return false;
