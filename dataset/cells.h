@@ -169,10 +169,11 @@ public:
     // is taken there without walking: no other cell holds it, and no walk
     // towards it can leave the grid, so every walk ends there.
     TCellWalk Find(TPoint From, TVector2 p) const;
-    // Every cell has data, is strictly convex and turns the same way, no
-    // edges are glued, and the grid's outline is four nearly straight sides
-    // (see TOutline) around a convex quadrilateral. Worked out on the first
-    // Find.
+    // Every cell has data, is strictly convex without a sliver or flat
+    // corner and turns the same way, no edges are glued, and the grid's
+    // outline is four nearly straight sides (see TOutline) around a convex
+    // quadrilateral with open corners. Worked out, on several threads, by
+    // the first Find.
     bool TilesConvexRegion() const;
 
     // The cell that holds p, found through the bucket index (the larger
