@@ -133,16 +133,21 @@ void BuildCells(benchmark::State& state) {
 BENCHMARK(BuildCells)->Arg(kRotatedGyre)->Arg(kAnnulus)->Unit(benchmark::kMillisecond);
 
 // The same for the bent 4096 x 2048 gyre that a large curved render surveys:
-// range(0) 0 without the bucket index (a frame that only draws cells), 1 with it.
+// range(0) 0 without the bucket index (a frame that only draws cells), 1 with
+// it, 2 with the survey of its outline that the first Find of a trace makes.
 void BuildLargeCells(benchmark::State& state) {
     const TGridData& grid = LargeBentGyre().Grid;
+    bool tiles = false;
     for (auto _ : state) {
         TGridCells cells(grid);
         if (state.range(0) == 1) benchmark::DoNotOptimize(cells.Locate(Vector2(0.5f, 0.5f)));
+        if (state.range(0) == 2) tiles = cells.TilesConvexRegion();
         benchmark::DoNotOptimize(&cells);
     }
-    state.SetLabel(state.range(0) == 1 ? "4096 x 2048 bent, with buckets" : "4096 x 2048 bent");
+    const char* const labels[] = {"4096 x 2048 bent", "4096 x 2048 bent, with buckets", "4096 x 2048 bent, with outline"};
+    state.SetLabel(labels[state.range(0)]);
+    if (state.range(0) == 2) state.counters["tiles_convex_region"] = tiles;
 }
-BENCHMARK(BuildLargeCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildLargeCells)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -209,8 +209,11 @@ std::optional<float> BlendCorners(float v00, float v10, float v11, float v01, TV
 
 namespace {
 
-// Cells of a band of the passes over a whole grid: enough to repay a thread.
-constexpr std::size_t kCellsPerBand = std::size_t{1} << 18;
+// Cells of a band of the passes over a whole grid: enough to repay a thread
+// (a band takes about a millisecond, starting its thread a tenth of that),
+// few enough that a grid of half a million points, whose cells and search
+// index a capture's frames wait for, is shared out among every worker.
+constexpr std::size_t kCellsPerBand = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -567,6 +570,167 @@ TCellWalk TGridCells::Walk(TPoint From, TVector2 p) const {
         cell = *next;
     }
     return {TWalkOutcome::Lost, cell, {}};
+}
+
+// ---------------------------------------------------------------------------
+// Finding without walking, on a grid whose cells tile a convex region.
+
+namespace {
+
+double Norm1(TPointD v) { return std::fabs(v.x) + std::fabs(v.y); }
+
+// Far smaller than any cell of a real grid, relative to its coordinates, and
+// far larger than what rounding adds to an orientation.
+constexpr double kClearMargin = 0x1p-40;
+constexpr double kHoldMargin = 0x1p-34;
+
+// Every corner turns the way orientation says by more than the rounding of
+// the orientation test of its three points could make up, whichever of them
+// the test starts from, and the sine of its angle is at least sine: no
+// corner is a sliver or nearly flat. Near a sliver's tip the tests of its
+// edges could round to holding a point that lies well outside it.
+bool CornersClearlyOpen(const TCorners& c, int orientation, double sine) {
+    const double size[4] = {Norm1(c[0]), Norm1(c[1]), Norm1(c[2]), Norm1(c[3])};
+    for (int k = 0; k < 4; ++k) {
+        const int before = (k + 3) % 4, after = (k + 1) % 4;
+        const TPointD in = Sub(c[k], c[before]), out = Sub(c[after], c[k]), across = Sub(c[after], c[before]);
+        const double scale = (Norm1(in) + Norm1(across)) * (size[before] + size[k] + size[after]);
+        if (!(orientation * Cross(in, across) > kClearMargin * scale)) return false;
+        const double turn = orientation * Cross(in, out);
+        if (!(turn > 0 && turn * turn >= sine * sine * Dot(in, in) * Dot(out, out))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Strictly convex cells that all turn one way cover the plane around every
+// inner grid point once: their angles there are each below a half turn, so
+// they add up to one full turn, not two.
+bool TGridCells::CellsStrictlyConvex() const {
+    constexpr double kLeastCellCornerSine = 0x1p-8;
+    const int orientation = FShapes.front().Orientation;
+    if (orientation == 0) return false;
+    std::vector<char> bandConvex(BandCount(static_cast<std::size_t>(FCellsJ), RowsPerBand()), 1);
+    ForEachBand(static_cast<std::size_t>(FCellsJ), RowsPerBand(), [&](std::size_t band, std::size_t j0, std::size_t j1) {
+        for (auto j = static_cast<int32_t>(j0); j < static_cast<int32_t>(j1); ++j) {
+            const TCellShape* shapes = ShapesOfRow(j);
+            for (int32_t i = 0; i < FCellsI; ++i) {
+                const TCellShape shape = shapes[i];
+                if (!shape.Finite || shape.Orientation != orientation || shape.Reflex >= 0 ||
+                    !CornersClearlyOpen(CellCorners(*this, {i, j}), orientation, kLeastCellCornerSine)) {
+                    bandConvex[band] = 0;
+                    return;
+                }
+            }
+        }
+    });
+    return std::all_of(bandConvex.begin(), bandConvex.end(), [](char convex) { return convex != 0; });
+}
+
+// The outline is four sides, each from one corner grid point to the next.
+// When every side's points keep within a distance from its chord and move
+// steadily along it, and the chords make a quadrilateral with clear
+// corners, the grid covers its region once, and the line of any boundary
+// edge stays within the inset of its side's chord across the whole region:
+// a position farther inside every chord is beyond no boundary edge, so no
+// walk towards it can leave the grid.
+void TGridCells::SurveyOutline() const {
+    // The least sine of the angle between two chords at a corner, and the
+    // least room inside the insets, as a share of the region's extent.
+    constexpr double kLeastCornerSine = 0.1, kLeastRoom = 0.01;
+    if (FShapes.empty() || FSeams.Any() || !CellsStrictlyConvex()) return;
+    const int orientation = FShapes.front().Orientation;
+    const TPoint corners[4] = {{0, 0}, {FCellsI, 0}, {FCellsI, FCellsJ}, {0, FCellsJ}};
+    TCorners chordEnds;
+    for (int k = 0; k < 4; ++k) chordEnds[k] = D(Point(corners[k].x, corners[k].y));
+    if (!CornersClearlyOpen(chordEnds, orientation, kLeastCornerSine)) return;
+    const TPointBounds box = PointBounds({0, 0}, {FCellsI, FCellsJ});
+    const TPointD low = D(box.Low), high = D(box.High);
+    const double extent = Norm1(Sub(high, low));
+    const double magnitude = std::max(std::fabs(low.x), std::fabs(high.x)) + std::max(std::fabs(low.y), std::fabs(high.y));
+    TOutline outline;
+    for (int k = 0; k < 4; ++k) {
+        const TPoint from = corners[k], to = corners[(k + 1) % 4];
+        const TPointD a = chordEnds[k], b = chordEnds[(k + 1) % 4], chord = Sub(b, a);
+        const double length = std::sqrt(Dot(chord, chord));
+        const int32_t steps = std::abs(to.x - from.x) + std::abs(to.y - from.y);
+        const TPoint step{(to.x - from.x) / steps, (to.y - from.y) / steps};
+        double deviation = 0, shortest = std::numeric_limits<double>::infinity();
+        TPointD previous = a;
+        for (int32_t n = 1; n <= steps; ++n) {
+            const TPointD q = D(Point(from.x + n * step.x, from.y + n * step.y));
+            const TPointD edge = Sub(q, previous);
+            if (!(Dot(edge, chord) > 0)) return;
+            deviation = std::max(deviation, std::fabs(Orientation(a, b, q)) / length);
+            shortest = std::min(shortest, std::sqrt(Dot(edge, edge)));
+            previous = q;
+        }
+        // A boundary edge's ends lie within deviation of the chord, so its
+        // line turns from the chord's by at most 2 deviation / its length;
+        // doubled against rounding, and a margin for the rounding of the
+        // test itself.
+        const double inset = 2 * deviation * (1 + 2 * extent / shortest) + kClearMargin * magnitude;
+        // Sides that bend (a bump, a curved wall) leave no room inside.
+        if (!(inset < kLeastRoom * extent)) return;
+        outline.Inward[k] = {-orientation * chord.y / length, orientation * chord.x / length};
+        outline.Threshold[k] = Dot(outline.Inward[k], a) + inset;
+    }
+    // Corners and positions inside the outline have coordinates of at most
+    // magnitude each. Wider than the corners' margin: a point this far
+    // inside a cell lies farther from every other cell, even at the tip of
+    // its sharpest corner, than their tests could round.
+    outline.Margin = kHoldMargin * magnitude;
+    outline.Orientation = orientation;
+    FOutline = outline;
+}
+
+bool TGridCells::TilesConvexRegion() const {
+    std::call_once(FOutlineSurveyed, [this] { SurveyOutline(); });
+    return FOutline.Orientation != 0;
+}
+
+std::optional<TPoint> TGridCells::PredictedCell(TPoint From, const TCorners& c, TPointD p) const {
+    const TPointD alongI = Sub(c[1], c[0]), alongJ = Sub(c[3], c[0]), offset = Sub(p, c[0]);
+    // A guess: one division for both offsets.
+    const double perArea = 1 / Cross(alongI, alongJ);
+    const double s = Cross(offset, alongJ) * perArea, t = Cross(alongI, offset) * perArea;
+    constexpr double kFarthest = 16;  // cells; a guess farther away is walked to
+    if (!(std::fabs(s) < kFarthest && std::fabs(t) < kFarthest)) return std::nullopt;
+    const TPoint cell{From.x + static_cast<int32_t>(std::floor(s)), From.y + static_cast<int32_t>(std::floor(t))};
+    if (cell == From || !IsCell(cell)) return std::nullopt;
+    return cell;
+}
+
+// Clearly inside the outline, so that no walk leaves the grid on its way,
+// and clearly inside the cell, so that no other cell's test can find p.
+bool TGridCells::ClearlyHolds(TPoint cell, TPointD p) const {
+    for (int k = 0; k < 4; ++k)
+        if (!(Dot(FOutline.Inward[k], p) > FOutline.Threshold[k])) return false;
+    const TCorners c = CellCorners(*this, cell);
+    const int orientation = FOutline.Orientation;
+    for (int k = 0; k < 4; ++k) {
+        const TPointD a = c[k], b = c[(k + 1) % 4];
+        const double scale = Norm1(Sub(b, a)) + Norm1(Sub(p, a));
+        if (!(orientation * Orientation(a, b, p) > FOutline.Margin * scale)) return false;
+    }
+    return true;
+}
+
+TCellWalk TGridCells::Find(TPoint From, TVector2 p) const {
+    if (TilesConvexRegion() && IsCell(From) && std::isfinite(p.x) && std::isfinite(p.y)) {
+        const TPointD point = D(p);
+        const TCorners c = CellCorners(*this, From);
+        // The walk's own first look: every cell is convex.
+        if (ConvexCellHolds(EdgeDepths(c, FOutline.Orientation, point)))
+            return {TWalkOutcome::Inside, From, CornersCoordinates(c, point)};
+        const std::optional<TPoint> target = PredictedCell(From, c, point);
+        if (target && ClearlyHolds(*target, point))
+            return {TWalkOutcome::Inside, *target, CornersCoordinates(CellCorners(*this, *target), point)};
+    }
+    const TCellWalk walk = Walk(From, p);
+    // A step longer than the walk's bound looks the position up instead.
+    return walk.Outcome == TWalkOutcome::Lost ? Locate(p) : walk;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,12 +19,14 @@
 // the first cell that holds the position.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dataset/quadgeometry.h"
 #include "dataset/vis.h"
 #include "geometry/matrix.h"
 #include "geometry/prefetch.h"
@@ -160,6 +162,19 @@ public:
     // a position beyond boundary edges only has left the grid. A From that
     // names no cell with data starts with Locate.
     TCellWalk Walk(TPoint From, TVector2 p) const;
+    // Walk, and Locate where the walk is Lost: what a trace takes as the
+    // cell of its next position. On a grid whose cells tile a convex
+    // region without folds (TilesConvexRegion), a position clearly inside
+    // the cell that From's edges point to, and clearly inside the region,
+    // is taken there without walking: no other cell holds it, and no walk
+    // towards it can leave the grid, so every walk ends there.
+    TCellWalk Find(TPoint From, TVector2 p) const;
+    // Every cell has data, is strictly convex without a sliver or flat
+    // corner and turns the same way, no edges are glued, and the grid's
+    // outline is four nearly straight sides (see TOutline) around a convex
+    // quadrilateral with open corners. Worked out, on several threads, by
+    // the first Find.
+    bool TilesConvexRegion() const;
 
     // The cell that holds p, found through the bucket index (the larger
     // (j, i) where cells overlap), or LeftGrid when no cell holds it.
@@ -218,6 +233,13 @@ private:
     // The shortest side of non-zero length of a cell with data; 0 when it has none.
     double ShortestSide(TPoint cell) const;
     void BuildBuckets() const;
+    bool CellsStrictlyConvex() const;
+    void SurveyOutline() const;
+    // The cell that the edges at From's base point, taken as a
+    // parallelogram, point p to; nothing when that is From itself or far
+    // away. c holds From's corners.
+    std::optional<TPoint> PredictedCell(TPoint From, const QuadGeometry::TCorners& c, QuadGeometry::TPointD p) const;
+    bool ClearlyHolds(TPoint cell, QuadGeometry::TPointD p) const;
     void FillBuckets() const;
     // Rows of cells a worker takes on at least.
     std::size_t RowsPerBand() const;
@@ -246,6 +268,18 @@ private:
     mutable int32_t FBucketsX = 0, FBucketsY = 0;
     mutable std::vector<uint32_t> FBucketStart;
     mutable std::vector<uint32_t> FBucketCells;
+    // The outline of a grid that tiles a convex region: per side, the unit
+    // normal of the chord from corner point to corner point, pointing
+    // inwards, and how far along it a position must lie to be beyond no
+    // boundary edge's line.
+    struct TOutline {
+        std::array<QuadGeometry::TPointD, 4> Inward;
+        std::array<double, 4> Threshold;
+        double Margin = 0;    // per unit of edge and offset, against rounding
+        int Orientation = 0;  // of the cells; 0: not a convex tiling
+    };
+    mutable std::once_flag FOutlineSurveyed;
+    mutable TOutline FOutline;
     // Bounds of the finite points of each block of kBoundsBlock x
     // kBoundsBlock grid points, block row after block row.
     static constexpr int32_t kBoundsBlock = 16;

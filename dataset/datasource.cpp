@@ -24,8 +24,9 @@ void RaiseMissingTimestep(std::size_t index, std::size_t count, const std::strin
                         " has " + std::to_string(count) + " timesteps");
 }
 
-TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index) {
-    return WithRanges(source.LoadTimestep(index), RecordStride(source.Grid()));
+TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index, TTimestepArrays* arrays) {
+    TDataSet data = arrays ? source.LoadTimestepReusing(index, *arrays) : source.LoadTimestep(index);
+    return WithRanges(std::move(data), RecordStride(source.Grid()));
 }
 
 TFileDataSource::TFileDataSource(std::string gridFileName, TGridData grid,
@@ -36,9 +37,15 @@ TFileDataSource::TFileDataSource(std::string gridFileName, TGridData grid,
       FReverse(Reverse),
       FHurricane(Hurricane) {}
 
-TDataSet TFileDataSource::LoadTimestep(std::size_t index) const {
+TDataSet TFileDataSource::LoadTimestep(std::size_t index) const { return Load(index, nullptr); }
+
+TDataSet TFileDataSource::LoadTimestepReusing(std::size_t index, TTimestepArrays& arrays) const {
+    return Load(index, &arrays);
+}
+
+TDataSet TFileDataSource::Load(std::size_t index, TTimestepArrays* arrays) const {
     if (index >= FFiles.size()) RaiseMissingTimestep(index, FFiles.size(), FGridFileName);
-    return LoadDataSet(FFiles[index], FGrid, FReverse, FHurricane);
+    return LoadDataSet(FFiles[index], FGrid, FReverse, FHurricane, arrays);
 }
 
 std::string TFileDataSource::TimestepLabel(std::size_t index) const {

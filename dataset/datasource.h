@@ -43,6 +43,12 @@ public:
     // then the additional fields. Points without data hold NaN. Raises
     // EQuorvelError naming the file; nothing is kept from a failed load.
     virtual TDataSet LoadTimestep(std::size_t index) const = 0;
+    // As LoadTimestep; a source that reads the values straight from a file
+    // reads them into an array taken from arrays, the others make their own.
+    virtual TDataSet LoadTimestepReusing(std::size_t index, TTimestepArrays& arrays) const {
+        (void)arrays;
+        return LoadTimestep(index);
+    }
     // How a timestep is called to the user: a file name or a time.
     virtual std::string TimestepLabel(std::size_t index) const = 0;
     // The physical time of a timestep: index times the TimestepDelta of the
@@ -72,6 +78,7 @@ public:
     const TGridData& Grid() const override { return FGrid; }
     std::size_t TimestepCount() const override { return FFiles.size(); }
     TDataSet LoadTimestep(std::size_t index) const override;
+    TDataSet LoadTimestepReusing(std::size_t index, TTimestepArrays& arrays) const override;
     // The timestep file's name without its folder.
     std::string TimestepLabel(std::size_t index) const override;
     // "Field 1", "Field 2", ...: the files carry no names.
@@ -83,6 +90,8 @@ public:
     bool Hurricane() const { return FHurricane; }
 
 private:
+    TDataSet Load(std::size_t index, TTimestepArrays* arrays) const;
+
     std::string FGridFileName;
     TGridData FGrid;
     std::vector<std::string> FFiles;
@@ -92,8 +101,9 @@ private:
 
 // source's timestep index with the ranges of its values (see WithRanges),
 // measured while it loads, so that showing it needs no further look at its
-// values. Raises as LoadTimestep does.
-TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index);
+// values; read into an array of arrays when given (LoadTimestepReusing).
+// Raises as LoadTimestep does.
+TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index, TTimestepArrays* arrays = nullptr);
 
 // Raises the error for a timestep index at or past count.
 [[noreturn]] void RaiseMissingTimestep(std::size_t index, std::size_t count,

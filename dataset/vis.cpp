@@ -14,6 +14,8 @@
 #include <new>
 #include <utility>
 
+#include "dataset/timesteparrays.h"
+
 namespace {
 
 constexpr std::size_t kSignaturePosition = 5;  // numbers start at the signature's blank
@@ -223,8 +225,10 @@ std::string WrongSizeMessage(const std::string& fileName) {
     return "Dataset File " + fileName + " has wrong size!";
 }
 
-std::shared_ptr<float[]> AllocateValues(std::size_t count, const std::string& fileName) {
+std::shared_ptr<float[]> AllocateValues(std::size_t count, const std::string& fileName,
+                                        TTimestepArrays* arrays = nullptr) {
     try {
+        if (arrays) return arrays->Take(count);
         return std::make_shared_for_overwrite<float[]>(count);
     } catch (const std::bad_alloc&) {
         throw EQuorvelError(OutOfMemoryMessage("timestep file", fileName));
@@ -318,12 +322,12 @@ TDataSet ParseDataSet(std::string_view bytes, const TGridHeader& grid, bool Reve
 }
 
 TDataSet LoadDataSet(const std::string& FileName, const TGridHeader& grid, bool Reverse,
-                     bool Hurricane) {
+                     bool Hurricane, TTimestepArrays* arrays) {
     TInputFile file(FileName);
     const std::int64_t expected = CheckedTimestepSize(grid);
     if (expected < 0 || file.Size() != expected) throw EQuorvelError(WrongSizeMessage(FileName));
     const std::size_t count = static_cast<std::size_t>(expected) / sizeof(float);
-    std::shared_ptr<float[]> values = AllocateValues(count, FileName);
+    std::shared_ptr<float[]> values = AllocateValues(count, FileName, arrays);
     if (file.Read(values.get(), static_cast<std::size_t>(expected)) < static_cast<std::size_t>(expected))
         throw EQuorvelError(kShortReadMessage);
     ConvertValues(values.get(), count, RecordStride(grid), Reverse, Hurricane);

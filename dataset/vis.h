@@ -54,7 +54,8 @@ struct TGridData : TGridHeader {
     const TVector3* PointData() const { return Points ? Points->data() : nullptr; }
 };
 
-struct TRecordRanges;  // dataset/recordranges.h
+struct TRecordRanges;     // dataset/recordranges.h
+class TTimestepArrays;    // dataset/timesteparrays.h
 
 // One timestep: AdditionalFields + 3 floats per grid point, shared by copies,
 // never changed after loading. It may carry the ranges of its values,
@@ -106,9 +107,10 @@ TGridData LoadGrid(const std::string& FileName, bool Reverse, bool Hurricane);
 // Builds a timestep from the bytes of a timestep file called FileName.
 TDataSet ParseDataSet(std::string_view bytes, const TGridHeader& grid, bool Reverse,
                       bool Hurricane, const std::string& FileName);
-// Reads the timestep file FileName of the given grid.
+// Reads the timestep file FileName of the given grid; into an array taken
+// from arrays when given (dataset/timesteparrays.h).
 TDataSet LoadDataSet(const std::string& FileName, const TGridHeader& grid, bool Reverse,
-                     bool Hurricane);
+                     bool Hurricane, TTimestepArrays* arrays = nullptr);
 
 // Coordinates of grid point (i, j) of the first layer; (0, 0, 0) outside the grid.
 inline TVector3 GridPoint(const TGridData& grid, int32_t i, int32_t j) {

@@ -123,6 +123,8 @@ QString Text(float value) { return QString::fromStdString(ScaleNumberText(value)
 
 }  // namespace
 
+void LoadOverlayFont() { (void)TextLineHeight(); }
+
 QRect ColourBarRect(const TFrameRequest& request) {
     const QRect panel = BarPanel(request);
     return QRect(panel.left() + kPadding, panel.top() + kPadding + TitleHeight(request), BarWidth(request),

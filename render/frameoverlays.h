@@ -13,6 +13,10 @@
 
 #include "view/framerequest.h"
 
+// Loads the font the overlays write with, as the first text drawn would:
+// called ahead, on a thread of its own, it takes that wait out of the first
+// frames that write.
+void LoadOverlayFont();
 // The colour bar itself (without its panel and numbers), in window pixels.
 QRect ColourBarRect(const TFrameRequest& request);
 // The panel under the stamp, in window pixels; empty without a stamp.

@@ -175,6 +175,23 @@ TValueRange TFrameRenderer::BackgroundScale() const {
     return ColourSpan(settings.ColourMap, range);
 }
 
+void TFrameRenderer::BuildSharedRaster() const {
+    const int factor = FRequest.SuperSampleFactor;
+    const QSize size(std::max(FRequest.View.FWidth, 0) * factor, std::max(FRequest.View.FHeight, 0) * factor);
+    const bool smooth = FRequest.Settings.SmoothBackground;
+    if (!FRequest.GridSet || !FRequest.Survey || size.isEmpty() || !(ThroughCells() || smooth)) return;
+    (void)FRequest.Survey->Raster(FRequest.View.GridToFrame(), size.width(), size.height(), smooth);
+}
+
+void TFrameRenderer::BuildSharedIndex() const {
+    const TDisplayMode mode = FRequest.Settings.Mode;
+    const bool traced = IsStreamlineMode(mode) || IsParticleMode(mode);
+    if (!FRequest.GridSet || !FRequest.Survey || !traced || !ThroughCells()) return;
+    const TGridCells& cells = FRequest.Survey->Cells();
+    // The first Locate builds the index.
+    if (cells.CellsI() > 0 && cells.CellsJ() > 0) (void)cells.Locate(cells.Point(0, 0));
+}
+
 QImage TFrameRenderer::Compose() const {
     QImage raw = ComposeRaw();
     if (FRequest.SuperSampleFactor == 2 && !Cancelled()) return ReduceFrame2x2(raw);

@@ -60,6 +60,15 @@ public:
 
     QImage Compose() const;     // W x H
     QImage ComposeRaw() const;  // k*W x k*H
+    // Build, in the request's survey, what the frames of its view share and
+    // would build when first asked, so that frames composed side by side
+    // find it made rather than each wait for it or build it again: the
+    // grid's cells and the cell raster of the frame's size; the cells and
+    // their search index, where the frames trace lines through them. The two
+    // may run at once, on renderers of their own. Neither reads the
+    // request's timestep; without a survey in the request nothing is shared.
+    void BuildSharedRaster() const;
+    void BuildSharedIndex() const;
     // True once the control asked the composition to stop: the frame it
     // returns (or returned) is incomplete and must not be shown or saved.
     bool Cancelled() const;

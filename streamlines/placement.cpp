@@ -70,9 +70,7 @@ struct TIntegrator::TCellStep {
 };
 
 TCellWalk TIntegrator::FindInCells(TPoint From, TVector2 P) const {
-    const TCellWalk walk = FCells->Walk(From, P);
-    // A step longer than the walk's bound looks the position up instead.
-    return walk.Outcome == TWalkOutcome::Lost ? FCells->Locate(P) : walk;
+    return FCells->Find(From, P);
 }
 
 TVector2 TIntegrator::CellsVelocity(TPoint Cell, TVector2 Local, TVector2 P) const {

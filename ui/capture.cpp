@@ -13,6 +13,9 @@
 #include <png.h>
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -92,11 +95,68 @@ QByteArray EncodeSeriesPng(const QImage& frame, const QString& path) {
     return bytes;
 }
 
+bool HasSuffix(const QString& path, const char* suffix) {
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
 // A composed frame of a series goes through EncodeSeriesPng; any other
 // (one with an alpha channel keeps it) through Qt's writer.
 bool TakesSeriesPng(const QImage& frame, const QString& path) {
     const bool opaque = frame.format() == QImage::Format_BGR888 || frame.format() == QImage::Format_RGB32;
-    return opaque && QFileInfo(path).suffix().compare(QLatin1String(kPngSuffix), Qt::CaseInsensitive) == 0;
+    return opaque && HasSuffix(path, kPngSuffix);
+}
+
+// The BMP file Qt's writer makes of a composed frame: a 24-bit
+// BITMAPINFOHEADER file, bottom row first, each row padded with zeros to a
+// multiple of four bytes, the frame's resolution in its header. The rows
+// of a composed frame are already its pixels' blue, green and red bytes:
+// they are copied as they are, where Qt's writer converts the whole frame
+// to 32 bits first and grows the file row by row.
+constexpr qsizetype kBmpFileHeaderBytes = 14;
+constexpr qsizetype kBmpInfoHeaderBytes = 40;
+constexpr qsizetype kBmpHeaderBytes = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+constexpr int kBmpBitsPerPixel = 24;
+constexpr qsizetype kBmpRowAlignment = 4;
+
+// Writes value at out as count little-endian bytes; returns the end.
+char* PutLittleEndian(char* out, std::uint32_t value, int count) {
+    for (int k = 0; k < count; ++k) *out++ = static_cast<char>((value >> (8 * k)) & 0xFFu);
+    return out;
+}
+
+char* PutBmpHeader(char* out, const QImage& frame, qsizetype pixelBytes) {
+    out = PutLittleEndian(out, 'B' | ('M' << 8), 2);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(kBmpHeaderBytes + pixelBytes), 4);
+    out = PutLittleEndian(out, 0, 4);  // reserved
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(kBmpHeaderBytes), 4);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(kBmpInfoHeaderBytes), 4);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(frame.width()), 4);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(frame.height()), 4);  // positive: bottom row first
+    out = PutLittleEndian(out, 1, 2);                                         // planes
+    out = PutLittleEndian(out, kBmpBitsPerPixel, 2);
+    out = PutLittleEndian(out, 0, 4);  // no compression
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(pixelBytes), 4);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(frame.dotsPerMeterX()), 4);
+    out = PutLittleEndian(out, static_cast<std::uint32_t>(frame.dotsPerMeterY()), 4);
+    out = PutLittleEndian(out, 0, 4);  // colours used: none, no palette
+    return PutLittleEndian(out, 0, 4);  // important colours: all
+}
+
+// Null when the frame is no composed one or too large for a BMP header's
+// sizes; Qt's writer then takes it.
+std::optional<QByteArray> EncodeSeriesBmp(const QImage& frame) {
+    if (frame.format() != QImage::Format_BGR888 || frame.isNull()) return std::nullopt;
+    const qsizetype rowBytes = qsizetype{frame.width()} * (kBmpBitsPerPixel / 8);
+    const qsizetype paddedRowBytes = (rowBytes + kBmpRowAlignment - 1) / kBmpRowAlignment * kBmpRowAlignment;
+    const qsizetype pixelBytes = paddedRowBytes * frame.height();
+    if (kBmpHeaderBytes + pixelBytes > qsizetype{INT32_MAX}) return std::nullopt;
+    QByteArray bytes(kBmpHeaderBytes + pixelBytes, Qt::Uninitialized);
+    char* out = PutBmpHeader(bytes.data(), frame, pixelBytes);
+    for (int y = frame.height() - 1; y >= 0; --y, out += paddedRowBytes) {
+        std::memcpy(out, frame.constScanLine(y), static_cast<std::size_t>(rowBytes));
+        std::memset(out + rowBytes, 0, static_cast<std::size_t>(paddedRowBytes - rowBytes));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -119,6 +179,8 @@ QByteArray EncodeFrame(const QImage& frame, const QString& path, TFrameEncoding 
     // The whole file is encoded in memory first, so that nothing reaches the
     // disk unless it is complete.
     if (encoding == TFrameEncoding::Series && TakesSeriesPng(frame, path)) return EncodeSeriesPng(frame, path);
+    if (encoding == TFrameEncoding::Series && HasSuffix(path, kBitmapSuffix))
+        if (std::optional<QByteArray> bytes = EncodeSeriesBmp(frame)) return *std::move(bytes);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

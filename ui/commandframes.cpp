@@ -97,10 +97,11 @@ void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSou
     if (view.StampTime) request.Stamp = StampOf(source, timestep);
 }
 
-void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source,
-                  int timestep) {
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
+                  TTimestepArrays* arrays) {
     if (static_cast<std::size_t>(timestep) >= source.TimestepCount()) return;
-    ShowLoaded(request, view, source, timestep, LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep)));
+    ShowLoaded(request, view, source, timestep,
+               LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep), arrays));
 }
 
 void ExportPlaced(const TPlacedStreamlines& holder, const QString& path) {

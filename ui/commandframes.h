@@ -27,9 +27,11 @@ TFrameRequest ViewRequest(const TGridData& grid, const TViewOptions& view);
 // range so far.
 void ShowLoaded(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
                 TDataSet data);
-// Makes timestep the one request shows, loading it; an index beyond the
-// timesteps shows none, as a window does before its first timestep.
-void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep);
+// Makes timestep the one request shows, loading it (into an array of
+// arrays, when given); an index beyond the timesteps shows none, as a window
+// does before its first timestep.
+void ShowTimestep(TFrameRequest& request, const TViewOptions& view, const TDataSource& source, int timestep,
+                  TTimestepArrays* arrays = nullptr);
 
 // A holder for the streamlines of the frames when they are exported, or
 // when a coherent animation seeds each frame from them; null otherwise.

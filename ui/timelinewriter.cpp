@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "dataset/datasource.h"
+#include "dataset/timesteparrays.h"
+#include "render/frameoverlays.h"
 #include "render/framerenderer.h"
 #include "ui/capture.h"
 #include "ui/commandframes.h"
@@ -31,13 +33,14 @@
 
 namespace {
 
-// Timesteps taken one after the other, each loaded (and measured) on a
-// worker of its own, up to ahead timesteps before the one taken: reading a
-// timestep of a large grid takes longer than starting its frame.
+// Timesteps taken one after the other, each loaded (and measured) into an
+// array of arrays on a worker of its own, up to ahead timesteps before the
+// one taken: reading a timestep of a large grid takes longer than starting
+// its frame.
 class TTimestepsAhead {
 public:
-    TTimestepsAhead(const TDataSource& source, int first, int end, int ahead)
-        : FSource(source), FNext(first), FEnd(end), FAhead(ahead) {
+    TTimestepsAhead(const TDataSource& source, TTimestepArrays& arrays, int first, int end, int ahead)
+        : FSource(source), FArrays(arrays), FNext(first), FEnd(end), FAhead(ahead) {
         LoadAhead();
     }
 
@@ -52,12 +55,13 @@ public:
 private:
     void LoadAhead() {
         for (; FNext < FEnd && static_cast<int>(FLoads.size()) < FAhead; ++FNext)
-            FLoads.push_back(std::async(std::launch::async, [&source = FSource, timestep = FNext] {
-                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep));
+            FLoads.push_back(std::async(std::launch::async, [&source = FSource, &arrays = FArrays, timestep = FNext] {
+                return LoadMeasuredTimestep(source, static_cast<std::size_t>(timestep), &arrays);
             }));
     }
 
     const TDataSource& FSource;
+    TTimestepArrays& FArrays;
     int FNext;
     int FEnd;
     int FAhead;
@@ -103,21 +107,17 @@ bool IsMade(const TFrameTask& task) {
     return task.Made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// The first frame of a capture as the frames after it wait for it: until
-// it is made, or has begun to place streamlines, by when it has built what
-// every frame of the view shares. Empty: nothing to wait for.
-struct TFirstFrame {
-    static constexpr std::chrono::milliseconds kPoll{1};
-
-    std::shared_future<void> Made;
-    std::shared_ptr<const TPlacementControl> Control;
-
-    void Await() const {
-        if (!Made.valid()) return;
-        while (Made.wait_for(kPoll) != std::future_status::ready && Control->SamplesPlaced() == 0) {
+// Runs build, one of what the frames of request's view share and build
+// when first asked, on a renderer and a thread of its own.
+std::future<void> BuildBeside(const TFrameRequest& request, void (TFrameRenderer::*build)() const) {
+    return std::async(std::launch::async, [request, build] {
+        try {
+            (TFrameRenderer(request).*build)();
+        } catch (...) {
+            // Met again, and reported, by the frames.
         }
-    }
-};
+    });
+}
 
 // How many frame tasks are on their way, shared with the tasks, which say
 // they ended after their frame is made (and perhaps after the writer is gone).
@@ -153,11 +153,13 @@ private:
 // Every frame is a function of its request (the request's random stream
 // included), so the files are the same for any number of jobs.
 //
-// The first frame starts alone: it builds what every frame of the view
-// shares and builds when first asked (the grid's cells and their search
-// buckets, the cell raster of the view), which frames composed beside it
-// would all wait for, or each build again. The frames after it load their
-// timesteps meanwhile, and compose once it places its streamlines.
+// What the frames share and build when first asked is built beside the
+// first frames as they load their timesteps, rather than by all of them at
+// once or each again: the frames compose once the grid's cells and the cell
+// raster of the view exist, and a frame that traces lines before the cells'
+// search index exists waits for it in its first search. The overlays' font
+// loads beside them too, so that the first frames do not wait for it one
+// after the other.
 //
 // The tasks run on Qt's global thread pool: the raster paint engine then
 // fills each polygon's spans on the frame's own thread. From a thread of
@@ -167,12 +169,17 @@ class TTimelineWriter {
 public:
     static constexpr int kQueuedPerJob = 2;
 
-    // video: where the frames go when the capture writes a video; null for
-    // an image series.
-    TTimelineWriter(const TCommandLine& command, const TDataSource& source, TFrameSpan span, const QString& suffix,
-                    TProgressLine& line, TVideoFile* video)
-        : FCommand(command), FSource(source), FSpan(span), FSuffix(suffix), FLine(line), FJobs(JobsOf(command)),
-          FVideo(video) {
+    // view: the request of the frames, whatever timestep it shows; the
+    // frames read their timesteps into arrays of arrays. video: where the
+    // frames go when the capture writes a video; null for an image series.
+    TTimelineWriter(const TFrameRequest& view, const TCommandLine& command, const TDataSource& source,
+                    TTimestepArrays& arrays, TFrameSpan span, const QString& suffix, TProgressLine& line,
+                    TVideoFile* video)
+        : FCommand(command), FSource(source), FArrays(arrays), FSpan(span), FSuffix(suffix), FLine(line),
+          FJobs(JobsOf(command)), FVideo(video),
+          FRaster(BuildBeside(view, &TFrameRenderer::BuildSharedRaster).share()),
+          FIndex(BuildBeside(view, &TFrameRenderer::BuildSharedIndex)),
+          FFontLoaded(std::async(std::launch::async, LoadOverlayFont)) {
         for (int job = 0; job < FJobs; ++job) FPlacementMemories.push_back(std::make_shared<TPlacementMemoryPool>());
         QThreadPool* pool = QThreadPool::globalInstance();
         if (pool->maxThreadCount() < FJobs) pool->setMaxThreadCount(FJobs);
@@ -196,25 +203,26 @@ public:
         own.CoherentSeeds = FLastSeeds;
         const TFrameCaches caches{.Placed = task.Placed,
                                   .PlacementMemory = FPlacementMemories[FStarted++ % FPlacementMemories.size()]};
-        const std::shared_ptr<std::promise<void>> opens = OpenedByThisFrame(task.Control);
         auto make = std::make_shared<std::packaged_task<std::optional<TMadeFrame>()>>(
             [this, own = std::move(own), caches, timestep, shown, loaded = std::move(loaded), control = task.Control,
-             gate = opens ? TFirstFrame{} : FFirstFrame]() mutable {
+             raster = FRaster]() mutable {
+                // The request, and with it the timestep's array, goes before
+                // the frame counts as made, ready for the next frame's read.
+                TFrameRequest request = std::move(own);
                 if (loaded)
-                    ShowLoaded(own, FCommand.View, FSource, timestep, std::move(*loaded));
+                    ShowLoaded(request, FCommand.View, FSource, timestep, *std::exchange(loaded, std::nullopt));
                 else if (!shown)
-                    ShowTimestep(own, FCommand.View, FSource, timestep);
-                gate.Await();
-                return MakeFrame(own, caches, *control, timestep);
+                    ShowTimestep(request, FCommand.View, FSource, timestep, &FArrays);
+                raster.wait();
+                return MakeFrame(request, caches, *control, timestep);
             });
         task.Made = make->get_future();
         // Held before the task starts: a task that cannot start leaves its
         // future broken, never waited for in vain.
         FPending.push_back(std::move(task));
         FRunning->Begin();
-        QThreadPool::globalInstance()->start([make, opens, running = FRunning] {
+        QThreadPool::globalInstance()->start([make, running = FRunning] {
             (*make)();
-            if (opens) opens->set_value();
             running->End();
         });
     }
@@ -263,16 +271,6 @@ private:
         const QString path = CaptureFileName(FCommand.Output, timestep, FSuffix);
         const QByteArray bytes = EncodeFrame(frame, path, TFrameEncoding::Series);
         return TMadeFrame{TStagedFile(ToFileName(path), std::span<const char>(bytes.constData(), bytes.size())), {}};
-    }
-
-    // The gate the first frame opens once it is made (cancelled or failed
-    // too); null for every later frame, which waits at it, its timestep
-    // loaded, before it composes.
-    std::shared_ptr<std::promise<void>> OpenedByThisFrame(const std::shared_ptr<const TPlacementControl>& control) {
-        if (FFirstFrame.Made.valid()) return nullptr;
-        auto opens = std::make_shared<std::promise<void>>();
-        FFirstFrame = {opens->get_future().share(), control};
-        return opens;
     }
 
     std::string Heading(int timestep) const {
@@ -341,6 +339,7 @@ private:
 
     const TCommandLine& FCommand;
     const TDataSource& FSource;
+    TTimestepArrays& FArrays;
     TFrameSpan FSpan;
     QString FSuffix;
     TProgressLine& FLine;
@@ -355,7 +354,9 @@ private:
     std::optional<int> FHeadingShown;  // the timestep whose frame the progress line names
     std::deque<TFrameTask> FPending;  // in timestep order
     std::shared_ptr<TRunningFrames> FRunning = std::make_shared<TRunningFrames>();
-    TFirstFrame FFirstFrame;  // of the first frame started
+    std::shared_future<void> FRaster;  // ready once the cells and the cell raster are built
+    std::future<void> FIndex;          // the cells' search index, built beside the first frames
+    std::future<void> FFontLoaded;     // the overlays' font, loaded beside the first frames
 };
 
 }  // namespace
@@ -376,12 +377,17 @@ void WriteTimeline(TFrameRequest& request, const TCommandLine& command, const TD
                    TFrameSpan span, const QString& suffix, TProgressLine& line, TVideoFile* video) {
     const bool follows = FollowsEarlierTimesteps(command.View);
     const bool readAhead = follows || command.View.Coherent;
+    // Every timestep of the span is read once, after the ones before it when
+    // the frames follow them.
+    const int reads = span.End - (follows ? 0 : span.First);
+    const auto arrays = std::make_shared<TTimestepArrays>(static_cast<std::size_t>(reads));
+    TTimelineWriter writer(request, command, source, *arrays, span, suffix, line, video);
     std::optional<TTimestepsAhead> ahead;
-    if (readAhead) ahead.emplace(source, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
+    if (readAhead)
+        ahead.emplace(source, *arrays, follows ? 0 : span.First, span.End, TimestepsAheadOf(command, source));
     if (follows)
         for (int timestep = 0; timestep < span.First; ++timestep)
             ShowLoaded(request, command.View, source, timestep, ahead->TakeNext());
-    TTimelineWriter writer(command, source, span, suffix, line, video);
     for (int timestep = span.First; timestep < span.End; ++timestep) {
         std::optional<TDataSet> loaded;
         try {

@@ -42,6 +42,11 @@ struct TGridSurvey {
     // timestep, a new colour) reuses it; safe to call from any thread.
     std::shared_ptr<const TCellRaster> Raster(const TMatrix3& GridToFrame, int32_t width, int32_t height,
                                               bool WithLocal) const;
+    // The cell raster kept last; null before any was made.
+    std::shared_ptr<const TCellRaster> KeptRaster() const {
+        const std::lock_guard<std::mutex> lock(FKeptLock);
+        return FKept;
+    }
 
 private:
     TGridData FGrid;

@@ -475,6 +475,41 @@ INSTANTIATE_TEST_SUITE_P(Frames, SeriesPngTest,
                                            TSeriesPngRow{"Translucent", Translucent()}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A series frame's BMP is the very file Qt's writer makes of it (a single
+// frame's), whether the frame is a composed one, copied row by row, or not:
+// rows of every padding, and the frame's resolution in the header.
+struct TSeriesBmpRow {
+    const char* Name;
+    QImage Frame;
+};
+
+class SeriesBmpTest : public ::testing::TestWithParam<TSeriesBmpRow> {};
+
+TEST_P(SeriesBmpTest, IsTheFileOfQtsWriter) {
+    const QImage& frame = GetParam().Frame;
+    const QByteArray series = EncodeFrame(frame, QStringLiteral("frame.bmp"), TFrameEncoding::Series);
+    EXPECT_EQ(series, EncodeFrame(frame, QStringLiteral("frame.bmp"), TFrameEncoding::Single));
+    EXPECT_EQ(QImage::fromData(series, "BMP").convertToFormat(frame.format()), frame);
+}
+
+QImage AtResolution(QImage frame, int dotsPerMeterX, int dotsPerMeterY) {
+    frame.setDotsPerMeterX(dotsPerMeterX);
+    frame.setDotsPerMeterY(dotsPerMeterY);
+    return frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SeriesBmpTest,
+    ::testing::Values(TSeriesBmpRow{"ComposedPixel", Gradient(1, 1, QImage::Format_BGR888)},
+                      TSeriesBmpRow{"ComposedTwoWide", Gradient(2, 3, QImage::Format_BGR888)},
+                      TSeriesBmpRow{"ComposedOdd", Gradient(3, 5, QImage::Format_BGR888)},
+                      TSeriesBmpRow{"ComposedAligned", Gradient(4, 2, QImage::Format_BGR888)},
+                      TSeriesBmpRow{"ComposedWindow", Gradient(614, 518, QImage::Format_BGR888)},
+                      TSeriesBmpRow{"ComposedResolution",
+                                    AtResolution(Gradient(5, 4, QImage::Format_BGR888), 2000, 1500)},
+                      TSeriesBmpRow{"Opaque32Bit", Gradient(613, 7)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A series saved one frame behind: every frame complete and in its place
 // once finished, and the count of frames saved exact at any time.
 TEST_F(SaveFrameTest, ASeriesSaverWritesEveryFrameInOrder) {

@@ -970,6 +970,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TParallelRow{"ArrowsHeldScale", {"--mode", "arrows", "--background", "--hold-scale"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// One job reads each timestep into the array of the timestep before: every
+// frame is still the one a run of its timestep alone writes.
+TEST_F(BatchCommandTest, EachFrameOfOneJobIsTheFrameOfItsTimestepAlone) {
+    const QStringList view{"--size", "160x120", "--mode", "rk", "--background"};
+    ASSERT_EQ(Run(QStringList{"capture", Grid(), "-o", File("frames"), "--jobs", "1"} + view), kExitSuccess)
+        << FErr.str();
+    std::vector<QImage> frames;
+    for (const char* timestep : {"0", "1", "2"}) {
+        const QString alone = File(std::string("alone") + timestep + ".bmp");
+        ASSERT_EQ(Run(QStringList{"render", Grid(), "-o", alone, "--timestep", timestep} + view), kExitSuccess)
+            << FErr.str();
+        frames.emplace_back(File(std::string("frames/video0") + timestep + ".bmp"));
+        EXPECT_EQ(frames.back(), QImage(alone)) << timestep;
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+}
+
 // A span writes only its frames, named by their timestep and drawn as the
 // whole capture draws them, also where a frame depends on the timesteps
 // before it (the held scale, the arrows' largest velocity).
