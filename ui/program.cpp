@@ -111,7 +111,14 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(earlierHandler);
     if (!NeedsDisplay(command.Command)) {
         InterruptBatchOnSignals();  // Ctrl-C stops the work and leaves no partial file
-        return RunBatchCommand(command, std::cout, std::cerr);
+        const int code = RunBatchCommand(command, std::cout, std::cerr);
+        // Every file of the command is written and closed by now. Taking
+        // apart the application, the grid and the caches would only give
+        // back memory the system reclaims at once anyway: several
+        // milliseconds at the end of every frame capture.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(code);
     }
 
     TForm1 Form1;
