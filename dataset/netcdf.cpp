@@ -1,7 +1,5 @@
 #include "dataset/netcdf.h"
 
-#include <netcdf.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "dataset/cftime.h"
 #include "dataset/netcdf_catalog.h"
 #include "dataset/netcdf_levels.h"
+#include "dataset/netcdf_library.h"
 #include "dataset/netcdf_records.h"
 #include "dataset/netcdf_rotation.h"
 #include "geometry/error.h"
@@ -293,7 +292,7 @@ std::string CountText(double count) {
 // can hold.
 void RequirePlaneHeld(const TCatalog& catalog, const TVar& var, const TShape& shape) {
     std::size_t size = 1;
-    if (nc_inq_type(catalog.Id(), var.Type, nullptr, &size) != NC_NOERR) size = 1;
+    if (NetCDF().nc_inq_type(catalog.Id(), var.Type, nullptr, &size) != NC_NOERR) size = 1;
     const double declared = static_cast<double>(catalog.Length(shape.X)) * catalog.Length(shape.Y) * size;
     const double held = static_cast<double>(FileBytes(catalog)) * kBestCompression;
     if (declared > held)
@@ -333,7 +332,7 @@ std::vector<double> ReadSlab(const TCatalog& catalog, const TVar& var, const std
         Fail(catalog.Name(), "not enough memory to read variable " + Quoted(var.Name));
     }
     if (total > 0)
-        Check(nc_get_vara_double(catalog.Id(), var.Id, start.data(), count.data(), values.data()),
+        Check(NetCDF().nc_get_vara_double(catalog.Id(), var.Id, start.data(), count.data(), values.data()),
               catalog.Name(), "cannot read variable " + Quoted(var.Name) + when);
     const TDecoder decoder = DecoderOf(catalog, var);
     for (double& value : values) value = decoder.Decode(value);
@@ -556,7 +555,7 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) 
         std::string text(count * width, '\0');
         const std::size_t start[] = {0, 0};
         const std::size_t extent[] = {count, width};
-        if (nc_get_vara_text(catalog.Id(), var.Id, start, extent, text.data()) != NC_NOERR) continue;
+        if (NetCDF().nc_get_vara_text(catalog.Id(), var.Id, start, extent, text.data()) != NC_NOERR) continue;
         for (std::size_t t = 0; t < count; ++t)
             axis.Texts.push_back(Trimmed(std::string(text.c_str() + t * width, strnlen(text.c_str() + t * width, width))));
         break;
@@ -564,7 +563,6 @@ TTimeAxis ReadTimeAxis(const TCatalog& catalog, int timeDim, std::size_t count) 
     if (axis.Dates.empty()) axis.Dates = TextDates(axis.Texts);
     return axis;
 }
-
 
 }  // namespace
 
@@ -773,14 +771,14 @@ std::string FullGroupPath(const std::string& path) {
 
 void CollectGroups(int groupId, std::vector<std::string>& paths) {
     std::size_t length = 0;
-    if (nc_inq_grpname_full(groupId, &length, nullptr) != NC_NOERR) return;
+    if (NetCDF().nc_inq_grpname_full(groupId, &length, nullptr) != NC_NOERR) return;
     std::string path(length, '\0');
-    if (nc_inq_grpname_full(groupId, &length, path.data()) != NC_NOERR) return;
+    if (NetCDF().nc_inq_grpname_full(groupId, &length, path.data()) != NC_NOERR) return;
     paths.push_back(path.c_str());
     int count = 0;
-    if (nc_inq_grps(groupId, &count, nullptr) != NC_NOERR || count <= 0) return;
+    if (NetCDF().nc_inq_grps(groupId, &count, nullptr) != NC_NOERR || count <= 0) return;
     std::vector<int> children(static_cast<std::size_t>(count));
-    if (nc_inq_grps(groupId, &count, children.data()) != NC_NOERR) return;
+    if (NetCDF().nc_inq_grps(groupId, &count, children.data()) != NC_NOERR) return;
     for (int child : children) CollectGroups(child, paths);
 }
 
@@ -795,7 +793,7 @@ int GroupId(const TNcFile& file, const std::string& path) {
     const std::string full = FullGroupPath(path);
     if (full == "/") return file.Id();
     int id = -1;
-    if (nc_inq_grp_full_ncid(file.Id(), full.c_str(), &id) != NC_NOERR)
+    if (NetCDF().nc_inq_grp_full_ncid(file.Id(), full.c_str(), &id) != NC_NOERR)
         Fail(file.Name(), "there is no group " + Quoted(path));
     return id;
 }
@@ -1015,10 +1013,10 @@ namespace {
 // A slab in the variable's own type where that is float: read as double it
 // would be converted twice and take twice the memory.
 int GetSlab(int file, int var, const std::size_t* start, const std::size_t* count, float* out) {
-    return nc_get_vara_float(file, var, start, count, out);
+    return NetCDF().nc_get_vara_float(file, var, start, count, out);
 }
 int GetSlab(int file, int var, const std::size_t* start, const std::size_t* count, double* out) {
-    return nc_get_vara_double(file, var, start, count, out);
+    return NetCDF().nc_get_vara_double(file, var, start, count, out);
 }
 
 // The largest chunk cache a variable is given, against the library's few megabytes.
@@ -1032,7 +1030,7 @@ constexpr std::size_t kLargestChunkCache = std::size_t{512} << 20;
 void FitChunkCache(int file, const TVar& var, const std::vector<std::size_t>& count, std::size_t valueBytes) {
     int storage = 0;
     std::vector<std::size_t> chunk(count.size());
-    if (nc_inq_var_chunking(file, var.Id, &storage, chunk.data()) != NC_NOERR || storage != NC_CHUNKED) return;
+    if (NetCDF().nc_inq_var_chunking(file, var.Id, &storage, chunk.data()) != NC_NOERR || storage != NC_CHUNKED) return;
     std::size_t chunks = 1, chunkBytes = valueBytes;
     for (std::size_t d = 0; d < count.size(); ++d) {
         if (chunk[d] == 0 || count[d] == 0) return;
@@ -1042,8 +1040,8 @@ void FitChunkCache(int file, const TVar& var, const std::vector<std::size_t>& co
     const std::size_t wanted = std::min(chunks * chunkBytes, kLargestChunkCache);
     std::size_t size = 0, slots = 0;
     float preemption = 0;
-    if (nc_get_var_chunk_cache(file, var.Id, &size, &slots, &preemption) != NC_NOERR || size >= wanted) return;
-    nc_set_var_chunk_cache(file, var.Id, wanted, std::max(slots, 10 * chunks + 1), preemption);
+    if (NetCDF().nc_get_var_chunk_cache(file, var.Id, &size, &slots, &preemption) != NC_NOERR || size >= wanted) return;
+    NetCDF().nc_set_var_chunk_cache(file, var.Id, wanted, std::max(slots, 10 * chunks + 1), preemption);
 }
 
 // Decodes one row of a slab that needs no averaging (massX values one

@@ -33,7 +33,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 void Check(int status, const std::string& fileName, const std::string& what) {
-    if (status != NC_NOERR) Fail(fileName, what + ": " + nc_strerror(status));
+    if (status != NC_NOERR) Fail(fileName, what + ": " + NetCDF().nc_strerror(status));
 }
 
 void RequireSafeOpen(const std::string& fileName) {

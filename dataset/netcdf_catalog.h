@@ -4,7 +4,7 @@
 // variable over time, level and the horizontal plane, and the unpacking of
 // stored values. Used by the NetCDF source only.
 
-#include <netcdf.h>
+#include "dataset/netcdf_library.h"
 
 #include <algorithm>
 #include <array>
@@ -59,12 +59,12 @@ public:
     explicit TNcFile(const std::string& fileName)
         : FName(fileName), FClassicLayout(ReadClassicLayout(fileName)) {
         if (!FClassicLayout) RequireSafeOpen(fileName);
-        const int status = nc_open(fileName.c_str(), NC_NOWRITE, &FId);
+        const int status = NetCDF().nc_open(fileName.c_str(), NC_NOWRITE, &FId);
         if (status == NC_ENOTNC) throw EQuorvelError(fileName + " is not a NetCDF file");
         if (status != NC_NOERR)
-            throw EQuorvelError("Cannot open NetCDF file " + fileName + ": " + nc_strerror(status));
+            throw EQuorvelError("Cannot open NetCDF file " + fileName + ": " + NetCDF().nc_strerror(status));
     }
-    ~TNcFile() { nc_close(FId); }
+    ~TNcFile() { NetCDF().nc_close(FId); }
     TNcFile(const TNcFile&) = delete;
     TNcFile& operator=(const TNcFile&) = delete;
 
@@ -112,33 +112,33 @@ public:
     TCatalog(const TNcFile& file, int groupId) : FFile(file), FGroupId(groupId) {
         constexpr int kWithParents = 1;
         int dimCount = 0;
-        Check(nc_inq_dimids(Id(), &dimCount, nullptr, kWithParents), Name(), "cannot list the dimensions");
+        Check(NetCDF().nc_inq_dimids(Id(), &dimCount, nullptr, kWithParents), Name(), "cannot list the dimensions");
         std::vector<int> dimIds(static_cast<std::size_t>(dimCount));
-        Check(nc_inq_dimids(Id(), &dimCount, dimIds.data(), kWithParents), Name(), "cannot list the dimensions");
+        Check(NetCDF().nc_inq_dimids(Id(), &dimCount, dimIds.data(), kWithParents), Name(), "cannot list the dimensions");
         int unlimitedCount = 0;
-        Check(nc_inq_unlimdims(Id(), &unlimitedCount, nullptr), Name(), "cannot list the dimensions");
+        Check(NetCDF().nc_inq_unlimdims(Id(), &unlimitedCount, nullptr), Name(), "cannot list the dimensions");
         std::vector<int> unlimited(static_cast<std::size_t>(unlimitedCount));
-        Check(nc_inq_unlimdims(Id(), &unlimitedCount, unlimited.data()), Name(),
+        Check(NetCDF().nc_inq_unlimdims(Id(), &unlimitedCount, unlimited.data()), Name(),
               "cannot list the dimensions");
         for (int dimId : dimIds) {
             std::array<char, NC_MAX_NAME + 1> name{};
             std::size_t length = 0;
-            Check(nc_inq_dim(Id(), dimId, name.data(), &length), Name(), "cannot read a dimension");
+            Check(NetCDF().nc_inq_dim(Id(), dimId, name.data(), &length), Name(), "cannot read a dimension");
             const bool isUnlimited = std::find(unlimited.begin(), unlimited.end(), dimId) != unlimited.end();
             FDims[dimId] = TDim{name.data(), length, isUnlimited};
         }
         int varCount = 0;
-        Check(nc_inq_nvars(Id(), &varCount), Name(), "cannot list the variables");
+        Check(NetCDF().nc_inq_nvars(Id(), &varCount), Name(), "cannot list the variables");
         for (int varId = 0; varId < varCount; ++varId) {
             CheckLoadStop(Name());
             std::array<char, NC_MAX_NAME + 1> name{};
             int rank = 0;
             TVar var;
             var.Id = varId;
-            Check(nc_inq_var(Id(), varId, name.data(), &var.Type, &rank, nullptr, nullptr), Name(),
+            Check(NetCDF().nc_inq_var(Id(), varId, name.data(), &var.Type, &rank, nullptr, nullptr), Name(),
                   "cannot read a variable");
             var.Dims.resize(static_cast<std::size_t>(rank));
-            Check(nc_inq_vardimid(Id(), varId, var.Dims.data()), Name(), "cannot read a variable");
+            Check(NetCDF().nc_inq_vardimid(Id(), varId, var.Dims.data()), Name(), "cannot read a variable");
             var.Name = name.data();
             for (int dimId : var.Dims)
                 if (!FDims.count(dimId))
@@ -163,17 +163,17 @@ public:
     std::optional<std::string> Text(int varId, const char* attribute) const {
         nc_type type = NC_NAT;
         std::size_t length = 0;
-        if (nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR) return std::nullopt;
+        if (NetCDF().nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR) return std::nullopt;
         if (type == NC_CHAR) {
             std::string text(length, '\0');
-            if (nc_get_att_text(Id(), varId, attribute, text.data()) != NC_NOERR) return std::nullopt;
+            if (NetCDF().nc_get_att_text(Id(), varId, attribute, text.data()) != NC_NOERR) return std::nullopt;
             return std::string(text.c_str());
         }
         if (type == NC_STRING && length >= 1) {
             std::vector<char*> strings(length, nullptr);
-            if (nc_get_att_string(Id(), varId, attribute, strings.data()) != NC_NOERR) return std::nullopt;
+            if (NetCDF().nc_get_att_string(Id(), varId, attribute, strings.data()) != NC_NOERR) return std::nullopt;
             std::string text = strings[0] ? strings[0] : "";
-            nc_free_string(length, strings.data());
+            NetCDF().nc_free_string(length, strings.data());
             return text;
         }
         return std::nullopt;
@@ -182,10 +182,10 @@ public:
     std::vector<double> Numbers(int varId, const char* attribute) const {
         nc_type type = NC_NAT;
         std::size_t length = 0;
-        if (nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR || !IsNumericType(type))
+        if (NetCDF().nc_inq_att(Id(), varId, attribute, &type, &length) != NC_NOERR || !IsNumericType(type))
             return {};
         std::vector<double> values(length);
-        if (nc_get_att_double(Id(), varId, attribute, values.data()) != NC_NOERR) return {};
+        if (NetCDF().nc_get_att_double(Id(), varId, attribute, values.data()) != NC_NOERR) return {};
         return values;
     }
 

@@ -1,7 +1,6 @@
 #include "dataset/netcdf_probe.h"
 
 #include <fcntl.h>
-#include <netcdf.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "dataset/datasource.h"
+#include "dataset/netcdf_library.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ constexpr std::chrono::microseconds kLongestPoll(5000);
 // makes the library read the variable's metadata and dimension scales.
 void ReadDescriptions(int id) {
     int variables = 0;
-    if (nc_inq_nvars(id, &variables) != NC_NOERR) return;
+    if (NetCDF().nc_inq_nvars(id, &variables) != NC_NOERR) return;
     for (int var = 0; var < variables; ++var) {
         std::array<char, NC_MAX_NAME + 1> name{};
-        nc_inq_var(id, var, name.data(), nullptr, nullptr, nullptr, nullptr);
+        NetCDF().nc_inq_var(id, var, name.data(), nullptr, nullptr, nullptr, nullptr);
     }
 }
 
@@ -44,9 +44,9 @@ void ReadDescriptions(int id) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
     int id = -1;
-    if (nc_open(fileName.c_str(), NC_NOWRITE, &id) == NC_NOERR) {
+    if (NetCDF().nc_open(fileName.c_str(), NC_NOWRITE, &id) == NC_NOERR) {
         ReadDescriptions(id);
-        nc_close(id);
+        NetCDF().nc_close(id);
     }
     ::_exit(0);
 }
