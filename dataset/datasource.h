@@ -101,7 +101,8 @@ private:
 
 // source's timestep index with the ranges of its values (see WithRanges),
 // measured while it loads, so that showing it needs no further look at its
-// values; read into an array of arrays when given (LoadTimestepReusing).
+// values; read into an array of the store arrays when given
+// (LoadTimestepReusing).
 // Raises as LoadTimestep does.
 TDataSet LoadMeasuredTimestep(const TDataSource& source, std::size_t index, TTimestepArrays* arrays = nullptr);
 

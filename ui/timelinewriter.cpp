@@ -34,9 +34,9 @@
 namespace {
 
 // Timesteps taken one after the other, each loaded (and measured) into an
-// array of arrays on a worker of its own, up to ahead timesteps before the
-// one taken: reading a timestep of a large grid takes longer than starting
-// its frame.
+// array of the store arrays on a worker of its own, up to ahead timesteps
+// before the one taken: reading a timestep of a large grid takes longer
+// than starting its frame.
 class TTimestepsAhead {
 public:
     TTimestepsAhead(const TDataSource& source, TTimestepArrays& arrays, int first, int end, int ahead)
@@ -170,8 +170,9 @@ public:
     static constexpr int kQueuedPerJob = 2;
 
     // view: the request of the frames, whatever timestep it shows; the
-    // frames read their timesteps into arrays of arrays. video: where the
-    // frames go when the capture writes a video; null for an image series.
+    // frames read their timesteps into the arrays of the store arrays.
+    // video: where the frames go when the capture writes a video; null for
+    // an image series.
     TTimelineWriter(const TFrameRequest& view, const TCommandLine& command, const TDataSource& source,
                     TTimestepArrays& arrays, TFrameSpan span, const QString& suffix, TProgressLine& line,
                     TVideoFile* video)
