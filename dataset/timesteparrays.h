@@ -17,6 +17,11 @@ class TTimestepArrays : public std::enable_shared_from_this<TTimestepArrays> {
 public:
     // takes: how many arrays the store will be asked for.
     explicit TTimestepArrays(std::size_t takes) : FTakesLeft(takes) {}
+    // A store asked for arrays without end (one timestep after another in a
+    // window), which keeps the one array given back last, in place of any
+    // kept before, and lets go of it when an array of another count is
+    // asked for rather than keep it idle.
+    static std::shared_ptr<TTimestepArrays> KeepingTheLatest();
 
     // An array of count values, its contents undefined: one given back
     // before when one of that count is kept, a new one otherwise. It comes
@@ -36,6 +41,7 @@ private:
     void GiveBack(float* values, std::size_t count) noexcept;
 
     mutable std::mutex FLock;
-    std::vector<TKept> FKept;  // guarded by FLock
-    std::size_t FTakesLeft;    // guarded by FLock
+    std::vector<TKept> FKept;    // guarded by FLock
+    std::size_t FTakesLeft;      // guarded by FLock; fixed at 1 when FKeepsLatest
+    bool FKeepsLatest = false;
 };

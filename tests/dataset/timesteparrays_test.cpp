@@ -105,6 +105,30 @@ TEST(TimestepArrays, TheLastTakeLetsGoOfTheArraysKept) {
     EXPECT_EQ(arrays->KeptCount(), 0u);
 }
 
+// A store asked for arrays without end keeps the one given back last, and
+// lets go of it once an array of another count is asked for.
+TEST(TimestepArrays, KeepingTheLatestHandsOutTheArrayGivenBackLast) {
+    const std::shared_ptr<TTimestepArrays> arrays = TTimestepArrays::KeepingTheLatest();
+    std::shared_ptr<float[]> earlier = arrays->Take(kValues), later = arrays->Take(kValues);
+    const float* const latest = later.get();
+    earlier.reset();
+    later.reset();
+    EXPECT_EQ(arrays->KeptCount(), 1u);
+    const std::shared_ptr<float[]> again = arrays->Take(kValues);
+    EXPECT_EQ(again.get(), latest);
+    EXPECT_EQ(arrays->KeptCount(), 0u);
+}
+
+TEST(TimestepArrays, KeepingTheLatestLetsGoOfAnArrayOfAnotherCount) {
+    const std::shared_ptr<TTimestepArrays> arrays = TTimestepArrays::KeepingTheLatest();
+    arrays->Take(kValues).reset();
+    ASSERT_EQ(arrays->KeptCount(), 1u);
+    const std::shared_ptr<float[]> longer = arrays->Take(2 * kValues);
+    EXPECT_EQ(arrays->KeptCount(), 0u);
+    for (std::size_t k = 0; k < 2 * kValues; ++k) longer[k] = 1.0f;  // all of it is its own
+    EXPECT_EQ(longer[2 * kValues - 1], 1.0f);
+}
+
 TEST(TimestepArrays, AnArrayMayOutliveItsStore) {
     auto arrays = std::make_shared<TTimestepArrays>(2);
     std::shared_ptr<float[]> values = arrays->Take(kValues);
